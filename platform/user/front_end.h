@@ -1,0 +1,144 @@
+// The one seam between the window system and the device that shows it.
+//
+// USER draws everything (frames, captions, menus, controls, boxes) into a
+// CellScreen: a grid of cells, each a Windows-1252 byte with its colours and
+// attributes. A FrontEnd shows that grid and hands back input: the terminal
+// front-end (platform/term) on a real terminal, the headless one
+// (platform/headless) in memory for tests. The front-end also owns the clock,
+// so that tests can run timers on a test clock.
+//
+// The CellScreen remembers which cells changed since the front-end last
+// presented it, so a front-end writes only those.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+enum CellAttribute : std::uint8_t {
+    AttrNone = 0,
+    AttrBold = 1,
+    AttrUnderline = 2,
+    AttrReverse = 4,
+    AttrDim = 8,
+};
+
+struct Cell {
+    std::uint8_t ch = ' ';  // a Windows-1252 byte
+    Rgb fg{0, 0, 0};
+    Rgb bg{255, 255, 255};
+    std::uint8_t attrs = AttrNone;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct CellSize {
+    int cols = 0;
+    int rows = 0;
+    friend bool operator==(const CellSize&, const CellSize&) = default;
+};
+
+class CellScreen {
+public:
+    explicit CellScreen(CellSize size = {80, 30});
+
+    CellSize size() const { return m_size; }
+    void resize(CellSize size);  // keeps what fits; everything counts as changed
+
+    const Cell& at(int col, int row) const;
+    // Writes outside the grid are dropped; an unchanged cell is not marked.
+    void set(int col, int row, const Cell& cell);
+
+    bool changed(int col, int row) const;
+    bool anyChanged() const { return m_changedCount > 0; }
+    void markAllChanged();
+    void clearChanged();
+
+    // The text caret, where a control with the focus shows it.
+    void setCaret(std::optional<std::pair<int, int>> colRow) { m_caret = colRow; }
+    std::optional<std::pair<int, int>> caret() const { return m_caret; }
+
+private:
+    std::size_t index(int col, int row) const { return static_cast<std::size_t>(row) * m_size.cols + col; }
+    bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < m_size.cols && row < m_size.rows; }
+
+    CellSize m_size;
+    std::vector<Cell> m_cells;
+    std::vector<bool> m_changed;
+    std::size_t m_changedCount = 0;
+    std::optional<std::pair<int, int>> m_caret;
+};
+
+enum Modifier : std::uint8_t {
+    ModNone = 0,
+    ModShift = 1,
+    ModCtrl = 2,
+    ModAlt = 4,
+};
+
+// A key press. `vk` is the virtual-key code (0 when the key has none, as for
+// a typed character such as an accented letter); `ch` is the Windows-1252
+// character the key types, or 0 when it types none.
+struct KeyEvent {
+    unsigned vk = 0;
+    std::uint8_t ch = 0;
+    std::uint8_t mods = ModNone;
+    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+enum class MouseButton : std::uint8_t { None, Left, Middle, Right };
+enum class MouseAction : std::uint8_t { Press, Release, DoubleClick, Move, WheelUp, WheelDown };
+
+// A mouse event at a cell (0-based column and row of the screen).
+struct MouseEvent {
+    MouseAction action = MouseAction::Press;
+    MouseButton button = MouseButton::Left;
+    int col = 0;
+    int row = 0;
+    std::uint8_t mods = ModNone;
+    friend bool operator==(const MouseEvent&, const MouseEvent&) = default;
+};
+
+struct ResizeEvent {
+    CellSize size;
+    friend bool operator==(const ResizeEvent&, const ResizeEvent&) = default;
+};
+
+using InputEvent = std::variant<KeyEvent, MouseEvent, ResizeEvent>;
+
+using Clock = std::chrono::steady_clock;
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    virtual CellSize size() const = 0;
+    // Shows the cells that changed since the last call, then clears the marks.
+    virtual void present(CellScreen& screen) = 0;
+    // Waits until input arrives or the deadline passes; nullopt on timeout.
+    // A deadline of nullopt waits for input alone.
+    virtual std::optional<InputEvent> waitInput(std::optional<Clock::time_point> deadline) = 0;
+    virtual Clock::time_point now() const = 0;
+    virtual void beep() = 0;
+
+    // Around a program run in the foreground on the same terminal: leave the
+    // screen and give the terminal away, then take it back and redraw.
+    virtual void suspend() {}
+    virtual void resume() {}
+};
+
+// The front-end the window system draws on; set by main() or by a test.
+FrontEnd* currentFrontEnd();
+void setCurrentFrontEnd(FrontEnd* frontEnd);
+
+}  // namespace platform
