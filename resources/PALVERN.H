@@ -1,0 +1,63 @@
+// Control, command and resource ids of PALVERN, shared by the resource table
+// (resources/palvern/) and the program's code.
+#pragma once
+
+// Resource names.
+#define PALVERN_CLASS_NAME "Palvrn21"  // window class, icon and accelerator table
+#define PALVERN_ICON_NAME "Palvrn21"
+#define PALVERN_ACCELERATORS_NAME "Palvrn21"
+#define PALVERN_BUSY_CURSOR_NAME "Sleepy"
+
+// Child controls of the main window.
+#define IDC_CMDLINE_BUTTON 12  // " Command Line " button; also the command that opens the dialog
+#define IDC_FILELIST 13        // the file list
+#define IDC_PATHLABEL 14       // the current directory line
+#define IDC_CLOCKPANEL 15      // date, time, RAM and disk
+#define IDC_STATUSLINE 16      // the status line
+
+// The thirteen key buttons: F1 ... F12 are 401 ... 412, Esc is 413.
+#define IDC_KEY_FIRST 401
+#define IDC_KEY_F1 401
+#define IDC_KEY_F10 410  // also the F10 accelerator
+#define IDC_KEY_F12 412
+#define IDC_KEY_ESC 413  // parent directory
+#define IDC_KEY_LAST 413
+
+// System menu commands added by the main window.
+#define IDM_REBOOT 398    // "Re&boot Computer" (root copy only)
+#define IDM_RESTART 399   // "Res&tart Windows" (root copy only)
+#define IDM_CMDLINE 400   // "PV Command &Line"
+
+// The one-second timer of the clock panel.
+#define IDT_CLOCK 1
+
+// The ALARM dialog.
+#define IDC_ALARM1_GROUP 189
+#define IDC_ALARM1_TIME 228
+#define IDC_ALARM1_MESSAGE 209
+#define IDC_ALARM1_EVENT 210
+#define IDC_ALARM1_ENABLED 212
+#define IDC_ALARM2_GROUP 194
+#define IDC_ALARM2_TIME 179
+#define IDC_ALARM2_MESSAGE 181
+#define IDC_ALARM2_EVENT 183
+#define IDC_ALARM2_ENABLED 185
+#define IDC_ALARM3_GROUP 195
+#define IDC_ALARM3_TIME 186
+#define IDC_ALARM3_MESSAGE 188
+#define IDC_ALARM3_EVENT 187
+#define IDC_ALARM3_ENABLED 199
+#define IDC_ALARM4_GROUP 196
+#define IDC_ALARM4_TIME 200
+#define IDC_ALARM4_MESSAGE 202
+#define IDC_ALARM4_EVENT 207
+#define IDC_ALARM4_ENABLED 208
+#define IDC_ALARM5_GROUP 232
+#define IDC_ALARM5_TIME 233
+#define IDC_ALARM5_MESSAGE 234
+#define IDC_ALARM5_EVENT 236
+#define IDC_ALARM5_ENABLED 244
+#define IDC_ALARM_ACCEPT 227
+#define IDC_ALARM_CANCEL 229
+#define IDC_ALARM_RESET 226
+#define IDC_ALARM_STORE 192
