@@ -1,0 +1,131 @@
+#include "platform/help/help_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace platform::help {
+namespace {
+
+using namespace std::literals;
+
+const HelpFile& expectFile(const ParseResult& result)
+{
+    if (const auto* error = std::get_if<HelpError>(&result))
+        ADD_FAILURE() << "line " << error->line << ": " << error->message;
+    static const HelpFile empty;
+    const auto* file = std::get_if<HelpFile>(&result);
+    return file ? *file : empty;
+}
+
+TEST(HelpFile, ReadsTopicsTextAndLinks)
+{
+    const char* text =
+        "@help Test Manual\r\n"
+        "@; a comment line\r\n"
+        "\r\n"
+        "@topic intro Introduction\r\n"
+        "See [[keys]] and [[Mouse|the mouse]] here.\r\n"
+        "@@ starts with an at sign\r\n"
+        "a\tb  \r\n"
+        "literal \\[[ brackets\r\n"
+        "\r\n"
+        "@topic keys Keys\r\n"
+        "Back to [[intro|the start]].\r\n"
+        "@topic mouse Mouse and clicks\r\n";
+    ParseResult result = parseHelpFile(text);
+    const HelpFile& file = expectFile(result);
+    EXPECT_EQ(file.title, "Test Manual");
+    ASSERT_EQ(file.topics.size(), 3u);
+    EXPECT_EQ(file.find("KEYS"), 1);
+    EXPECT_EQ(file.find("nothing"), -1);
+
+    const Topic& intro = file.topics[0];
+    EXPECT_EQ(intro.title, "Introduction");
+    // Trailing blank lines are dropped, tabs expanded, trailing blanks cut.
+    ASSERT_EQ(intro.lines, (std::vector<std::string>{
+                               "See Keys and the mouse here.",
+                               "@ starts with an at sign",
+                               "a       b",
+                               "literal [[ brackets",
+                           }));
+    ASSERT_EQ(intro.links.size(), 2u);
+    // The first link shows its topic's title, which moves the second one.
+    EXPECT_EQ(intro.links[0].column, 4);
+    EXPECT_EQ(intro.links[0].length, 4);
+    EXPECT_EQ(intro.links[0].target, 1);
+    EXPECT_EQ(intro.links[1].column, 13);
+    EXPECT_EQ(intro.links[1].length, 9);
+    EXPECT_EQ(intro.links[1].target, 2);
+    EXPECT_EQ(intro.lines[0].substr(13, 9), "the mouse");
+
+    EXPECT_EQ(file.topics[1].links.at(0).target, 0);
+    EXPECT_TRUE(file.topics[2].lines.empty());
+}
+
+TEST(HelpFile, ReportsMalformedFilesByLine)
+{
+    struct Case {
+        std::string_view text;
+        int line;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"", 0, "does not begin with an @help"},
+        {"Some text\n@help T\n", 1, "does not begin with an @help"},
+        {"@topic a A\n", 1, "does not begin with an @help"},
+        {"@help\n", 1, "needs the title"},
+        {"@help T\n@help U\n", 2, "second @help"},
+        {"@help T\n", 0, "no topic"},
+        {"@help T\nloose text\n@topic a A\n", 2, "before the first @topic"},
+        {"@help T\n@topic\n", 2, "needs a name"},
+        {"@help T\n@topic a/b Title\n", 2, "needs a name"},
+        {"@help T\n@topic a\n", 2, "has no title"},
+        {"@help T\n@topic a A\n@topic A Again\n", 3, "given twice (first on line 2)"},
+        {"@help T\n@topic a A\n@picture x\n", 3, "unknown directive \"@picture\""},
+        {"@help T\n@topic a A\nsee [[a\n", 3, "not closed"},
+        {"@help T\n@topic a A\nsee [[|text]]\n", 3, "needs the name"},
+        {"@help T\n@topic a A\nsee [[a|]]\n", 3, "empty text"},
+        {"@help T\n@topic a A\n\nsee [[b]]\n", 4, "\"b\", which is no topic"},
+        {"@help T\n@topic a A\nbinary\0data\n"sv, 3, "NUL"},
+    };
+    for (const Case& c : cases) {
+        ParseResult result = parseHelpFile(c.text);
+        const auto* error = std::get_if<HelpError>(&result);
+        ASSERT_NE(error, nullptr) << "accepted: " << c.text;
+        EXPECT_EQ(error->line, c.line) << c.text;
+        EXPECT_NE(error->message.find(c.fragment), std::string::npos) << c.text << " gave: " << error->message;
+    }
+}
+
+TEST(HelpFile, LoadsFromDiskAndReportsMissingFiles)
+{
+    char pattern[] = "/tmp/helpfile-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::filesystem::path dir(pattern);
+    {
+        std::ofstream(dir / "good.hlp") << "@help Disk\n@topic one One\ntext\n";
+    }
+    ParseResult good = loadHelpFile((dir / "good.hlp").string());
+    const HelpFile& file = expectFile(good);
+    EXPECT_EQ(file.title, "Disk");
+
+    for (const auto& missing : {dir / "none.hlp", dir / "none" / "deeper.hlp"}) {
+        ParseResult result = loadHelpFile(missing.string());
+        const auto* error = std::get_if<HelpError>(&result);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(describeError(*error, "C:\\WINDOWS\\NONE.HLP"),
+                  "Cannot show the help file C:\\WINDOWS\\NONE.HLP: the file does not exist.");
+    }
+    // A directory opens but cannot be read as a file.
+    EXPECT_TRUE(std::holds_alternative<HelpError>(loadHelpFile(dir.string())));
+
+    HelpError lineError{7, "unknown directive \"@x\""};
+    EXPECT_EQ(describeError(lineError, "X.HLP"), "Cannot show the help file X.HLP: line 7: unknown directive \"@x\".");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace platform::help
