@@ -8,6 +8,7 @@
 // the main window, the clock tick included, may run while they wait.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "platform/types.h"
@@ -44,6 +45,10 @@ void SignalTaskDone();
 // Dispatches every waiting message (with the accelerators, without the
 // command-line dialog's keys) and returns when the queue is empty.
 void PumpMessages();
+
+// The date and time texts of a given moment.
+std::string FormatLogDate(const std::tm& when);
+std::string FormatLogTime(const std::tm& when);
 
 // The text of one log entry and of the two banner parts, for a given date
 // and time text; the log writes exactly these.

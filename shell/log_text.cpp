@@ -1,0 +1,80 @@
+// The texts of the activity log: the date and time texts and the layout of
+// the entries and the session banner. Kept apart from the services that
+// write them so that the formats can be checked without a window or a file.
+#include <cstdio>
+#include <ctime>
+
+#include "shell/status_log.h"
+
+namespace {
+
+// English names whatever the host locale says, as the log and the clock
+// always showed them.
+constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+char g_dateText[12];
+char g_timeText[9];
+
+// A record is bounded like the 256-byte buffer it was formatted into: what
+// would pass 255 characters is cut off rather than written past its end.
+constexpr std::size_t kMaxLogRecord = 255;
+
+std::tm LocalNow()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+}  // namespace
+
+std::string FormatLogDate(const std::tm& when)
+{
+    char text[32];
+    int day = when.tm_wday >= 0 && when.tm_wday < 7 ? when.tm_wday : 0;
+    int month = when.tm_mon >= 0 && when.tm_mon < 12 ? when.tm_mon : 0;
+    std::snprintf(text, sizeof text, "%s %s %02d", kDayNames[day], kMonthNames[month], when.tm_mday % 100);
+    return text;
+}
+
+std::string FormatLogTime(const std::tm& when)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", when.tm_hour % 100, when.tm_min % 100, when.tm_sec % 100);
+    return text;
+}
+
+const char* LogDateText()
+{
+    std::snprintf(g_dateText, sizeof g_dateText, "%s", FormatLogDate(LocalNow()).c_str());
+    return g_dateText;
+}
+
+const char* LogTimeText()
+{
+    std::snprintf(g_timeText, sizeof g_timeText, "%s", FormatLogTime(LocalNow()).c_str());
+    return g_timeText;
+}
+
+std::string FormatLogEntry(const char* dateText, const char* timeText, const char* entry)
+{
+    std::string record = std::string("\n      ") + dateText + " " + timeText + " -" + (entry ? entry : "");
+    if (record.size() > kMaxLogRecord)
+        record.resize(kMaxLogRecord);
+    return record;
+}
+
+std::string FormatBannerStart(bool firstCopy)
+{
+    return std::string("\n\n::: Palvern " PALVERN_VERSION_TEXT ", ") + (firstCopy ? "main" : "additional") +
+           " window started as ";
+}
+
+std::string FormatBannerEnd(bool rootCopy, const char* dateText, const char* timeText)
+{
+    return std::string("\n::: ") + (rootCopy ? "the main Windows shell" : "an ordinary Windows application") +
+           " on " + dateText + " at " + timeText + "  ";
+}
