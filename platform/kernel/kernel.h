@@ -1,0 +1,103 @@
+// KERNEL: programs, the session and what the system tells about itself.
+//
+// Every program on the layer is a task of the session of its prefix. The
+// session is a registry of live tasks under the prefix: each program of the
+// layer enters itself when it starts, and WinExec enters every program it
+// starts, for as long as that program lives. GetNumTasks counts the live
+// entries; an entry whose process has gone is dropped when it is next seen.
+//
+// WinExec finds its program the way DOS would (the path the command gives,
+// else the current directory, the Windows directory and PATH) and then among
+// the host's programs (SYSTEM.INI [Programs], then the name in lower case on
+// the host PATH), and starts it in the way its show code asks: inside tmux in
+// a new window, outside tmux in the foreground on this terminal, in the
+// background with its output in the session's log, or detached.
+//
+// None of these calls throws; failures come back as the Windows answers
+// (a WinExec result below 32, 0, FALSE).
+#pragma once
+
+#include "platform/types.h"
+
+// ---- Starting programs -----------------------------------------------------
+
+// Starts the program that the command line names, with the show code
+// `show` (0 hidden, 1 normal, 2 minimized, 3 maximized, 6 minimized without
+// activation). Returns a value of 33 or more for a started program, else:
+// 0 out of resources, 2 file not found, 3 path not found, 11 a file the host
+// cannot run.
+UINT WinExec(LPCSTR commandLine, UINT show);
+
+// The number of live tasks of this session, this one included.
+UINT GetNumTasks();
+
+// Codes of ExitWindows: 0 ends the session.
+constexpr DWORD EW_RESTARTWINDOWS = 0x42;
+constexpr DWORD EW_REBOOTSYSTEM = 0x43;
+
+// Ends the session: the other tasks are ended and the registry cleared.
+// 0 then ends the caller; EW_RESTARTWINDOWS starts SYSTEM.INI [boot] shell=
+// in the caller's place; EW_REBOOTSYSTEM runs SYSTEM.INI [Session] Reboot=
+// in its place, or ends the caller with a message on the terminal when no
+// reboot command is set. Returns FALSE, without ending anything, only for an
+// unknown code.
+BOOL ExitWindows(DWORD returnCode, UINT reserved);
+
+// ---- What the system tells about itself -----------------------------------
+
+// The Windows version in the low word (major number in the low byte, minor
+// in the high byte: 3.10 is 0x0A03) and the DOS version in the high word
+// (major in the high byte).
+DWORD GetVersion();
+
+constexpr DWORD WF_PMODE = 0x0001;
+constexpr DWORD WF_CPU286 = 0x0002;
+constexpr DWORD WF_CPU386 = 0x0004;
+constexpr DWORD WF_CPU486 = 0x0008;
+constexpr DWORD WF_STANDARD = 0x0010;
+constexpr DWORD WF_ENHANCED = 0x0020;
+constexpr DWORD WF_CPU086 = 0x0040;
+constexpr DWORD WF_CPU186 = 0x0080;
+constexpr DWORD WF_LARGEFRAME = 0x0100;
+constexpr DWORD WF_SMALLFRAME = 0x0200;
+constexpr DWORD WF_80x87 = 0x0400;
+
+// Enhanced mode on an 80486 with a coprocessor.
+DWORD GetWinFlags();
+
+// The host's available memory in bytes (MemAvailable of /proc/meminfo),
+// held to 0xFFFFFFFF when it is more. `flags` is ignored.
+DWORD GetFreeSpace(UINT flags);
+
+// Copies the Windows directory ("C:\WINDOWS") into `buffer`, at most
+// size - 1 characters and a terminator. Returns the length of the whole
+// path; when that is size or more, nothing was copied.
+UINT GetWindowsDirectory(LPSTR buffer, UINT size);
+
+// ---- The layer's own modules -----------------------------------------------
+
+// Every exported procedure is handed out as this type; the caller converts
+// it to the procedure's own type (GETHEAPSPACES: DWORD (*)(HMODULE)).
+using FARPROC = void (*)();
+
+// The handle of the module "KERNEL", "USER" or "GDI" (a name may carry a
+// path and an extension), else 0.
+HMODULE GetModuleHandle(LPCSTR moduleName);
+
+// The address of the module's export by name, else null. KERNEL exports
+// GETHEAPSPACES(module): the free space of the module's object table in the
+// low word and its size in the high word, as a 64 KB heap.
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+
+// ---- The environment -------------------------------------------------------
+
+// The environment a program sees: the host environment, plus COMSPEC
+// (default "C:\COMMAND.COM") and TEMP (the DOS path of the host temporary
+// directory) where they are not set. The block holds NAME=value strings,
+// each with its terminator, and ends with an empty string.
+LPSTR GetDOSEnvironment();
+
+// Copies the value of the variable `name` of that environment into
+// `buffer` (at most size - 1 characters and a terminator). Returns the
+// length of the value, or 0 when the variable is not set.
+UINT GetEnvironmentVariable(LPCSTR name, LPSTR buffer, UINT size);
