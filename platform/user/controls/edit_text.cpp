@@ -1,0 +1,132 @@
+#include "platform/user/controls/edit_text.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace platform::controls {
+
+namespace {
+
+char foldUpper(char c) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z')
+        return static_cast<char>(u - 'a' + 'A');
+    // The Windows-1252 letters with an upper-case partner in the same block.
+    if ((u >= 0xE0 && u <= 0xFE && u != 0xF7))
+        return static_cast<char>(u - 0x20);
+    return c;
+}
+
+}  // namespace
+
+void EditText::setWidth(std::size_t columns) {
+    m_width = columns;
+    keepCaretVisible();
+}
+
+void EditText::setLimit(std::size_t limit) {
+    m_limit = limit == 0 ? std::numeric_limits<std::size_t>::max() : limit;
+}
+
+void EditText::setText(std::string_view text) {
+    m_text.assign(text);
+    m_caret = m_anchor = m_first = 0;
+}
+
+void EditText::setSelection(long start, long end) {
+    std::size_t n = m_text.size();
+    if (start < 0) {
+        m_anchor = m_caret;
+        return;
+    }
+    std::size_t s = std::min(static_cast<std::size_t>(start), n);
+    std::size_t e = end < 0 ? n : std::min(static_cast<std::size_t>(end), n);
+    m_anchor = std::min(s, e);
+    m_caret = std::max(s, e);
+    keepCaretVisible();
+}
+
+std::size_t EditText::room() const {
+    std::size_t kept = m_text.size() - (selectionEnd() - selectionStart());
+    std::size_t max = m_limit;
+    if (m_scroll == AutoScroll::No && m_width > 0)
+        max = std::min(max, m_width);
+    return kept >= max ? 0 : max - kept;
+}
+
+bool EditText::replaceSelection(std::string_view text) {
+    std::string insert(text.substr(0, std::min(text.size(), room())));
+    if (m_upper == UpperCase::Yes)
+        std::transform(insert.begin(), insert.end(), insert.begin(), foldUpper);
+    if (insert.empty() && !text.empty())
+        return false;
+    std::size_t s = selectionStart();
+    m_text.replace(s, selectionEnd() - s, insert);
+    m_caret = m_anchor = s + insert.size();
+    keepCaretVisible();
+    return insert.size() == text.size();
+}
+
+bool EditText::typeChar(char ch) { return replaceSelection(std::string_view(&ch, 1)); }
+
+bool EditText::backspace() {
+    if (hasSelection())
+        return replaceSelection({}), true;
+    if (m_caret == 0)
+        return false;
+    m_text.erase(m_caret - 1, 1);
+    m_anchor = --m_caret;
+    keepCaretVisible();
+    return true;
+}
+
+bool EditText::deleteForward() {
+    if (hasSelection())
+        return replaceSelection({}), true;
+    if (m_caret >= m_text.size())
+        return false;
+    m_text.erase(m_caret, 1);
+    return true;
+}
+
+std::string EditText::selectedText() const { return m_text.substr(selectionStart(), selectionEnd() - selectionStart()); }
+
+void EditText::moveTo(std::size_t position, Extend extend) {
+    m_caret = std::min(position, m_text.size());
+    if (extend == Extend::No)
+        m_anchor = m_caret;
+    keepCaretVisible();
+}
+
+void EditText::moveLeft(Extend extend) {
+    if (extend == Extend::No && hasSelection())
+        return moveTo(selectionStart(), extend);
+    moveTo(m_caret == 0 ? 0 : m_caret - 1, extend);
+}
+
+void EditText::moveRight(Extend extend) {
+    if (extend == Extend::No && hasSelection())
+        return moveTo(selectionEnd(), extend);
+    moveTo(m_caret + 1, extend);
+}
+
+void EditText::moveHome(Extend extend) { moveTo(0, extend); }
+void EditText::moveEnd(Extend extend) { moveTo(m_text.size(), extend); }
+void EditText::placeCaret(std::size_t position, Extend extend) { moveTo(m_first + position, extend); }
+
+void EditText::keepCaretVisible() {
+    if (m_width == 0) {
+        m_first = 0;
+        return;
+    }
+    // The caret may sit just after the last character, so a full line of
+    // `m_width` characters shows m_width - 1 of them with the caret after.
+    if (m_caret < m_first)
+        m_first = m_caret;
+    else if (m_caret >= m_first + m_width)
+        m_first = m_caret - m_width + 1;
+    if (m_scroll == AutoScroll::No)
+        m_first = 0;
+}
+
+}  // namespace platform::controls
