@@ -1,0 +1,32 @@
+// DOS attributes of host files.
+//
+// Read-only is the absence of the owner-write bit. Hidden, system and
+// archive live in the user.DOSATTRIB extended attribute, as "0x" and hex
+// digits; where the file system refuses extended attributes (symbolic
+// links, some mounts) they are kept for the session, keyed by device and
+// inode. With nothing stored, a dot file is hidden and a file is archived.
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/dos/result.h"
+
+namespace platform::dos {
+
+// The attributes of the entry `name` whose lstat is `linkStat` and whose
+// stat (the target, for a link) is `targetStat`; `targetOk` is false for a
+// link whose target cannot be reached.
+unsigned read_attributes(const std::string& hostPath, const std::string& name,
+                         const struct stat& linkStat, const struct stat& targetStat, bool targetOk);
+unsigned read_attributes(const std::string& hostPath);
+
+// Sets read-only, hidden, system and archive of a host file.
+Status write_attributes(const std::string& hostPath, unsigned attrib);
+// Adds the archive bit, keeping the others.
+Status mark_archived(const std::string& hostPath);
+
+// Drops the attributes kept for the session.
+void clear_session_attributes();
+
+}  // namespace platform::dos

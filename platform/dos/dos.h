@@ -1,0 +1,226 @@
+// The DOS file services, shaped the way a program calls DOS through its C
+// run time.
+//
+// A program sees drives A to Z, each the target of a link in the prefix's
+// dosdevices/ folder, each with its own current directory, and one current
+// drive. Every name it sees is an 8.3 short name: a host name that is already
+// a legal short name shows as it is, in upper case; every other host name
+// shows as an alias that depends on that name alone, and every call below
+// resolves aliases back to the host file. A name created through these calls
+// is created in lower case on the host.
+//
+// Naming: every call is `dos_` and the C run time's name without its leading
+// underscore (dos_findfirst, dos_getdrive, dos_open...), constants are
+// `DOS_`. Drive numbers follow the C run time too: 1 is A, and 0, where a
+// call accepts it, the current drive. GetDriveType is the KERNEL call and
+// counts from 0 for A.
+//
+// Results: a call returns 0 (or a handle, a count) when it succeeds and -1
+// when it fails; dos_lasterror() then gives the DOS error code of the
+// failure. Calls that fill a buffer return the buffer, or null on failure.
+// Nothing here throws. The services keep their state (current drive and
+// directories, open handles, searches) for the whole process and are meant
+// to be called from one thread.
+//
+// Paths hold at most 66 characters for a directory; a file's full path may
+// add one backslash and a 12-character name. Longer paths fail with
+// DOS_ERROR_PATH_NOT_FOUND. ".." never leaves a drive's root.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+// ---- Error codes (dos_lasterror) --------------------------------------------
+
+constexpr int DOS_ERROR_NONE = 0;
+constexpr int DOS_ERROR_INVALID_FUNCTION = 1;
+constexpr int DOS_ERROR_FILE_NOT_FOUND = 2;
+constexpr int DOS_ERROR_PATH_NOT_FOUND = 3;
+constexpr int DOS_ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr int DOS_ERROR_ACCESS_DENIED = 5;
+constexpr int DOS_ERROR_INVALID_HANDLE = 6;
+constexpr int DOS_ERROR_INVALID_DATA = 13;
+constexpr int DOS_ERROR_INVALID_DRIVE = 15;
+constexpr int DOS_ERROR_CURRENT_DIRECTORY = 16;
+constexpr int DOS_ERROR_NOT_SAME_DEVICE = 17;
+constexpr int DOS_ERROR_NO_MORE_FILES = 18;
+constexpr int DOS_ERROR_SHARING_VIOLATION = 32;
+constexpr int DOS_ERROR_DISK_FULL = 39;
+constexpr int DOS_ERROR_FILE_EXISTS = 80;
+constexpr int DOS_ERROR_INVALID_PARAMETER = 87;
+
+// The DOS error code of the last call that failed.
+int dos_lasterror();
+
+// ---- Attributes --------------------------------------------------------------
+
+constexpr unsigned DOS_A_NORMAL = 0x00;
+constexpr unsigned DOS_A_RDONLY = 0x01;
+constexpr unsigned DOS_A_HIDDEN = 0x02;
+constexpr unsigned DOS_A_SYSTEM = 0x04;
+constexpr unsigned DOS_A_VOLID = 0x08;
+constexpr unsigned DOS_A_SUBDIR = 0x10;
+constexpr unsigned DOS_A_ARCH = 0x20;
+
+// The attributes of a file or directory. Read-only is the absence of the
+// owner-write bit (for a directory it is only stored); hidden, system and
+// archive are stored with the file.
+int dos_getfileattr(const char* path, unsigned* attrib);
+// Sets read-only, hidden, system and archive; the directory and volume bits
+// of `attrib` are ignored. Setting read-only clears every write bit of the
+// host file, clearing it gives the owner write permission back.
+int dos_setfileattr(const char* path, unsigned attrib);
+
+// ---- Find first / find next --------------------------------------------------
+
+// One directory entry as the search returns it.
+struct dos_find_t {
+    BYTE attrib = 0;      // DOS_A_* bits
+    WORD wr_time = 0;     // packed: hours << 11 | minutes << 5 | seconds / 2
+    WORD wr_date = 0;     // packed: (year - 1980) << 9 | month << 5 | day
+    DWORD size = 0;       // 0xFFFFFFFF for a file of 4 GiB or more
+    char name[13] = {};   // the 8.3 name, or the volume label
+    std::uint64_t size64 = 0;  // the true size
+    BYTE is_link = 0;     // non-zero when the host entry is a symbolic link:
+                          // a tree walk must not descend into it
+    std::uint32_t search = 0;  // the search this entry belongs to (internal)
+};
+
+// Starts a search for `pattern` (a path whose last part may hold * and ?;
+// "*.*" matches every name). Normal files, read-only and archived ones are
+// always returned; hidden, system and directory entries only when their bit
+// is in `attrib`; the volume label only when DOS_A_VOLID is, and a label
+// search (exactly DOS_A_VOLID) returns nothing else. A directory that is not
+// a root lists "." and ".." first; a root with a label lists the label first.
+// Returns 0 with the first entry, or -1 (DOS_ERROR_NO_MORE_FILES when
+// nothing matches, DOS_ERROR_PATH_NOT_FOUND, DOS_ERROR_ACCESS_DENIED for a
+// directory that cannot be read).
+int dos_findfirst(const char* pattern, unsigned attrib, dos_find_t* entry);
+// The next entry of the search, or -1 with DOS_ERROR_NO_MORE_FILES. A search
+// that has run to its end is closed.
+int dos_findnext(dos_find_t* entry);
+// Ends a search before its end. Searches left open are ended when many more
+// have been started.
+void dos_findclose(dos_find_t* entry);
+
+// ---- Drives and directories ----------------------------------------------------
+
+// The current drive (1 is A).
+void dos_getdrive(unsigned* drive);
+// Makes `drive` (1 is A) the current drive when it exists; `count` receives
+// the number of drive letters (26).
+void dos_setdrive(unsigned drive, unsigned* count);
+// Makes `drive` (1 is A) the current drive; 0 or -1.
+int dos_chdrive(int drive);
+
+// The current directory of the current drive, as a full path ("C:\DIR").
+char* dos_getcwd(char* buffer, int size);
+// The current directory of `drive` (0 the current drive, 1 is A).
+char* dos_getdcwd(int drive, char* buffer, int size);
+// Makes `path` the current directory of its drive (the drive it names, else
+// the current drive). The current drive does not change.
+int dos_chdir(const char* path);
+int dos_mkdir(const char* path);
+// Removes an empty directory. The current directory of a drive cannot be
+// removed (DOS_ERROR_CURRENT_DIRECTORY). A link to a directory is removed as
+// a link: what it points to stays.
+int dos_rmdir(const char* path);
+
+// The full path of `path` ("C:\DIR\FILE.TXT"), resolved against the current
+// drive and its directory, "." and ".." steps done, in upper case.
+char* dos_fullpath(char* buffer, const char* path, int size);
+
+// ---- Files ------------------------------------------------------------------------
+
+constexpr int DOS_O_RDONLY = 0x0000;
+constexpr int DOS_O_WRONLY = 0x0001;
+constexpr int DOS_O_RDWR = 0x0002;
+constexpr int DOS_O_APPEND = 0x0008;
+constexpr int DOS_O_CREAT = 0x0100;
+constexpr int DOS_O_TRUNC = 0x0200;
+constexpr int DOS_O_EXCL = 0x0400;
+constexpr int DOS_O_TEXT = 0x4000;    // the default when neither is given
+constexpr int DOS_O_BINARY = 0x8000;
+
+// Share modes: what other opens of the same file, by this or another task of
+// the layer, may do while this one is open.
+constexpr int DOS_SH_COMPAT = 0x00;   // as deny-none
+constexpr int DOS_SH_DENYRW = 0x10;
+constexpr int DOS_SH_DENYWR = 0x20;
+constexpr int DOS_SH_DENYRD = 0x30;
+constexpr int DOS_SH_DENYNO = 0x40;
+
+// Opens (or with DOS_O_CREAT creates) a file and returns its handle, or -1.
+// Text mode turns CR LF into LF and stops at Ctrl-Z when reading, and turns
+// LF into CR LF when writing; binary mode changes nothing. An open that the
+// share mode of another open refuses fails with DOS_ERROR_SHARING_VIOLATION.
+int dos_sopen(const char* path, int oflag, int shflag);
+int dos_open(const char* path, int oflag);
+// Creates or truncates a file for writing, in binary mode, with the
+// attributes `attrib` (DOS_A_RDONLY, DOS_A_HIDDEN, DOS_A_SYSTEM; the file
+// gets DOS_A_ARCH as well).
+int dos_creat(const char* path, unsigned attrib);
+// The number of bytes read (in text mode after conversion), 0 at the end.
+int dos_read(int handle, void* buffer, unsigned count);
+// The number of bytes of `buffer` written. A file written through a handle
+// gets the archive bit.
+int dos_write(int handle, const void* buffer, unsigned count);
+
+constexpr int DOS_SEEK_SET = 0;
+constexpr int DOS_SEEK_CUR = 1;
+constexpr int DOS_SEEK_END = 2;
+
+// The new position, or -1 (also for a position past 2 GiB - 1).
+LONG dos_lseek(int handle, LONG offset, int origin);
+// The length of the file, 0xFFFFFFFF for 4 GiB or more and on failure.
+DWORD dos_filelength(int handle);
+// The true length, or -1.
+std::int64_t dos_filelength64(int handle);
+// Closes the handle; a date and time set on it take effect now.
+int dos_close(int handle);
+
+// The packed date and time of the open file.
+int dos_getftime(int handle, WORD* date, WORD* time);
+// Sets the date and time the file will have once the handle is closed, so
+// that writes made before the close do not overwrite them.
+int dos_setftime(int handle, WORD date, WORD time);
+
+// Renames or moves a file or directory within one drive; the new name must
+// not exist (DOS_ERROR_ACCESS_DENIED).
+int dos_rename(const char* oldPath, const char* newPath);
+// Deletes a file (not a directory, not a read-only file). A link is deleted
+// as a link, whatever it points to.
+int dos_unlink(const char* path);
+
+// ---- Disks ------------------------------------------------------------------------
+
+// Free space in the units DOS reports: 512-byte sectors and the smallest
+// cluster that keeps the cluster counts within 16 bits; the true figures in
+// bytes beside them.
+struct dos_diskfree_t {
+    unsigned total_clusters = 0;
+    unsigned avail_clusters = 0;
+    unsigned sectors_per_cluster = 0;
+    unsigned bytes_per_sector = 0;
+    std::uint64_t total_bytes = 0;
+    std::uint64_t avail_bytes = 0;
+};
+
+// `drive` 0 the current drive, 1 is A.
+int dos_getdiskfree(unsigned drive, dos_diskfree_t* info);
+
+// The volume label of `drive` (0 the current drive, 1 is A): the drive's
+// setting, else the file system's label where it can be read, else none
+// (-1 with DOS_ERROR_FILE_NOT_FOUND).
+int dos_getvolumelabel(int drive, char* buffer, int size);
+
+constexpr UINT DRIVE_REMOVABLE = 2;
+constexpr UINT DRIVE_FIXED = 3;
+constexpr UINT DRIVE_REMOTE = 4;
+
+// The type of drive `drive` (0 is A): DRIVE_REMOVABLE, DRIVE_FIXED or
+// DRIVE_REMOTE; 0 when the letter has no drive, 1 when the drive's target
+// is missing. CD and DVD drives are DRIVE_REMOTE, since Windows 3.x has no
+// type for them.
+UINT GetDriveType(int drive);

@@ -1,0 +1,62 @@
+// The prefix: the directory that holds this machine's Windows for the layer.
+//
+// PALVERN_PREFIX names it, else $XDG_CONFIG_HOME/palvern, else
+// ~/.config/palvern. Its dosdevices/ folder holds one symbolic link per
+// drive, named "c:", "h:", "z:" and so on; the link's target is the drive's
+// root. drive_c/WINDOWS is the Windows directory, C:\WINDOWS.
+//
+// The services set themselves up on first use: they create the prefix with
+// its default links and the Windows directory (never replacing anything that
+// is there), and take the start directory from the host working directory.
+// reset_services() forgets all of that, so that a test can point
+// PALVERN_PREFIX at a fresh directory and start again.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/dos/result.h"
+
+namespace platform::dos {
+
+inline constexpr const char* kWindowsDirectory = "C:\\WINDOWS";
+
+// The prefix directory as the environment names it (it may not exist yet).
+std::filesystem::path prefix_directory();
+
+// The host path of the Windows directory.
+std::filesystem::path windows_directory_host();
+
+// Creates the prefix, dosdevices/ with the links c: -> ../drive_c,
+// h: -> the home directory, z: -> /, and drive_c/WINDOWS, each only where
+// nothing of that name exists; then the template writer, if one is set.
+Status ensure_prefix();
+
+// Writes the default files of the Windows directory (the INI files, the help
+// file). It is called with the Windows directory's host path whenever the
+// prefix is set up, and must write only the files that do not exist yet.
+using TemplateWriter = std::function<void(const std::filesystem::path& windowsDirectory)>;
+void set_template_writer(TemplateWriter writer);
+
+// The host root of drive `drive` (0 is A), when the drive exists: its link
+// is there and points to a directory. The path is the link's target, made
+// absolute and canonical.
+std::optional<std::filesystem::path> drive_root(int drive);
+
+// The DOS path of the host working directory as it was when the services
+// set themselves up: on the drive whose root holds it most closely, else the
+// root of the first drive.
+std::string start_directory();
+
+// The DOS path of a host path, on the drive whose root holds it most
+// closely, with every name turned into its short name; none when no drive
+// holds it or the DOS path would be too long.
+std::optional<std::string> dos_path_of_host(const std::filesystem::path& host);
+
+// Forgets the current drive and directories, the open searches, the name
+// tables and the attributes kept for the session. Open handles stay open.
+void reset_services();
+
+}  // namespace platform::dos
