@@ -1,0 +1,303 @@
+#include "filepanel/list_line.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool IsWhite(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+char At(std::string_view s, std::size_t i)
+{
+    return i < s.size() ? s[i] : '\0';
+}
+
+unsigned char Fold(char c)
+{
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 'A' && u <= 'Z')
+        u = static_cast<unsigned char>(u - 'A' + 'a');
+    return u;
+}
+
+int Sign(int v)
+{
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+int CompareBytes(std::string_view a, std::string_view b)
+{
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto x = static_cast<unsigned char>(a[i]);
+        auto y = static_cast<unsigned char>(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = Fold(a[i]);
+        unsigned char y = Fold(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The name and extension fields of an entry line as the sort reads them.
+struct SortKeys {
+    std::string_view name;
+    std::string_view extension;
+};
+
+SortKeys ReadSortKeys(std::string_view line)
+{
+    SortKeys keys;
+    std::size_t i = 1;
+    std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '.')
+        ++i;
+    keys.name = line.substr(std::min(start, line.size()), i - std::min(start, i));
+    if (i < line.size() && line[i] == '.') {
+        std::size_t extStart = ++i;
+        while (i < line.size() && line[i] != ' ')
+            ++i;
+        keys.extension = line.substr(extStart, i - extStart);
+    }
+    return keys;
+}
+
+// Year, month, day, the a/p letter, hour, minute and second, with the year
+// preceded by its century: the column shows two digits, and 80-99 stand for
+// 1980-1999 while 00-79 stand for 2000-2079.
+std::string DateKey(std::string_view line)
+{
+    static const std::size_t kPositions[] = {30, 31, 24, 25, 27, 28, 42, 34, 35, 37, 38, 40, 41};
+    std::string key;
+    key.reserve(14);
+    char y0 = At(line, 30);
+    bool nineteenth = y0 >= '8' && y0 <= '9';
+    key.push_back(nineteenth ? '0' : '1');
+    for (std::size_t p : kPositions)
+        key.push_back(At(line, p));
+    return key;
+}
+
+unsigned AttributeLetters(BYTE attribute, char* out)
+{
+    out[0] = (attribute & ATTR_READONLY) ? 'R' : '.';
+    out[1] = (attribute & ATTR_HIDDEN) ? 'H' : '.';
+    out[2] = (attribute & ATTR_SYSTEM) ? 'S' : '.';
+    out[3] = (attribute & ATTR_DIRECTORY) ? 'D' : '.';
+    out[4] = (attribute & ATTR_ARCHIVE) ? 'A' : '.';
+    out[5] = '\0';
+    return 5;
+}
+
+// The 12-character name field can hold no more; a longer name would push the
+// attribute columns out of place, so the line carries its first 12.
+std::string NameField(const std::string& name)
+{
+    return name.size() > 12 ? name.substr(0, 12) : name;
+}
+
+}  // namespace
+
+bool IsVolumeLine(std::string_view line)
+{
+    // A directory line holds its name's first character at position 1, so
+    // only the volume line has a blank there; a directory named like "DEV"
+    // also has a "V" at position 3.
+    return At(line, 0) == ' ' && At(line, 1) == ' ' && At(line, 3) == 'V';
+}
+
+bool IsDirectoryLine(std::string_view line)
+{
+    return At(line, 0) == ' ' && At(line, 48) == 'D' && !IsVolumeLine(line);
+}
+
+bool IsDriveLine(std::string_view line)
+{
+    return At(line, 0) == DRIVE_LINE_MARK && At(line, 1) == '[';
+}
+
+std::string FormatSizeColumn(std::uint64_t size)
+{
+    char text[32];
+    if (size < 100000000ULL) {
+        std::snprintf(text, sizeof text, "%8llu", static_cast<unsigned long long>(size));
+    } else if (size / 1024 < 10000000ULL) {
+        std::snprintf(text, sizeof text, "%7lluK", static_cast<unsigned long long>(size / 1024));
+    } else {
+        std::uint64_t mb = size / 1048576;
+        if (mb > 9999999ULL)
+            mb = 9999999ULL;
+        std::snprintf(text, sizeof text, "%7lluM", static_cast<unsigned long long>(mb));
+    }
+    return text;
+}
+
+std::uint64_t ReadSizeColumn(std::string_view column)
+{
+    std::uint64_t value = 0;
+    std::size_t i = 0;
+    while (i < column.size() && column[i] == ' ')
+        ++i;
+    while (i < column.size() && column[i] >= '0' && column[i] <= '9') {
+        value = value * 10 + static_cast<std::uint64_t>(column[i] - '0');
+        ++i;
+    }
+    char unit = At(column, i);
+    if (unit == 'K')
+        value *= 1024;
+    else if (unit == 'M')
+        value *= 1048576;
+    return value;
+}
+
+std::string FormatListLine(const ListEntry& entry)
+{
+    char text[128];
+    if (entry.Attribute & ATTR_VOLUME) {
+        std::snprintf(text, sizeof text, "  <Volume> %-12s ", NameField(entry.Name).c_str());
+        return text;
+    }
+
+    int hour24 = entry.Time >> 11;
+    int minute = (entry.Time >> 5) & 0x3F;
+    int second = (entry.Time & 0x1F) * 2;
+    int day = entry.Date & 0x1F;
+    int month = (entry.Date >> 5) & 0x0F;
+    int year = (entry.Date >> 9) + 80;  // years since 1900
+    int hour = hour24 <= 12 ? hour24 : hour24 - 12;
+    char letter = hour24 <= 12 ? 'a' : 'p';
+    char attrs[6];
+    AttributeLetters(entry.Attribute, attrs);
+
+    if (entry.Attribute & ATTR_DIRECTORY) {
+        std::snprintf(text, sizeof text, " %-12s    <Dir>  %02d/%02d/%02d  %02d:%02d.%02d%c  %s",
+                      NameField(entry.Name).c_str(), month, day, year % 100, hour, minute, second,
+                      letter, attrs);
+        return text;
+    }
+
+    std::string lower = NameField(entry.Name);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    std::snprintf(text, sizeof text, "%c%-12s %s  %02d/%02d/%02d  %02d:%02d.%02d%c  %s", FILE_LINE_MARK,
+                  lower.c_str(), FormatSizeColumn(entry.TrueSize).c_str(), month, day, year % 100,
+                  hour, minute, second, letter, attrs);
+    return text;
+}
+
+int CompareListLines(std::string_view a, std::string_view b, int sortMethod)
+{
+    if (IsVolumeLine(a))
+        return -1;
+    if (IsVolumeLine(b))
+        return 1;
+    bool aDir = IsDirectoryLine(a);
+    bool bDir = IsDirectoryLine(b);
+    if (aDir && !bDir)
+        return -1;
+    if (bDir && !aDir)
+        return 1;
+
+    switch (sortMethod) {
+    case 2: {
+        SortKeys ka = ReadSortKeys(a);
+        SortKeys kb = ReadSortKeys(b);
+        int r = CompareNoCase(ka.extension, kb.extension);
+        if (r != 0)
+            return Sign(r);
+        return Sign(CompareNoCase(ka.name, kb.name));
+    }
+    case 3: {
+        int r = CompareNoCase(DateKey(a), DateKey(b));
+        if (r != 0)
+            return r > 0 ? -1 : 1;
+        return Sign(CompareNoCase(ReadSortKeys(a).name, ReadSortKeys(b).name));
+    }
+    default:
+        return Sign(CompareBytes(a, b));
+    }
+}
+
+ListLineFields ParseListLine(std::string_view line)
+{
+    ListLineFields fields;
+    if (IsVolumeLine(line)) {
+        fields.Volume = 1;
+        return fields;
+    }
+    std::size_t i = 1;
+    while (i < line.size() && !IsWhite(line[i]) && line[i] != '.')
+        fields.Name.push_back(line[i++]);
+    if (i < line.size())
+        ++i;  // the period or blank that ended the name
+    while (i < line.size() && !IsWhite(line[i]))
+        fields.Extension.push_back(line[i++]);
+
+    fields.ReadOnly = At(line, 45) == 'R';
+    fields.Hidden = At(line, 46) == 'H';
+    fields.System = At(line, 47) == 'S';
+    fields.Directory = At(line, 48) == 'D';
+    fields.Archive = At(line, 49) == 'A';
+    return fields;
+}
+
+std::string FormatDriveLine(char letter, DriveKind kind, std::uint64_t freeBytes)
+{
+    char text[64];
+    if (kind == DriveKind::Removable) {
+        std::snprintf(text, sizeof text, "%c%s%c%s Floppy", DRIVE_LINE_MARK, "[-", letter, "-]");
+        return text;
+    }
+    unsigned long long whole = freeBytes / 1048576;
+    unsigned long long hundredths = ((freeBytes % 1048576) * 100) / 1048576;
+    std::snprintf(text, sizeof text, "%c%s%c%s %-7s  %3llu.%02llu", DRIVE_LINE_MARK, "[=", letter, "=]",
+                  kind == DriveKind::Fixed ? "Fixed" : "Network", whole, hundredths);
+    return text;
+}
+
+std::string FormatListSummary(int subdirectories, int files, std::uint64_t totalBytes)
+{
+    unsigned long long whole;
+    unsigned long long hundredths;
+    const char* unit;
+    if (totalBytes > 1048576) {
+        whole = totalBytes / 1048576;
+        hundredths = ((totalBytes % 1048576) * 100) / 1048576;
+        unit = "MB";
+    } else {
+        whole = totalBytes / 1024;
+        hundredths = ((totalBytes % 1024) * 100) / 1024;
+        unit = "KB";
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "  Contains:  %d subdirector%s and %d file%s totalling %llu.%02llu %s",
+                  subdirectories, subdirectories == 1 ? "y" : "ies", files, files == 1 ? "" : "s", whole,
+                  hundredths, unit);
+    return text;
+}
+
+std::uint32_t EntrySignature(const ListEntry& entry)
+{
+    std::uint32_t sum = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(entry.Attribute)));
+    sum += entry.Date;
+    sum += entry.Time;
+    sum += entry.Size;
+    for (char c : entry.Name)
+        sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(c)));
+    return sum;
+}

@@ -1,0 +1,91 @@
+// The lines of the file list.
+//
+// The file list keeps no other record of what it shows: every line is a text
+// in one of four kinds, told apart by fixed characters, and whoever acts on
+// an entry reads its name and attributes back out of the text.
+//
+//   volume     "  <Volume> LABEL        "          position 1 blank, 3 "V"
+//   directory  " NAME.EXT        <Dir>  mm/dd/yy  hh:mm.ssa  RHSDA"
+//   file       "\xA0name.ext     12345  mm/dd/yy  hh:mm.ssa  RHSDA"
+//   drive      "\xAD[-A-] Floppy" or "\xAD[=C=] Fixed    12.34"
+//
+// Directory and file lines are 50 characters long with the date from
+// position 24, the time from 34 and the attribute letters at 45-49.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+// The kind markers: the no-break space and the soft hyphen of the ANSI set.
+constexpr char FILE_LINE_MARK = '\xA0';
+constexpr char DRIVE_LINE_MARK = '\xAD';
+constexpr std::size_t ENTRY_LINE_LENGTH = 50;
+
+// DOS attribute bits.
+constexpr BYTE ATTR_READONLY = 0x01;
+constexpr BYTE ATTR_HIDDEN = 0x02;
+constexpr BYTE ATTR_SYSTEM = 0x04;
+constexpr BYTE ATTR_VOLUME = 0x08;
+constexpr BYTE ATTR_DIRECTORY = 0x10;
+constexpr BYTE ATTR_ARCHIVE = 0x20;
+
+// One directory entry as the find services report it. TrueSize is the size
+// without the 32-bit ceiling; the line shows it, while the signature sums
+// the 32-bit Size the find call gives.
+struct ListEntry {
+    BYTE Attribute = 0;
+    WORD Time = 0;  // packed: hour << 11 | minute << 5 | seconds / 2
+    WORD Date = 0;  // packed: (year - 1980) << 9 | month << 5 | day
+    DWORD Size = 0;
+    std::uint64_t TrueSize = 0;
+    std::string Name;  // the short name, as the file system reports it
+};
+
+bool IsVolumeLine(std::string_view line);
+bool IsDirectoryLine(std::string_view line);
+bool IsDriveLine(std::string_view line);
+
+// The line of one directory entry: a volume, directory or file line.
+std::string FormatListLine(const ListEntry& entry);
+
+// The size column of a file line, 8 characters: bytes below 100,000,000,
+// else whole kilobytes with "K", else megabytes with "M".
+std::string FormatSizeColumn(std::uint64_t size);
+
+// The size a size column stands for, scaled by its letter (whole K or M, so
+// the figure is a lower bound there).
+std::uint64_t ReadSizeColumn(std::string_view column);
+
+// -1 when a belongs before b, +1 when after, 0 when they tie, for the given
+// SortMethod: 1 by name, 2 by extension, 3 newest first; any other value
+// sorts by name.
+int CompareListLines(std::string_view a, std::string_view b, int sortMethod);
+
+struct ListLineFields {
+    std::string Name;       // as the line shows it: lower case for files
+    std::string Extension;  // without the period; empty when none
+    WORD ReadOnly = 0;
+    WORD Hidden = 0;
+    WORD System = 0;
+    WORD Directory = 0;
+    WORD Archive = 0;
+    WORD Volume = 0;
+};
+
+// Splits a volume, directory or file line back into its fields. A drive line
+// gives a name beginning with "[" and no flags.
+ListLineFields ParseListLine(std::string_view line);
+
+enum class DriveKind { Removable, Fixed, Network };
+
+// The drive line of a drive; freeBytes is ignored for a removable drive.
+std::string FormatDriveLine(char letter, DriveKind kind, std::uint64_t freeBytes);
+
+// "  Contains:  ..." the summary of a listing.
+std::string FormatListSummary(int subdirectories, int files, std::uint64_t totalBytes);
+
+// The signature term of one entry, added with wrap-around over a directory.
+std::uint32_t EntrySignature(const ListEntry& entry);
