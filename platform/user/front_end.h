@@ -48,6 +48,15 @@ struct CellSize {
     friend bool operator==(const CellSize&, const CellSize&) = default;
 };
 
+// A rectangle of cells; right and bottom are one past the last cell.
+struct CellRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend bool operator==(const CellRect&, const CellRect&) = default;
+};
+
 class CellScreen {
 public:
     explicit CellScreen(CellSize size = {80, 30});
@@ -68,6 +77,15 @@ public:
     void setCaret(std::optional<std::pair<int, int>> colRow) { m_caret = colRow; }
     std::optional<std::pair<int, int>> caret() const { return m_caret; }
 
+    // Where the person is at work: the active window and its focused control.
+    // A front-end that shows only part of a larger screen keeps them in view.
+    void setFocusArea(std::optional<CellRect> window, std::optional<CellRect> control) {
+        m_focusWindow = window;
+        m_focusControl = control;
+    }
+    std::optional<CellRect> focusWindow() const { return m_focusWindow; }
+    std::optional<CellRect> focusControl() const { return m_focusControl; }
+
 private:
     std::size_t index(int col, int row) const { return static_cast<std::size_t>(row) * m_size.cols + col; }
     bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < m_size.cols && row < m_size.rows; }
@@ -77,6 +95,8 @@ private:
     std::vector<bool> m_changed;
     std::size_t m_changedCount = 0;
     std::optional<std::pair<int, int>> m_caret;
+    std::optional<CellRect> m_focusWindow;
+    std::optional<CellRect> m_focusControl;
 };
 
 enum Modifier : std::uint8_t {
