@@ -1,0 +1,17 @@
+// The resources of PALVERN: the accelerator table, the busy cursor and the
+// icon. Dialog templates join this table as their dialogs are built.
+#include "platform/user/resources.h"
+#include "resources/PALVERN.H"
+
+const platform::ResourceTable& ProgramResources()
+{
+    static const platform::ResourceTable table = [] {
+        platform::ResourceTable t;
+        // F10 runs function key 10 instead of opening the menu bar.
+        t.accelerators.push_back({PALVERN_ACCELERATORS_NAME, {{FVIRTKEY, static_cast<WORD>(VK_F10), IDC_KEY_F10}}});
+        t.cursors.push_back({PALVERN_BUSY_CURSOR_NAME, "Zzz"});
+        t.icons.push_back({PALVERN_ICON_NAME, "PV"});
+        return t;
+    }();
+    return table;
+}
