@@ -20,6 +20,9 @@
 #if __has_include("platform/dos/dos.h")
 #include "platform/dos/dos.h"
 #endif
+#if __has_include("platform/dos/dir_watch.h")
+#include "platform/dos/dir_watch.h"
+#endif
 #if __has_include("platform/comm/comm.h")
 #include "platform/comm/comm.h"
 #endif

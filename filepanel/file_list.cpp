@@ -1,0 +1,273 @@
+#include "filepanel/file_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/api.h"
+#include "shell/settings.h"
+#include "shell/shell_state.h"
+#include "shell/status_log.h"
+
+WORD DriveLineCount = 0;
+
+namespace {
+
+// The search mask with every attribute bit, so that hidden and system
+// files, directories and the volume label all come back.
+constexpr unsigned kEverything = DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_VOLID | DOS_A_SUBDIR | DOS_A_ARCH;
+
+ListEntry ToListEntry(const dos_find_t& found)
+{
+    ListEntry e;
+    e.Attribute = found.attrib;
+    e.Time = found.wr_time;
+    e.Date = found.wr_date;
+    e.Size = found.size;
+    e.TrueSize = found.size64;
+    e.Name.assign(found.name, strnlen(found.name, sizeof found.name));
+    return e;
+}
+
+// Walks the entries of the current directory that a listing shows: the
+// first one or two entries are skipped while their names begin with "."
+// (a root has none). Returns false when the search itself failed.
+template<class Visit>
+bool ForEachListedEntry(Visit&& visit)
+{
+    dos_find_t found;
+    if (dos_findfirst("*.*", kEverything, &found) != 0)
+        return dos_lasterror() == DOS_ERROR_NO_MORE_FILES;
+    for (int skipped = 0; skipped < 2 && found.name[0] == '.'; ++skipped) {
+        if (dos_findnext(&found) != 0)
+            return true;
+    }
+    if (found.name[0] == '.') {
+        dos_findclose(&found);
+        return true;
+    }
+    do {
+        visit(found);
+    } while (dos_findnext(&found) == 0);
+    return true;
+}
+
+// What DirectorySignature knows of the directory listed last: its path, the
+// signature, and the watch started just before it was read.
+struct SignatureCache {
+    std::string directory;
+    std::uint32_t signature = 0;
+    int watch = -1;
+    bool valid = false;
+};
+
+SignatureCache g_cache;
+
+std::string CurrentDosDirectory()
+{
+    char buffer[128];
+    if (!dos_getcwd(buffer, sizeof buffer))
+        return {};
+    return buffer;
+}
+
+// Starts a fresh watch on the current directory; the reading that follows
+// then describes the directory as of no earlier than the watch's start.
+void StartWatch(const std::string& directory)
+{
+    if (g_cache.watch > 0)
+        dos_unwatchdir(g_cache.watch);
+    g_cache.watch = directory.empty() ? -1 : dos_watchdir(directory.c_str());
+    g_cache.directory = directory;
+    g_cache.valid = false;
+}
+
+void Remember(std::uint32_t signature, bool readable)
+{
+    g_cache.signature = signature;
+    g_cache.valid = readable && g_cache.watch > 0;
+}
+
+std::string ReadLine(HWND list, int index)
+{
+    LRESULT length = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == LB_ERR || length < 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    LRESULT got = SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(got == LB_ERR || got < 0 ? 0 : static_cast<std::size_t>(got));
+    return text;
+}
+
+void InsertAt(HWND list, int index, const char* text)
+{
+    SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+}
+
+}  // namespace
+
+DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod)
+{
+    DirectoryListing listing;
+    lines.clear();
+    listing.Readable = ForEachListedEntry([&](const dos_find_t& found) {
+        ListEntry entry = ToListEntry(found);
+        listing.Signature += EntrySignature(entry);
+        lines.push_back(FormatListLine(entry));
+        if (entry.Attribute & ATTR_DIRECTORY) {
+            ++listing.Subdirectories;
+        } else if (!(entry.Attribute & ATTR_VOLUME)) {
+            ++listing.Files;
+            listing.TotalBytes += entry.TrueSize;
+        }
+    });
+    // A stable sort gives the order that inserting each line in turn after
+    // the lines it ties with would give, without moving lines in the list.
+    std::stable_sort(lines.begin(), lines.end(), [sortMethod](const std::string& a, const std::string& b) {
+        return CompareListLines(a, b, sortMethod) < 0;
+    });
+    return listing;
+}
+
+std::vector<std::string> BuildDriveLines(const std::string& ignoreDrives)
+{
+    std::vector<std::string> lines;
+    for (int drive = 0; drive < 26; ++drive) {
+        char letter = static_cast<char>('A' + drive);
+        char lower = static_cast<char>('a' + drive);
+        if (ignoreDrives.find(letter) != std::string::npos || ignoreDrives.find(lower) != std::string::npos)
+            continue;
+        UINT type = GetDriveType(drive);
+        if (type == DRIVE_REMOVABLE) {
+            lines.push_back(FormatDriveLine(letter, DriveKind::Removable, 0));
+        } else if (type == DRIVE_FIXED || type == DRIVE_REMOTE) {
+            dos_diskfree_t info;
+            std::uint64_t freeBytes = 0;
+            if (dos_getdiskfree(static_cast<unsigned>(drive + 1), &info) == 0)
+                freeBytes = info.avail_bytes;
+            lines.push_back(FormatDriveLine(letter, type == DRIVE_FIXED ? DriveKind::Fixed : DriveKind::Network,
+                                            freeBytes));
+        }
+    }
+    return lines;
+}
+
+void RefreshFileList(WORD withSummary)
+{
+    HWND list = Shell.FileListBox;
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    SendMessage(list, WM_SETREDRAW, FALSE, 0);
+    DriveLineCount = 0;
+    SetCursor(Shell.BusyCursor);
+
+    StartWatch(CurrentDosDirectory());
+    std::vector<std::string> lines;
+    DirectoryListing listing = BuildEntryLines(lines, UserSettings.SortMethod);
+    int failure = listing.Readable ? DOS_ERROR_NONE : dos_lasterror();
+    Remember(listing.Signature, listing.Readable);
+    Shell.ListSignature = listing.Signature;
+    for (const std::string& line : lines)
+        InsertAt(list, -1, line.c_str());
+
+    for (const std::string& line : BuildDriveLines(UserSettings.IgnoreDrives)) {
+        InsertAt(list, -1, line.c_str());
+        ++DriveLineCount;
+    }
+
+    SendMessage(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    Shell.DiskInfoStale = 1;
+    SetCursor(Shell.ArrowCursor);
+
+    if (withSummary) {
+        std::string text;
+        if (listing.Readable)
+            text = FormatListSummary(listing.Subdirectories, listing.Files, listing.TotalBytes);
+        else if (failure == DOS_ERROR_ACCESS_DENIED)
+            text = "  Cannot read this directory: access denied";
+        else
+            text = "  Cannot read this directory: it is no longer there";
+        SetWindowText(Shell.StatusLine, text.c_str());
+    }
+}
+
+void InsertSortedLine(const char* text)
+{
+    if (!text)
+        return;
+    HWND list = Shell.FileListBox;
+    int method = UserSettings.SortMethod;
+    LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
+    // Entry lines end where the drive lines begin.
+    int n = count == LB_ERR ? 0 : static_cast<int>(count) - DriveLineCount;
+    if (n <= 0) {
+        InsertAt(list, n < 0 || DriveLineCount == 0 ? -1 : 0, text);
+        return;
+    }
+    if (CompareListLines(text, ReadLine(list, n - 1), method) != -1) {
+        InsertAt(list, DriveLineCount ? n : -1, text);
+        return;
+    }
+    int lo = 0;
+    int hi = n - 1;
+    for (;;) {
+        int mid = (lo + hi + 1) / 2;
+        if (mid == lo) {
+            bool before = CompareListLines(text, ReadLine(list, lo), method) == -1;
+            InsertAt(list, before ? lo : lo + 1, text);
+            return;
+        }
+        if (CompareListLines(text, ReadLine(list, mid), method) == -1)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+}
+
+std::uint32_t DirectorySignature()
+{
+    std::string directory = CurrentDosDirectory();
+    if (g_cache.valid && g_cache.directory == directory && dos_dirchanged(g_cache.watch) == 0)
+        return g_cache.signature;
+
+    StartWatch(directory);
+    std::uint32_t signature = 0;
+    bool readable = ForEachListedEntry(
+        [&](const dos_find_t& found) { signature += EntrySignature(ToListEntry(found)); });
+    Remember(signature, readable);
+    return signature;
+}
+
+int ChangeDirectory(std::string& currentDirectory, const char* target, HWND ownerWindow)
+{
+    char full[128];
+    if (!target || !dos_fullpath(full, target, sizeof full) || std::strlen(full) > MAX_DIRECTORY_TEXT) {
+        if (UserSettings.Beep)
+            SignalTaskDone();
+        return -1;
+    }
+    SetCursor(Shell.BusyCursor);
+
+    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (full[0] && full[1] == ':' && (currentDirectory.empty() || upper(full[0]) != upper(currentDirectory[0]))) {
+        int drive = upper(full[0]) - 64;
+        dos_chdrive(drive);
+        Shell.CurrentDriveFixed = GetDriveType(drive - 1) == DRIVE_FIXED;
+        Shell.DiskInfoStale = 1;
+    }
+
+    bool bareDrive = full[0] && full[1] && full[1] != '.' && full[2] == '\0';
+    if (!bareDrive && dos_chdir(full) != 0) {
+        MessageBox(ownerWindow, "Cannot locate specified directory.", "Bad Directory", MB_ICONEXCLAMATION | MB_OK);
+        ShowStatus("%s", "");
+        SetCursor(Shell.ArrowCursor);
+        return -1;
+    }
+
+    currentDirectory = CurrentDosDirectory().substr(0, MAX_DIRECTORY_TEXT);
+    Shell.ShownPath = currentDirectory;
+    RefreshFileList(1);
+    SetWindowText(Shell.PathLabel, currentDirectory.c_str());
+    SetFocus(Shell.FileListBox);
+    SetCursor(Shell.ArrowCursor);
+    return 0;
+}

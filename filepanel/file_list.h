@@ -1,0 +1,57 @@
+// The file list: rebuilding it from the file system, and moving to another
+// directory or drive.
+//
+// The list box FileListBox of the main window holds the lines; they are the
+// only record of what is listed. Nothing edits the list entry by entry:
+// RefreshFileList throws every line (and so every tag) away and builds the
+// list again for the current directory of the current drive, with the drive
+// lines at its end. DriveLineCount tells where the entry lines stop.
+//
+// Rebuilding also records the directory's signature. DirectorySignature
+// gives it for the current directory without reading the directory again
+// when a directory watch of the layer says that nothing there has changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "filepanel/list_line.h"
+#include "platform/types.h"
+
+// The number of drive lines at the end of the list; set by every rebuild.
+extern WORD DriveLineCount;
+
+// Rebuilds the whole list; with withSummary set, the status line shows the
+// counts afterwards.
+void RefreshFileList(WORD withSummary);
+
+// Inserts one entry line at its sorted place among the entry lines (equal
+// lines stay before it).
+void InsertSortedLine(const char* text);
+
+// The signature of the current directory, as RefreshFileList computes it
+// while listing.
+std::uint32_t DirectorySignature();
+
+// Makes target the current drive and directory, stores its full path in
+// currentDirectory, and rebuilds the list. Returns 0, or -1 when the target
+// could not be resolved or entered (the error was shown).
+int ChangeDirectory(std::string& currentDirectory, const char* target, HWND ownerWindow);
+
+// What one reading of the current directory found.
+struct DirectoryListing {
+    bool Readable = true;  // false: the search failed (dos_lasterror tells why)
+    std::uint32_t Signature = 0;
+    int Subdirectories = 0;
+    int Files = 0;                // the volume label is not counted
+    std::uint64_t TotalBytes = 0;  // true sizes of the files
+};
+
+// Reads the current directory ("*.*" with every attribute, the dot entries
+// skipped) into its entry lines in list order for sortMethod: the volume
+// line, the directories, the files. An empty directory is no failure.
+DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod);
+
+// The drive lines, A to Z, without the letters of ignoreDrives.
+std::vector<std::string> BuildDriveLines(const std::string& ignoreDrives);

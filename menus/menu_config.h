@@ -1,0 +1,48 @@
+// The menu configuration: what LoadMenuConfiguration reads from the settings
+// file when the main window is created and again on RELOAD.
+//
+// It fills, in this order: the caption text, the twelve function keys and
+// the labels of the key table, the menu tables and the menu bar of [ITEMS],
+// and the five alarm slots. The tables live until the next load; the menu bar
+// is handed to the main window, which destroys it before a reload.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "menus/items_reader.h"
+#include "platform/types.h"
+
+// The longest key-table label.
+constexpr std::size_t KEY_LABEL_LENGTH = 18;
+constexpr int KEY_TABLE_ROWS = 13;  // F1 ... F12 and Esc
+
+// One row of the key table: the key's button text and the label painted
+// beside it.
+struct KeyTableRow {
+    const char* KeyName;
+    std::string Label;
+};
+
+// Rows 0 to 11 carry the names of the function keys' entries (18 blanks
+// before the first load); row 12 is Esc, "Parent Directory  ".
+extern std::array<KeyTableRow, KEY_TABLE_ROWS> KeyTable;
+
+struct MenuConfiguration : MenuTables {
+    HMENU MenuBar = 0;  // none before a load, after a failed one, or without [ITEMS]
+};
+
+extern MenuConfiguration Menus;
+
+// Reads the menu configuration for mainWindow. Returns 0 when it was read
+// (also without [ITEMS] when the user chose to go on), 1 when the settings
+// file cannot be opened, -1 when [ITEMS] is missing and the user chose to
+// quit.
+int LoadMenuConfiguration(HWND mainWindow);
+
+// " Palvern 2.10a [ROOT]", with " - " and pvCaption when that is not empty.
+std::string BuildCaptionText(const char* roleWord, const std::string& pvCaption);
+
+// The menu bar of the tables: a pull-down per item, entry k as command k + 1.
+// Entries of the RESTART and REBOOT keywords are greyed unless isRoot.
+HMENU BuildMenuBar(const MenuTables& tables, bool isRoot);

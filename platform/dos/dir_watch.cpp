@@ -1,0 +1,190 @@
+#include "platform/dos/dir_watch.h"
+
+#include <dirent.h>
+#include <sys/inotify.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <string>
+#include <system_error>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/paths.h"
+#include "platform/dos/state.h"
+
+namespace platform::dos {
+namespace {
+
+constexpr std::uint32_t kWatchedEvents = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM
+                                         | IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF
+                                         | IN_ONLYDIR;
+
+// File systems whose changes made by other machines or by a user-space
+// server inotify does not report.
+bool IsUnwatchableFileSystem(const std::filesystem::path& dir)
+{
+    struct statfs info {};
+    if (statfs(dir.c_str(), &info) != 0)
+        return true;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x65735546UL:  // FUSE
+    case 0x01021997UL:  // 9P
+    case 0x00C36400UL:  // Ceph
+    case 0x5346414FUL:  // AFS
+    case 0x73757245UL:  // Coda
+    case 0x564CUL:      // NCP
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A link's target can change without an event in the directory that holds
+// the link, so such a directory is never taken as unchanged.
+bool HoldsSymbolicLinks(const std::filesystem::path& dir)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return true;
+    bool found = false;
+    while (dirent* e = readdir(d)) {
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            std::error_code ec;
+            if (std::filesystem::is_symlink(dir / e->d_name, ec) || ec)
+                type = DT_LNK;
+        }
+        if (type == DT_LNK) {
+            found = true;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+struct Watch {
+    std::string dosPath;  // as resolved when the watch started
+    std::filesystem::path host;
+    int fd = -1;
+    bool changed = false;  // sticky: a change was seen, or certainty is impossible
+};
+
+std::map<int, Watch>& Watches()
+{
+    static std::map<int, Watch> watches;
+    return watches;
+}
+
+int g_nextWatch = 1;
+
+// Drains the watch's events without blocking; any event, an overflow or the
+// loss of the watch marks it changed.
+void Drain(Watch& w)
+{
+    if (w.fd < 0) {
+        w.changed = true;
+        return;
+    }
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        ssize_t n = read(w.fd, buffer, sizeof buffer);
+        if (n > 0) {
+            w.changed = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            w.changed = true;
+        break;
+    }
+}
+
+}  // namespace
+}  // namespace platform::dos
+
+using namespace platform::dos;
+
+int dos_watchdir(const char* path)
+{
+    if (!path) {
+        set_last_error(DOS_ERROR_PATH_NOT_FOUND);
+        return -1;
+    }
+    auto dos = resolve_dos_path(path, PathKind::Directory);
+    if (!dos) {
+        set_last_error(dos.error().code);
+        return -1;
+    }
+    auto host = host_file(*dos);
+    if (!host) {
+        set_last_error(host.error().code);
+        return -1;
+    }
+    if (!host->exists) {
+        set_last_error(DOS_ERROR_PATH_NOT_FOUND);
+        return -1;
+    }
+
+    Watch w;
+    w.dosPath = dos->text();
+    w.host = host->path;
+    w.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (w.fd < 0) {
+        set_last_error(DOS_ERROR_TOO_MANY_OPEN_FILES);
+        return -1;
+    }
+    if (inotify_add_watch(w.fd, w.host.c_str(), kWatchedEvents) < 0) {
+        int err = errno;
+        close(w.fd);
+        set_last_error(error_from_errno(err));
+        return -1;
+    }
+    // Checked after the watch is in place, so that a link created meanwhile
+    // is reported as an event.
+    if (IsUnwatchableFileSystem(w.host) || HoldsSymbolicLinks(w.host))
+        w.changed = true;
+
+    int number = g_nextWatch++;
+    if (g_nextWatch <= 0)
+        g_nextWatch = 1;
+    Watches().emplace(number, std::move(w));
+    return number;
+}
+
+int dos_dirchanged(int watch)
+{
+    auto it = Watches().find(watch);
+    if (it == Watches().end())
+        return -1;
+    Watch& w = it->second;
+    if (!w.changed)
+        Drain(w);
+    if (!w.changed) {
+        // The DOS path may lead elsewhere now: a drive link retargeted, or a
+        // directory on the way renamed or replaced.
+        auto dos = resolve_dos_path(w.dosPath, PathKind::Directory);
+        auto host = dos ? host_file(*dos) : Result<HostFile>(Error{DOS_ERROR_PATH_NOT_FOUND, 0});
+        std::error_code ec;
+        if (!host || !host->exists || !std::filesystem::equivalent(host->path, w.host, ec) || ec)
+            w.changed = true;
+    }
+    return w.changed ? 1 : 0;
+}
+
+void dos_unwatchdir(int watch)
+{
+    auto it = Watches().find(watch);
+    if (it == Watches().end())
+        return;
+    if (it->second.fd >= 0)
+        close(it->second.fd);
+    Watches().erase(it);
+}
