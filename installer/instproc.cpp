@@ -1,0 +1,193 @@
+// INSTPROC: the dialog "PVINSTAL", where the whole installation happens.
+#include <cstring>
+#include <string>
+
+#include "installer/pvinstal.h"
+#include "resources/pvinstal/PVINSTAL.H"
+
+namespace {
+
+const char* const KeepOldCaption = "Create PALVERN.OLD?";
+const char* const KeepOldText =
+    "PVINSTAL has noticed that you already have a copy of PALVERN.INI in your destination directory.  "
+    "If your existing file is from a previous version of Palvern, it will not support some of the new "
+    "features of this version. \n\n"
+    "Your old version can be copied to PALVERN.OLD so that a complete new file can be installed.  You can "
+    "easily add features from your old .INI file to your new one using any text editor.\n\n"
+    "Please select [OK] to proceed, or [Cancel] to stop the install.";
+
+const char* const FizzledCaption = "Fizzled!";
+const char* const FizzledText =
+    "Palvern has not been installed successfully.  \n\n"
+    "Some reminders:\n\n"
+    "If there was a problem  writing to the destination disk, you will want to be sure there is at least "
+    "200 KB free on  that drive.  \n\n"
+    "If you changed the name of the destination directory, be sure that the one you specified actually "
+    "exists.  \n\n"
+    "If a file could not be found on the distribution disk, please ask your supplier for help.";
+
+const char* const CancelledCaption = "Installation Cancelled...";
+const char* const CancelledText =
+    "Your installation has been cancelled at your request, and  nothing was changed in your destination "
+    "directory.  When you are ready to  install again, simply run PVINSTAL the same way you did this time.";
+
+const char* const FinishedCaption = "Finished!";
+const char* const FinishedShellText =
+    "Note:  If you are reading the release notes now, you may return to them by clicking on their window, "
+    "then come back to this one when you are finished.\n\n"
+    "Palvern has been installed successfully.  You have chosen for it to be your root Windows shell, so you "
+    "may select [Ok] to have PVINSTAL restart Windows, or select [Cancel] to skip doing that for now.\n\n"
+    "If you don't restart Windows at this time, you may still start Palvern as an application in the usual "
+    "way.";
+const char* const FinishedPlainText =
+    "Palvern has been installed successfully.  You have not chosen for it to be your root Windows shell, so "
+    "you will need to start it in any way that is appropriate for an ordinary Windows application.";
+
+const char* const OneMoreCaption = "One More Message!";
+const char* const OneMoreText =
+    "Because you are running under Windows v3.0, and the help component from that version cannot display "
+    "the new Palvern help file, your WINHELP.EXE has been replaced with one that will work with both Win 3.0 "
+    "and Win 3.1 helpfiles.\n\n"
+    "Your old WINHELP.EXE has been renamed to WINHELP.OLD.  There is probably no reason to keep it on your "
+    "disk, if you can use the space for other purposes.";
+
+std::string WindowsDirectory()
+{
+    char buffer[MaxDestDir + 1] = {};
+    UINT length = GetWindowsDirectory(buffer, sizeof buffer);
+    if (length == 0 || length >= sizeof buffer)
+        return {};
+    return buffer;
+}
+
+std::string WithBackslash(std::string path)
+{
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    return path;
+}
+
+bool FileExists(const std::string& path)
+{
+    unsigned attrib = 0;
+    return dos_getfileattr(path.c_str(), &attrib) == 0 && (attrib & DOS_A_SUBDIR) == 0;
+}
+
+bool IsWindows30()
+{
+    WORD version = LOWORD(static_cast<LPARAM>(GetVersion()));
+    return LOBYTE(version) == 3 && HIBYTE(version) == 0;
+}
+
+// Steps 2 to 5 of "&Proceed": the copies. Returns when they are done or the
+// first one failed; the report follows in any case.
+void CopyFiles(HWND dialog)
+{
+    const std::string& D = Install.DestDir;
+    if (FileExists(D + "PALVERN.INI")) {
+        int answer = MessageBox(0, KeepOldText, KeepOldCaption, MB_OKCANCEL | MB_ICONINFORMATION);
+        if (answer != IDOK) {
+            Install.Cancelled = true;
+            return;
+        }
+        SetCursor(Install.WaitCursor);
+        if (CopyInstallFile(dialog, D + "PALVERN.INI", D + "PALVERN.OLD") != 0)
+            return;
+    }
+
+    // The release notes are a courtesy; a failure to show them is not one
+    // of the installation.
+    WinExec("WRITE.EXE PVNOTES.WRI", SW_SHOWNORMAL);
+    PumpInstallMessages();
+
+    for (const char* name : {"PALVERN.EXE", "PALVERN.INI", "PALVERN.HLP"}) {
+        int result = CopyInstallFile(dialog, name, D + name);
+        PumpInstallMessages();
+        if (result != 0)
+            return;
+    }
+
+    if (IsWindows30()) {
+        std::string W = WithBackslash(WindowsDirectory());
+        if (CopyInstallFile(dialog, W + "WINHELP.EXE", W + "WINHELP.OLD") == 0 &&
+            CopyInstallFile(dialog, "WINHELP.EXE", W + "WINHELP.EXE") == 0)
+            Install.HelpReplaced = true;
+        PumpInstallMessages();
+    }
+}
+
+void Report()
+{
+    if (Install.FailureCount != 0) {
+        MessageBox(0, FizzledText, FizzledCaption, MB_OK | MB_ICONSTOP);
+    } else if (Install.Cancelled) {
+        MessageBox(0, CancelledText, CancelledCaption, MB_OK);
+    } else if (Install.ShellChosen) {
+        WritePrivateProfileString("boot", "shell", "PALVERN.EXE", "SYSTEM.INI");
+        if (MessageBox(0, FinishedShellText, FinishedCaption, MB_OKCANCEL) == IDOK)
+            ExitWindows(EW_REBOOTSYSTEM, 0);
+    } else {
+        MessageBox(0, FinishedPlainText, FinishedCaption, MB_OK);
+    }
+}
+
+void Proceed(HWND dialog)
+{
+    Install.Copying = true;
+    EnableWindow(GetDlgItem(dialog, IDC_PROCEED), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_CANCEL), FALSE);
+
+    char typed[MaxDestDir + 1] = {};
+    GetDlgItemText(dialog, IDC_DESTDIR, typed, sizeof typed);
+    Install.DestDir = WithBackslash(typed);
+
+    CopyFiles(dialog);
+
+    Install.ShellChosen = IsDlgButtonChecked(dialog, IDC_SHELLBOX) != 0;
+    EndDialog(dialog, 0);
+    SetCursor(Install.ArrowCursor);
+    PumpInstallMessages();
+
+    Report();
+
+    PumpInstallMessages();
+    if (Install.HelpReplaced)
+        MessageBox(0, OneMoreText, OneMoreCaption, MB_OK | MB_ICONINFORMATION);
+    Install.Copying = false;
+    PostQuitMessage(0);
+}
+
+}  // namespace
+
+BOOL INSTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        SendDlgItemMessage(dialog, IDC_DESTDIR, EM_LIMITTEXT, MaxDestDir, 0);
+        SetDlgItemText(dialog, IDC_DESTDIR, WindowsDirectory().c_str());
+        SetFocus(GetDlgItem(dialog, IDC_PROCEED));
+        return FALSE;
+    }
+    case WM_COMMAND: {
+        if (HIWORD(lParam) != 0)
+            return FALSE;
+        int id = static_cast<int>(wParam);
+        if (id == IDC_PROCEED) {
+            // The copies pump messages; a second click while they run waits for nothing.
+            if (!Install.Copying)
+                Proceed(dialog);
+            return TRUE;
+        }
+        if (id == IDC_CANCEL || id == IDCANCEL) {
+            if (!Install.Copying) {
+                EndDialog(dialog, 0);
+                PostQuitMessage(0);
+            }
+            return TRUE;
+        }
+        return FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}
