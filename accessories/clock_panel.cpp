@@ -3,6 +3,10 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "platform/api.h"
+#include "shell/shell_state.h"
+#include "shell/status_log.h"
+
 std::string FormatSizeFigure(std::uint64_t bytes, std::uint64_t mbAbove)
 {
     const std::uint64_t unit = bytes > mbAbove ? 1048576 : 1024;
@@ -21,4 +25,37 @@ std::string FormatClockPanelText(const char* dateText, const char* timeText, std
     std::snprintf(head, sizeof head, "%10s \n%10s \n", dateText, timeText);
     return head + FormatSizeFigure(freeMemory, CLOCK_MEMORY_MB_ABOVE) + " \n" +
            FormatSizeFigure(freeDisk, CLOCK_DISK_MB_ABOVE) + " ";
+}
+
+namespace {
+
+// The last measured free space of the current drive.
+std::uint64_t g_diskFree = 0;
+
+}  // namespace
+
+void UPDATERAM(HWND, UINT message, UINT, DWORD)
+{
+    if (message != WM_TIMER)
+        return;
+    if (Shell.CurrentDriveFixed || Shell.DiskInfoStale) {
+        dos_diskfree_t info;
+        g_diskFree = dos_getdiskfree(0, &info) == 0 ? info.avail_bytes : 0;
+        Shell.DiskInfoStale = 0;
+    }
+    const std::uint64_t freeMemory = GetFreeSpace(0);
+
+    if (!Shell.ClockPanel)
+        return;
+    const std::string date = LogDateText();
+    const std::string time = LogTimeText();
+    const std::string text = FormatClockPanelText(date.c_str(), time.c_str(), freeMemory, g_diskFree);
+    RECT area;
+    GetClientRect(Shell.ClockPanel, &area);
+    HDC dc = GetDC(Shell.ClockPanel);
+    if (!dc)
+        return;
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_RIGHT);
+    ReleaseDC(Shell.ClockPanel, dc);
+    // FIXME: the five daily alarms are checked here once they are built.
 }

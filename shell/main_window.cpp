@@ -1,0 +1,487 @@
+#include "shell/main_window.h"
+
+#include <vector>
+
+#include "filepanel/file_list.h"
+#include "filepanel/list_line.h"
+#include "menus/menu_config.h"
+#include "platform/api.h"
+#include "resources/PALVERN.H"
+#include "shell/exec_error.h"
+#include "shell/main_layout.h"
+#include "shell/session_end.h"
+#include "shell/settings.h"
+#include "shell/shell_state.h"
+#include "shell/status_log.h"
+
+namespace {
+
+bool g_startFailed = false;
+
+BaseUnits Units() { return {Shell.BaseX, Shell.BaseY}; }
+
+std::string CurrentDirectoryFromSystem()
+{
+    char buffer[MAX_DIRECTORY_TEXT + 1] = {};
+    if (!dos_getcwd(buffer, sizeof buffer))
+        return Shell.CurrentDirectory;
+    return buffer;
+}
+
+HWND CreateChild(HWND parent, const char* className, const char* text, DWORD style, int id, const Placement& at)
+{
+    return CreateWindow(className, text, WS_CHILD | WS_VISIBLE | style, at.x, at.y, at.width, at.height, parent,
+                        static_cast<HMENU>(id), Shell.Instance, nullptr);
+}
+
+void AddSystemMenuEntries(HWND window)
+{
+    Shell.SystemMenu = GetSystemMenu(window, FALSE);
+    if (!Shell.SystemMenu)
+        return;
+    if (Shell.IsRoot) {
+        AppendMenu(Shell.SystemMenu, MF_SEPARATOR, 0, nullptr);
+        AppendMenu(Shell.SystemMenu, MF_STRING, IDM_REBOOT, "Re&boot Computer");
+        AppendMenu(Shell.SystemMenu, MF_STRING, IDM_RESTART, "Res&tart Windows");
+    }
+    AppendMenu(Shell.SystemMenu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(Shell.SystemMenu, MF_STRING, IDM_CMDLINE, "PV Command &Line");
+}
+
+void CreateControls(HWND window)
+{
+    const BaseUnits u = Units();
+    const HGDIOBJ fixedFont = GetStockObject(SYSTEM_FIXED_FONT);
+    Shell.PathLabel = CreateChild(window, "static", "", WS_BORDER | SS_LEFT, IDC_PATHLABEL, PathLabelPlacement(u));
+    SendMessage(Shell.PathLabel, WM_SETFONT, fixedFont, 0);
+    Shell.FileListBox = CreateChild(
+        window, "listbox", "",
+        WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS | LBS_WANTKEYBOARDINPUT | LBS_EXTENDEDSEL,
+        IDC_FILELIST, FileListPlacement(u));
+    SendMessage(Shell.FileListBox, WM_SETFONT, fixedFont, 0);
+    Shell.StatusLine = CreateChild(window, "static", "", WS_BORDER, IDC_STATUSLINE, StatusLinePlacement(u));
+    Shell.ClockPanel = CreateChild(window, "static", "", WS_BORDER, IDC_CLOCKPANEL, ClockPanelPlacement(u));
+    for (int row = 0; row < KEY_BUTTON_COUNT; ++row)
+        Shell.KeyButtons[row] = CreateChild(window, "button", KeyTable[row].KeyName, BS_PUSHBUTTON,
+                                            IDC_KEY_FIRST + row, KeyButtonPlacement(u, row));
+    Shell.CmdLineButton = CreateChild(window, "button", " Command Line ", BS_PUSHBUTTON, IDC_CMDLINE_BUTTON,
+                                      CmdLineButtonPlacement(u));
+}
+
+void DestroyControls()
+{
+    auto destroy = [](HWND& control) {
+        if (control)
+            DestroyWindow(control);
+        control = 0;
+    };
+    destroy(Shell.PathLabel);
+    destroy(Shell.FileListBox);
+    destroy(Shell.StatusLine);
+    destroy(Shell.ClockPanel);
+    for (HWND& button : Shell.KeyButtons)
+        destroy(button);
+    destroy(Shell.CmdLineButton);
+}
+
+void EraseBackground(HWND window, HDC dc)
+{
+    RECT area;
+    GetClientRect(window, &area);
+    const HBRUSH brush = CreateSolidBrush(RGB(static_cast<BYTE>(UserSettings.BkRed & 0xFF),
+                                              static_cast<BYTE>(UserSettings.BkGreen & 0xFF),
+                                              static_cast<BYTE>(UserSettings.BkBlue & 0xFF)));
+    SetBrushOrg(dc, 0, 0);
+    const HGDIOBJ old = SelectObject(dc, brush);
+    Rectangle(dc, area.left, area.top, area.right, area.bottom);
+    SelectObject(dc, old);
+    DeleteObject(brush);
+}
+
+void Paint(HWND window)
+{
+    Shell.CurrentDirectory = CurrentDirectoryFromSystem();
+    if (Shell.PathLabel)
+        SetWindowText(Shell.PathLabel, Shell.CurrentDirectory.c_str());
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (dc) {
+        const BaseUnits u = Units();
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        static const char* const kClockLabels[] = {"Date", "Time", "RAM", "Disk"};
+        for (int line = 0; line < 4; ++line) {
+            const POINT at = ClockLabelPosition(u, line);
+            TextOut(dc, at.x, at.y, kClockLabels[line], static_cast<int>(std::string(kClockLabels[line]).size()));
+        }
+        for (int row = 0; row < KEY_TABLE_ROWS; ++row) {
+            const POINT at = KeyLabelPosition(u, row);
+            const std::string& label = KeyTable[row].Label;
+            TextOut(dc, at.x, at.y, label.c_str(), static_cast<int>(label.size()));
+        }
+    }
+    EndPaint(window, &paint);
+}
+
+void FlashKeyLabel(HWND window, int row)
+{
+    const RECT flash = KeyLabelFlashRect(Units(), row);
+    HDC dc = GetDC(window);
+    if (!dc)
+        return;
+    const DWORD until = GetTickCount() + 100;
+    InvertRect(dc, &flash);
+    WaitUntilTick(until);
+    InvertRect(dc, &flash);
+    ReleaseDC(window, dc);
+}
+
+void ChangeToParent(HWND window, bool withStatus)
+{
+    if (withStatus)
+        ShowStatus("CHANGING: to Parent Directory");
+    ChangeDirectory(Shell.CurrentDirectory, "..", window);
+    SetFocus(Shell.FileListBox);
+    if (withStatus)
+        ShowStatus("%s", "");
+}
+
+void RunFunctionKey(HWND window, int index)
+{
+    if (index >= 0 && index < FUNCTION_KEY_COUNT)
+        RunConfiguredEntry(window, UserSettings.FunctionKeys[static_cast<std::size_t>(index)]);
+}
+
+void RunMenuCommand(HWND window, WPARAM id)
+{
+    if (id == IDC_KEY_F10) {
+        RunFunctionKey(window, 9);
+        return;
+    }
+    if (id >= 1 && id <= Menus.Entries.size())
+        RunConfiguredEntry(window, Menus.Entries[id - 1]);
+}
+
+void OpenCommandLineDialog(HWND)
+{
+    // FIXME: the command-line dialog CMDLINE arrives with its own dialog
+    // procedure; until then the button, Shift+Enter and the system menu
+    // entry do nothing.
+}
+
+void PressPathLabel(int x, int y)
+{
+    if (!OnPathLabel(Units(), x, y, Shell.ShownPath.size()))
+        return;
+    Shell.ShownPath = CutPathAtColumn(Shell.CurrentDirectory, x / Shell.BaseX);
+}
+
+void ReleaseOnPathLabel(HWND window)
+{
+    if (Shell.ShownPath == Shell.CurrentDirectory)
+        return;
+    const std::string target = Shell.ShownPath;
+    RECT shown{0, 0, static_cast<int>(target.size()) * Shell.BaseX, Shell.BaseY - 1};
+    HDC dc = GetDC(Shell.PathLabel);
+    if (dc)
+        InvertRect(dc, &shown);
+    ShowStatus("CHANGING: to %s", target.c_str());
+    ChangeDirectory(Shell.CurrentDirectory, target.c_str(), window);
+    if (dc) {
+        InvertRect(dc, &shown);
+        ReleaseDC(Shell.PathLabel, dc);
+    }
+    SetWindowText(Shell.PathLabel, Shell.ShownPath.c_str());
+}
+
+void ReleaseMouse(HWND window, int x, int y)
+{
+    const BaseUnits u = Units();
+    const int row = KeyLabelRowAt(u, x, y);
+    if (row >= 0 && row <= 11) {
+        FlashKeyLabel(window, row);
+        RunFunctionKey(window, row);
+        return;
+    }
+    if (row == 12) {
+        FlashKeyLabel(window, row);
+        ChangeToParent(window, false);
+        return;
+    }
+    if (OnDiskLabel(u, x, y)) {
+        Shell.DiskInfoStale = 1;
+        return;
+    }
+    if (OnPathLabel(u, x, y, Shell.CurrentDirectory.size()))
+        ReleaseOnPathLabel(window);
+}
+
+bool KeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
+
+LRESULT ListBoxKey(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    const unsigned key = static_cast<unsigned>(wParam);
+    const bool shift = KeyDown(VK_SHIFT);
+    const bool control = KeyDown(VK_CONTROL);
+    if (key == VK_RETURN && shift) {
+        SendMessage(window, WM_COMMAND, IDC_CMDLINE_BUTTON, MAKELPARAM(Shell.CmdLineButton, 0));
+        return -2;
+    }
+    if (key == VK_RETURN) {
+        SendMessage(window, WM_COMMAND, IDC_FILELIST, MAKELPARAM(Shell.FileListBox, LBN_DBLCLK));
+        return -2;
+    }
+    if (key == VK_ESCAPE) {
+        SendMessage(window, WM_COMMAND, IDC_KEY_ESC, MAKELPARAM(Shell.KeyButtons[12], 0));
+        return -2;
+    }
+    if (key == VK_DELETE) {
+        // FIXME: the confirmed deletion of the tagged files (DeleteTaggedFiles)
+        // arrives with the file operations.
+        return -2;
+    }
+    if (key >= 'A' && key <= 'Z' && shift && control) {
+        const char drive[3] = {static_cast<char>(key), ':', '\0'};
+        ChangeDirectory(Shell.CurrentDirectory, drive, window);
+        return 0;
+    }
+    if (key >= VK_F1 && key <= VK_F12) {
+        const int id = IDC_KEY_FIRST + static_cast<int>(key - VK_F1);
+        SendMessage(window, WM_COMMAND, id, MAKELPARAM(Shell.KeyButtons[key - VK_F1], 0));
+        return -2;
+    }
+    return DefWindowProc(window, WM_VKEYTOITEM, wParam, lParam);
+}
+
+LRESULT Command(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    const WPARAM id = wParam & 0xFFFF;
+    if (LOWORD(lParam) == 0) {
+        RunMenuCommand(window, id);
+        return 0;
+    }
+    const WORD notification = HIWORD(lParam);
+    if (notification == 0) {
+        if (id >= IDC_KEY_F1 && id <= IDC_KEY_F12) {
+            SetFocus(Shell.FileListBox);
+            RunFunctionKey(window, static_cast<int>(id - IDC_KEY_F1));
+            return 0;
+        }
+        if (id == IDC_CMDLINE_BUTTON) {
+            SetFocus(Shell.FileListBox);
+            OpenCommandLineDialog(window);
+            return 0;
+        }
+        if (id == IDC_KEY_ESC) {
+            SetFocus(Shell.FileListBox);
+            ChangeToParent(window, true);
+            return 0;
+        }
+        SetFocus(Shell.FileListBox);
+        return DefWindowProc(window, WM_COMMAND, wParam, lParam);
+    }
+    if (notification == LBN_DBLCLK && id == IDC_FILELIST) {
+        OpenSelectedLine(window);
+        return 0;
+    }
+    return DefWindowProc(window, WM_COMMAND, wParam, lParam);
+}
+
+LRESULT SystemCommand(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    switch (wParam) {
+    case IDM_REBOOT:
+        Shell.RebootRequested = 1;
+        Shell.RestartRequested = 0;
+        WriteLogEntry(" REBOOTING computer");
+        PostMessage(window, WM_CLOSE, 0, 0);
+        break;
+    case IDM_RESTART:
+        Shell.RestartRequested = 1;
+        Shell.RebootRequested = 0;
+        WriteLogEntry(" RESTARTING: Palvern main window");
+        PostMessage(window, WM_CLOSE, 0, 0);
+        break;
+    case IDM_CMDLINE:
+        OpenCommandLineDialog(window);
+        break;
+    default:
+        break;
+    }
+    return DefWindowProc(window, WM_SYSCOMMAND, wParam, lParam);
+}
+
+void Destroy()
+{
+    if (Shell.ClockPanel)
+        KillTimer(Shell.ClockPanel, IDT_CLOCK);
+    // FIXME: the printer driver library is released here once printing loads one.
+    if (Shell.CmdLineDialogProc) {
+        FreeProcInstance(Shell.CmdLineDialogProc);
+        Shell.CmdLineDialogProc = nullptr;
+    }
+    DestroyControls();
+    FinishSession();
+}
+
+std::string ReadListLine(int index)
+{
+    const LRESULT length = SendMessage(Shell.FileListBox, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0)
+        return {};
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
+    SendMessage(Shell.FileListBox, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+    return std::string(buffer.data());
+}
+
+}  // namespace
+
+std::string AssociationCommand(const std::string& association, const std::string& fileName)
+{
+    const std::size_t caret = association.find('^');
+    if (caret == std::string::npos)
+        return association + " " + fileName;
+    return association.substr(0, caret) + fileName;
+}
+
+bool MainWindowStartFailed() { return g_startFailed; }
+
+void RunConfiguredEntry(HWND, const MenuEntry&)
+{
+    // FIXME: entries run through ExecuteEntry once command execution is
+    // built; until then menu entries and function keys do nothing.
+}
+
+LRESULT CreateMainControls(HWND window)
+{
+    Shell.MainWindow = window;
+    if (LoadMenuConfiguration(window) != 0) {
+        if (Shell.ClockPanel)
+            KillTimer(Shell.ClockPanel, IDT_CLOCK);
+        g_startFailed = true;
+        PostQuitMessage(0);
+        return 0;
+    }
+    SetMenu(window, Menus.MenuBar);
+    DrawMenuBar(window);
+    if (Shell.HomeDirectory.empty()) {
+        Shell.HomeDirectory = CurrentDirectoryFromSystem();
+        Shell.ShownPath = Shell.HomeDirectory;
+        Shell.CurrentDirectory = Shell.HomeDirectory;
+    }
+    unsigned drive = 0;
+    dos_getdrive(&drive);
+    Shell.CurrentDriveFixed = drive >= 1 && GetDriveType(static_cast<int>(drive) - 1) == DRIVE_FIXED;
+    Shell.DiskInfoStale = 1;
+    AddSystemMenuEntries(window);
+    CreateControls(window);
+    return 0;
+}
+
+void CheckListSignature()
+{
+    if (DirectorySignature() != Shell.ListSignature)
+        RefreshFileList(0);
+}
+
+void OpenSelectedLine(HWND window)
+{
+    const LRESULT index = SendMessage(Shell.FileListBox, LB_GETCURSEL, 0, 0);
+    if (index == LB_ERR)
+        return;
+    const std::string line = ReadListLine(static_cast<int>(index));
+    if (line.size() >= 4 && line[1] == '[') {
+        const char drive[3] = {line[3], ':', '\0'};
+        ShowStatus("CHANGING: to drive %s", drive);
+        ChangeDirectory(Shell.CurrentDirectory, drive, window);
+        return;
+    }
+    const ListLineFields fields = ParseListLine(line);
+    if (fields.Volume)
+        return;
+    const std::string name = fields.Name + "." + fields.Extension;
+    if (fields.Directory) {
+        ShowStatus("CHANGING: to %s", name.c_str());
+        ChangeDirectory(Shell.CurrentDirectory, name.c_str(), window);
+        return;
+    }
+    const std::string& ext = fields.Extension;
+    std::string scratch;
+    if (ext == "exe" || ext == "com" || ext == "bat" || ext == "pif") {
+        ShowStatus("EXECUTING: %s", name.c_str());
+        const std::string command = ".\\" + name;
+        const UINT result = WinExec(command.c_str(), SW_SHOWNORMAL);
+        if (UserSettings.ShrinkOnRun)
+            ShowWindow(Shell.MainWindow, SW_SHOWMINIMIZED);
+        if (result < 32)
+            ShowExecError(window, result, scratch, command.c_str());
+        ShowStatus("%s", "");
+        return;
+    }
+    if (ext.empty())
+        return;
+    char association[64] = {};
+    if (GetProfileString("Extensions", ext.c_str(), "", association, sizeof association) <= 0)
+        return;
+    const std::string command = AssociationCommand(association, name);
+    if (UserSettings.ShrinkOnRun)
+        ShowWindow(Shell.MainWindow, SW_SHOWMINIMIZED);
+    ShowStatus("EXECUTING: %s", command.c_str());
+    const UINT result = WinExec(command.c_str(), SW_SHOWNORMAL);
+    if (result < 32)
+        ShowExecError(window, result, scratch, command.c_str());
+    ShowStatus("%s", "");
+}
+
+LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        return CreateMainControls(window);
+    case WM_ERASEBKGND:
+        EraseBackground(window, static_cast<HDC>(wParam));
+        return 1;
+    case WM_PAINT:
+        Paint(window);
+        return 0;
+    case WM_SETFOCUS:
+        if (Shell.FileListBox) {
+            CheckListSignature();
+            SetFocus(Shell.FileListBox);
+        }
+        return 0;
+    case WM_KEYUP:
+    case WM_CHAR:
+        return 0;
+    case WM_QUERYOPEN:
+        UpdateWindow(window);
+        return 1;
+    case WM_RBUTTONUP:
+        // FIXME: picks up the tagged files (PickUpTagged) once delivery is built.
+        return 0;
+    case WM_LBUTTONDOWN:
+        PressPathLabel(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return 0;
+    case WM_LBUTTONUP:
+        ReleaseMouse(window, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return 0;
+    case WM_CLOSE:
+        HandleCloseRequest(window);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return HandleQueryEndSession();
+    case WM_DESTROY:
+        Destroy();
+        return 0;
+    case WM_SYSCOMMAND:
+        return SystemCommand(window, wParam, lParam);
+    case WM_COMMAND:
+        return Command(window, wParam, lParam);
+    case WM_VKEYTOITEM:
+        if (static_cast<HWND>(LOWORD(lParam)) == Shell.FileListBox && Shell.FileListBox)
+            return ListBoxKey(window, wParam, lParam);
+        return DefWindowProc(window, message, wParam, lParam);
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,164 @@
+#include "shell/winmain.h"
+
+#include "accessories/clock_panel.h"
+#include "filepanel/file_list.h"
+#include "platform/api.h"
+#include "resources/PALVERN.H"
+#include "resources/palvern/default_files.h"
+#include "shell/main_layout.h"
+#include "shell/main_window.h"
+#include "shell/settings.h"
+#include "shell/shell_state.h"
+#include "shell/status_log.h"
+
+namespace {
+
+DWORD MainWindowStyle()
+{
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    if (UserSettings.FlexSize)
+        style |= WS_THICKFRAME;
+    return style;
+}
+
+BaseUnits Units() { return {Shell.BaseX, Shell.BaseY}; }
+
+}  // namespace
+
+BOOL RegisterMainClass(HINSTANCE instance)
+{
+    WNDCLASS wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = WNDPROC;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(instance, PALVERN_ICON_NAME);
+    wc.hCursor = 0;
+    wc.hbrBackground = 0;
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = PALVERN_CLASS_NAME;
+    return RegisterClass(&wc) != 0;
+}
+
+std::string SettingsFilePath(const char* commandLine)
+{
+    if (commandLine && *commandLine) {
+        char full[MAX_DIRECTORY_TEXT + 16] = {};
+        if (dos_fullpath(full, commandLine, sizeof full) && std::string(full).size() <= MAX_DIRECTORY_TEXT)
+            return full;
+        // A path that cannot be made full within 66 characters is kept as
+        // given: no settings file answers to it, and loading the menus says
+        // so instead of reading some other file.
+        return commandLine;
+    }
+    char windows[MAX_DIRECTORY_TEXT + 2] = {};
+    const UINT length = GetWindowsDirectory(windows, sizeof windows);
+    std::string path = length < sizeof windows ? windows : "C:\\WINDOWS";
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    return path + "PALVERN.INI";
+}
+
+int MenuBarOverflow()
+{
+    RECT window;
+    GetWindowRect(Shell.MainWindow, &window);
+    POINT client{0, 0};
+    ClientToScreen(Shell.MainWindow, &client);
+    return client.y - window.top - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYMENU) -
+           GetSystemMetrics(SM_CYFRAME);
+}
+
+BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showCommand)
+{
+    Shell.Instance = instance;
+    Shell.IsFirstInstance = previousInstance == 0;
+    Shell.IsRoot = GetNumTasks() == 1;
+    const LONG units = GetDialogBaseUnits();
+    Shell.BaseX = static_cast<std::int16_t>(LOWORD(units));
+    Shell.BaseY = static_cast<std::int16_t>(HIWORD(units));
+
+    ReadWindowSettings(Shell.IniPath, UserSettings);
+
+    Shell.ArrowCursor = LoadCursor(0, IDC_ARROW);
+    Shell.BusyCursor = LoadCursor(instance, PALVERN_BUSY_CURSOR_NAME);
+
+    const BaseUnits u = Units();
+    int x = CW_USEDEFAULT;
+    int y = CW_USEDEFAULT;
+    if (Shell.IsFirstInstance) {
+        x = MainWindowLeft(u, UserSettings.StartX, GetSystemMetrics(SM_CXSCREEN));
+        y = MainWindowTop(u, UserSettings.StartY, GetSystemMetrics(SM_CYSCREEN));
+    }
+    const int width = MainWindowWidth(u);
+    const int height = MainWindowHeight(u, UserSettings.FlexSize != 0);
+    const HWND window =
+        CreateWindow(PALVERN_CLASS_NAME, "", MainWindowStyle(), x, y, width, height, 0, 0, instance, nullptr);
+    if (!window)
+        return FALSE;
+    Shell.MainWindow = window;
+    // After a fatal menu-configuration failure the creation handler has
+    // posted the quit message; the loop ends on it without the rest.
+    if (MainWindowStartFailed())
+        return TRUE;
+
+    const int overflow = MenuBarOverflow();
+    if (overflow != 0)
+        SetWindowPos(window, HWND_TOP, 0, 0, width, height + overflow, SWP_NOMOVE);
+
+    ReadRemainingSettings(Shell.IniPath, UserSettings);
+
+    if (!SetTimer(Shell.ClockPanel, IDT_CLOCK, 1000, UPDATERAM))
+        MessageBox(window, "Too many clocks in use, cannot monitor RAM usage.", "No Clocks!", MB_ICONEXCLAMATION);
+
+    Shell.Accelerators = LoadAccelerators(instance, PALVERN_ACCELERATORS_NAME);
+
+    // FIXME: the head of the command history and the DeliveryList are made
+    // here once the command line and delivery are built.
+
+    Shell.HeapSpacesProc = GetProcAddress(GetModuleHandle("KERNEL"), "GETHEAPSPACES");
+
+    StartLog();
+
+    // FIXME: RunStartupPrograms (the WIN.INI lists and [AUTOEXEC]) runs here
+    // once command execution is built.
+
+    RefreshFileList(1);
+
+    ShowWindow(window, showCommand);
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    SetWindowText(window, Shell.CaptionText.c_str());
+    return TRUE;
+}
+
+void HandleLoopMessage(MSG& msg)
+{
+    if (Shell.CmdLineDialog && IsDialogMessage(Shell.CmdLineDialog, &msg))
+        return;
+    if (Shell.Accelerators && TranslateAccelerator(Shell.MainWindow, Shell.Accelerators, &msg))
+        return;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand)
+{
+    // A later copy uses the class the first one registered; on this layer
+    // each copy is a process of its own, so it registers it where its own
+    // process does not know it yet.
+    WNDCLASS known;
+    if ((!previousInstance || !GetClassInfo(previousInstance, PALVERN_CLASS_NAME, &known)) &&
+        !RegisterMainClass(instance))
+        return 0;
+
+    WriteDefaultSetup();
+    Shell.IniPath = SettingsFilePath(commandLine);
+
+    if (!InitInstance(instance, previousInstance, showCommand))
+        return 0;
+
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0))
+        HandleLoopMessage(msg);
+    return static_cast<int>(msg.wParam);
+}
