@@ -16,6 +16,8 @@ namespace {
 // files, directories and the volume label all come back.
 constexpr unsigned kEverything = DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_VOLID | DOS_A_SUBDIR | DOS_A_ARCH;
 
+std::uint64_t g_directoryReads = 0;
+
 ListEntry ToListEntry(const dos_find_t& found)
 {
     ListEntry e;
@@ -34,6 +36,7 @@ ListEntry ToListEntry(const dos_find_t& found)
 template<class Visit>
 bool ForEachListedEntry(Visit&& visit)
 {
+    ++g_directoryReads;
     dos_find_t found;
     if (dos_findfirst("*.*", kEverything, &found) != 0)
         return dos_lasterror() == DOS_ERROR_NO_MORE_FILES;
@@ -104,6 +107,11 @@ void InsertAt(HWND list, int index, const char* text)
 }
 
 }  // namespace
+
+std::uint64_t DirectoryReadCount()
+{
+    return g_directoryReads;
+}
 
 DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod)
 {

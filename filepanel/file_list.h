@@ -53,5 +53,10 @@ struct DirectoryListing {
 // line, the directories, the files. An empty directory is no failure.
 DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod);
 
+// How many times the current directory has been read in full, by a rebuild
+// or by DirectorySignature; a signature taken from an unchanged directory
+// adds nothing.
+std::uint64_t DirectoryReadCount();
+
 // The drive lines, A to Z, without the letters of ignoreDrives.
 std::vector<std::string> BuildDriveLines(const std::string& ignoreDrives);

@@ -1,0 +1,162 @@
+// The listing of a fixture directory through the layer's DOS services,
+// compared line for line with lines written by hand.
+#include "filepanel/file_list.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/api.h"
+#include "tests/palvern/filepanel_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string A0 = "\xA0";
+const std::string AD = "\xAD";
+
+std::string Dir(const char* name12, const char* rest) { return std::string(" ") + name12 + "    <Dir>" + rest; }
+std::string File(const char* name12, const char* size8, const char* rest)
+{
+    return A0 + name12 + " " + size8 + rest;
+}
+
+class ListingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        disk = prefix.addDrive('d', "disk");
+        DrivePrefix::write(disk / ".windows-label", "FIXTURE");
+        DrivePrefix::directory(disk / "sub", 1993, 4, 7, 9, 5, 30);
+        DrivePrefix::file(disk / "abc", 10, 1992, 12, 31, 0, 15, 0);
+        DrivePrefix::file(disk / "abc.txt", 1234, 1992, 12, 31, 12, 15, 0);
+        DrivePrefix::file(disk / "abcd", 0, 1992, 12, 31, 13, 15, 2);
+        DrivePrefix::file(disk / "ro.dat", 1048576 - 1244, 2024, 3, 9, 8, 0, 0);
+        chmod((disk / "ro.dat").c_str(), 0444);
+        ASSERT_EQ(dos_chdrive(4), 0);
+        ASSERT_EQ(dos_chdir("D:\\"), 0);
+        ASSERT_EQ(dos_setfileattr("D:\\ABCD", DOS_A_HIDDEN | DOS_A_ARCH), 0);
+    }
+
+    std::vector<std::string> Lines(int method, DirectoryListing* listing = nullptr)
+    {
+        std::vector<std::string> lines;
+        DirectoryListing l = BuildEntryLines(lines, method);
+        if (listing)
+            *listing = l;
+        return lines;
+    }
+
+    DrivePrefix prefix;
+    fs::path disk;
+};
+
+TEST_F(ListingTest, RootWithLabelLineForLine)
+{
+    DirectoryListing listing;
+    std::vector<std::string> expected = {
+        "  <Volume> FIXTURE      ",
+        Dir("SUB         ", "  04/07/93  09:05.30a  ...D."),
+        File("abc         ", "      10", "  12/31/92  00:15.00a  ....A"),
+        File("abc.txt     ", "    1234", "  12/31/92  12:15.00a  ....A"),
+        File("abcd        ", "       0", "  12/31/92  01:15.02p  .H..A"),
+        File("ro.dat      ", " 1047332", "  03/09/24  08:00.00a  R...A"),
+    };
+    EXPECT_EQ(Lines(1, &listing), expected);
+    EXPECT_TRUE(listing.Readable);
+    EXPECT_EQ(listing.Subdirectories, 1);
+    EXPECT_EQ(listing.Files, 4);
+    EXPECT_EQ(listing.TotalBytes, 1048576u);
+    // Exactly 1,048,576 bytes is still counted in kilobytes.
+    EXPECT_EQ(FormatListSummary(listing.Subdirectories, listing.Files, listing.TotalBytes),
+              "  Contains:  1 subdirectory and 4 files totalling 1024.00 KB");
+}
+
+TEST_F(ListingTest, ExtensionAndDateOrders)
+{
+    auto names = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const auto& l : lines) {
+            ListLineFields f = ParseListLine(l);
+            out.push_back(f.Volume ? "<vol>" : f.Name + "." + f.Extension);
+        }
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(Lines(2)), (V{"<vol>", "SUB.", "abc.", "abcd.", "ro.dat", "abc.txt"}));
+    // Newest first: 2024 before 1992; on 12/31/92 13:15 (p) before 12:15 (a)
+    // before 00:15 (a).
+    EXPECT_EQ(names(Lines(3)), (V{"<vol>", "SUB.", "ro.dat", "abcd.", "abc.txt", "abc."}));
+}
+
+TEST_F(ListingTest, SignatureFollowsChangesAndSparesUnchangedDirectories)
+{
+    DirectoryListing listing;
+    Lines(1, &listing);
+    std::uint32_t first = DirectorySignature();
+    EXPECT_EQ(first, listing.Signature);
+
+    // Nothing changed: asked again and again, the directory is not read.
+    std::uint64_t reads = DirectoryReadCount();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(DirectorySignature(), first);
+    EXPECT_EQ(DirectoryReadCount(), reads);
+
+    // Each change is seen, and reading again gives the listing's signature.
+    const std::function<void()> changes[] = {
+        [&] { DrivePrefix::file(disk / "new.txt", 3, 2000, 1, 1, 0, 0, 0); },
+        [&] { DrivePrefix::stamp(disk / "abc", 1995, 5, 5, 5, 5, 4); },
+        [&] { ASSERT_EQ(dos_setfileattr("D:\\ABC", DOS_A_SYSTEM), 0); },
+        [&] { fs::rename(disk / "abc.txt", disk / "abd.txt"); },
+        [&] { fs::remove(disk / "new.txt"); },
+    };
+    std::uint32_t previous = first;
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        std::uint32_t now = DirectorySignature();
+        EXPECT_NE(now, previous);
+        Lines(1, &listing);
+        EXPECT_EQ(now, listing.Signature);
+        previous = now;
+    }
+}
+
+TEST_F(ListingTest, EmptyAndVanishedDirectories)
+{
+    fs::create_directories(disk / "empty");
+    fs::create_directories(disk / "gone");
+    ASSERT_EQ(dos_chdir("D:\\EMPTY"), 0);
+    DirectoryListing listing;
+    EXPECT_TRUE(Lines(1, &listing).empty());
+    EXPECT_TRUE(listing.Readable);
+    EXPECT_EQ(listing.Signature, 0u);
+    EXPECT_EQ(DirectorySignature(), 0u);
+
+    ASSERT_EQ(dos_chdir("D:\\GONE"), 0);
+    fs::remove(disk / "gone");
+    EXPECT_TRUE(Lines(1, &listing).empty());
+    EXPECT_FALSE(listing.Readable);
+    EXPECT_EQ(DirectorySignature(), 0u);
+}
+
+TEST_F(ListingTest, DriveLinesSkipIgnoredAndVanishedDrives)
+{
+    prefix.addDrive('a', "floppy");
+    prefix.link('e', (prefix.root() / "no-such-target").string());
+    DrivePrefix::write(prefix.root() / "prefix" / "drive_c" / "WINDOWS" / "SYSTEM.INI", "[Drives]\nA=removable\n");
+    platform::dos::reset_services();
+
+    std::vector<std::string> lines = BuildDriveLines("");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], AD + "[-A-] Floppy");
+    EXPECT_EQ(lines[1].substr(0, 14), AD + "[=C=] Fixed  ");
+    EXPECT_EQ(lines[2].substr(0, 14), AD + "[=D=] Fixed  ");
+    EXPECT_EQ(lines[1][lines[1].size() - 3], '.');
+
+    EXPECT_EQ(BuildDriveLines("AC"), std::vector<std::string>{lines[2]});
+    EXPECT_TRUE(BuildDriveLines("ACD").empty());
+}
+
+}  // namespace
