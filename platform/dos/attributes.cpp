@@ -1,0 +1,170 @@
+#include "platform/dos/attributes.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <sys/xattr.h>
+#include <utility>
+
+#include "platform/dos/dos.h"
+
+namespace platform::dos {
+
+namespace {
+
+constexpr const char* kAttributeName = "user.DOSATTRIB";
+constexpr unsigned kStoredBits = DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_ARCH;
+
+using FileKey = std::pair<dev_t, ino_t>;
+
+std::map<FileKey, unsigned>& session_attributes()
+{
+    static std::map<FileKey, unsigned> attributes;
+    return attributes;
+}
+
+// The stored value, when there is one in the text form: "0x" and hex
+// digits, perhaps with terminators after them.
+bool parse_stored(const char* data, ssize_t length, unsigned* value)
+{
+    while (length > 0 && data[length - 1] == '\0')
+        --length;
+    if (length < 3 || length > 10 || data[0] != '0' || (data[1] != 'x' && data[1] != 'X'))
+        return false;
+    unsigned result = 0;
+    for (ssize_t i = 2; i < length; ++i) {
+        const char c = data[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
+        result = result * 16 + digit;
+    }
+    *value = result;
+    return true;
+}
+
+bool refuses_attributes(int error) { return error == ENOTSUP || error == EPERM || error == EOPNOTSUPP; }
+
+std::string base_name(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+unsigned read_attributes(const std::string& hostPath, const std::string& name, const struct stat& linkStat,
+                         const struct stat& targetStat, bool targetOk)
+{
+    const bool isLink = S_ISLNK(linkStat.st_mode);
+    const bool isDirectory = targetOk && S_ISDIR(targetStat.st_mode);
+    unsigned defaults = 0;
+    if (!name.empty() && name.front() == '.')
+        defaults |= DOS_A_HIDDEN;
+    if (!isDirectory)
+        defaults |= DOS_A_ARCH;
+    const unsigned readOnly = (targetOk && !isDirectory && !(targetStat.st_mode & S_IWUSR)) ? DOS_A_RDONLY : 0;
+    const unsigned kind = isDirectory ? DOS_A_SUBDIR : 0;
+
+    auto& session = session_attributes();
+    if (isLink) {
+        // Links carry no extended attributes; what is set on one is kept
+        // for the session and never reaches the file it points to.
+        auto it = session.find({linkStat.st_dev, linkStat.st_ino});
+        if (it != session.end())
+            return (it->second & (kStoredBits | DOS_A_RDONLY)) | kind;
+        return defaults | readOnly | kind;
+    }
+
+    char data[64];
+    const ssize_t length = getxattr(hostPath.c_str(), kAttributeName, data, sizeof data);
+    unsigned stored = 0;
+    if (length >= 0 && parse_stored(data, length, &stored)) {
+        unsigned result = (stored & kStoredBits) | readOnly | kind;
+        if (isDirectory)
+            result |= stored & DOS_A_RDONLY;
+        return result;
+    }
+    if (length < 0 && refuses_attributes(errno)) {
+        auto it = session.find({linkStat.st_dev, linkStat.st_ino});
+        if (it != session.end()) {
+            unsigned result = (it->second & kStoredBits) | readOnly | kind;
+            if (isDirectory)
+                result |= it->second & DOS_A_RDONLY;
+            return result;
+        }
+    }
+    return defaults | readOnly | kind;
+}
+
+unsigned read_attributes(const std::string& hostPath)
+{
+    struct stat linkStat {};
+    struct stat targetStat {};
+    if (lstat(hostPath.c_str(), &linkStat) != 0)
+        return 0;
+    bool targetOk = true;
+    if (S_ISLNK(linkStat.st_mode))
+        targetOk = stat(hostPath.c_str(), &targetStat) == 0;
+    else
+        targetStat = linkStat;
+    return read_attributes(hostPath, base_name(hostPath), linkStat, targetStat, targetOk);
+}
+
+Status write_attributes(const std::string& hostPath, unsigned attrib)
+{
+    struct stat st {};
+    if (lstat(hostPath.c_str(), &st) != 0)
+        return host_error(errno);
+    const unsigned wanted = attrib & (kStoredBits | DOS_A_RDONLY);
+    if (S_ISLNK(st.st_mode)) {
+        session_attributes()[{st.st_dev, st.st_ino}] = wanted;
+        return ok_status();
+    }
+    const bool isDirectory = S_ISDIR(st.st_mode);
+    if (!isDirectory) {
+        mode_t mode = st.st_mode & 07777;
+        if (attrib & DOS_A_RDONLY)
+            mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+        else
+            mode |= S_IWUSR;
+        if (mode != (st.st_mode & 07777) && chmod(hostPath.c_str(), mode) != 0)
+            return host_error(errno);
+    }
+    unsigned stored = attrib & kStoredBits;
+    if (isDirectory)
+        stored |= (attrib & DOS_A_RDONLY) | DOS_A_SUBDIR;
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "0x%x", stored);
+    if (setxattr(hostPath.c_str(), kAttributeName, text, static_cast<std::size_t>(length), 0) != 0) {
+        if (!refuses_attributes(errno))
+            return host_error(errno);
+        session_attributes()[{st.st_dev, st.st_ino}] = wanted;
+    }
+    return ok_status();
+}
+
+Status mark_archived(const std::string& hostPath)
+{
+    const unsigned current = read_attributes(hostPath);
+    if (current & DOS_A_ARCH)
+        return ok_status();
+    // Only the stored bits change; the write bits stay as they are.
+    struct stat st {};
+    if (lstat(hostPath.c_str(), &st) != 0)
+        return host_error(errno);
+    unsigned attrib = current | DOS_A_ARCH;
+    if (!S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR))
+        attrib &= ~DOS_A_RDONLY;
+    return write_attributes(hostPath, attrib);
+}
+
+void clear_session_attributes() { session_attributes().clear(); }
+
+}  // namespace platform::dos

@@ -1,0 +1,308 @@
+// Drives, directories and the calls on names: the current drive and
+// directories, full paths, make/remove/change directory, attributes,
+// rename and delete.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos/attributes.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/paths.h"
+#include "platform/dos/prefix.h"
+#include "platform/dos/state.h"
+
+namespace platform::dos {
+
+namespace {
+
+int g_lastError = 0;
+
+char* copy_out(const std::string& text, char* buffer, int size)
+{
+    if (!buffer || size <= 0 || text.size() + 1 > static_cast<std::size_t>(size)) {
+        set_last_error(DOS_ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return buffer;
+}
+
+DosPath current_directory_of(int drive)
+{
+    DosPath path;
+    path.drive = drive;
+    path.names = services().currentDirectories[static_cast<std::size_t>(drive)];
+    return path;
+}
+
+}  // namespace
+
+int error_from_errno(int host)
+{
+    switch (host) {
+    case 0:
+        return DOS_ERROR_NONE;
+    case ENOENT:
+        return DOS_ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return DOS_ERROR_PATH_NOT_FOUND;
+    case EMFILE:
+    case ENFILE:
+        return DOS_ERROR_TOO_MANY_OPEN_FILES;
+    case EBADF:
+        return DOS_ERROR_INVALID_HANDLE;
+    case EXDEV:
+        return DOS_ERROR_NOT_SAME_DEVICE;
+    case EEXIST:
+        return DOS_ERROR_FILE_EXISTS;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return DOS_ERROR_DISK_FULL;
+    case EINVAL:
+        return DOS_ERROR_INVALID_PARAMETER;
+    default:
+        return DOS_ERROR_ACCESS_DENIED;
+    }
+}
+
+void set_last_error(int dosError) { g_lastError = dosError; }
+
+int fail(Error error)
+{
+    g_lastError = error.code ? error.code : DOS_ERROR_ACCESS_DENIED;
+    return -1;
+}
+
+int fail(int dosError) { return fail(Error{dosError, 0}); }
+
+void follow_current_directory()
+{
+    ServiceState& state = services();
+    auto host = host_file(current_directory_of(state.currentDrive));
+    if (host && host->exists) {
+        if (chdir(host->path.c_str()) != 0) {
+            // The host directory stays where it was; the DOS view does not
+            // depend on it.
+        }
+    }
+}
+
+}  // namespace platform::dos
+
+using namespace platform::dos;
+
+int dos_lasterror() { return g_lastError; }
+
+void dos_getdrive(unsigned* drive)
+{
+    if (drive)
+        *drive = static_cast<unsigned>(services().currentDrive + 1);
+}
+
+void dos_setdrive(unsigned drive, unsigned* count)
+{
+    (void)dos_chdrive(static_cast<int>(drive));
+    if (count)
+        *count = 26;
+}
+
+int dos_chdrive(int drive)
+{
+    if (drive < 1 || drive > 26 || !drive_root(drive - 1))
+        return fail(DOS_ERROR_INVALID_DRIVE);
+    services().currentDrive = drive - 1;
+    follow_current_directory();
+    return 0;
+}
+
+char* dos_getcwd(char* buffer, int size) { return dos_getdcwd(0, buffer, size); }
+
+char* dos_getdcwd(int drive, char* buffer, int size)
+{
+    const int index = drive == 0 ? services().currentDrive : drive - 1;
+    if (index < 0 || index >= 26 || !drive_root(index)) {
+        set_last_error(DOS_ERROR_INVALID_DRIVE);
+        return nullptr;
+    }
+    return copy_out(current_directory_of(index).text(), buffer, size);
+}
+
+int dos_chdir(const char* path)
+{
+    if (!path)
+        return fail(DOS_ERROR_PATH_NOT_FOUND);
+    auto dos = resolve_dos_path(path, PathKind::Directory);
+    if (!dos)
+        return fail(dos.error());
+    auto host = host_file(*dos);
+    if (!host)
+        return fail(host.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_PATH_NOT_FOUND, 0} : host.error());
+    struct stat st {};
+    if (!host->exists || stat(host->path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return fail(DOS_ERROR_PATH_NOT_FOUND);
+    // A directory that cannot be listed is refused, so that a current
+    // directory can always be shown.
+    if (access(host->path.c_str(), R_OK | X_OK) != 0)
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    ServiceState& state = services();
+    state.currentDirectories[static_cast<std::size_t>(dos->drive)] = dos->names;
+    if (dos->drive == state.currentDrive)
+        follow_current_directory();
+    return 0;
+}
+
+int dos_mkdir(const char* path)
+{
+    if (!path)
+        return fail(DOS_ERROR_PATH_NOT_FOUND);
+    auto dos = resolve_dos_path(path, PathKind::Directory);
+    if (!dos)
+        return fail(dos.error());
+    if (dos->is_root())
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    auto host = host_file(*dos);
+    if (!host)
+        return fail(host.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0} : host.error());
+    if (host->exists)
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    if (mkdir(host->path.c_str(), 0777) != 0)
+        return fail(host_error(errno));
+    return 0;
+}
+
+int dos_rmdir(const char* path)
+{
+    if (!path)
+        return fail(DOS_ERROR_PATH_NOT_FOUND);
+    auto dos = resolve_dos_path(path, PathKind::Directory);
+    if (!dos)
+        return fail(dos.error());
+    if (dos->is_root())
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    const ServiceState& state = services();
+    const auto& current = state.currentDirectories[static_cast<std::size_t>(dos->drive)];
+    if (current.size() >= dos->names.size() && std::equal(dos->names.begin(), dos->names.end(), current.begin()))
+        return fail(DOS_ERROR_CURRENT_DIRECTORY);
+    auto host = host_file(*dos);
+    if (!host || !host->exists)
+        return fail(DOS_ERROR_PATH_NOT_FOUND);
+    struct stat st {};
+    if (lstat(host->path.c_str(), &st) != 0)
+        return fail(host_error(errno));
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target {};
+        if (stat(host->path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
+            return fail(DOS_ERROR_PATH_NOT_FOUND);
+        if (unlink(host->path.c_str()) != 0)
+            return fail(host_error(errno));
+        return 0;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return fail(DOS_ERROR_PATH_NOT_FOUND);
+    if (rmdir(host->path.c_str()) != 0)
+        return fail(errno == ENOTEMPTY || errno == EEXIST ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno));
+    return 0;
+}
+
+char* dos_fullpath(char* buffer, const char* path, int size)
+{
+    if (!path) {
+        set_last_error(DOS_ERROR_PATH_NOT_FOUND);
+        return nullptr;
+    }
+    auto dos = resolve_dos_path(path, PathKind::File);
+    if (!dos) {
+        fail(dos.error());
+        return nullptr;
+    }
+    return copy_out(dos->text(), buffer, size);
+}
+
+int dos_getfileattr(const char* path, unsigned* attrib)
+{
+    if (!path || !attrib)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    auto host = host_file(path, PathKind::File);
+    if (!host)
+        return fail(host.error());
+    if (!host->exists)
+        return fail(DOS_ERROR_FILE_NOT_FOUND);
+    *attrib = read_attributes(host->path.string());
+    return 0;
+}
+
+int dos_setfileattr(const char* path, unsigned attrib)
+{
+    if (!path)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    auto host = host_file(path, PathKind::File);
+    if (!host)
+        return fail(host.error());
+    if (!host->exists)
+        return fail(DOS_ERROR_FILE_NOT_FOUND);
+    if (auto done = write_attributes(host->path.string(), attrib); !done)
+        return fail(done.error());
+    return 0;
+}
+
+int dos_rename(const char* oldPath, const char* newPath)
+{
+    if (!oldPath || !newPath)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    auto from = resolve_dos_path(oldPath, PathKind::File);
+    if (!from)
+        return fail(from.error());
+    auto to = resolve_dos_path(newPath, PathKind::File);
+    if (!to)
+        return fail(to.error());
+    if (from->drive != to->drive)
+        return fail(DOS_ERROR_NOT_SAME_DEVICE);
+    if (from->is_root() || to->is_root())
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    auto source = host_file(*from);
+    if (!source)
+        return fail(source.error());
+    if (!source->exists)
+        return fail(DOS_ERROR_FILE_NOT_FOUND);
+    auto target = host_file(*to);
+    if (!target)
+        return fail(target.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0} : target.error());
+    if (target->exists)
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    // The target was checked above; the host call refuses to replace a file
+    // that appeared since, where the file system allows that.
+    if (renameat2(AT_FDCWD, source->path.c_str(), AT_FDCWD, target->path.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return fail(errno == EEXIST ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno));
+        if (rename(source->path.c_str(), target->path.c_str()) != 0)
+            return fail(host_error(errno));
+    }
+    return 0;
+}
+
+int dos_unlink(const char* path)
+{
+    if (!path)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    auto host = host_file(path, PathKind::File);
+    if (!host)
+        return fail(host.error());
+    if (!host->exists)
+        return fail(DOS_ERROR_FILE_NOT_FOUND);
+    struct stat st {};
+    if (lstat(host->path.c_str(), &st) != 0)
+        return fail(host_error(errno));
+    if (!S_ISLNK(st.st_mode)) {
+        if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))
+            return fail(DOS_ERROR_ACCESS_DENIED);
+    }
+    if (unlink(host->path.c_str()) != 0)
+        return fail(host_error(errno));
+    return 0;
+}

@@ -1,0 +1,455 @@
+// Open files: handles, text and binary mode, share modes, and the date and
+// time set on a handle.
+//
+// Share modes hold between every open of the layer, in this process and in
+// the other tasks of the session, through open-file-description locks on a
+// few bytes far past the end of the file: each open takes a shared lock on
+// the byte of each access it has and each access it denies, and an open
+// fails when the byte of an access it wants is denied, or the byte of an
+// access it denies is held, by another open. Locks that far out never meet
+// the locks a program takes on the file's contents.
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/dos/attributes.h"
+#include "platform/dos/dates.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/paths.h"
+#include "platform/dos/state.h"
+
+namespace platform::dos {
+
+namespace {
+
+constexpr int kFirstHandle = 5;
+constexpr int kLastHandle = 254;
+
+struct OpenFile {
+    int fd = -1;
+    int lockFd = -1;
+    bool text = false;
+    bool canRead = false;
+    bool canWrite = false;
+    bool archived = false;
+    bool endOfText = false;  // Ctrl-Z seen in text mode
+    std::optional<PackedTime> pendingTime;
+    std::string hostPath;
+};
+
+std::map<int, OpenFile>& handles()
+{
+    static std::map<int, OpenFile> open;
+    return open;
+}
+
+OpenFile* find_handle(int handle)
+{
+    auto& open = handles();
+    auto it = open.find(handle);
+    return it == open.end() ? nullptr : &it->second;
+}
+
+// The bytes whose locks stand for the accesses and denials of the opens.
+constexpr off_t kLockBase = LLONG_MAX - 16;
+enum LockByte : off_t { AccessRead = 0, AccessWrite = 1, DenyRead = 2, DenyWrite = 3 };
+
+bool held_by_another(int lockFd, LockByte byte)
+{
+    struct flock query {};
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    query.l_start = kLockBase + byte;
+    query.l_len = 1;
+    if (fcntl(lockFd, F_OFD_GETLK, &query) != 0)
+        return false;
+    return query.l_type != F_UNLCK;
+}
+
+bool take(int lockFd, LockByte byte)
+{
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kLockBase + byte;
+    lock.l_len = 1;
+    return fcntl(lockFd, F_OFD_SETLK, &lock) == 0;
+}
+
+// Takes the share locks of an open, or fails with a sharing violation.
+bool share(int lockFd, bool read, bool write, bool denyRead, bool denyWrite)
+{
+    if ((read && held_by_another(lockFd, DenyRead)) || (write && held_by_another(lockFd, DenyWrite))
+        || (denyRead && held_by_another(lockFd, AccessRead)) || (denyWrite && held_by_another(lockFd, AccessWrite)))
+        return false;
+    return (!read || take(lockFd, AccessRead)) && (!write || take(lockFd, AccessWrite))
+        && (!denyRead || take(lockFd, DenyRead)) && (!denyWrite || take(lockFd, DenyWrite));
+}
+
+bool runs_by_name(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "exe" || extension == "com" || extension == "bat";
+}
+
+int allocate_handle()
+{
+    auto& open = handles();
+    for (int handle = kFirstHandle; handle <= kLastHandle; ++handle) {
+        if (!open.count(handle))
+            return handle;
+    }
+    return -1;
+}
+
+void release(OpenFile& file)
+{
+    if (file.fd >= 0)
+        close(file.fd);
+    if (file.lockFd >= 0)
+        close(file.lockFd);
+    file.fd = file.lockFd = -1;
+}
+
+// Reads raw bytes, retrying when a signal interrupts.
+ssize_t read_raw(int fd, char* buffer, std::size_t count)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, count);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+bool write_all(int fd, const char* data, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t put = ::write(fd, data, count);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += put;
+        count -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+int read_text(OpenFile& file, char* out, unsigned count)
+{
+    if (file.endOfText || count == 0)
+        return 0;
+    std::vector<char> raw(count);
+    const ssize_t got = read_raw(file.fd, raw.data(), count);
+    if (got < 0)
+        return fail(host_error(errno));
+    unsigned produced = 0;
+    for (ssize_t i = 0; i < got; ++i) {
+        const char c = raw[static_cast<std::size_t>(i)];
+        if (c == 0x1A) {
+            file.endOfText = true;
+            // The file position stays at the Ctrl-Z, as DOS leaves it.
+            lseek(file.fd, static_cast<off_t>(i - got), SEEK_CUR);
+            break;
+        }
+        if (c == '\r') {
+            if (i + 1 < got) {
+                if (raw[static_cast<std::size_t>(i + 1)] == '\n')
+                    continue;  // the LF comes next
+            } else {
+                // The CR ends the raw bytes: look at the byte after it.
+                char after = 0;
+                const ssize_t more = read_raw(file.fd, &after, 1);
+                if (more == 1) {
+                    if (after == '\n') {
+                        out[produced++] = '\n';
+                        continue;
+                    }
+                    lseek(file.fd, -1, SEEK_CUR);
+                }
+            }
+        }
+        out[produced++] = c;
+    }
+    return static_cast<int>(produced);
+}
+
+}  // namespace
+
+}  // namespace platform::dos
+
+using namespace platform::dos;
+
+int dos_sopen(const char* path, int oflag, int shflag)
+{
+    if (!path)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    const int access = oflag & 3;
+    if (access == 3)
+        return fail(DOS_ERROR_INVALID_FUNCTION);
+    const bool read = access == DOS_O_RDONLY || access == DOS_O_RDWR;
+    const bool write = access == DOS_O_WRONLY || access == DOS_O_RDWR;
+    bool denyRead = false;
+    bool denyWrite = false;
+    switch (shflag) {
+    case DOS_SH_COMPAT:
+    case DOS_SH_DENYNO:
+        break;
+    case DOS_SH_DENYRW:
+        denyRead = denyWrite = true;
+        break;
+    case DOS_SH_DENYWR:
+        denyWrite = true;
+        break;
+    case DOS_SH_DENYRD:
+        denyRead = true;
+        break;
+    default:
+        return fail(DOS_ERROR_INVALID_FUNCTION);
+    }
+
+    auto host = host_file(path, PathKind::File);
+    if (!host) {
+        if (host.error().code == DOS_ERROR_FILE_NOT_FOUND && (oflag & DOS_O_CREAT))
+            return fail(DOS_ERROR_ACCESS_DENIED);
+        return fail(host.error());
+    }
+    const std::string hostPath = host->path.string();
+    const int handle = allocate_handle();
+    if (handle < 0)
+        return fail(DOS_ERROR_TOO_MANY_OPEN_FILES);
+
+    int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+    if (oflag & DOS_O_APPEND)
+        flags |= O_APPEND;
+    bool created = false;
+    int fd = -1;
+    if (host->exists) {
+        struct stat st {};
+        if (stat(hostPath.c_str(), &st) != 0)
+            return fail(host_error(errno));
+        if (S_ISDIR(st.st_mode))
+            return fail(DOS_ERROR_ACCESS_DENIED);
+        if ((oflag & DOS_O_CREAT) && (oflag & DOS_O_EXCL))
+            return fail(DOS_ERROR_FILE_EXISTS);
+        if ((write || (oflag & DOS_O_TRUNC)) && !(st.st_mode & S_IWUSR))
+            return fail(DOS_ERROR_ACCESS_DENIED);
+        fd = open(hostPath.c_str(), flags);
+    } else {
+        if (!(oflag & DOS_O_CREAT))
+            return fail(DOS_ERROR_FILE_NOT_FOUND);
+        fd = open(hostPath.c_str(), flags | O_CREAT | O_EXCL, runs_by_name(hostPath) ? 0777 : 0666);
+        created = fd >= 0;
+    }
+    if (fd < 0)
+        return fail(host_error(errno));
+
+    OpenFile file;
+    file.fd = fd;
+    file.hostPath = hostPath;
+    file.text = !(oflag & DOS_O_BINARY);
+    file.canRead = read;
+    file.canWrite = write;
+    file.lockFd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.lockFd >= 0 && !share(file.lockFd, read, write, denyRead, denyWrite)) {
+        release(file);
+        if (created)
+            unlink(hostPath.c_str());
+        return fail(DOS_ERROR_SHARING_VIOLATION);
+    }
+    if (!created && (oflag & DOS_O_TRUNC)) {
+        if (ftruncate(fd, 0) != 0) {
+            const int error = errno;
+            release(file);
+            return fail(host_error(error));
+        }
+    }
+    if (created || (oflag & DOS_O_TRUNC)) {
+        (void)mark_archived(hostPath);
+        file.archived = true;
+    }
+    handles().emplace(handle, std::move(file));
+    return handle;
+}
+
+int dos_open(const char* path, int oflag) { return dos_sopen(path, oflag, DOS_SH_COMPAT); }
+
+int dos_creat(const char* path, unsigned attrib)
+{
+    const int handle = dos_sopen(path, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY, DOS_SH_COMPAT);
+    if (handle < 0)
+        return -1;
+    const unsigned wanted = (attrib & (DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM)) | DOS_A_ARCH;
+    if (wanted != DOS_A_ARCH)
+        (void)write_attributes(find_handle(handle)->hostPath, wanted);
+    return handle;
+}
+
+int dos_read(int handle, void* buffer, unsigned count)
+{
+    OpenFile* file = find_handle(handle);
+    if (!file)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    if (!file->canRead)
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    if (!buffer && count)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    count = std::min(count, static_cast<unsigned>(INT_MAX));
+    if (file->text)
+        return read_text(*file, static_cast<char*>(buffer), count);
+    const ssize_t got = read_raw(file->fd, static_cast<char*>(buffer), count);
+    if (got < 0)
+        return fail(host_error(errno));
+    return static_cast<int>(got);
+}
+
+int dos_write(int handle, const void* buffer, unsigned count)
+{
+    OpenFile* file = find_handle(handle);
+    if (!file)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    if (!file->canWrite)
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    if (!buffer && count)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    count = std::min(count, static_cast<unsigned>(INT_MAX));
+    const char* data = static_cast<const char*>(buffer);
+    bool written;
+    if (file->text) {
+        std::string converted;
+        converted.reserve(count + count / 8);
+        for (unsigned i = 0; i < count; ++i) {
+            if (data[i] == '\n')
+                converted += '\r';
+            converted += data[i];
+        }
+        written = write_all(file->fd, converted.data(), converted.size());
+    } else {
+        written = write_all(file->fd, data, count);
+    }
+    if (!written)
+        return fail(host_error(errno));
+    if (!file->archived && count > 0) {
+        (void)mark_archived(file->hostPath);
+        file->archived = true;
+    }
+    return static_cast<int>(count);
+}
+
+LONG dos_lseek(int handle, LONG offset, int origin)
+{
+    OpenFile* file = find_handle(handle);
+    if (!file)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    int whence;
+    switch (origin) {
+    case DOS_SEEK_SET:
+        whence = SEEK_SET;
+        break;
+    case DOS_SEEK_CUR:
+        whence = SEEK_CUR;
+        break;
+    case DOS_SEEK_END:
+        whence = SEEK_END;
+        break;
+    default:
+        return fail(DOS_ERROR_INVALID_FUNCTION);
+    }
+    const off_t before = lseek(file->fd, 0, SEEK_CUR);
+    const off_t position = lseek(file->fd, offset, whence);
+    if (position < 0)
+        return fail(host_error(errno));
+    if (position > LONG_MAX || position > 0x7FFFFFFF) {
+        lseek(file->fd, before, SEEK_SET);
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    }
+    file->endOfText = false;
+    return static_cast<LONG>(position);
+}
+
+std::int64_t dos_filelength64(int handle)
+{
+    OpenFile* file = find_handle(handle);
+    if (!file)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    struct stat st {};
+    if (fstat(file->fd, &st) != 0)
+        return fail(host_error(errno));
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+DWORD dos_filelength(int handle)
+{
+    const std::int64_t length = dos_filelength64(handle);
+    if (length < 0 || length > 0xFFFFFFFFll)
+        return 0xFFFFFFFFu;
+    return static_cast<DWORD>(length);
+}
+
+int dos_close(int handle)
+{
+    auto& open = handles();
+    auto it = open.find(handle);
+    if (it == open.end())
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    OpenFile& file = it->second;
+    int result = 0;
+    if (file.pendingTime) {
+        std::time_t t = 0;
+        if (unpack_time(*file.pendingTime, &t)) {
+            struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};
+            if (futimens(file.fd, times) != 0)
+                result = fail(host_error(errno));
+        }
+    }
+    release(file);
+    open.erase(it);
+    return result;
+}
+
+int dos_getftime(int handle, WORD* date, WORD* time)
+{
+    OpenFile* file = find_handle(handle);
+    if (!file)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    if (!date || !time)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    PackedTime packed;
+    if (file->pendingTime) {
+        packed = *file->pendingTime;
+    } else {
+        struct stat st {};
+        if (fstat(file->fd, &st) != 0)
+            return fail(host_error(errno));
+        packed = pack_time(st.st_mtim.tv_sec);
+    }
+    *date = packed.date;
+    *time = packed.time;
+    return 0;
+}
+
+int dos_setftime(int handle, WORD date, WORD time)
+{
+    OpenFile* file = find_handle(handle);
+    if (!file)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    std::time_t t = 0;
+    if (!unpack_time(PackedTime{date, time}, &t))
+        return fail(DOS_ERROR_INVALID_DATA);
+    file->pendingTime = PackedTime{date, time};
+    return 0;
+}

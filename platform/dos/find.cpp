@@ -1,0 +1,312 @@
+// Find first / find next.
+//
+// A search reads the short-name table of its directory once, when it
+// starts, and then looks at one host entry per match as the program asks
+// for them, so a listing costs one table and one stat per entry.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos/attributes.h"
+#include "platform/dos/dates.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/paths.h"
+#include "platform/dos/prefix.h"
+#include "platform/dos/short_names.h"
+#include "platform/dos/state.h"
+#include "platform/dos/volume.h"
+
+namespace platform::dos {
+
+namespace {
+
+// A pattern in the form DOS matches it: eight name and three extension
+// positions, "*" filling the rest of its part with "?", and a "?" matching
+// any character or the blank after the end.
+struct Pattern {
+    char name[8];
+    char extension[3];
+
+    static Pattern parse(std::string_view text)
+    {
+        Pattern pattern;
+        std::memset(pattern.name, ' ', sizeof pattern.name);
+        std::memset(pattern.extension, ' ', sizeof pattern.extension);
+        const std::size_t dot = text.rfind('.');
+        fill(text.substr(0, dot), pattern.name, 8);
+        if (dot != std::string_view::npos)
+            fill(text.substr(dot + 1), pattern.extension, 3);
+        return pattern;
+    }
+
+    bool matches(std::string_view dosName) const
+    {
+        const std::size_t dot = dosName.find('.');
+        const std::string_view base = dosName.substr(0, dot);
+        const std::string_view ext = dot == std::string_view::npos ? std::string_view() : dosName.substr(dot + 1);
+        return part_matches(name, 8, base) && part_matches(extension, 3, ext);
+    }
+
+    bool matches_everything() const
+    {
+        return std::all_of(name, name + 8, [](char c) { return c == '?'; });
+    }
+
+private:
+    static void fill(std::string_view part, char* out, std::size_t width)
+    {
+        std::size_t at = 0;
+        for (char c : part) {
+            if (at == width)
+                break;
+            if (c == '*') {
+                while (at < width)
+                    out[at++] = '?';
+                break;
+            }
+            out[at++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+    }
+
+    static bool part_matches(const char* pattern, std::size_t width, std::string_view part)
+    {
+        if (part.size() > width)
+            return false;
+        for (std::size_t i = 0; i < width; ++i) {
+            const char c = i < part.size() ? part[i] : ' ';
+            if (pattern[i] != '?' && pattern[i] != c)
+                return false;
+        }
+        return true;
+    }
+};
+
+enum class Step { Label, Dot, DotDot, Entries, Done };
+
+struct Search {
+    std::string directory;      // host path, with a trailing '/'
+    std::string parentDirectory;
+    std::shared_ptr<const NameTable> table;
+    Pattern pattern {};
+    unsigned attrib = 0;
+    bool isRoot = false;
+    int drive = 0;
+    int directoryFd = -1;
+    Step step = Step::Label;
+    std::size_t next = 0;
+
+    Search() = default;
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+    ~Search()
+    {
+        if (directoryFd >= 0)
+            close(directoryFd);
+    }
+};
+
+constexpr std::size_t kOpenSearches = 64;
+
+std::map<std::uint32_t, std::unique_ptr<Search>>& searches()
+{
+    static std::map<std::uint32_t, std::unique_ptr<Search>> open;
+    return open;
+}
+
+std::uint32_t g_nextSearch = 1;
+
+void set_sizes(dos_find_t* entry, std::uint64_t size)
+{
+    entry->size64 = size;
+    entry->size = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(size);
+}
+
+void set_name(dos_find_t* entry, std::string_view name)
+{
+    const std::size_t length = std::min<std::size_t>(name.size(), sizeof entry->name - 1);
+    std::memcpy(entry->name, name.data(), length);
+    entry->name[length] = '\0';
+}
+
+void set_time(dos_find_t* entry, std::time_t t)
+{
+    const PackedTime packed = pack_time(t);
+    entry->wr_date = packed.date;
+    entry->wr_time = packed.time;
+}
+
+bool fill_directory_entry(dos_find_t* entry, const std::string& hostDirectory, std::string_view name)
+{
+    struct stat st {};
+    if (stat(hostDirectory.c_str(), &st) != 0)
+        return false;
+    *entry = dos_find_t{};
+    entry->attrib = static_cast<BYTE>(read_attributes(hostDirectory) | DOS_A_SUBDIR);
+    set_time(entry, st.st_mtim.tv_sec);
+    set_name(entry, name);
+    return true;
+}
+
+// Hidden, system and directory entries need their bit in the mask.
+bool admitted(unsigned attrib, unsigned mask)
+{
+    const unsigned special = attrib & (DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_SUBDIR);
+    return (special & ~mask) == 0;
+}
+
+// Produces the next entry of the search, or false at its end.
+bool advance(Search& search, dos_find_t* entry)
+{
+    const bool labelOnly = search.attrib == DOS_A_VOLID;
+    for (;;) {
+        switch (search.step) {
+        case Step::Label:
+            search.step = Step::Dot;
+            if (search.isRoot && (search.attrib & DOS_A_VOLID)) {
+                if (auto label = volume_label(search.drive)) {
+                    *entry = dos_find_t{};
+                    entry->attrib = DOS_A_VOLID;
+                    set_name(entry, label->text);
+                    set_time(entry, label->modified);
+                    return true;
+                }
+            }
+            if (labelOnly)
+                search.step = Step::Done;
+            break;
+        case Step::Dot:
+            search.step = Step::DotDot;
+            if (!search.isRoot && (search.attrib & DOS_A_SUBDIR) && search.pattern.matches_everything()
+                && fill_directory_entry(entry, search.directory, "."))
+                return true;
+            break;
+        case Step::DotDot:
+            search.step = Step::Entries;
+            if (!search.isRoot && (search.attrib & DOS_A_SUBDIR) && search.pattern.matches_everything()
+                && fill_directory_entry(entry, search.parentDirectory, ".."))
+                return true;
+            break;
+        case Step::Entries: {
+            const auto& entries = search.table->entries();
+            while (search.next < entries.size()) {
+                const NameEntry& name = entries[search.next++];
+                if (!search.pattern.matches(name.dos))
+                    continue;
+                struct stat linkStat {};
+                if (fstatat(search.directoryFd, name.host.c_str(), &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;  // gone since the table was read
+                struct stat targetStat = linkStat;
+                bool targetOk = true;
+                const bool isLink = S_ISLNK(linkStat.st_mode);
+                if (isLink)
+                    targetOk = fstatat(search.directoryFd, name.host.c_str(), &targetStat, 0) == 0;
+                const std::string hostPath = search.directory + name.host;
+                const unsigned attrib = read_attributes(hostPath, name.host, linkStat, targetStat, targetOk);
+                if (!admitted(attrib, search.attrib))
+                    continue;
+                // A link that leads nowhere (dangling, or a loop) shows as an
+                // empty file with the link's own date.
+                const struct stat& shown = targetOk ? targetStat : linkStat;
+                *entry = dos_find_t{};
+                entry->attrib = static_cast<BYTE>(attrib);
+                set_time(entry, shown.st_mtim.tv_sec);
+                set_sizes(entry, (attrib & DOS_A_SUBDIR) || !targetOk ? 0 : static_cast<std::uint64_t>(shown.st_size));
+                set_name(entry, name.dos);
+                entry->is_link = isLink ? 1 : 0;
+                return true;
+            }
+            search.step = Step::Done;
+            break;
+        }
+        case Step::Done:
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+void clear_searches() { searches().clear(); }
+
+}  // namespace platform::dos
+
+using namespace platform::dos;
+
+int dos_findfirst(const char* pattern, unsigned attrib, dos_find_t* entry)
+{
+    if (!pattern || !entry)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    auto path = resolve_dos_path(pattern, PathKind::File);
+    if (!path)
+        return fail(path.error());
+    std::string last = "*.*";
+    DosPath directory = *path;
+    if (!directory.is_root()) {
+        last = directory.names.back();
+        directory.names.pop_back();
+    }
+    auto host = host_file(directory);
+    if (!host)
+        return fail(host.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_PATH_NOT_FOUND, 0} : host.error());
+    auto search = std::make_unique<Search>();
+    search->directory = host->path.string();
+    if (search->directory.back() != '/')
+        search->directory += '/';
+    search->pattern = Pattern::parse(last);
+    search->attrib = attrib;
+    search->isRoot = directory.is_root();
+    search->drive = directory.drive;
+    if (!search->isRoot) {
+        auto parent = host_file(directory.parent());
+        search->parentDirectory = parent ? parent->path.string() : search->directory;
+    }
+    search->directoryFd = open(search->directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (search->directoryFd < 0)
+        return fail(errno == EACCES ? Error{DOS_ERROR_ACCESS_DENIED, errno} : Error{DOS_ERROR_PATH_NOT_FOUND, errno});
+    auto table = directory_table(search->directory);
+    if (!table)
+        return fail(table.error().host == EACCES ? Error{DOS_ERROR_ACCESS_DENIED, EACCES}
+                                                 : Error{DOS_ERROR_PATH_NOT_FOUND, table.error().host});
+    search->table = *table;
+
+    auto& open = searches();
+    const std::uint32_t id = g_nextSearch++;
+    if (g_nextSearch == 0)
+        g_nextSearch = 1;
+    if (!advance(*search, entry))
+        return fail(DOS_ERROR_NO_MORE_FILES);
+    entry->search = id;
+    // Programs seldom close a search that they leave before its end; the
+    // oldest open one makes room for a new one.
+    while (open.size() >= kOpenSearches)
+        open.erase(open.begin());
+    open.emplace(id, std::move(search));
+    return 0;
+}
+
+int dos_findnext(dos_find_t* entry)
+{
+    if (!entry)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    auto& open = searches();
+    auto it = open.find(entry->search);
+    if (it == open.end())
+        return fail(DOS_ERROR_NO_MORE_FILES);
+    const std::uint32_t id = entry->search;
+    if (!advance(*it->second, entry)) {
+        open.erase(it);
+        return fail(DOS_ERROR_NO_MORE_FILES);
+    }
+    entry->search = id;
+    return 0;
+}
+
+void dos_findclose(dos_find_t* entry)
+{
+    if (entry)
+        searches().erase(entry->search);
+}

@@ -1,0 +1,260 @@
+#include "platform/dos/prefix.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos/attributes.h"
+#include "platform/dos/paths.h"
+#include "platform/dos/short_names.h"
+#include "platform/dos/state.h"
+
+namespace fs = std::filesystem;
+
+namespace platform::dos {
+
+namespace {
+
+TemplateWriter& template_writer()
+{
+    static TemplateWriter writer;
+    return writer;
+}
+
+std::string home_directory()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+bool exists_no_follow(const fs::path& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool path_starts_with(const fs::path& path, const fs::path& root)
+{
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+        if (r->empty())
+            continue;  // a trailing separator
+        if (p == path.end() || *p != *r)
+            return false;
+    }
+    return true;
+}
+
+struct ServicesHolder {
+    bool ready = false;
+    ServiceState state;
+};
+
+ServicesHolder& holder()
+{
+    static ServicesHolder h;
+    return h;
+}
+
+int first_drive()
+{
+    for (int drive = 0; drive < 26; ++drive) {
+        if (drive_root(drive))
+            return drive;
+    }
+    return 2;
+}
+
+void set_up(ServiceState& state)
+{
+    (void)ensure_prefix();
+    state = ServiceState{};
+    state.currentDrive = first_drive();
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    std::optional<std::string> start;
+    if (!ec)
+        start = dos_path_of_host(cwd);
+    if (start && start->size() <= kMaxDirectoryPath) {
+        state.startDirectory = *start;
+        int drive = (*start)[0] - 'A';
+        state.currentDrive = drive;
+        std::vector<std::string> names;
+        std::string rest = start->substr(3);
+        std::size_t from = 0;
+        while (from < rest.size()) {
+            std::size_t slash = rest.find('\\', from);
+            if (slash == std::string::npos)
+                slash = rest.size();
+            names.push_back(rest.substr(from, slash - from));
+            from = slash + 1;
+        }
+        state.currentDirectories[drive] = names;
+    } else {
+        state.startDirectory = std::string(1, static_cast<char>('A' + state.currentDrive)) + ":\\";
+    }
+}
+
+}  // namespace
+
+fs::path prefix_directory()
+{
+    if (const char* prefix = std::getenv("PALVERN_PREFIX"); prefix && *prefix)
+        return fs::path(prefix);
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        return fs::path(config) / "palvern";
+    return fs::path(home_directory()) / ".config" / "palvern";
+}
+
+fs::path windows_directory_host()
+{
+    // The Windows directory is always C:\WINDOWS; where drive C has been
+    // pointed elsewhere it is WINDOWS below that drive's root.
+    if (auto root = drive_root(2)) {
+        if (auto table = directory_table(root->string()); table) {
+            if (const NameEntry* entry = (*table)->find_dos("WINDOWS"))
+                return *root / entry->host;
+        }
+        return *root / "WINDOWS";
+    }
+    return prefix_directory() / "drive_c" / "WINDOWS";
+}
+
+Status ensure_prefix()
+{
+    const fs::path prefix = prefix_directory();
+    const fs::path devices = prefix / "dosdevices";
+    std::error_code ec;
+    const bool firstUse = !exists_no_follow(devices);
+    if (firstUse) {
+        fs::create_directories(devices, ec);
+        if (ec)
+            return host_error(ec.value());
+        struct Link {
+            const char* name;
+            std::string target;
+        };
+        const Link links[] = {{"c:", "../drive_c"}, {"h:", home_directory()}, {"z:", "/"}};
+        for (const Link& link : links) {
+            const fs::path at = devices / link.name;
+            if (!exists_no_follow(at) && symlink(link.target.c_str(), at.c_str()) != 0)
+                return host_error(errno);
+        }
+        const fs::path windows = prefix / "drive_c" / "WINDOWS";
+        if (!exists_no_follow(windows)) {
+            fs::create_directories(windows, ec);
+            if (ec)
+                return host_error(ec.value());
+        }
+    }
+    if (template_writer()) {
+        const fs::path windows = windows_directory_host();
+        if (fs::is_directory(windows, ec))
+            template_writer()(windows);
+    }
+    return ok_status();
+}
+
+void set_template_writer(TemplateWriter writer) { template_writer() = std::move(writer); }
+
+std::optional<fs::path> drive_root(int drive)
+{
+    if (drive < 0 || drive >= 26)
+        return std::nullopt;
+    const fs::path devices = prefix_directory() / "dosdevices";
+    for (char letter : {static_cast<char>('a' + drive), static_cast<char>('A' + drive)}) {
+        const fs::path link = devices / (std::string(1, letter) + ":");
+        std::error_code ec;
+        fs::path root = fs::canonical(link, ec);
+        if (ec)
+            continue;
+        if (fs::is_directory(root, ec))
+            return root;
+    }
+    return std::nullopt;
+}
+
+bool drive_link_exists(int drive)
+{
+    const fs::path devices = prefix_directory() / "dosdevices";
+    for (char letter : {static_cast<char>('a' + drive), static_cast<char>('A' + drive)}) {
+        if (exists_no_follow(devices / (std::string(1, letter) + ":")))
+            return true;
+    }
+    return false;
+}
+
+std::string start_directory() { return services().startDirectory; }
+
+std::optional<std::string> dos_path_of_host(const fs::path& host)
+{
+    std::error_code ec;
+    fs::path absolute = fs::absolute(host, ec);
+    if (ec)
+        return std::nullopt;
+    fs::path canonical = fs::weakly_canonical(absolute, ec);
+    if (ec)
+        return std::nullopt;
+    int bestDrive = -1;
+    fs::path bestRoot;
+    std::size_t bestLength = 0;
+    for (int drive = 0; drive < 26; ++drive) {
+        auto root = drive_root(drive);
+        if (!root || !path_starts_with(canonical, *root))
+            continue;
+        std::size_t length = root->string().size();
+        if (bestDrive < 0 || length > bestLength) {
+            bestDrive = drive;
+            bestRoot = *root;
+            bestLength = length;
+        }
+    }
+    if (bestDrive < 0)
+        return std::nullopt;
+    DosPath dos;
+    dos.drive = bestDrive;
+    fs::path directory = bestRoot;
+    fs::path relative = canonical.lexically_relative(bestRoot);
+    for (const fs::path& part : relative) {
+        const std::string name = part.string();
+        if (name.empty() || name == ".")
+            continue;
+        auto table = directory_table(directory.string());
+        if (!table)
+            return std::nullopt;
+        const NameEntry* entry = (*table)->find_host(name);
+        if (!entry)
+            return std::nullopt;
+        dos.names.push_back(entry->dos);
+        directory /= name;
+    }
+    std::string text = dos.text();
+    if (text.size() > kMaxFilePath || (!dos.is_root() && dos.parent().text().size() > kMaxDirectoryPath))
+        return std::nullopt;
+    return text;
+}
+
+void reset_services()
+{
+    holder().ready = false;
+    clear_directory_tables();
+    clear_session_attributes();
+    clear_searches();
+}
+
+ServiceState& services()
+{
+    ServicesHolder& h = holder();
+    if (!h.ready) {
+        h.ready = true;  // before set_up, which resolves paths itself
+        set_up(h.state);
+    }
+    return h.state;
+}
+
+}  // namespace platform::dos

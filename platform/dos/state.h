@@ -1,0 +1,39 @@
+// The state that the DOS services keep for the process: the current drive,
+// the current directory of every drive and the last error. It sets itself
+// up on first use (see prefix.h).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/dos/result.h"
+
+namespace platform::dos {
+
+struct ServiceState {
+    int currentDrive = 2;  // 0 is A
+    // The names below each drive's root of its current directory.
+    std::array<std::vector<std::string>, 26> currentDirectories;
+    std::string startDirectory;
+};
+
+// The state, set up on first use.
+ServiceState& services();
+
+// Records the error of a failed call for dos_lasterror() and returns -1.
+int fail(Error error);
+int fail(int dosError);
+void set_last_error(int dosError);
+
+// Moves the host working directory to the current drive's current
+// directory, so that programs started from here begin there.
+void follow_current_directory();
+
+// Ends every open search.
+void clear_searches();
+
+// Whether the letter has a link in dosdevices/, whatever it points to.
+bool drive_link_exists(int drive);
+
+}  // namespace platform::dos
