@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "platform/dos/prefix.h"
@@ -46,6 +46,9 @@ std::optional<HelpRequest> takeRequest(const fs::path& path)
     fs::rename(path, claimed, error);
     if (error)
         return std::nullopt;
+    // A request that no viewer took in time was meant for one that has gone.
+    auto written = fs::last_write_time(claimed, error);
+    bool stale = !error && fs::file_time_type::clock::now() - written > std::chrono::seconds(10);
     std::ifstream in(claimed, std::ios::binary);
     std::string kind;
     std::string file;
@@ -53,6 +56,8 @@ std::optional<HelpRequest> takeRequest(const fs::path& path)
     std::getline(in, file);
     in.close();
     fs::remove(claimed, error);
+    if (stale)
+        return std::nullopt;
     HelpRequest request;
     if (kind == "QUIT")
         request.kind = HelpRequest::Kind::Quit;

@@ -22,7 +22,7 @@ struct HelpRequest {
 std::filesystem::path requestPath();
 
 bool writeRequest(const std::filesystem::path& path, const HelpRequest& request);
-// Claims and reads the request at `path`, when there is one.
+// Claims and reads the request at `path`, when there is one that is recent.
 std::optional<HelpRequest> takeRequest(const std::filesystem::path& path);
 
 }  // namespace platform::help
