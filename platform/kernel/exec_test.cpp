@@ -1,0 +1,313 @@
+#include "platform/kernel/exec.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/kernel/dos_bridge.h"
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/kernel_test_support.h"
+#include "platform/kernel/launcher.h"
+#include "platform/kernel/program_lookup.h"
+#include "platform/kernel/tasks.h"
+#include "platform/user/front_end.h"
+
+namespace platform::kernel {
+namespace {
+
+using testing::KernelTest;
+using testing::readFile;
+using testing::waitFor;
+using testing::writeFile;
+namespace fs = std::filesystem;
+
+constexpr UINT kNormal = 1;
+
+std::string run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+class WinExecTest : public KernelTest {
+protected:
+    void SetUp() override {
+        KernelTest::SetUp();
+        writeFile(work() / "a.txt", "text\n");
+        fs::create_directories(work() / "sub");
+    }
+
+    std::string host(const char* name) const { return (work() / name).string(); }
+};
+
+TEST_F(WinExecTest, NamesOfTheDosViewReachTheProgramAsAbsoluteHostPaths) {
+    UINT result = WinExec("RECORD.EXE C:\\WORK\\A.TXT a.txt SUB ..\\WORK\\A.TXT C:A.TXT /S -x NEWFILE.TXT "
+                          "C:\\WORK\\NEW.TXT C:\\NODIR\\X.TXT",
+                          kNormal);
+    EXPECT_GE(result, 33u);
+    auto record = waitForRecord();
+    ASSERT_TRUE(record);
+    std::vector<std::string> expected = {host("a.txt"),   host("a.txt"), host("sub"),
+                                         host("a.txt"),   host("a.txt"), "/S",
+                                         "-x",            "NEWFILE.TXT", host("new.txt"),
+                                         "C:\\NODIR\\X.TXT"};
+    EXPECT_EQ(record->args, expected);
+    EXPECT_EQ(record->values["cwd"], work().string());
+    EXPECT_EQ(record->values["COMSPEC"], "C:\\COMMAND.COM");
+    EXPECT_FALSE(record->values["TEMP"].empty());
+}
+
+TEST_F(WinExecTest, ANameWithBlanksAndShellCharactersIsOneArgumentThatRunsNothing) {
+    const std::string hostName = "a b;touch PWNED;$(touch PWNED2)`touch PWNED3`'q.txt";
+    writeFile(work() / hostName, "x");
+    std::string dosName = dosPathOfHost(work() / hostName);
+    for (std::string line : {"RECORD.EXE \"" + dosName + "\"", "C:\\COMMAND.COM /c RECORD.EXE \"" + dosName + "\""}) {
+        fs::remove(recordFile());
+        EXPECT_GE(WinExec(line.c_str(), kNormal), 33u) << line;
+        auto record = waitForRecord();
+        ASSERT_TRUE(record) << line;
+        EXPECT_EQ(record->args, std::vector<std::string>{host(hostName.c_str())}) << line;
+    }
+    for (const char* planted : {"PWNED", "PWNED2", "PWNED3"})
+        EXPECT_FALSE(fs::exists(work() / planted)) << planted;
+}
+
+TEST_F(WinExecTest, TheInterpreterRunsTheRestOfTheLineThroughSh) {
+    EXPECT_GE(WinExec("C:\\COMMAND.COM /c echo hello>OUT.TXT", kNormal), 33u);
+    EXPECT_EQ(readFile(work() / "OUT.TXT"), "hello\n");
+
+    EXPECT_GE(WinExec("C:\\COMMAND.COM /C RECORD.EXE A.TXT | tr a-z A-Z > SHOUT.TXT", kNormal), 33u);
+    EXPECT_EQ(readFile(work() / "SHOUT.TXT"), "RECORDER-OUTPUT\n");
+    auto record = waitForRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->args, std::vector<std::string>{host("a.txt")});
+}
+
+TEST_F(WinExecTest, ABatchFileRunsThroughTheInterpreter) {
+    writeFile(work() / "go.bat", "echo \"batch $1\" > BATCH.TXT\n");
+    EXPECT_GE(WinExec("GO A.TXT", kNormal), 33u);
+    EXPECT_EQ(readFile(work() / "BATCH.TXT"), "batch " + host("a.txt") + "\n");
+}
+
+struct ErrorCase {
+    const char* line;
+    UINT result;
+};
+
+TEST_F(WinExecTest, ProgramsThatCannotStartGiveTheDosErrorCodes) {
+    writeFile(work() / "noexec.exe", "#!/bin/sh\necho no\n", false);
+    writeFile(work() / "dosprog.exe", "MZ\x90\x00 a DOS program", true);
+    const ErrorCase cases[] = {
+        {"NOSUCHPROGRAM.EXE A.TXT", 2},
+        {"", 2},
+        {"C:\\NODIR\\NOSUCHPROGRAM.EXE", 3},
+        {"NOEXEC.EXE", 11},
+        {"DOSPROG.EXE", 11},
+        {"/nonexistent/dir/program", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WinExec(c.line, kNormal), c.result) << c.line;
+}
+
+TEST_F(WinExecTest, AMissingProgramRetriedThroughTheInterpreterStartsAndReportsItsFailure) {
+    int input[2];
+    int output[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(output), 0);
+    ASSERT_EQ(::write(input[1], "x", 1), 1);
+    ::fcntl(output[0], F_SETFL, O_NONBLOCK);
+    setForegroundPause({input[0], output[1], false});
+
+    EXPECT_EQ(WinExec("NOSUCHPROGRAM.EXE", kNormal), 2u);
+    EXPECT_GE(WinExec("C:\\COMMAND.COM /c NOSUCHPROGRAM.EXE", kNormal), 33u);
+
+    char buffer[512] = {};
+    ssize_t count = ::read(output[0], buffer, sizeof buffer - 1);
+    setForegroundPause({});
+    for (int fd : {input[0], input[1], output[0], output[1]})
+        ::close(fd);
+    ASSERT_GT(count, 0);
+    EXPECT_NE(std::string(buffer).find("exit status 127. Press a key"), std::string::npos) << buffer;
+}
+
+// A front-end that notes, at each call, whether the program has run yet.
+class RecordingFrontEnd : public FrontEnd {
+public:
+    explicit RecordingFrontEnd(fs::path record) : m_record(std::move(record)) {}
+    CellSize size() const override { return {80, 30}; }
+    void present(CellScreen&) override {}
+    std::optional<InputEvent> waitInput(std::optional<Clock::time_point>) override { return std::nullopt; }
+    Clock::time_point now() const override { return Clock::now(); }
+    void beep() override {}
+    void suspend() override { events.push_back(fs::exists(m_record) ? "suspend after run" : "suspend"); }
+    void resume() override { events.push_back(fs::exists(m_record) ? "resume after run" : "resume"); }
+
+    std::vector<std::string> events;
+
+private:
+    fs::path m_record;
+};
+
+TEST_F(WinExecTest, OutsideTmuxANormalProgramRunsInTheForegroundBetweenSuspendAndResume) {
+    RecordingFrontEnd frontEnd(recordFile());
+    setCurrentFrontEnd(&frontEnd);
+    UINT normal = WinExec("RECORD.EXE", 1);
+    fs::remove(recordFile());
+    UINT maximized = WinExec("RECORD.EXE", 3);
+    setCurrentFrontEnd(nullptr);
+    EXPECT_GE(normal, 33u);
+    EXPECT_GE(maximized, 33u);
+    std::vector<std::string> expected = {"suspend", "resume after run", "suspend", "resume after run"};
+    EXPECT_EQ(frontEnd.events, expected);
+}
+
+TEST_F(WinExecTest, HiddenAndMinimizedProgramsRunDetachedWithTheirOutputInTheSessionLog) {
+    RecordingFrontEnd frontEnd(recordFile());
+    setCurrentFrontEnd(&frontEnd);
+    for (UINT show : {0u, 2u, 6u}) {
+        fs::remove(recordFile());
+        EXPECT_GE(WinExec("RECORD.EXE A.TXT", show), 33u) << show;
+        auto record = waitForRecord();
+        ASSERT_TRUE(record) << show;
+        EXPECT_EQ(record->values["tty"], "no") << show;
+        EXPECT_NE(record->values["sid"], std::to_string(::getsid(0))) << show;
+        EXPECT_EQ(record->args, std::vector<std::string>{host("a.txt")});
+    }
+    setCurrentFrontEnd(nullptr);
+    EXPECT_TRUE(frontEnd.events.empty());
+    EXPECT_TRUE(waitFor([&] {
+        std::string log = readFile(sessionLogPath());
+        std::size_t count = 0;
+        for (auto at = log.find("recorder-output"); at != std::string::npos; at = log.find("recorder-output", at + 1))
+            ++count;
+        return count == 3;
+    }));
+}
+
+TEST_F(WinExecTest, HostProgramsAreFoundByTheirDosNames) {
+    writeSystemIni("[Programs]\nVIEW.EXE=" + (windows() / "RECORD.EXE").string() + " --from-setting\n");
+    ::setenv("VISUAL", (windows() / "RECORD.EXE").string().c_str(), 1);
+    struct Case {
+        const char* word;
+        std::string argv0;
+    };
+    const Case cases[] = {
+        {"VIEW.EXE", (windows() / "RECORD.EXE").string()},
+        {"NOTEPAD.EXE", (windows() / "RECORD.EXE").string()},
+        {"C:\\COMMAND.COM", "/bin/sh"},
+        {"C:\\WINDOWS\\COMMAND.COM", "/bin/sh"},
+        {"TRUE.EXE", findOnHostPath("true")->string()},
+        {"true", findOnHostPath("true")->string()},
+    };
+    for (const auto& c : cases) {
+        auto lookup = findProgram(c.word);
+        ASSERT_TRUE(lookup.program) << c.word;
+        EXPECT_EQ(lookup.program->argv.front(), c.argv0) << c.word;
+    }
+    EXPECT_EQ(findProgram("VIEW.EXE").program->argv.back(), "--from-setting");
+    EXPECT_EQ(findProgram("COMMAND.COM").program->kind, ProgramKind::Interpreter);
+    ::unsetenv("VISUAL");
+}
+
+// A private tmux server for one test, killed at its end.
+class TmuxServer {
+public:
+    explicit TmuxServer(fs::path socket) : m_socket(std::move(socket)) {
+        m_started = std::system(("tmux -S " + m_socket.string() +
+                                 " -f /dev/null new-session -d -s test -x 100 -y 30 'sleep 600'")
+                                    .c_str()) == 0;
+    }
+    ~TmuxServer() { std::system(("tmux -S " + m_socket.string() + " kill-server 2>/dev/null").c_str()); }
+    bool started() const { return m_started; }
+    std::string command(const std::string& arguments) const {
+        return run("tmux -S " + m_socket.string() + " " + arguments + " 2>/dev/null");
+    }
+    std::string sessionNumber() const {
+        std::string id = command("display-message -p -t test '#{session_id}'");
+        return id.substr(1, id.find('\n') - 1);
+    }
+    // "active id" for each window.
+    std::vector<std::string> windows() const {
+        std::vector<std::string> list;
+        std::istringstream lines(command("list-windows -t test -F '#{window_active} #{window_id}'"));
+        for (std::string line; std::getline(lines, line);)
+            list.push_back(line);
+        return list;
+    }
+
+private:
+    fs::path m_socket;
+    bool m_started = false;
+};
+
+class WinExecTmuxTest : public WinExecTest {
+protected:
+    void SetUp() override {
+        WinExecTest::SetUp();
+        if (!findOnHostPath("tmux"))
+            GTEST_SKIP() << "tmux is not installed";
+        m_server = std::make_unique<TmuxServer>(m_root / "tmux.sock");
+        ASSERT_TRUE(m_server->started());
+        std::string tmux = (m_root / "tmux.sock").string() + ",0," + m_server->sessionNumber();
+        ::setenv("TMUX", tmux.c_str(), 1);
+    }
+    void TearDown() override {
+        m_server.reset();
+        WinExecTest::TearDown();
+    }
+    std::unique_ptr<TmuxServer> m_server;
+};
+
+TEST_F(WinExecTmuxTest, ShowCodesOpenSelectedOrBackgroundWindows) {
+    struct Case {
+        UINT show;
+        bool selected;
+    };
+    const fs::path release = m_root / "release";
+    ::setenv("RECORD_HOLD", release.c_str(), 1);
+    for (Case c : {Case{1, true}, Case{6, false}, Case{2, false}, Case{3, true}}) {
+        fs::remove(recordFile());
+        fs::remove(release);
+        std::size_t before = m_server->windows().size();
+        UINT result = WinExec("RECORD.EXE A.TXT", c.show);
+        EXPECT_GE(result, 33u) << c.show;
+        auto windows = m_server->windows();
+        ASSERT_EQ(windows.size(), before + 1) << c.show;
+        EXPECT_EQ(windows.back().front() == '1', c.selected) << "show " << c.show;
+        auto record = waitForRecord();
+        ASSERT_TRUE(record) << c.show;
+        EXPECT_EQ(record->args, std::vector<std::string>{host("a.txt")});
+        EXPECT_EQ(record->values["cwd"], work().string());
+        EXPECT_EQ(record->values["tty"], "yes");
+        writeFile(release, "");
+        ASSERT_TRUE(waitFor([&] { return m_server->windows().size() == before; })) << "window stays after success";
+    }
+}
+
+TEST_F(WinExecTmuxTest, AWindowWhoseProgramFailedStaysOpenUntilAKey) {
+    ::setenv("RECORD_STATUS", "3", 1);
+    EXPECT_GE(WinExec("RECORD.EXE", 1), 33u);
+    auto windows = m_server->windows();
+    ASSERT_EQ(windows.size(), 2u);
+    std::string window = windows.back().substr(2);
+    ASSERT_TRUE(waitFor([&] { return m_server->command("capture-pane -p -t " + window).find("Press a key") != std::string::npos; }));
+
+    auto tasks = TaskRegistry::forSession().live();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].tmuxWindow, window);
+    EXPECT_EQ(tasks[0].module, "RECORD.EXE");
+
+    m_server->command("send-keys -t " + window + " x");
+    EXPECT_TRUE(waitFor([&] { return m_server->windows().size() == 1; }));
+}
+
+}  // namespace
+}  // namespace platform::kernel

@@ -1,0 +1,158 @@
+// What the KERNEL tests share: a private prefix for each test, a recording
+// program, and waiting with a deadline.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform::kernel::testing {
+
+namespace fs = std::filesystem;
+
+// Polls `done` until it holds or the deadline passes.
+inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+inline std::string readFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeFile(const fs::path& file, const std::string& text, bool executable = false) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+    ::chmod(file.c_str(), executable ? 0755 : 0644);
+}
+
+// What the recording program wrote: its arguments in order, and the rest
+// as name=value.
+struct Record {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> values;
+};
+
+inline Record parseRecord(const std::string& text) {
+    Record record;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string name = line.substr(0, equals);
+        std::string value = line.substr(equals + 1);
+        if (name == "arg")
+            record.args.push_back(value);
+        else
+            record.values[name] = value;
+    }
+    return record;
+}
+
+// A private prefix: dosdevices/c: -> drive_c, the Windows directory with
+// the recording program RECORD.EXE, and drive_c/WORK as the current
+// directory. The environment points at it for the test and is put back
+// after.
+class KernelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/palvern-kernel-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_root = fs::canonical(pattern);
+        m_prefix = m_root / "prefix";
+        fs::create_directories(m_prefix / "dosdevices");
+        fs::create_directories(m_prefix / "drive_c" / "WINDOWS");
+        fs::create_directories(work());
+        fs::create_symlink("../drive_c", m_prefix / "dosdevices" / "c:");
+        fs::create_symlink("/", m_prefix / "dosdevices" / "z:");
+        writeFile(windows() / "RECORD.EXE", kRecorder, true);
+
+        m_savedDirectory = fs::current_path();
+        fs::current_path(work());
+        for (const char* name : {"PALVERN_PREFIX", "TMUX", "TMUX_PANE", "RECORD_FILE", "RECORD_STATUS", "RECORD_HOLD", "COMSPEC"}) {
+            const char* value = std::getenv(name);
+            m_savedEnvironment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("PALVERN_PREFIX", m_prefix.c_str(), 1);
+        ::setenv("RECORD_FILE", recordFile().c_str(), 1);
+        ::unsetenv("TMUX");
+        ::unsetenv("TMUX_PANE");
+        ::unsetenv("RECORD_STATUS");
+        ::unsetenv("RECORD_HOLD");
+        ::unsetenv("COMSPEC");
+    }
+
+    void TearDown() override {
+        std::error_code ec;
+        fs::current_path(m_savedDirectory, ec);
+        for (const auto& [name, value] : m_savedEnvironment) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        fs::remove_all(m_root, ec);
+    }
+
+    fs::path windows() const { return m_prefix / "drive_c" / "WINDOWS"; }
+    fs::path work() const { return m_prefix / "drive_c" / "WORK"; }
+    fs::path recordFile() const { return m_root / "record.txt"; }
+
+    std::optional<Record> waitForRecord() {
+        if (!waitFor([&] { return fs::exists(recordFile()); }))
+            return std::nullopt;
+        return parseRecord(readFile(recordFile()));
+    }
+
+    void writeSystemIni(const std::string& text) { writeFile(windows() / "SYSTEM.INI", text); }
+
+    // Writes its arguments, one a line, its working directory, some of its
+    // environment and whether it has a terminal, then prints a line, waits
+    // (up to 20 s) for the file $RECORD_HOLD when that is set, and ends with
+    // $RECORD_STATUS.
+    static constexpr const char* kRecorder =
+        "#!/bin/sh\n"
+        "{\n"
+        "  echo \"cwd=$(pwd -P)\"\n"
+        "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
+        "  echo \"COMSPEC=$COMSPEC\"\n"
+        "  echo \"TEMP=$TEMP\"\n"
+        "  if (: </dev/tty) 2>/dev/null; then echo tty=yes; else echo tty=no; fi\n"
+        "  echo \"sid=$(cut -d' ' -f6 /proc/$$/stat)\"\n"
+        "} > \"$RECORD_FILE.part\" && mv \"$RECORD_FILE.part\" \"$RECORD_FILE\"\n"
+        "echo recorder-output\n"
+        "i=0\n"
+        "while [ -n \"$RECORD_HOLD\" ] && [ ! -e \"$RECORD_HOLD\" ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done\n"
+        "exit ${RECORD_STATUS:-0}\n";
+
+    fs::path m_root;
+    fs::path m_prefix;
+
+private:
+    fs::path m_savedDirectory;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
+};
+
+}  // namespace platform::kernel::testing

@@ -1,0 +1,452 @@
+#include "platform/kernel/launcher.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "platform/kernel/command_line.h"
+#include "platform/kernel/dos_bridge.h"
+#include "platform/kernel/program_lookup.h"
+#include "platform/kernel/tasks.h"
+#include "platform/user/front_end.h"
+
+extern char** environ;
+
+namespace platform::kernel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ForegroundPause g_pause;
+
+// A wrapper for a tmux window: runs the program and, when it fails, keeps
+// the window open until a key is pressed.
+constexpr const char* kWindowWrapper =
+    "\"$@\"\n"
+    "status=$?\n"
+    "if [ \"$status\" -ne 0 ]; then\n"
+    "  printf '\\n%s ended with exit status %d. Press a key to close this window.' \"$1\" \"$status\"\n"
+    "  saved=$(stty -g 2>/dev/null)\n"
+    "  stty -icanon -echo min 1 time 0 2>/dev/null\n"
+    "  dd bs=1 count=1 >/dev/null 2>&1\n"
+    "  [ -n \"$saved\" ] && stty \"$saved\" 2>/dev/null\n"
+    "fi\n"
+    "exit \"$status\"\n";
+
+// argv and environment as the C arrays execve wants, made before fork so
+// that the child only calls what is safe after it.
+class ExecArrays {
+public:
+    ExecArrays(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
+        : m_argv(argv), m_environment(environment) {
+        for (auto& word : m_argv)
+            m_argvPointers.push_back(word.data());
+        m_argvPointers.push_back(nullptr);
+        for (auto& entry : m_environment)
+            m_environmentPointers.push_back(entry.data());
+        m_environmentPointers.push_back(nullptr);
+    }
+    const char* file() const { return m_argv.empty() ? "" : m_argv[0].c_str(); }
+    char* const* argv() { return m_argvPointers.data(); }
+    char* const* environment() { return m_environmentPointers.data(); }
+
+private:
+    std::vector<std::string> m_argv;
+    std::vector<std::string> m_environment;
+    std::vector<char*> m_argvPointers;
+    std::vector<char*> m_environmentPointers;
+};
+
+class Pipe {
+public:
+    Pipe() {
+        if (::pipe2(m_fds, O_CLOEXEC) != 0)
+            m_fds[0] = m_fds[1] = -1;
+    }
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    bool ok() const { return m_fds[0] >= 0; }
+    int readEnd() const { return m_fds[0]; }
+    int writeEnd() const { return m_fds[1]; }
+    void closeRead() {
+        if (m_fds[0] >= 0)
+            ::close(m_fds[0]);
+        m_fds[0] = -1;
+    }
+    void closeWrite() {
+        if (m_fds[1] >= 0)
+            ::close(m_fds[1]);
+        m_fds[1] = -1;
+    }
+
+private:
+    int m_fds[2] = {-1, -1};
+};
+
+struct ChildFiles {
+    int input = -1;   // -1: keep the parent's
+    int output = -1;
+    int error = -1;
+};
+
+// The child's side between fork and exec: async-signal-safe calls only.
+// An exec that fails reports its errno on `report` as a tagged pair.
+[[noreturn]] void becomeProgram(ExecArrays& arrays, const char* directory, ChildFiles files, int report) {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGCHLD, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU})
+        ::sigaction(signal, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (files.input >= 0)
+        ::dup2(files.input, 0);
+    if (files.output >= 0)
+        ::dup2(files.output, 1);
+    if (files.error >= 0)
+        ::dup2(files.error, 2);
+    if (directory[0] && ::chdir(directory) != 0) {
+        int message[2] = {1, errno};
+        [[maybe_unused]] auto written = ::write(report, message, sizeof message);
+        ::_exit(127);
+    }
+    ::execve(arrays.file(), arrays.argv(), arrays.environment());
+    int message[2] = {1, errno};
+    [[maybe_unused]] auto written = ::write(report, message, sizeof message);
+    ::_exit(127);
+}
+
+UINT errorForErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return ExecFileNotFound;
+    case ENOTDIR:
+        return ExecPathNotFound;
+    case ENOMEM:
+    case EAGAIN:
+    case EMFILE:
+    case ENFILE:
+        return ExecOutOfResources;
+    default:
+        return ExecBadFormat;
+    }
+}
+
+pid_t waitForChild(pid_t pid, int* status) {
+    for (;;) {
+        pid_t done = ::waitpid(pid, status, 0);
+        if (done >= 0 || errno != EINTR)
+            return done;
+    }
+}
+
+// Reads the tagged reports of a start: {0, pid} from the intermediate
+// process, {1, errno} from an exec that failed, until every writer is gone.
+void readReports(int fd, pid_t* pid, int* execError) {
+    int message[2];
+    for (;;) {
+        ssize_t count = ::read(fd, message, sizeof message);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count != static_cast<ssize_t>(sizeof message))
+            return;
+        if (message[0] == 0 && pid)
+            *pid = message[1];
+        else if (message[0] == 1)
+            *execError = message[1];
+    }
+}
+
+std::string describe(const std::vector<std::string>& argv) {
+    std::string text;
+    for (const auto& word : argv) {
+        if (!text.empty())
+            text += ' ';
+        text += word;
+    }
+    return text;
+}
+
+void recordTask(pid_t pid, const LaunchRequest& request, std::string tmuxSocket = {}, std::string tmuxWindow = {}) {
+    TaskEntry entry;
+    entry.pid = pid;
+    entry.parent = ::getpid();
+    entry.kind = TaskKind::Started;
+    entry.module = request.module;
+    entry.tmuxSocket = std::move(tmuxSocket);
+    entry.tmuxWindow = std::move(tmuxWindow);
+    TaskRegistry::forSession().add(std::move(entry));
+}
+
+void pauseAfterFailure(const std::string& program, int status) {
+    if (g_pause.onlyOnTerminal && !::isatty(g_pause.input))
+        return;
+    std::string message = "\r\n" + program;
+    if (WIFSIGNALED(status))
+        message += " was ended by signal " + std::to_string(WTERMSIG(status));
+    else
+        message += " ended with exit status " + std::to_string(WEXITSTATUS(status));
+    message += ". Press a key to return.";
+    [[maybe_unused]] auto written = ::write(g_pause.output, message.data(), message.size());
+    termios saved {};
+    bool terminal = ::tcgetattr(g_pause.input, &saved) == 0;
+    if (terminal) {
+        termios raw = saved;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        ::tcsetattr(g_pause.input, TCSANOW, &raw);
+    }
+    char key = 0;
+    while (::read(g_pause.input, &key, 1) < 0 && errno == EINTR) {
+    }
+    if (terminal)
+        ::tcsetattr(g_pause.input, TCSANOW, &saved);
+    [[maybe_unused]] auto newline = ::write(g_pause.output, "\r\n", 2);
+}
+
+bool failed(int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; }
+
+UINT runInForeground(const LaunchRequest& request) {
+    ExecArrays arrays(request.argv, request.environment);
+    std::string directory = request.directory.string();
+    Pipe report;
+    if (!report.ok())
+        return ExecOutOfResources;
+
+    FrontEnd* frontEnd = currentFrontEnd();
+    if (frontEnd)
+        frontEnd->suspend();
+
+    // While the program has the terminal, the keys that interrupt it are its
+    // own, as with system().
+    struct sigaction ignore {}, savedInt {}, savedQuit {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGINT, &ignore, &savedInt);
+    ::sigaction(SIGQUIT, &ignore, &savedQuit);
+
+    UINT result = ExecOutOfResources;
+    pid_t pid = ::fork();
+    if (pid == 0)
+        becomeProgram(arrays, directory.c_str(), {}, report.writeEnd());
+    if (pid > 0) {
+        report.closeWrite();
+        recordTask(pid, request);
+        int execError = 0;
+        readReports(report.readEnd(), nullptr, &execError);
+        int status = 0;
+        waitForChild(pid, &status);
+        TaskRegistry::forSession().remove(pid);
+        if (execError) {
+            result = errorForErrno(execError);
+        } else {
+            result = instanceHandleOf(pid);
+            if (failed(status))
+                pauseAfterFailure(fs::path(request.argv[0]).filename().string(), status);
+        }
+    }
+
+    ::sigaction(SIGINT, &savedInt, nullptr);
+    ::sigaction(SIGQUIT, &savedQuit, nullptr);
+    if (frontEnd)
+        frontEnd->resume();
+    return result;
+}
+
+// Background and hidden programs: a process of their own session (no
+// controlling terminal), started through an intermediate process that
+// exits at once, so that nobody has to wait for them.
+UINT runDetached(const LaunchRequest& request) {
+    ExecArrays arrays(request.argv, request.environment);
+    std::string directory = request.directory.string();
+    Pipe report;
+    if (!report.ok())
+        return ExecOutOfResources;
+
+    std::error_code ec;
+    fs::create_directories(sessionLogPath().parent_path(), ec);
+    int log = ::open(sessionLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (log >= 0) {
+        std::time_t now = std::time(nullptr);
+        char stamp[32] = {};
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+        std::string header = std::string("[") + stamp + "] " + describe(request.argv) + "\n";
+        [[maybe_unused]] auto written = ::write(log, header.data(), header.size());
+    }
+    ChildFiles files{nothing, log >= 0 ? log : nothing, log >= 0 ? log : nothing};
+
+    pid_t intermediate = ::fork();
+    if (intermediate == 0) {
+        ::setsid();
+        pid_t pid = ::fork();
+        if (pid == 0)
+            becomeProgram(arrays, directory.c_str(), files, report.writeEnd());
+        int message[2] = {0, static_cast<int>(pid)};
+        [[maybe_unused]] auto written = ::write(report.writeEnd(), message, sizeof message);
+        ::_exit(pid > 0 ? 0 : 1);
+    }
+    if (log >= 0)
+        ::close(log);
+    if (nothing >= 0)
+        ::close(nothing);
+    if (intermediate < 0)
+        return ExecOutOfResources;
+    report.closeWrite();
+    pid_t pid = -1;
+    int execError = 0;
+    readReports(report.readEnd(), &pid, &execError);
+    int status = 0;
+    waitForChild(intermediate, &status);
+    if (pid <= 0)
+        return ExecOutOfResources;
+    if (execError)
+        return errorForErrno(execError);
+    recordTask(pid, request);
+    return instanceHandleOf(pid);
+}
+
+bool startsMinimized(UINT show) { return show == 2 || show == 6 || show == 7; }
+bool startsInactive(UINT show) { return startsMinimized(show) || show == 4 || show == 8; }
+
+std::optional<UINT> runInTmuxWindow(const LaunchRequest& request, const TmuxSession& tmux) {
+    std::vector<std::string> arguments = {"new-window", "-P", "-F", "#{pane_pid} #{window_id}"};
+    if (startsInactive(request.show))
+        arguments.push_back("-d");
+    if (!tmux.sessionId.empty()) {
+        arguments.push_back("-t");
+        arguments.push_back("$" + tmux.sessionId + ":");
+    }
+    arguments.push_back("-c");
+    arguments.push_back(request.directory.string());
+    // The window's program gets this program's environment, not the
+    // server's.
+    for (const auto& entry : request.environment) {
+        if (entry.rfind("TMUX=", 0) == 0 || entry.rfind("TMUX_PANE=", 0) == 0)
+            continue;
+        arguments.push_back("-e");
+        arguments.push_back(entry);
+    }
+    arguments.push_back("--");
+    arguments.push_back("/bin/sh");
+    arguments.push_back("-c");
+    arguments.push_back(kWindowWrapper);
+    arguments.push_back("sh");
+    arguments.insert(arguments.end(), request.argv.begin(), request.argv.end());
+
+    auto printed = runTmux(tmux.socket, arguments);
+    if (!printed)
+        return std::nullopt;
+    pid_t pid = static_cast<pid_t>(std::atol(printed->c_str()));
+    auto blank = printed->find(' ');
+    std::string window = blank == std::string::npos ? std::string() : printed->substr(blank + 1);
+    while (!window.empty() && (window.back() == '\n' || window.back() == '\r'))
+        window.pop_back();
+    if (pid <= 0 || window.empty())
+        return std::nullopt;
+    if (request.show == 3) {
+        auto panes = runTmux(tmux.socket, {"display-message", "-p", "-t", window, "#{window_panes}"});
+        if (panes && std::atoi(panes->c_str()) > 1)
+            runTmux(tmux.socket, {"resize-pane", "-Z", "-t", window});
+    }
+    recordTask(pid, request, tmux.socket, window);
+    return instanceHandleOf(pid);
+}
+
+}  // namespace
+
+fs::path sessionLogPath() { return prefixDirectory() / "session.log"; }
+
+void setForegroundPause(ForegroundPause pause) { g_pause = pause; }
+
+TmuxSession currentTmuxSession() {
+    TmuxSession session;
+    const char* tmux = std::getenv("TMUX");
+    if (!tmux || !*tmux)
+        return session;
+    std::string value = tmux;
+    auto first = value.find(',');
+    session.socket = value.substr(0, first);
+    if (first != std::string::npos) {
+        auto second = value.find(',', first + 1);
+        if (second != std::string::npos)
+            session.sessionId = value.substr(second + 1);
+    }
+    return session;
+}
+
+std::optional<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments) {
+    auto tmux = findOnHostPath("tmux");
+    if (!tmux || socket.empty())
+        return std::nullopt;
+    std::vector<std::string> argv = {tmux->string(), "-S", socket};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry)
+        environment.emplace_back(*entry);
+    ExecArrays arrays(argv, environment);
+    Pipe output;
+    Pipe report;
+    int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (!output.ok() || !report.ok() || nothing < 0) {
+        if (nothing >= 0)
+            ::close(nothing);
+        return std::nullopt;
+    }
+    pid_t pid = ::fork();
+    if (pid == 0)
+        becomeProgram(arrays, "", {nothing, output.writeEnd(), nothing}, report.writeEnd());
+    ::close(nothing);
+    if (pid < 0)
+        return std::nullopt;
+    output.closeWrite();
+    report.closeWrite();
+    std::string printed;
+    char buffer[4096];
+    for (;;) {
+        ssize_t count = ::read(output.readEnd(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        printed.append(buffer, static_cast<std::size_t>(count));
+    }
+    int execError = 0;
+    readReports(report.readEnd(), nullptr, &execError);
+    int status = 0;
+    waitForChild(pid, &status);
+    if (execError || failed(status))
+        return std::nullopt;
+    return printed;
+}
+
+UINT launchProgram(const LaunchRequest& request) {
+    if (request.argv.empty())
+        return ExecFileNotFound;
+    if (request.show == 0)
+        return runDetached(request);
+    TmuxSession tmux = currentTmuxSession();
+    if (!tmux.socket.empty()) {
+        if (auto result = runInTmuxWindow(request, tmux))
+            return *result;
+        // A tmux that cannot be reached leaves the program to this terminal.
+    }
+    if (startsMinimized(request.show))
+        return runDetached(request);
+    return runInForeground(request);
+}
+
+}  // namespace platform::kernel

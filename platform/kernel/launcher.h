@@ -1,0 +1,62 @@
+// Starting a host process the way a show code asks.
+//
+// Inside tmux ($TMUX names the server's socket) a program gets a new tmux
+// window, selected for the normal and maximized codes, left in the
+// background for the minimized ones; a window whose program fails stays
+// open until a key is pressed, so its message can be read. Outside tmux,
+// normal and maximized programs run in the foreground on this terminal: the
+// front-end gives the terminal away for the run and takes it back after,
+// with a "press a key" pause when the program failed. Minimized programs
+// run in the background with their output appended to the session's log,
+// and hidden ones run detached, without a terminal, the same way.
+//
+// Every process started here is entered in the session's task registry for
+// as long as it lives.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace platform::kernel {
+
+struct LaunchRequest {
+    std::vector<std::string> argv;         // argv[0] an absolute host path
+    std::filesystem::path directory;       // where the program starts
+    std::vector<std::string> environment;  // NAME=value
+    UINT show = 1;
+    std::string module;                    // the DOS program name, for the registry
+};
+
+// A WinExec result: the task's instance handle (33 or more), else an error.
+UINT launchProgram(const LaunchRequest& request);
+
+// The session's log of background output.
+std::filesystem::path sessionLogPath();
+
+// Where the pause after a failed foreground program reads its key and
+// writes its message. By default the terminal on standard input and
+// standard error, and no pause when standard input is no terminal.
+struct ForegroundPause {
+    int input = 0;
+    int output = 2;
+    bool onlyOnTerminal = true;
+};
+void setForegroundPause(ForegroundPause pause);
+
+// The tmux server of the program's own session: the socket that $TMUX
+// names and the session id after it; empty when not inside tmux.
+struct TmuxSession {
+    std::string socket;
+    std::string sessionId;
+};
+TmuxSession currentTmuxSession();
+
+// Runs a tmux command on that server and returns what it printed, or
+// nullopt when it failed.
+std::optional<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments);
+
+}  // namespace platform::kernel

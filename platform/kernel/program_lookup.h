@@ -1,0 +1,62 @@
+// Finding the program a command's first word names.
+//
+// First as DOS finds it: the directory the word gives, else the current
+// directory, the Windows directory and the DOS directories of PATH, trying
+// .COM, .EXE and .BAT for a name without extension. Then among the host's
+// programs by the word's file name: SYSTEM.INI [Programs] NAME.EXT=command,
+// the built-in defaults for NOTEPAD.EXE, WRITE.EXE, COMMAND.COM and
+// WINHELP.EXE, and last the name without .EXE or .COM, in lower case, on the
+// host PATH. A word that is a host path ("/usr/bin/vim") names that file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace platform::kernel {
+
+// WinExec's error results.
+enum ExecError : UINT {
+    ExecOutOfResources = 0,
+    ExecFileNotFound = 2,
+    ExecPathNotFound = 3,
+    ExecBadFormat = 11,
+};
+
+enum class ProgramKind {
+    Host,         // run argv and the arguments
+    Batch,        // a .BAT file: the command interpreter runs argv.back()
+    Interpreter,  // the command interpreter: "/c" hands it a command line
+};
+
+struct HostProgram {
+    std::vector<std::string> argv;  // the host command; the arguments follow it
+    ProgramKind kind = ProgramKind::Host;
+    std::string module;             // the DOS file name, upper case: "NOTEPAD.EXE"
+    bool renamed = false;           // argv[0] differs from the word as written
+};
+
+struct ProgramLookup {
+    std::optional<HostProgram> program;
+    UINT error = ExecFileNotFound;  // when there is no program
+};
+
+ProgramLookup findProgram(std::string_view word);
+
+// The command interpreter's host command (COMMAND.COM's mapping).
+std::vector<std::string> interpreterCommand();
+
+// An executable regular file of that name on the host PATH (or the path
+// itself when the name holds a "/").
+std::optional<std::filesystem::path> findOnHostPath(std::string_view name);
+
+// Whether the host can run the file directly: 0 when it can, else the
+// WinExec error (11 for a file without execute permission or that is no
+// host program).
+UINT hostRunnable(const std::filesystem::path& file);
+
+}  // namespace platform::kernel

@@ -1,0 +1,108 @@
+// What the system tells about itself: version, flags, memory, the Windows
+// directory, and the layer's own modules and their exports.
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "platform/kernel/command_line.h"
+#include "platform/kernel/dos_bridge.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/object_tables.h"
+
+// FIXME: weak until USER's object tables are linked into every test program;
+// a missing table reads as an empty heap.
+namespace platform {
+HeapSpace userHeapSpace() __attribute__((weak));
+HeapSpace gdiHeapSpace() __attribute__((weak));
+}  // namespace platform
+
+namespace {
+
+constexpr HMODULE kKernelModule = 1;
+constexpr HMODULE kUserModule = 2;
+constexpr HMODULE kGdiModule = 3;
+
+// The DOS version in the high word: 5.0.
+constexpr DWORD kDosVersion = 0x0500;
+
+DWORD heapWords(platform::HeapSpace space) {
+    // A 64 KB heap: both figures fit a word.
+    DWORD total = std::min<DWORD>(space.total, 0xFFFF);
+    DWORD free = std::min<DWORD>(space.free, total);
+    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(free), static_cast<WORD>(total)));
+}
+
+DWORD GETHEAPSPACES(HMODULE module) {
+    platform::HeapSpace space{0xFFFF, 0xFFFF};
+    if (module == kUserModule && platform::userHeapSpace)
+        space = platform::userHeapSpace();
+    else if (module == kGdiModule && platform::gdiHeapSpace)
+        space = platform::gdiHeapSpace();
+    else if (module != kUserModule && module != kGdiModule)
+        return 0;
+    return heapWords(space);
+}
+
+}  // namespace
+
+DWORD GetVersion() {
+    std::string setting = platform::kernel::systemSetting("Session", "Version", "3.10");
+    DWORD windows = setting == "3.0" || setting == "3.00" ? 0x0003 : 0x0A03;
+    return (kDosVersion << 16) | windows;
+}
+
+DWORD GetWinFlags() { return WF_PMODE | WF_ENHANCED | WF_CPU486 | WF_80x87; }
+
+DWORD GetFreeSpace(UINT /*flags*/) {
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    unsigned long long kilobytes = 0;
+    std::string unit;
+    while (in >> name >> kilobytes) {
+        std::getline(in, unit);
+        if (name == "MemAvailable:") {
+            unsigned long long bytes = kilobytes * 1024;
+            return bytes > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max()
+                                                              : static_cast<DWORD>(bytes);
+        }
+    }
+    return 0;
+}
+
+UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
+    std::string directory = platform::kernel::windowsDirectoryDos();
+    if (buffer && size > directory.size()) {
+        std::memcpy(buffer, directory.c_str(), directory.size() + 1);
+    } else if (buffer && size > 0) {
+        buffer[0] = '\0';
+    }
+    return static_cast<UINT>(directory.size());
+}
+
+HMODULE GetModuleHandle(LPCSTR moduleName) {
+    if (!moduleName)
+        return 0;
+    std::string name = platform::kernel::toUpperAscii(moduleName);
+    auto cut = name.find_last_of("\\:/");
+    if (cut != std::string::npos)
+        name = name.substr(cut + 1);
+    auto dot = name.find('.');
+    if (dot != std::string::npos)
+        name.resize(dot);
+    if (name == "KERNEL" || name == "KRNL386" || name == "KRNL286")
+        return kKernelModule;
+    if (name == "USER")
+        return kUserModule;
+    if (name == "GDI")
+        return kGdiModule;
+    return 0;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+    if (!procName || module != kKernelModule)
+        return nullptr;
+    if (platform::kernel::equalsIgnoringCase(procName, "GETHEAPSPACES"))
+        return reinterpret_cast<FARPROC>(&GETHEAPSPACES);
+    return nullptr;
+}
