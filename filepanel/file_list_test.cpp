@@ -27,16 +27,16 @@ protected:
     void SetUp() override
     {
         disk = prefix.addDrive('d', "disk");
-        DrivePrefix::write(disk / ".windows-label", "FIXTURE");
-        DrivePrefix::directory(disk / "sub", 1993, 4, 7, 9, 5, 30);
-        DrivePrefix::file(disk / "abc", 10, 1992, 12, 31, 0, 15, 0);
-        DrivePrefix::file(disk / "abc.txt", 1234, 1992, 12, 31, 12, 15, 0);
-        DrivePrefix::file(disk / "abcd", 0, 1992, 12, 31, 13, 15, 2);
-        DrivePrefix::file(disk / "ro.dat", 1048576 - 1244, 2024, 3, 9, 8, 0, 0);
-        chmod((disk / "ro.dat").c_str(), 0444);
+        work = disk / "work";
+        DrivePrefix::directory(work / "sub", 1993, 4, 7, 9, 5, 30);
+        DrivePrefix::file(work / "abc", 10, 1992, 12, 31, 0, 15, 0);
+        DrivePrefix::file(work / "abc.txt", 1234, 1992, 12, 31, 12, 15, 0);
+        DrivePrefix::file(work / "abcd", 0, 1992, 12, 31, 13, 15, 2);
+        DrivePrefix::file(work / "ro.dat", 1048576 - 1244, 2024, 3, 9, 8, 0, 0);
+        chmod((work / "ro.dat").c_str(), 0444);
         ASSERT_EQ(dos_chdrive(4), 0);
-        ASSERT_EQ(dos_chdir("D:\\"), 0);
-        ASSERT_EQ(dos_setfileattr("D:\\ABCD", DOS_A_HIDDEN | DOS_A_ARCH), 0);
+        ASSERT_EQ(dos_chdir("D:\\WORK"), 0);
+        ASSERT_EQ(dos_setfileattr("D:\\WORK\\ABCD", DOS_A_HIDDEN | DOS_A_ARCH), 0);
     }
 
     std::vector<std::string> Lines(int method, DirectoryListing* listing = nullptr)
@@ -50,13 +50,13 @@ protected:
 
     DrivePrefix prefix;
     fs::path disk;
+    fs::path work;
 };
 
-TEST_F(ListingTest, RootWithLabelLineForLine)
+TEST_F(ListingTest, FixtureDirectoryLineForLine)
 {
     DirectoryListing listing;
     std::vector<std::string> expected = {
-        "  <Volume> FIXTURE      ",
         Dir("SUB         ", "  04/07/93  09:05.30a  ...D."),
         File("abc         ", "      10", "  12/31/92  00:15.00a  ....A"),
         File("abc.txt     ", "    1234", "  12/31/92  12:15.00a  ....A"),
@@ -84,10 +84,24 @@ TEST_F(ListingTest, ExtensionAndDateOrders)
         return out;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(names(Lines(2)), (V{"<vol>", "SUB.", "abc.", "abcd.", "ro.dat", "abc.txt"}));
+    EXPECT_EQ(names(Lines(2)), (V{"SUB.", "abc.", "abcd.", "ro.dat", "abc.txt"}));
     // Newest first: 2024 before 1992; on 12/31/92 13:15 (p) before 12:15 (a)
     // before 00:15 (a).
-    EXPECT_EQ(names(Lines(3)), (V{"<vol>", "SUB.", "ro.dat", "abcd.", "abc.txt", "abc."}));
+    EXPECT_EQ(names(Lines(3)), (V{"SUB.", "ro.dat", "abcd.", "abc.txt", "abc."}));
+}
+
+TEST_F(ListingTest, RootWithALabelStartsWithTheVolumeLine)
+{
+    DrivePrefix::write(disk / ".windows-label", "FIXTURE");
+    DrivePrefix::directory(disk / "aaa", 1990, 1, 1, 0, 0, 0);
+    DrivePrefix::stamp(work, 1985, 1, 1, 0, 0, 0);
+    ASSERT_EQ(dos_chdir("D:\\"), 0);
+    for (int method : {1, 2, 3}) {
+        std::vector<std::string> lines = Lines(method);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "  <Volume> FIXTURE      ");
+        EXPECT_EQ(lines[1], Dir("AAA         ", "  01/01/90  00:00.00a  ...D."));
+    }
 }
 
 TEST_F(ListingTest, SignatureFollowsChangesAndSparesUnchangedDirectories)
@@ -105,11 +119,11 @@ TEST_F(ListingTest, SignatureFollowsChangesAndSparesUnchangedDirectories)
 
     // Each change is seen, and reading again gives the listing's signature.
     const std::function<void()> changes[] = {
-        [&] { DrivePrefix::file(disk / "new.txt", 3, 2000, 1, 1, 0, 0, 0); },
-        [&] { DrivePrefix::stamp(disk / "abc", 1995, 5, 5, 5, 5, 4); },
-        [&] { ASSERT_EQ(dos_setfileattr("D:\\ABC", DOS_A_SYSTEM), 0); },
-        [&] { fs::rename(disk / "abc.txt", disk / "abd.txt"); },
-        [&] { fs::remove(disk / "new.txt"); },
+        [&] { DrivePrefix::file(work / "new.txt", 3, 2000, 1, 1, 0, 0, 0); },
+        [&] { DrivePrefix::stamp(work / "abc", 1995, 5, 5, 5, 5, 4); },
+        [&] { ASSERT_EQ(dos_setfileattr("D:\\WORK\\ABC", DOS_A_SYSTEM), 0); },
+        [&] { fs::rename(work / "abc.txt", work / "abd.txt"); },
+        [&] { fs::remove(work / "new.txt"); },
     };
     std::uint32_t previous = first;
     for (std::size_t i = 0; i < std::size(changes); ++i) {
@@ -125,17 +139,17 @@ TEST_F(ListingTest, SignatureFollowsChangesAndSparesUnchangedDirectories)
 
 TEST_F(ListingTest, EmptyAndVanishedDirectories)
 {
-    fs::create_directories(disk / "empty");
-    fs::create_directories(disk / "gone");
-    ASSERT_EQ(dos_chdir("D:\\EMPTY"), 0);
+    fs::create_directories(work / "empty");
+    fs::create_directories(work / "gone");
+    ASSERT_EQ(dos_chdir("D:\\WORK\\EMPTY"), 0);
     DirectoryListing listing;
     EXPECT_TRUE(Lines(1, &listing).empty());
     EXPECT_TRUE(listing.Readable);
     EXPECT_EQ(listing.Signature, 0u);
     EXPECT_EQ(DirectorySignature(), 0u);
 
-    ASSERT_EQ(dos_chdir("D:\\GONE"), 0);
-    fs::remove(disk / "gone");
+    ASSERT_EQ(dos_chdir("D:\\WORK\\GONE"), 0);
+    fs::remove(work / "gone");
     EXPECT_TRUE(Lines(1, &listing).empty());
     EXPECT_FALSE(listing.Readable);
     EXPECT_EQ(DirectorySignature(), 0u);
