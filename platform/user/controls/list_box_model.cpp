@@ -384,6 +384,15 @@ bool ListBoxModel::typeChar(char ch) {
     return moveTo(static_cast<std::size_t>(found), {});
 }
 
+void ListBoxModel::moveCaret(std::size_t index) {
+    if (index >= m_items.size())
+        return;
+    if (m_mode == SelectionMode::Single)
+        selectOnly(index);
+    else
+        m_caret = index;
+}
+
 void ListBoxModel::showCaret(std::size_t rows) {
     if (rows == 0 || m_items.empty())
         return;

@@ -79,6 +79,10 @@ public:
     bool space(GestureMods mods);
     bool typeChar(char ch);                            // jump to the next line starting with ch
 
+    // Puts the caret on a line without changing the selection (a single-
+    // selection box selects it, since its caret is its selection).
+    void moveCaret(std::size_t index);
+
     long caret() const { return m_items.empty() ? kListError : static_cast<long>(m_caret); }
     // Scrolls so that the caret line is among the `rows` visible ones.
     void showCaret(std::size_t rows);

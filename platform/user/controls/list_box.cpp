@@ -1,0 +1,508 @@
+#include "platform/user/controls/list_box.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/user/controls/control_support.h"
+#include "platform/user/controls/list_box_model.h"
+#include "platform/user/paint_helpers.h"
+#include "platform/user/window_support.h"
+
+namespace platform::controls {
+
+namespace {
+
+constexpr int kDefaultTabColumns = 8;
+
+struct ListBoxState : WindowObject {
+    ListBoxState(SelectionMode mode, Sorted sorted) : model(mode, sorted) {}
+    ListBoxModel model;
+    bool redraw = true;
+    bool focused = false;
+    bool tracking = false;
+    int extent = 0;       // horizontal extent in pixels
+    int firstColumn = 0;  // horizontal scroll, in cells
+    std::vector<int> tabStops;  // in cells
+};
+
+ListBoxState* stateOf(HWND hwnd) { return windowObjectAs<ListBoxState>(hwnd); }
+
+int visibleRows(HWND hwnd) { return std::max(1, clientRows(hwnd)); }
+
+std::string expandTabs(const std::string& text, const std::vector<int>& stops) {
+    std::string out;
+    for (char ch : text) {
+        if (ch != '\t') {
+            out.push_back(ch);
+            continue;
+        }
+        int col = static_cast<int>(out.size());
+        int next = -1;
+        for (int stop : stops)
+            if (stop > col) {
+                next = stop;
+                break;
+            }
+        if (next < 0) {
+            int every = stops.empty() ? kDefaultTabColumns : std::max(1, stops.size() == 1 ? stops[0] : kDefaultTabColumns);
+            next = (col / every + 1) * every;
+        }
+        out.append(static_cast<std::size_t>(next - col), ' ');
+    }
+    return out;
+}
+
+void paintList(HWND hwnd, HDC hdc) {
+    auto* s = stateOf(hwnd);
+    if (!s)
+        return;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    CellStyle normal = IsWindowEnabled(hwnd) ? platform::windowStyle() : grayedStyle();
+    fillCells(hdc, client, ' ', normal);
+    const auto& m = s->model;
+    int rows = (client.bottom - client.top + kCellHeight - 1) / kCellHeight;
+    int cols = (client.right - client.left) / kCellWidth;
+    bool tabs = (platform::windowStyle(hwnd) & LBS_USETABSTOPS) != 0;
+    for (int r = 0; r < rows; ++r) {
+        std::size_t index = static_cast<std::size_t>(m.topIndex()) + static_cast<std::size_t>(r);
+        if (index >= m.count())
+            break;
+        const auto& item = m.items().at(index);
+        std::string line = tabs ? expandTabs(item.text, s->tabStops) : item.text;
+        std::size_t first = static_cast<std::size_t>(s->firstColumn);
+        line = first < line.size() ? line.substr(first) : std::string();
+        if (static_cast<int>(line.size()) < cols)
+            line.append(static_cast<std::size_t>(cols) - line.size(), ' ');
+        drawCells(hdc, 0, r * kCellHeight, line, item.selected ? highlightStyle() : normal);
+        if (s->focused && static_cast<long>(index) == m.caret()) {
+            RECT caretRow{0, r * kCellHeight, cols * kCellWidth, (r + 1) * kCellHeight};
+            addCellAttributes(hdc, caretRow, AttrUnderline);
+        }
+    }
+}
+
+void updateScrollBars(HWND hwnd, ListBoxState& s) {
+    DWORD style = platform::windowStyle(hwnd);
+    if (style & WS_VSCROLL) {
+        int max = std::max(0, static_cast<int>(s.model.count()) - visibleRows(hwnd));
+        SetScrollRange(hwnd, SB_VERT, 0, max, FALSE);
+        SetScrollPos(hwnd, SB_VERT, std::min(static_cast<int>(s.model.topIndex()), max), TRUE);
+    }
+    if (style & WS_HSCROLL) {
+        int extraCols = std::max(0, (s.extent + kCellWidth - 1) / kCellWidth - clientCols(hwnd));
+        SetScrollRange(hwnd, SB_HORZ, 0, extraCols, FALSE);
+        SetScrollPos(hwnd, SB_HORZ, std::min(s.firstColumn, extraCols), TRUE);
+    }
+}
+
+// After a change: repaint now when drawing is on, so that a list being read
+// and changed inside one handler shows what it holds.
+void refresh(HWND hwnd) {
+    auto* s = stateOf(hwnd);
+    if (!s || !s->redraw || !isVisible(hwnd))
+        return;
+    updateScrollBars(hwnd, *s);
+    HDC hdc = GetDC(hwnd);
+    if (hdc) {
+        paintList(hwnd, hdc);
+        ReleaseDC(hwnd, hdc);
+    }
+}
+
+// Content changes: only mark the window, so that many inserts paint once.
+void contentChanged(HWND hwnd) {
+    auto* s = stateOf(hwnd);
+    if (!s || !s->redraw || !isVisible(hwnd))
+        return;
+    updateScrollBars(hwnd, *s);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// The list of a combo box leaves the focus in the combo box's field.
+bool inCombo(HWND hwnd) {
+    HWND parent = GetParent(hwnd);
+    return parent && hasClass(parent, "COMBOBOX");
+}
+
+void notify(HWND hwnd, WORD code) {
+    if (platform::windowStyle(hwnd) & LBS_NOTIFY)
+        notifyParent(hwnd, code);
+}
+
+void selectionChanged(HWND hwnd, bool changed) {
+    auto* s = stateOf(hwnd);
+    if (!s)
+        return;
+    s->model.showCaret(static_cast<std::size_t>(visibleRows(hwnd)));
+    refresh(hwnd);
+    if (changed) {
+        notify(hwnd, LBN_SELCHANGE);
+        if (inCombo(hwnd))
+            SendMessage(GetParent(hwnd), kComboListPicked, 0, 0);
+    }
+}
+
+long lineAt(const ListBoxState& s, LPARAM lParam) {
+    int y = static_cast<short>(HIWORD(lParam));
+    long row = y < 0 ? -1 : y / kCellHeight;
+    return s.model.topIndex() + row;
+}
+
+// An index in wParam or lParam: -1 however it was widened, and the 16-bit -1
+// while the list is short enough that 0xFFFF cannot be a line.
+long indexFrom(std::uintptr_t value, std::size_t count) {
+    if (static_cast<std::intptr_t>(value) == -1 || (value == 0xFFFF && count <= 0xFFFF))
+        return -1;
+    return value > static_cast<std::uintptr_t>(0x7FFFFFFF) ? -2 : static_cast<long>(value);
+}
+
+GestureMods modsFromMouse(WPARAM wParam) { return {(wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0}; }
+
+GestureMods modsFromKeys() {
+    std::uint8_t m = currentModifiers();
+    return {(m & ModShift) != 0, (m & ModCtrl) != 0};
+}
+
+bool defaultKey(HWND hwnd, ListBoxState& s, WPARAM vk) {
+    GestureMods mods = modsFromKeys();
+    auto page = static_cast<std::size_t>(visibleRows(hwnd));
+    bool horizontal = s.extent > clientCols(hwnd) * kCellWidth;
+    switch (vk) {
+    case VK_UP: return s.model.navigate(ListNav::Up, mods, page);
+    case VK_DOWN: return s.model.navigate(ListNav::Down, mods, page);
+    case VK_PRIOR: return s.model.navigate(ListNav::PageUp, mods, page);
+    case VK_NEXT: return s.model.navigate(ListNav::PageDown, mods, page);
+    case VK_HOME: return s.model.navigate(ListNav::Home, mods, page);
+    case VK_END: return s.model.navigate(ListNav::End, mods, page);
+    case VK_SPACE: return s.model.space(mods);
+    case VK_LEFT:
+        if (horizontal) {
+            s.firstColumn = std::max(0, s.firstColumn - 1);
+            return false;
+        }
+        return s.model.navigate(ListNav::Up, mods, page);
+    case VK_RIGHT:
+        if (horizontal) {
+            int maxFirst = std::max(0, (s.extent + kCellWidth - 1) / kCellWidth - clientCols(hwnd));
+            s.firstColumn = std::min(maxFirst, s.firstColumn + 1);
+            return false;
+        }
+        return s.model.navigate(ListNav::Down, mods, page);
+    default:
+        return false;
+    }
+}
+
+void scrollVertically(HWND hwnd, ListBoxState& s, WORD code, int thumb) {
+    long rows = visibleRows(hwnd);
+    long maxTop = std::max(0L, static_cast<long>(s.model.count()) - rows);
+    long top = s.model.topIndex();
+    switch (code) {
+    case SB_LINEUP: top -= 1; break;
+    case SB_LINEDOWN: top += 1; break;
+    case SB_PAGEUP: top -= std::max(1L, rows - 1); break;
+    case SB_PAGEDOWN: top += std::max(1L, rows - 1); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: top = thumb; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = maxTop; break;
+    default: return;
+    }
+    top = std::clamp(top, 0L, maxTop);
+    if (s.model.count() > 0)
+        s.model.setTopIndex(top);
+    refresh(hwnd);
+}
+
+}  // namespace
+
+const ListBoxModel* listBoxModel(HWND hwnd) {
+    auto* s = stateOf(hwnd);
+    return s ? &s->model : nullptr;
+}
+
+LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = stateOf(hwnd);
+    if (!s && message != WM_NCCREATE)
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_NCCREATE: {
+        auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        DWORD style = cs ? static_cast<DWORD>(cs->style) : 0;
+        SelectionMode mode = (style & LBS_EXTENDEDSEL)   ? SelectionMode::Extended
+                             : (style & LBS_MULTIPLESEL) ? SelectionMode::Multiple
+                                                         : SelectionMode::Single;
+        setWindowObject(hwnd, std::make_unique<ListBoxState>(mode, (style & LBS_SORT) ? Sorted::Yes : Sorted::No));
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        if (s->redraw)
+            paintList(hwnd, hdc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SIZE:
+        s->model.showCaret(static_cast<std::size_t>(visibleRows(hwnd)));
+        contentChanged(hwnd);
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_SETREDRAW:
+        s->redraw = wParam != 0;
+        if (s->redraw)
+            contentChanged(hwnd);
+        return 0;
+    case WM_ENABLE:
+        refresh(hwnd);
+        return 0;
+    case WM_SETFOCUS:
+        s->focused = true;
+        refresh(hwnd);
+        notify(hwnd, LBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        s->focused = false;
+        refresh(hwnd);
+        notify(hwnd, LBN_KILLFOCUS);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+
+    // ---- Mouse ----
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        if (GetFocus() != hwnd && !inCombo(hwnd))
+            SetFocus(hwnd);
+        long line = lineAt(*s, lParam);
+        if (line < 0 || line >= static_cast<long>(s->model.count()))
+            return 0;
+        bool changed = s->model.press(static_cast<std::size_t>(line),
+                                      message == WM_LBUTTONDBLCLK ? GestureMods{} : modsFromMouse(wParam));
+        if (message == WM_LBUTTONDOWN) {
+            SetCapture(hwnd);
+            s->tracking = true;
+        }
+        selectionChanged(hwnd, changed);
+        if (message == WM_LBUTTONDBLCLK)
+            notify(hwnd, LBN_DBLCLK);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (s->tracking && s->model.count() > 0) {
+            long line = lineAt(*s, lParam);
+            long last = static_cast<long>(s->model.count()) - 1;
+            // Dragging past an edge scrolls one line at a time.
+            long target = std::clamp(line, 0L, last);
+            if (line < s->model.topIndex() && s->model.topIndex() > 0)
+                target = s->model.topIndex() - 1;
+            bool changed = s->model.dragTo(static_cast<std::size_t>(target));
+            selectionChanged(hwnd, changed);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (s->tracking) {
+            s->tracking = false;
+            ReleaseCapture();
+            if (inCombo(hwnd))
+                SendMessage(GetParent(hwnd), kComboListPicked, 1, 0);
+        }
+        return 0;
+    case WM_VSCROLL:
+        scrollVertically(hwnd, *s, static_cast<WORD>(wParam), static_cast<short>(LOWORD(lParam)));
+        return 0;
+    case WM_HSCROLL: {
+        int maxFirst = std::max(0, (s->extent + kCellWidth - 1) / kCellWidth - clientCols(hwnd));
+        switch (static_cast<WORD>(wParam)) {
+        case SB_LINELEFT: s->firstColumn -= 1; break;
+        case SB_LINERIGHT: s->firstColumn += 1; break;
+        case SB_PAGELEFT: s->firstColumn -= clientCols(hwnd); break;
+        case SB_PAGERIGHT: s->firstColumn += clientCols(hwnd); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: s->firstColumn = static_cast<short>(LOWORD(lParam)); break;
+        case SB_LEFT: s->firstColumn = 0; break;
+        case SB_RIGHT: s->firstColumn = maxFirst; break;
+        default: break;
+        }
+        s->firstColumn = std::clamp(s->firstColumn, 0, maxFirst);
+        refresh(hwnd);
+        return 0;
+    }
+
+    // ---- Keys ----
+    case WM_KEYDOWN: {
+        if (platform::windowStyle(hwnd) & LBS_WANTKEYBOARDINPUT) {
+            long caret = s->model.caret();
+            LRESULT answer = SendMessage(GetParent(hwnd), WM_VKEYTOITEM, wParam,
+                                         MAKELPARAM(hwnd, static_cast<WORD>(caret < 0 ? 0 : caret)));
+            if (!IsWindow(hwnd) || (s = stateOf(hwnd)) == nullptr)
+                return 0;  // the parent destroyed the list
+            if (answer == -2)
+                return 0;
+            if (answer >= 0 && answer < static_cast<LRESULT>(s->model.count()))
+                s->model.moveCaret(static_cast<std::size_t>(answer));
+        }
+        bool changed = defaultKey(hwnd, *s, wParam);
+        selectionChanged(hwnd, changed);
+        return 0;
+    }
+    case WM_CHAR: {
+        auto ch = static_cast<unsigned char>(wParam);
+        if (ch <= ' ' || ch == 127)
+            return 0;
+        selectionChanged(hwnd, s->model.typeChar(static_cast<char>(ch)));
+        return 0;
+    }
+
+    // ---- The LB_ messages ----
+    case LB_ADDSTRING: {
+        LRESULT r = s->model.addString(textFrom(lParam));
+        contentChanged(hwnd);
+        return r;
+    }
+    case LB_INSERTSTRING: {
+        LRESULT r = s->model.insertString(indexFrom(wParam, s->model.count()), textFrom(lParam));
+        contentChanged(hwnd);
+        return r;
+    }
+    case LB_DELETESTRING: {
+        LRESULT r = s->model.deleteString(static_cast<long>(wParam));
+        contentChanged(hwnd);
+        return r;
+    }
+    case LB_RESETCONTENT:
+        s->model.resetContent();
+        s->firstColumn = 0;
+        contentChanged(hwnd);
+        return 0;
+    case LB_GETTEXT: {
+        long index = static_cast<long>(wParam);
+        if (index < 0 || static_cast<std::size_t>(index) >= s->model.count())
+            return LB_ERR;
+        const std::string& text = s->model.items().at(static_cast<std::size_t>(index)).text;
+        if (lParam) {
+            auto* out = reinterpret_cast<char*>(lParam);
+            std::memcpy(out, text.data(), text.size());
+            out[text.size()] = '\0';
+        }
+        return static_cast<LRESULT>(text.size());
+    }
+    case LB_GETTEXTLEN:
+        return s->model.getTextLength(static_cast<long>(wParam));
+    case LB_GETCOUNT:
+        return static_cast<LRESULT>(s->model.count());
+    case LB_GETSEL:
+        return s->model.getSel(static_cast<long>(wParam));
+    case LB_SETSEL: {
+        // The index is lParam, -1 for every line.
+        LRESULT r = s->model.setSel(wParam != 0, indexFrom(static_cast<std::uintptr_t>(lParam), s->model.count()));
+        refresh(hwnd);
+        return r;
+    }
+    case LB_GETCURSEL:
+        return s->model.getCurSel();
+    case LB_SETCURSEL: {
+        LRESULT r = s->model.setCurSel(indexFrom(wParam, s->model.count()));
+        s->model.showCaret(static_cast<std::size_t>(visibleRows(hwnd)));
+        refresh(hwnd);
+        return r;
+    }
+    case LB_GETSELCOUNT:
+        return s->model.getSelCount();
+    case LB_GETSELITEMS: {
+        std::vector<long> found;
+        LRESULT n = s->model.getSelItems(static_cast<long>(wParam), found);
+        if (n > 0 && lParam) {
+            auto* out = reinterpret_cast<int*>(lParam);
+            for (std::size_t i = 0; i < found.size(); ++i)
+                out[i] = static_cast<int>(found[i]);
+        }
+        return n;
+    }
+    case LB_SELITEMRANGE: {
+        LRESULT r = s->model.selItemRange(wParam != 0, static_cast<short>(LOWORD(lParam)),
+                                          static_cast<short>(HIWORD(lParam)));
+        refresh(hwnd);
+        return r;
+    }
+    case LB_FINDSTRING:
+        return s->model.findString(indexFrom(wParam, s->model.count()), textFrom(lParam));
+    case LB_SELECTSTRING: {
+        LRESULT r = s->model.selectString(indexFrom(wParam, s->model.count()), textFrom(lParam));
+        s->model.showCaret(static_cast<std::size_t>(visibleRows(hwnd)));
+        refresh(hwnd);
+        return r;
+    }
+    case LB_GETTOPINDEX:
+        return s->model.topIndex();
+    case LB_SETTOPINDEX: {
+        LRESULT r = s->model.setTopIndex(static_cast<long>(wParam));
+        refresh(hwnd);
+        return r == kListError ? LB_ERR : 0;
+    }
+    case LB_GETITEMDATA:
+        return s->model.getItemData(static_cast<long>(wParam));
+    case LB_SETITEMDATA:
+        return s->model.setItemData(static_cast<long>(wParam), static_cast<std::uint32_t>(lParam));
+    case LB_GETITEMRECT: {
+        long index = static_cast<long>(wParam);
+        if (index < 0 || static_cast<std::size_t>(index) >= s->model.count() || lParam == 0)
+            return LB_ERR;
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        int row = static_cast<int>(index - s->model.topIndex());
+        *r = RECT{0, row * kCellHeight, clientCols(hwnd) * kCellWidth, (row + 1) * kCellHeight};
+        return 0;
+    }
+    case LB_SETTABSTOPS: {
+        // Stops come in dialog units: four to a character cell.
+        s->tabStops.clear();
+        auto* stops = reinterpret_cast<const int*>(lParam);
+        if (wParam == 1 && stops) {
+            s->tabStops.push_back(std::max(1, stops[0] / 4));
+        } else {
+            for (WPARAM i = 0; stops && i < wParam; ++i)
+                s->tabStops.push_back(std::max(1, stops[i] / 4));
+        }
+        refresh(hwnd);
+        return TRUE;
+    }
+    case LB_GETHORIZONTALEXTENT:
+        return s->extent;
+    case LB_SETHORIZONTALEXTENT:
+        s->extent = static_cast<int>(wParam);
+        s->firstColumn = std::min(s->firstColumn,
+                                  std::max(0, (s->extent + kCellWidth - 1) / kCellWidth - clientCols(hwnd)));
+        refresh(hwnd);
+        return 0;
+    case LB_SETCOLUMNWIDTH:
+        return 0;
+    case LB_SETCARETINDEX: {
+        long index = indexFrom(wParam, s->model.count());
+        if (index < 0 || static_cast<std::size_t>(index) >= s->model.count())
+            return LB_ERR;
+        s->model.moveCaret(static_cast<std::size_t>(index));
+        s->model.showCaret(static_cast<std::size_t>(visibleRows(hwnd)));
+        refresh(hwnd);
+        return 0;
+    }
+    case LB_GETCARETINDEX:
+        return s->model.caret();
+    case LB_DIR:
+        return LB_ERR;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+void registerListBoxClass() {
+    WNDCLASS wc;
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+    wc.lpfnWndProc = listBoxWindowProc;
+    wc.lpszClassName = "LISTBOX";
+    registerSystemClass(wc);
+}
+
+}  // namespace platform::controls
