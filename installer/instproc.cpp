@@ -107,13 +107,16 @@ void CopyFiles(HWND dialog)
             return;
     }
 
-    if (IsWindows30()) {
-        std::string W = WithBackslash(WindowsDirectory());
+    // Under 3.0 the old viewer cannot read the new help file. A Windows
+    // directory without a WINHELP.EXE of its own uses the layer's viewer,
+    // which can: then there is nothing to keep or replace.
+    std::string W = WithBackslash(WindowsDirectory());
+    if (IsWindows30() && FileExists(W + "WINHELP.EXE")) {
         if (CopyInstallFile(dialog, W + "WINHELP.EXE", W + "WINHELP.OLD") == 0 &&
             CopyInstallFile(dialog, "WINHELP.EXE", W + "WINHELP.EXE") == 0)
             Install.HelpReplaced = true;
-        PumpInstallMessages();
     }
+    PumpInstallMessages();
 }
 
 void Report()
