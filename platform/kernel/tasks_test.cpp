@@ -1,0 +1,121 @@
+#include "platform/kernel/tasks.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/kernel_test_support.h"
+#include "platform/kernel/session.h"
+
+namespace platform::kernel {
+namespace {
+
+using testing::KernelTest;
+namespace fs = std::filesystem;
+
+class TasksTest : public KernelTest {
+protected:
+    TaskRegistry registry() const { return TaskRegistry(m_prefix / "tasks"); }
+
+    // A child that waits to be killed.
+    pid_t startSleeper() {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        m_children.push_back(pid);
+        return pid;
+    }
+
+    void TearDown() override {
+        for (pid_t pid : m_children) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        KernelTest::TearDown();
+    }
+
+    std::vector<pid_t> m_children;
+};
+
+TEST_F(TasksTest, TwoProgramsOfOnePrefixAreTwoTasksAndTheSecondSeesItsPreviousInstance) {
+    TaskRegistration first = registerCurrentTask("PALVERN.EXE");
+    EXPECT_EQ(first.previousInstance, 0);
+    EXPECT_GE(first.instance, 33);
+    EXPECT_EQ(GetNumTasks(), 1u);
+
+    // The second copy: a child that enters itself, reports what it saw, and
+    // waits for the word to end.
+    int report[2];
+    int release[2];
+    ASSERT_EQ(::pipe(report), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        TaskRegistration second = registerCurrentTask("palvern.exe");
+        TaskRegistration other = registerCurrentTask("PVINSTAL.EXE");
+        int seen[3] = {second.previousInstance, static_cast<int>(GetNumTasks()), other.previousInstance};
+        [[maybe_unused]] auto written = ::write(report[1], seen, sizeof seen);
+        char byte;
+        [[maybe_unused]] auto got = ::read(release[0], &byte, 1);
+        ::_exit(0);
+    }
+    int seen[3] = {};
+    ASSERT_EQ(::read(report[0], seen, sizeof seen), static_cast<ssize_t>(sizeof seen));
+    EXPECT_EQ(seen[0], first.instance);
+    EXPECT_EQ(seen[1], 2);
+    EXPECT_EQ(seen[2], 0) << "another program has no previous instance";
+    EXPECT_EQ(GetNumTasks(), 2u);
+
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(GetNumTasks(), 1u) << "the ended copy's entry is dropped";
+    for (int fd : {report[0], report[1], release[0], release[1]})
+        ::close(fd);
+    registry().remove(::getpid());
+}
+
+TEST_F(TasksTest, EntriesOfEndedOrReplacedProcessesAreDropped) {
+    pid_t sleeper = startSleeper();
+    ASSERT_TRUE(testing::waitFor([&] { return processStartTime(sleeper).has_value(); }));
+    TaskEntry live{sleeper, 0, ::getpid(), TaskKind::Started, "SLEEP.EXE", {}, {}};
+    ASSERT_TRUE(registry().add(live));
+
+    TaskEntry reused = live;
+    reused.pid = ::getpid();
+    reused.startTime = *processStartTime(::getpid()) + 1;  // the pid of another, earlier process
+    ASSERT_TRUE(registry().add(reused));
+
+    pid_t ended = startSleeper();
+    ASSERT_TRUE(testing::waitFor([&] { return processStartTime(ended).has_value(); }));
+    TaskEntry gone{ended, 0, ::getpid(), TaskKind::Started, "SLEEP.EXE", {}, {}};
+    ASSERT_TRUE(registry().add(gone));
+    ::kill(ended, SIGKILL);
+    ::waitpid(ended, nullptr, 0);
+
+    testing::writeFile(m_prefix / "tasks" / "12345", "not an entry\n");
+
+    auto tasks = registry().live();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].pid, sleeper);
+    EXPECT_EQ(tasks[0].module, "SLEEP.EXE");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& file : fs::directory_iterator(m_prefix / "tasks"))
+        ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST_F(TasksTest, AProgramOfTheLayerBelowItsWindowWrapperIsOneTask) {
+    pid_t wrapper = startSleeper();
+    ASSERT_TRUE(testing::waitFor([&] { return processStartTime(wrapper).has_value(); }));
+    ASSERT_TRUE(registry().add({wrapper, 0, ::getpid(), TaskKind::Started, "PALVERN.EXE", "sock", "@2"}));
+    ASSERT_TRUE(registry().add({::getpid(), 0, wrapper, TaskKind::Layer, "PALVERN.EXE", {}, {}}));
+    EXPECT_EQ(registry().live().size(), 1u);
+    EXPECT_EQ(registry().liveEntries().size(), 2u);
+}
+
+}  // namespace
+}  // namespace platform::kernel
