@@ -65,10 +65,26 @@ TEST_F(WinExecTest, NamesOfTheDosViewReachTheProgramAsAbsoluteHostPaths) {
     EXPECT_FALSE(record->values["TEMP"].empty());
 }
 
+TEST_F(WinExecTest, AliasesReachTheProgramAsTheHostNamesBehindThem) {
+    writeFile(work() / "Quarterly Report.text", "x");
+    writeFile(work() / "sub" / "notes.markdown", "x");
+    std::string absolute = dosPathOfHost(work() / "Quarterly Report.text");
+    std::string inSub = dosPathOfHost(work() / "sub" / "notes.markdown");
+    ASSERT_NE(absolute.find('~'), std::string::npos) << absolute;
+    std::string relative = "SUB\\" + inSub.substr(inSub.rfind('\\') + 1);
+    std::string line = "RECORD.EXE " + absolute + " " + relative;
+    EXPECT_GE(WinExec(line.c_str(), kNormal), 33u);
+    auto record = waitForRecord();
+    ASSERT_TRUE(record);
+    std::vector<std::string> expected = {host("Quarterly Report.text"), host("sub/notes.markdown")};
+    EXPECT_EQ(record->args, expected) << line;
+}
+
 TEST_F(WinExecTest, ANameWithBlanksAndShellCharactersIsOneArgumentThatRunsNothing) {
     const std::string hostName = "a b;touch PWNED;$(touch PWNED2)`touch PWNED3`'q.txt";
     writeFile(work() / hostName, "x");
     std::string dosName = dosPathOfHost(work() / hostName);
+    ASSERT_NE(dosName.find('~'), std::string::npos) << dosName;
     for (std::string line : {"RECORD.EXE \"" + dosName + "\"", "C:\\COMMAND.COM /c RECORD.EXE \"" + dosName + "\""}) {
         fs::remove(recordFile());
         EXPECT_GE(WinExec(line.c_str(), kNormal), 33u) << line;

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dos/prefix.h"
+
 namespace platform::kernel::testing {
 
 namespace fs = std::filesystem;
@@ -102,6 +104,7 @@ protected:
         ::unsetenv("RECORD_STATUS");
         ::unsetenv("RECORD_HOLD");
         ::unsetenv("COMSPEC");
+        platform::dos::reset_services();
     }
 
     void TearDown() override {
@@ -114,6 +117,7 @@ protected:
                 ::unsetenv(name.c_str());
         }
         fs::remove_all(m_root, ec);
+        platform::dos::reset_services();
     }
 
     fs::path windows() const { return m_prefix / "drive_c" / "WINDOWS"; }
