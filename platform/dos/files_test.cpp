@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "platform/dos/dates.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dos::testing::read_bytes;
+using platform::dos::testing::write_bytes;
+
+class DosFiles : public platform::dos::testing::TestPrefix {
+protected:
+    // What a DOS name of C:\ reads as, through the layer.
+    static std::string contents_of(const std::string& dosName)
+    {
+        const int handle = dos_open(("C:\\" + dosName).c_str(), DOS_O_RDONLY | DOS_O_BINARY);
+        if (handle < 0)
+            return "<none>";
+        char buffer[256];
+        const int got = dos_read(handle, buffer, sizeof buffer);
+        dos_close(handle);
+        return std::string(buffer, static_cast<std::size_t>(std::max(got, 0)));
+    }
+
+    // The short name that a listing of C:\ shows for a file that holds its
+    // own host name.
+    static std::string listed_name(const std::string& host)
+    {
+        dos_find_t entry;
+        for (int r = dos_findfirst("C:\\*.*", DOS_A_HIDDEN | DOS_A_SYSTEM, &entry); r == 0; r = dos_findnext(&entry)) {
+            if (contents_of(entry.name) == host) {
+                dos_findclose(&entry);
+                return entry.name;
+            }
+        }
+        return "<none>";
+    }
+
+    static struct stat stat_of(const fs::path& path)
+    {
+        struct stat st {};
+        stat(path.c_str(), &st);
+        return st;
+    }
+};
+
+TEST_F(DosFiles, EveryCallOnAnAliasReachesItsHostFile)
+{
+    // Each file holds its own name, so that a read shows which one it is.
+    const std::vector<std::string> hosts = {"Monthly Report.txt", "monthly report.txt", ".profile", "a&b.txt",
+                                            "-rf", "caf\xc3\xa9 menu.txt", "prn.txt", "$HOME"};
+    for (const std::string& host : hosts)
+        write_bytes(drive_c() / host, host);
+    std::map<std::string, std::string> aliases;
+    for (const std::string& host : hosts) {
+        aliases[host] = listed_name(host);
+        EXPECT_NE(aliases[host], "<none>") << host;
+    }
+
+    // Attributes and dates through the alias.
+    const std::string report = "C:\\" + aliases["Monthly Report.txt"];
+    ASSERT_EQ(dos_setfileattr(report.c_str(), DOS_A_SYSTEM), 0);
+    unsigned attrib = 0;
+    ASSERT_EQ(dos_getfileattr(report.c_str(), &attrib), 0);
+    EXPECT_EQ(attrib, DOS_A_SYSTEM);
+    ASSERT_EQ(dos_getfileattr(("C:\\" + aliases["monthly report.txt"]).c_str(), &attrib), 0);
+    EXPECT_EQ(attrib, DOS_A_ARCH) << "the other case's file is untouched";
+
+    const int handle = dos_open(report.c_str(), DOS_O_RDWR | DOS_O_BINARY);
+    ASSERT_GE(handle, 0);
+    const WORD date = (20 << 9) | (6 << 5) | 15;  // 2000-06-15
+    const WORD time = (13 << 11) | (45 << 5) | 10;
+    ASSERT_EQ(dos_setftime(handle, date, time), 0);
+    ASSERT_EQ(dos_close(handle), 0);
+    const auto packed = platform::dos::pack_time(stat_of(drive_c() / "Monthly Report.txt").st_mtime);
+    EXPECT_EQ(packed.date, date);
+    EXPECT_EQ(packed.time, time);
+
+    // Rename keeps the file, under the new name in lower case.
+    const std::string ampersand = "C:\\" + aliases["a&b.txt"];
+    ASSERT_EQ(dos_rename(ampersand.c_str(), "C:\\AANDB.TXT"), 0);
+    EXPECT_EQ(read_bytes(drive_c() / "aandb.txt"), "a&b.txt");
+    EXPECT_FALSE(fs::exists(drive_c() / "a&b.txt"));
+
+    // Delete removes exactly the aliased file.
+    ASSERT_EQ(dos_unlink(("C:\\" + aliases["-rf"]).c_str()), 0);
+    EXPECT_FALSE(fs::exists(drive_c() / "-rf"));
+    for (const char* host : {"Monthly Report.txt", "monthly report.txt", ".profile", "$HOME"})
+        EXPECT_TRUE(fs::exists(drive_c() / host)) << host;
+}
+
+TEST_F(DosFiles, CreatedNamesAreLowerCaseOnTheHost)
+{
+    const int handle = dos_creat("C:\\NEWFILE.TXT", DOS_A_NORMAL);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(dos_write(handle, "x", 1), 1);
+    ASSERT_EQ(dos_close(handle), 0);
+    EXPECT_EQ(read_bytes(drive_c() / "newfile.txt"), "x");
+
+    for (const char* program : {"C:\\RUN.EXE", "C:\\TOOL.COM", "C:\\GO.BAT"}) {
+        const int h = dos_creat(program, DOS_A_NORMAL);
+        ASSERT_GE(h, 0) << program;
+        dos_close(h);
+    }
+    EXPECT_TRUE(stat_of(drive_c() / "run.exe").st_mode & S_IXUSR);
+    EXPECT_TRUE(stat_of(drive_c() / "go.bat").st_mode & S_IXUSR);
+    EXPECT_FALSE(stat_of(drive_c() / "newfile.txt").st_mode & S_IXUSR);
+
+    ASSERT_EQ(dos_mkdir("C:\\NEWDIR"), 0);
+    EXPECT_TRUE(fs::is_directory(drive_c() / "newdir"));
+    EXPECT_EQ(dos_mkdir("C:\\NEWDIR"), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+
+    // Names DOS cannot hold are refused rather than created.
+    for (const char* bad : {"C:\\TOO LONG.TXT", "C:\\CON", "C:\\LPT1.TXT", "C:\\A*B", "C:\\NAME.LONGEXT",
+                            "C:\\NOSUCHDIR\\FILE.TXT"}) {
+        EXPECT_EQ(dos_creat(bad, DOS_A_NORMAL), -1) << bad;
+        EXPECT_EQ(dos_mkdir(bad), -1) << bad;
+    }
+    EXPECT_EQ(dos_sopen("C:\\NEWFILE.TXT", DOS_O_WRONLY | DOS_O_CREAT | DOS_O_EXCL, DOS_SH_DENYNO), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_FILE_EXISTS);
+    EXPECT_EQ(dos_open("C:\\MISSING.TXT", DOS_O_RDONLY), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(DosFiles, TextAndBinaryModes)
+{
+    write_bytes(drive_c() / "mixed.txt", std::string("one\r\ntwo\nthree\rfour\r\n\x1a" "after", 29));
+    struct {
+        const char* what;
+        int flags;
+        unsigned chunk;
+        std::string expected;
+    } cases[] = {
+        {"text mode in one read", DOS_O_TEXT, 4096, "one\ntwo\nthree\rfour\n"},
+        {"text mode a byte at a time, CR LF split by reads", DOS_O_TEXT, 1, "one\ntwo\nthree\rfour\n"},
+        {"text mode in reads of four", DOS_O_TEXT, 4, "one\ntwo\nthree\rfour\n"},
+        {"binary mode", DOS_O_BINARY, 7, std::string("one\r\ntwo\nthree\rfour\r\n\x1a" "after", 29)},
+    };
+    for (const auto& c : cases) {
+        const int handle = dos_open("C:\\MIXED.TXT", DOS_O_RDONLY | c.flags);
+        ASSERT_GE(handle, 0);
+        std::string got;
+        char buffer[4096];
+        for (int n; (n = dos_read(handle, buffer, c.chunk)) > 0;)
+            got.append(buffer, static_cast<std::size_t>(n));
+        dos_close(handle);
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+
+    int handle = dos_open("C:\\OUT.TXT", DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TEXT);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(dos_write(handle, "a\nb\n", 4), 4);
+    dos_close(handle);
+    EXPECT_EQ(read_bytes(drive_c() / "out.txt"), "a\r\nb\r\n");
+    handle = dos_open("C:\\OUT.TXT", DOS_O_WRONLY | DOS_O_APPEND | DOS_O_BINARY);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(dos_write(handle, "c\n", 2), 2);
+    dos_close(handle);
+    EXPECT_EQ(read_bytes(drive_c() / "out.txt"), "a\r\nb\r\nc\n");
+}
+
+TEST_F(DosFiles, SeekAndLength)
+{
+    write_bytes(drive_c() / "data.bin", "0123456789");
+    const int handle = dos_open("C:\\DATA.BIN", DOS_O_RDWR | DOS_O_BINARY);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(dos_filelength(handle), 10u);
+    EXPECT_EQ(dos_lseek(handle, 4, DOS_SEEK_SET), 4);
+    char c = 0;
+    EXPECT_EQ(dos_read(handle, &c, 1), 1);
+    EXPECT_EQ(c, '4');
+    EXPECT_EQ(dos_lseek(handle, -2, DOS_SEEK_END), 8);
+    EXPECT_EQ(dos_lseek(handle, 1, DOS_SEEK_CUR), 9);
+    EXPECT_EQ(dos_lseek(handle, -100, DOS_SEEK_SET), -1);
+    EXPECT_EQ(dos_close(handle), 0);
+    EXPECT_EQ(dos_close(handle), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(dos_read(12345, &c, 1), -1);
+}
+
+TEST_F(DosFiles, HugeSparseFileSizes)
+{
+    const fs::path big = drive_c() / "big.img";
+    const int fd = open(big.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    const std::uint64_t size = 5ull * 1024 * 1024 * 1024;
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+    close(fd);
+
+    dos_find_t entry;
+    ASSERT_EQ(dos_findfirst("C:\\BIG.IMG", DOS_A_NORMAL, &entry), 0);
+    EXPECT_EQ(entry.size, 0xFFFFFFFFu);
+    EXPECT_EQ(entry.size64, size);
+    const int handle = dos_open("C:\\BIG.IMG", DOS_O_RDONLY | DOS_O_BINARY);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(dos_filelength(handle), 0xFFFFFFFFu);
+    EXPECT_EQ(dos_filelength64(handle), static_cast<std::int64_t>(size));
+    EXPECT_EQ(dos_lseek(handle, 0, DOS_SEEK_END), -1) << "a position past 2 GiB has no 32-bit answer";
+    EXPECT_EQ(dos_lseek(handle, 0, DOS_SEEK_CUR), 0) << "and the position stays";
+    dos_close(handle);
+}
+
+TEST_F(DosFiles, ShareModes)
+{
+    write_bytes(drive_c() / "shared.dat", "data");
+    struct {
+        int firstAccess, firstShare, secondAccess, secondShare;
+        bool secondOpens;
+    } cases[] = {
+        {DOS_O_RDONLY, DOS_SH_DENYWR, DOS_O_RDONLY, DOS_SH_DENYNO, true},
+        {DOS_O_RDONLY, DOS_SH_DENYWR, DOS_O_WRONLY, DOS_SH_DENYNO, false},
+        {DOS_O_RDONLY, DOS_SH_DENYWR, DOS_O_RDWR, DOS_SH_DENYNO, false},
+        {DOS_O_RDWR, DOS_SH_DENYRW, DOS_O_RDONLY, DOS_SH_DENYNO, false},
+        {DOS_O_RDONLY, DOS_SH_DENYRD, DOS_O_RDONLY, DOS_SH_DENYNO, false},
+        {DOS_O_RDONLY, DOS_SH_DENYRD, DOS_O_WRONLY, DOS_SH_DENYNO, true},
+        {DOS_O_WRONLY, DOS_SH_DENYNO, DOS_O_RDONLY, DOS_SH_DENYWR, false},
+        {DOS_O_RDONLY, DOS_SH_DENYNO, DOS_O_RDONLY, DOS_SH_DENYWR, true},
+        {DOS_O_RDONLY, DOS_SH_COMPAT, DOS_O_RDWR, DOS_SH_COMPAT, true},
+    };
+    for (const auto& c : cases) {
+        const int first = dos_sopen("C:\\SHARED.DAT", c.firstAccess, c.firstShare);
+        ASSERT_GE(first, 0);
+        const int second = dos_sopen("C:\\SHARED.DAT", c.secondAccess, c.secondShare);
+        EXPECT_EQ(second >= 0, c.secondOpens) << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess
+                                              << "/" << c.secondShare;
+        if (second >= 0)
+            dos_close(second);
+        else
+            EXPECT_EQ(dos_lasterror(), DOS_ERROR_SHARING_VIOLATION);
+        dos_close(first);
+        const int again = dos_sopen("C:\\SHARED.DAT", c.secondAccess, c.secondShare);
+        EXPECT_GE(again, 0) << "a closed handle holds nothing";
+        dos_close(again);
+    }
+
+    // A refused open that asked for truncation leaves the file whole.
+    const int holder = dos_sopen("C:\\SHARED.DAT", DOS_O_RDONLY, DOS_SH_DENYWR);
+    EXPECT_EQ(dos_sopen("C:\\SHARED.DAT", DOS_O_WRONLY | DOS_O_TRUNC, DOS_SH_DENYNO), -1);
+    EXPECT_EQ(dos_creat("C:\\SHARED.DAT", DOS_A_NORMAL), -1);
+    dos_close(holder);
+    EXPECT_EQ(read_bytes(drive_c() / "shared.dat"), "data");
+
+    // Another task of the session is held off the same way.
+    const int denying = dos_sopen("C:\\SHARED.DAT", DOS_O_RDONLY, DOS_SH_DENYWR);
+    ASSERT_GE(denying, 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int h = dos_sopen("C:\\SHARED.DAT", DOS_O_WRONLY, DOS_SH_DENYNO);
+        _exit(h < 0 && dos_lasterror() == DOS_ERROR_SHARING_VIOLATION ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    dos_close(denying);
+}
+
+TEST_F(DosFiles, DateSetOnAHandleHoldsAfterLaterWrites)
+{
+    const int handle = dos_creat("C:\\STAMP.TXT", DOS_A_NORMAL);
+    ASSERT_GE(handle, 0);
+    const WORD date = (11 << 9) | (2 << 5) | 28;  // 1991-02-28
+    const WORD time = (9 << 11) | (30 << 5) | 0;
+    ASSERT_EQ(dos_setftime(handle, date, time), 0);
+    ASSERT_EQ(dos_write(handle, "later", 5), 5);
+    WORD gotDate = 0;
+    WORD gotTime = 0;
+    ASSERT_EQ(dos_getftime(handle, &gotDate, &gotTime), 0);
+    EXPECT_EQ(gotDate, date);
+    ASSERT_EQ(dos_close(handle), 0);
+    dos_find_t entry;
+    ASSERT_EQ(dos_findfirst("C:\\STAMP.TXT", DOS_A_NORMAL, &entry), 0);
+    EXPECT_EQ(entry.wr_date, date);
+    EXPECT_EQ(entry.wr_time, time);
+    EXPECT_EQ(entry.size, 5u);
+
+    const int other = dos_open("C:\\STAMP.TXT", DOS_O_RDONLY);
+    EXPECT_EQ(dos_setftime(other, (11 << 9) | (2 << 5) | 30, 0), -1) << "February 30";
+    EXPECT_EQ(dos_setftime(other, date, 24 << 11), -1) << "24 o'clock";
+    dos_close(other);
+}
+
+TEST_F(DosFiles, ReadOnlyIsTheWriteBits)
+{
+    write_bytes(drive_c() / "keep.txt", "keep");
+    chmod((drive_c() / "keep.txt").c_str(), 0666);
+    ASSERT_EQ(dos_setfileattr("C:\\KEEP.TXT", DOS_A_RDONLY | DOS_A_ARCH), 0);
+    EXPECT_EQ(stat_of(drive_c() / "keep.txt").st_mode & 0777, 0444u);
+    unsigned attrib = 0;
+    ASSERT_EQ(dos_getfileattr("C:\\KEEP.TXT", &attrib), 0);
+    EXPECT_EQ(attrib, DOS_A_RDONLY | DOS_A_ARCH);
+
+    EXPECT_EQ(dos_open("C:\\KEEP.TXT", DOS_O_WRONLY), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(dos_unlink("C:\\KEEP.TXT"), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(read_bytes(drive_c() / "keep.txt"), "keep");
+
+    ASSERT_EQ(dos_setfileattr("C:\\KEEP.TXT", DOS_A_NORMAL), 0);
+    EXPECT_EQ(stat_of(drive_c() / "keep.txt").st_mode & 0777, 0644u) << "owner write comes back";
+    ASSERT_EQ(dos_getfileattr("C:\\KEEP.TXT", &attrib), 0);
+    EXPECT_EQ(attrib, DOS_A_NORMAL);
+
+    // A host file without owner write is read-only to DOS.
+    chmod((drive_c() / "keep.txt").c_str(), 0466);
+    ASSERT_EQ(dos_getfileattr("C:\\KEEP.TXT", &attrib), 0);
+    EXPECT_TRUE(attrib & DOS_A_RDONLY);
+
+    // On a directory read-only is only stored.
+    fs::create_directory(drive_c() / "dir");
+    const mode_t before = stat_of(drive_c() / "dir").st_mode;
+    ASSERT_EQ(dos_setfileattr("C:\\DIR", DOS_A_RDONLY), 0);
+    EXPECT_EQ(stat_of(drive_c() / "dir").st_mode, before);
+    ASSERT_EQ(dos_getfileattr("C:\\DIR", &attrib), 0);
+    EXPECT_EQ(attrib, DOS_A_RDONLY | DOS_A_SUBDIR);
+}
+
+TEST_F(DosFiles, StoredAttributesAndTheArchiveBit)
+{
+    write_bytes(drive_c() / "plain.txt", "p");
+    write_bytes(drive_c() / ".dotfile", "d");
+    fs::create_directory(drive_c() / "folder");
+    unsigned attrib = 0;
+    const std::pair<const char*, unsigned> defaults[] = {
+        {"C:\\PLAIN.TXT", DOS_A_ARCH}, {"C:\\FOLDER", DOS_A_SUBDIR}, {"C:\\WINDOWS", DOS_A_SUBDIR}};
+    for (const auto& [path, expected] : defaults) {
+        ASSERT_EQ(dos_getfileattr(path, &attrib), 0) << path;
+        EXPECT_EQ(attrib, expected) << path;
+    }
+
+    ASSERT_EQ(dos_setfileattr("C:\\PLAIN.TXT", DOS_A_HIDDEN | DOS_A_SYSTEM), 0);
+    char stored[32] = {};
+    ASSERT_GT(getxattr((drive_c() / "plain.txt").c_str(), "user.DOSATTRIB", stored, sizeof stored - 1), 0);
+    EXPECT_STREQ(stored, "0x6");
+
+    // Writing through the layer sets the archive bit again.
+    const int handle = dos_open("C:\\PLAIN.TXT", DOS_O_WRONLY | DOS_O_BINARY);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(dos_write(handle, "q", 1), 1);
+    dos_close(handle);
+    ASSERT_EQ(dos_getfileattr("C:\\PLAIN.TXT", &attrib), 0);
+    EXPECT_EQ(attrib, DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_ARCH);
+
+    // A value in another form is taken as absent, and left as it is.
+    const char foreign[] = {0x03, 0x00, 0x00, 0x00, 0x11};
+    ASSERT_EQ(setxattr((drive_c() / "plain.txt").c_str(), "user.DOSATTRIB", foreign, sizeof foreign, 0), 0);
+    ASSERT_EQ(dos_getfileattr("C:\\PLAIN.TXT", &attrib), 0);
+    EXPECT_EQ(attrib, DOS_A_ARCH);
+    char back[8] = {};
+    EXPECT_EQ(getxattr((drive_c() / "plain.txt").c_str(), "user.DOSATTRIB", back, sizeof back), 5);
+}
+
+TEST_F(DosFiles, RenameAndDeleteRules)
+{
+    write_bytes(drive_c() / "a.txt", "a");
+    write_bytes(drive_c() / "b.txt", "b");
+    fs::create_directories(drive_c() / "sub");
+    add_drive('d', root() / "ddrive");
+
+    EXPECT_EQ(dos_rename("C:\\A.TXT", "C:\\B.TXT"), -1) << "never over an existing file";
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(dos_rename("C:\\A.TXT", "D:\\A.TXT"), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_NOT_SAME_DEVICE);
+    EXPECT_EQ(dos_rename("C:\\MISSING", "C:\\OTHER"), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(dos_rename("C:\\A.TXT", "C:\\SUB\\MOVED.TXT"), 0) << "across directories";
+    EXPECT_EQ(read_bytes(drive_c() / "sub" / "moved.txt"), "a");
+    ASSERT_EQ(dos_rename("C:\\SUB", "C:\\SUB2"), 0) << "a directory";
+    EXPECT_TRUE(fs::is_directory(drive_c() / "sub2"));
+    EXPECT_EQ(read_bytes(drive_c() / "b.txt"), "b");
+
+    EXPECT_EQ(dos_unlink("C:\\SUB2"), -1) << "not a directory";
+    EXPECT_EQ(dos_rmdir("C:\\SUB2"), -1) << "not empty";
+    ASSERT_EQ(dos_unlink("C:\\SUB2\\MOVED.TXT"), 0);
+    ASSERT_EQ(dos_chdir("C:\\SUB2"), 0);
+    EXPECT_EQ(dos_rmdir("C:\\SUB2"), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_CURRENT_DIRECTORY);
+    ASSERT_EQ(dos_chdir("\\"), 0);
+    EXPECT_EQ(dos_rmdir("C:\\SUB2"), 0);
+    EXPECT_FALSE(fs::exists(drive_c() / "sub2"));
+}
+
+}  // namespace
