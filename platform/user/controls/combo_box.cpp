@@ -163,6 +163,13 @@ LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_COMMAND: {
         WORD code = HIWORD(lParam);
         if (static_cast<int>(wParam) == kComboEditId) {
+            if (code == EN_CHANGE) {
+                // The combo box's own text follows its field, for whoever
+                // reads it without asking the field.
+                char buffer[1024];
+                SendMessage(s->edit, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+                DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(buffer));
+            }
             if (code == EN_CHANGE && s->settingText == 0)
                 notifyParent(hwnd, CBN_EDITCHANGE);
             else if (code == EN_UPDATE && s->settingText == 0)
