@@ -94,6 +94,15 @@ void leaveTerminal() {
     for (auto& entry : environment)
         environmentPointers.push_back(entry.data());
     environmentPointers.push_back(nullptr);
+    // Ignored signals would stay ignored in the new program: it starts
+    // with the standard handling, as a program started from a shell does.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU})
+        ::sigaction(signal, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execve(argvPointers[0], argvPointers.data(), environmentPointers.data());
     std::fprintf(stderr, "The session has ended, but %s could not be started.\n", what.c_str());
     std::exit(1);
