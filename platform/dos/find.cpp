@@ -51,9 +51,13 @@ struct Pattern {
         return part_matches(name, 8, base) && part_matches(extension, 3, ext);
     }
 
-    bool matches_everything() const
+    // Whether "." and ".." match: every name position is "?", and the
+    // extension is all "?" or none.
+    bool matches_dot_entries() const
     {
-        return std::all_of(name, name + 8, [](char c) { return c == '?'; });
+        auto is = [](char wanted) { return [wanted](char c) { return c == wanted; }; };
+        return std::all_of(name, name + 8, is('?'))
+            && (std::all_of(extension, extension + 3, is('?')) || std::all_of(extension, extension + 3, is(' ')));
     }
 
 private:
@@ -165,7 +169,7 @@ bool advance(Search& search, dos_find_t* entry)
     for (;;) {
         switch (search.step) {
         case Step::Label:
-            search.step = Step::Dot;
+            search.step = labelOnly ? Step::Done : Step::Dot;
             if (search.isRoot && (search.attrib & DOS_A_VOLID)) {
                 if (auto label = volume_label(search.drive)) {
                     *entry = dos_find_t{};
@@ -175,18 +179,16 @@ bool advance(Search& search, dos_find_t* entry)
                     return true;
                 }
             }
-            if (labelOnly)
-                search.step = Step::Done;
             break;
         case Step::Dot:
             search.step = Step::DotDot;
-            if (!search.isRoot && (search.attrib & DOS_A_SUBDIR) && search.pattern.matches_everything()
+            if (!search.isRoot && (search.attrib & DOS_A_SUBDIR) && search.pattern.matches_dot_entries()
                 && fill_directory_entry(entry, search.directory, "."))
                 return true;
             break;
         case Step::DotDot:
             search.step = Step::Entries;
-            if (!search.isRoot && (search.attrib & DOS_A_SUBDIR) && search.pattern.matches_everything()
+            if (!search.isRoot && (search.attrib & DOS_A_SUBDIR) && search.pattern.matches_dot_entries()
                 && fill_directory_entry(entry, search.parentDirectory, ".."))
                 return true;
             break;

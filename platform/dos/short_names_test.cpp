@@ -90,8 +90,9 @@ TEST(ShortNames, AliasesDependOnTheirNameAlone)
     const NameTable sparse = table_of(fewer);
     for (const std::string& host : base) {
         EXPECT_EQ(short_name(alone, host), short_name(crowded, host)) << host;
-        if (sparse.find_host(host))
+        if (sparse.find_host(host)) {
             EXPECT_EQ(short_name(alone, host), short_name(sparse, host)) << host;
+        }
     }
 }
 

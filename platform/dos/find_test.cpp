@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/dos/dates.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dos::testing::write_bytes;
+
+class DosFind : public platform::dos::testing::TestPrefix {
+protected:
+    // The names a search returns, in order.
+    static std::vector<std::string> find(const char* pattern, unsigned attrib)
+    {
+        std::vector<std::string> names;
+        dos_find_t entry;
+        for (int r = dos_findfirst(pattern, attrib, &entry); r == 0; r = dos_findnext(&entry))
+            names.push_back(entry.name);
+        EXPECT_EQ(dos_lasterror(), DOS_ERROR_NO_MORE_FILES) << pattern;
+        return names;
+    }
+
+    static std::vector<std::string> sorted(std::vector<std::string> names)
+    {
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(DosFind, AttributeMask)
+{
+    const fs::path dir = drive_c() / "mask";
+    write_bytes(dir / "normal.txt", "n");
+    write_bytes(dir / "readonly.txt", "r");
+    write_bytes(dir / ".hidden", "h");
+    write_bytes(dir / "system.sys", "s");
+    fs::create_directories(dir / "subdir");
+    fs::create_directories(dir / ".git");
+    ASSERT_EQ(dos_setfileattr("C:\\MASK\\READONLY.TXT", DOS_A_RDONLY), 0);
+    ASSERT_EQ(dos_setfileattr("C:\\MASK\\SYSTEM.SYS", DOS_A_SYSTEM), 0);
+    dos_find_t probe;
+    ASSERT_EQ(dos_findfirst("C:\\MASK\\.*", DOS_A_HIDDEN, &probe), -1) << "no name matches a bare extension";
+    const std::string hidden = [] {
+        dos_find_t entry;
+        for (int r = dos_findfirst("C:\\MASK\\*.*", DOS_A_HIDDEN, &entry); r == 0; r = dos_findnext(&entry)) {
+            if (entry.attrib & DOS_A_HIDDEN)
+                return std::string(entry.name);
+        }
+        return std::string();
+    }();
+    ASSERT_FALSE(hidden.empty());
+    const std::string gitDir = [] {
+        dos_find_t entry;
+        for (int r = dos_findfirst("C:\\MASK\\*.*", DOS_A_HIDDEN | DOS_A_SUBDIR, &entry); r == 0;
+             r = dos_findnext(&entry)) {
+            if ((entry.attrib & DOS_A_HIDDEN) && (entry.attrib & DOS_A_SUBDIR))
+                return std::string(entry.name);
+        }
+        return std::string();
+    }();
+
+    struct {
+        unsigned mask;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {DOS_A_NORMAL, {"NORMAL.TXT", "READONLY.TXT"}},
+        {DOS_A_RDONLY | DOS_A_ARCH, {"NORMAL.TXT", "READONLY.TXT"}},
+        {DOS_A_HIDDEN, {"NORMAL.TXT", "READONLY.TXT", hidden}},
+        {DOS_A_SYSTEM, {"NORMAL.TXT", "READONLY.TXT", "SYSTEM.SYS"}},
+        {DOS_A_SUBDIR, {".", "..", "NORMAL.TXT", "READONLY.TXT", "SUBDIR"}},
+        {DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_SUBDIR,
+         {".", "..", "NORMAL.TXT", "READONLY.TXT", "SUBDIR", "SYSTEM.SYS", gitDir, hidden}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sorted(find("C:\\MASK\\*.*", c.mask)), sorted(c.expected)) << "mask " << c.mask;
+}
+
+TEST_F(DosFind, DotEntriesFirstOutsideARoot)
+{
+    fs::create_directories(drive_c() / "sub" / "inner");
+    write_bytes(drive_c() / "sub" / "file.txt", "f");
+    const auto names = find("C:\\SUB\\*.*", DOS_A_SUBDIR);
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0], ".");
+    EXPECT_EQ(names[1], "..");
+    dos_find_t entry;
+    ASSERT_EQ(dos_findfirst("C:\\SUB\\*.*", DOS_A_SUBDIR, &entry), 0);
+    EXPECT_EQ(entry.attrib & DOS_A_SUBDIR, DOS_A_SUBDIR);
+    dos_findclose(&entry);
+
+    for (const std::string& name : find("C:\\*.*", DOS_A_SUBDIR | DOS_A_HIDDEN))
+        EXPECT_NE(name.front(), '.') << "a root has no dot entries";
+    EXPECT_EQ(find("C:\\SUB\\*.*", DOS_A_NORMAL), std::vector<std::string>{"FILE.TXT"});
+    EXPECT_EQ(find("C:\\SUB\\*.TXT", DOS_A_SUBDIR), std::vector<std::string>{"FILE.TXT"});
+}
+
+TEST_F(DosFind, PatternsMatchAsOnDos)
+{
+    const fs::path dir = drive_c() / "pat";
+    for (const char* name : {"readme.txt", "read.me", "noext", "a.b", "report.doc", "r.txt"})
+        write_bytes(dir / name, "x");
+    struct {
+        const char* pattern;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"C:\\PAT\\*.*", {"A.B", "NOEXT", "R.TXT", "READ.ME", "README.TXT", "REPORT.DOC"}},
+        {"C:\\PAT\\*", {"NOEXT"}},
+        {"C:\\PAT\\*.TXT", {"R.TXT", "README.TXT"}},
+        {"c:\\pat\\*.txt", {"R.TXT", "README.TXT"}},
+        {"C:\\PAT\\R*.*", {"R.TXT", "READ.ME", "README.TXT", "REPORT.DOC"}},
+        {"C:\\PAT\\R?????.*", {"R.TXT", "READ.ME", "README.TXT", "REPORT.DOC"}},
+        {"C:\\PAT\\R????.*", {"R.TXT", "READ.ME"}},
+        {"C:\\PAT\\READ?E.TXT", {"README.TXT"}},
+        {"C:\\PAT\\NOEXT.", {"NOEXT"}},
+        {"C:\\PAT\\*.?", {"A.B", "NOEXT"}},
+        {"C:\\PAT\\README.TXT", {"README.TXT"}},
+        {"C:\\PAT\\MISSING.TXT", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sorted(find(c.pattern, DOS_A_NORMAL)), c.expected) << c.pattern;
+
+    dos_find_t entry;
+    EXPECT_EQ(dos_findfirst("C:\\NOWHERE\\*.*", DOS_A_NORMAL, &entry), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(DosFind, DatesArePackedAndClamped)
+{
+    auto local = [](int year, int month, int day, int hour, int minute, int second) {
+        std::tm t {};
+        t.tm_year = year - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        t.tm_sec = second;
+        t.tm_isdst = -1;
+        return mktime(&t);
+    };
+    struct {
+        std::time_t when;
+        WORD date;
+        WORD time;
+    } cases[] = {
+        {local(1995, 7, 14, 13, 5, 31), (15 << 9) | (7 << 5) | 14, (13 << 11) | (5 << 5) | 15},
+        {local(2024, 12, 31, 0, 0, 0), (44 << 9) | (12 << 5) | 31, 0},
+        {local(1970, 1, 2, 10, 0, 0), (0 << 9) | (1 << 5) | 1, 0},
+        {local(1979, 12, 31, 23, 59, 59), (0 << 9) | (1 << 5) | 1, 0},
+        {local(2150, 1, 1, 12, 0, 0), (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "date" + std::to_string(n++) + ".txt";
+        const fs::path file = drive_c() / name;
+        write_bytes(file, "d");
+        struct timespec times[2] = {{c.when, 0}, {c.when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        dos_find_t entry;
+        ASSERT_EQ(dos_findfirst(("C:\\" + name).c_str(), DOS_A_NORMAL, &entry), 0);
+        EXPECT_EQ(entry.wr_date, c.date) << name;
+        EXPECT_EQ(entry.wr_time, c.time) << name;
+    }
+}
+
+TEST_F(DosFind, VolumeLabel)
+{
+    write_bytes(drive_c() / "file.txt", "f");
+    char label[16];
+    EXPECT_EQ(dos_getvolumelabel(3, label, sizeof label), -1);
+    for (const std::string& name : find("C:\\*.*", 0x3F))
+        EXPECT_EQ(name.find("LABEL"), std::string::npos);
+
+    write_bytes(drive_c() / ".windows-label", "  my disk label too long\n");
+    ASSERT_EQ(dos_getvolumelabel(3, label, sizeof label), 0);
+    EXPECT_STREQ(label, "MY DISK LAB");
+    const auto all = find("C:\\*.*", 0x3F);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front(), "MY DISK LAB");
+    EXPECT_EQ(find("C:\\*.*", DOS_A_VOLID), std::vector<std::string>{"MY DISK LAB"});
+    dos_find_t entry;
+    ASSERT_EQ(dos_findfirst("C:\\*.*", DOS_A_VOLID, &entry), 0);
+    EXPECT_EQ(entry.attrib, DOS_A_VOLID);
+    EXPECT_EQ(entry.size, 0u);
+    dos_findclose(&entry);
+
+    fs::create_directories(drive_c() / "sub");
+    EXPECT_TRUE(find("C:\\SUB\\*.*", DOS_A_VOLID).empty()) << "only a root has the label";
+}
+
+TEST_F(DosFind, SearchesAreIndependent)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        write_bytes(drive_c() / "one" / name, "1");
+    for (const char* name : {"x.doc", "y.doc"})
+        write_bytes(drive_c() / "two" / name, "2");
+    dos_find_t one;
+    dos_find_t two;
+    ASSERT_EQ(dos_findfirst("C:\\ONE\\*.*", DOS_A_NORMAL, &one), 0);
+    ASSERT_EQ(dos_findfirst("C:\\TWO\\*.*", DOS_A_NORMAL, &two), 0);
+    std::vector<std::string> names = {one.name, two.name};
+    ASSERT_EQ(dos_findnext(&one), 0);
+    names.push_back(one.name);
+    ASSERT_EQ(dos_findnext(&two), 0);
+    names.push_back(two.name);
+    EXPECT_EQ(dos_findnext(&two), -1);
+    EXPECT_EQ(dos_findnext(&two), -1) << "a finished search stays finished";
+    ASSERT_EQ(dos_findnext(&one), 0);
+    names.push_back(one.name);
+    EXPECT_EQ(dos_findnext(&one), -1);
+    EXPECT_EQ(sorted(names), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "X.DOC", "Y.DOC"}));
+
+    // Searches that are never finished do not pile up without end.
+    for (int i = 0; i < 1000; ++i) {
+        dos_find_t abandoned;
+        ASSERT_EQ(dos_findfirst("C:\\ONE\\*.*", DOS_A_NORMAL, &abandoned), 0);
+    }
+    dos_find_t stale = one;
+    stale.search = 0;
+    EXPECT_EQ(dos_findnext(&stale), -1);
+}
+
+}  // namespace
