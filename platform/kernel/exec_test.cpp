@@ -19,23 +19,13 @@ namespace platform::kernel {
 namespace {
 
 using testing::KernelTest;
+using testing::TmuxServer;
 using testing::readFile;
 using testing::waitFor;
 using testing::writeFile;
 namespace fs = std::filesystem;
 
 constexpr UINT kNormal = 1;
-
-std::string run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        ::pclose(pipe);
-    }
-    return output;
-}
 
 class WinExecTest : public KernelTest {
 protected:
@@ -232,37 +222,6 @@ TEST_F(WinExecTest, HostProgramsAreFoundByTheirDosNames) {
     EXPECT_EQ(findProgram("COMMAND.COM").program->kind, ProgramKind::Interpreter);
     ::unsetenv("VISUAL");
 }
-
-// A private tmux server for one test, killed at its end.
-class TmuxServer {
-public:
-    explicit TmuxServer(fs::path socket) : m_socket(std::move(socket)) {
-        m_started = std::system(("tmux -S " + m_socket.string() +
-                                 " -f /dev/null new-session -d -s test -x 100 -y 30 'sleep 600'")
-                                    .c_str()) == 0;
-    }
-    ~TmuxServer() { std::system(("tmux -S " + m_socket.string() + " kill-server 2>/dev/null").c_str()); }
-    bool started() const { return m_started; }
-    std::string command(const std::string& arguments) const {
-        return run("tmux -S " + m_socket.string() + " " + arguments + " 2>/dev/null");
-    }
-    std::string sessionNumber() const {
-        std::string id = command("display-message -p -t test '#{session_id}'");
-        return id.substr(1, id.find('\n') - 1);
-    }
-    // "active id" for each window.
-    std::vector<std::string> windows() const {
-        std::vector<std::string> list;
-        std::istringstream lines(command("list-windows -t test -F '#{window_active} #{window_id}'"));
-        for (std::string line; std::getline(lines, line);)
-            list.push_back(line);
-        return list;
-    }
-
-private:
-    fs::path m_socket;
-    bool m_started = false;
-};
 
 class WinExecTmuxTest : public WinExecTest {
 protected:

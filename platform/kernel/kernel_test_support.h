@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,49 @@ inline void writeFile(const fs::path& file, const std::string& text, bool execut
     std::ofstream(file) << text;
     ::chmod(file.c_str(), executable ? 0755 : 0644);
 }
+
+// What a shell command printed.
+inline std::string runCommand(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// A private tmux server for one test, killed at its end.
+class TmuxServer {
+public:
+    explicit TmuxServer(fs::path socket) : m_socket(std::move(socket)) {
+        m_started = std::system(("tmux -S " + m_socket.string() +
+                                 " -f /dev/null new-session -d -s test -x 100 -y 30 'sleep 600'")
+                                    .c_str()) == 0;
+    }
+    ~TmuxServer() { std::system(("tmux -S " + m_socket.string() + " kill-server 2>/dev/null").c_str()); }
+    bool started() const { return m_started; }
+    std::string command(const std::string& arguments) const {
+        return runCommand("tmux -S " + m_socket.string() + " " + arguments + " 2>/dev/null");
+    }
+    std::string sessionNumber() const {
+        std::string id = command("display-message -p -t test '#{session_id}'");
+        return id.substr(1, id.find('\n') - 1);
+    }
+    // "active id" for each window.
+    std::vector<std::string> windows() const {
+        std::vector<std::string> list;
+        std::istringstream lines(command("list-windows -t test -F '#{window_active} #{window_id}'"));
+        for (std::string line; std::getline(lines, line);)
+            list.push_back(line);
+        return list;
+    }
+
+private:
+    fs::path m_socket;
+    bool m_started = false;
+};
 
 // What the recording program wrote: its arguments in order, and the rest
 // as name=value.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/program_lookup.h"
 #include "platform/kernel/kernel_test_support.h"
 #include "platform/kernel/tasks.h"
 
@@ -61,6 +62,22 @@ protected:
 
 TEST_F(ExitWindowsTest, EndingTheSessionEndsTheOtherTasksAndTheCaller) {
     EXPECT_EXIT(ExitWindows(0, 0), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(otherTaskSignal(), SIGTERM);
+    EXPECT_TRUE(registryEmpty());
+}
+
+TEST_F(ExitWindowsTest, EndingTheSessionClosesTheTmuxWindowsItOpened) {
+    if (!findOnHostPath("tmux"))
+        GTEST_SKIP() << "tmux is not installed";
+    testing::TmuxServer server(m_root / "tmux.sock");
+    ASSERT_TRUE(server.started());
+    ::setenv("TMUX", ((m_root / "tmux.sock").string() + ",0," + server.sessionNumber()).c_str(), 1);
+    ::setenv("RECORD_HOLD", (m_root / "never").c_str(), 1);
+    ASSERT_GE(WinExec("RECORD.EXE", 6), 33u);
+    ASSERT_EQ(server.windows().size(), 2u);
+
+    EXPECT_EXIT(ExitWindows(0, 0), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(testing::waitFor([&] { return server.windows().size() == 1; }));
     EXPECT_EQ(otherTaskSignal(), SIGTERM);
     EXPECT_TRUE(registryEmpty());
 }
