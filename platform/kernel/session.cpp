@@ -55,7 +55,10 @@ void endOtherTasks() {
     std::string ownWindow = ownTmuxWindow(kernel::currentTmuxSession());
     std::set<std::string> closedWindows;
     for (const TaskEntry& entry : registry.liveEntries()) {
-        if (entry.pid == self || entry.pid == parent)
+        // The wrapper the caller runs under goes when the caller does; a
+        // program of the layer that started the caller is a task like any
+        // other.
+        if (entry.pid == self || (entry.pid == parent && entry.kind == TaskKind::Started))
             continue;
         if (!entry.tmuxWindow.empty()) {
             if (entry.tmuxWindow == ownWindow)
