@@ -1,0 +1,158 @@
+#include "platform/dos/prefix.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/statvfs.h>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_test_support.h"
+#include "platform/kernel/profile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dos::testing::read_bytes;
+using platform::dos::testing::write_bytes;
+
+class Prefix : public platform::dos::testing::TestPrefix {
+protected:
+    // Points the services at a prefix that does not exist yet.
+    fs::path use_fresh_prefix(const char* name)
+    {
+        const fs::path fresh = root() / name;
+        setenv("PALVERN_PREFIX", fresh.c_str(), 1);
+        platform::dos::reset_services();
+        return fresh;
+    }
+
+    std::string start_in(const fs::path& directory)
+    {
+        fs::create_directories(directory);
+        fs::current_path(directory);
+        platform::dos::reset_services();
+        return platform::dos::start_directory();
+    }
+};
+
+TEST_F(Prefix, FirstUseCreatesTheDrives)
+{
+    const fs::path fresh = use_fresh_prefix("fresh");
+    unsigned drive = 0;
+    dos_getdrive(&drive);
+    EXPECT_EQ(fs::read_symlink(fresh / "dosdevices" / "c:"), "../drive_c");
+    EXPECT_EQ(fs::read_symlink(fresh / "dosdevices" / "h:"), home());
+    EXPECT_EQ(fs::read_symlink(fresh / "dosdevices" / "z:"), "/");
+    EXPECT_TRUE(fs::is_directory(fresh / "drive_c" / "WINDOWS"));
+    EXPECT_EQ(platform::dos::windows_directory_host(), fresh / "drive_c" / "WINDOWS");
+    EXPECT_EQ(GetDriveType(2), DRIVE_FIXED);
+    EXPECT_EQ(GetDriveType(25), DRIVE_FIXED);
+    EXPECT_EQ(GetDriveType(0), 0u);
+}
+
+TEST_F(Prefix, NothingThereIsReplaced)
+{
+    const fs::path mine = root() / "mine";
+    fs::create_directories(mine / "dosdevices");
+    fs::create_directories(mine / "drive_c" / "WINDOWS");
+    fs::create_directories(root() / "elsewhere");
+    fs::create_directory_symlink(root() / "elsewhere", mine / "dosdevices" / "c:");
+    write_bytes(mine / "drive_c" / "WINDOWS" / "WIN.INI", "[windows]\r\nmine=1\r\n");
+    use_fresh_prefix("mine");
+    unsigned drive = 0;
+    dos_getdrive(&drive);
+    EXPECT_EQ(fs::read_symlink(mine / "dosdevices" / "c:"), root() / "elsewhere");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(mine / "dosdevices" / "h:"))) << "a removed drive stays removed";
+    EXPECT_EQ(GetDriveType(7), 0u);
+    EXPECT_EQ(read_bytes(mine / "drive_c" / "WINDOWS" / "WIN.INI"), "[windows]\r\nmine=1\r\n");
+}
+
+TEST_F(Prefix, TemplateWriterFillsTheWindowsDirectory)
+{
+    std::vector<fs::path> calls;
+    platform::dos::set_template_writer([&calls](const fs::path& windows) {
+        calls.push_back(windows);
+        if (!fs::exists(windows / "SYSTEM.INI"))
+            write_bytes(windows / "SYSTEM.INI", "[boot]\r\nshell=PALVERN.EXE\r\n");
+    });
+    const fs::path fresh = use_fresh_prefix("templated");
+    char shell[32];
+    GetPrivateProfileString("boot", "shell", "", shell, sizeof shell, "SYSTEM.INI");
+    platform::dos::set_template_writer(nullptr);
+    EXPECT_STREQ(shell, "PALVERN.EXE");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), fresh / "drive_c" / "WINDOWS");
+}
+
+TEST_F(Prefix, StartDirectory)
+{
+    add_drive('p', drive_c() / "projects");
+    std::string deep = drive_c().string();
+    for (int i = 0; i < 8; ++i)
+        deep += "/dirname" + std::to_string(i);
+    const std::pair<fs::path, std::string> cases[] = {
+        {windows(), "C:\\WINDOWS"},
+        {drive_c(), "C:\\"},
+        {home() / "src" / "my project", "H:\\SRC\\MY~"},
+        {drive_c() / "projects" / "alpha", "P:\\ALPHA"},
+        {deep, "C:\\"},
+    };
+    for (const auto& [directory, expected] : cases) {
+        const std::string start = start_in(directory);
+        EXPECT_EQ(start.substr(0, expected.size()), expected) << directory;
+        char current[80];
+        ASSERT_NE(dos_getcwd(current, sizeof current), nullptr);
+        EXPECT_EQ(std::string(current), start) << "the start directory is the current one";
+    }
+    EXPECT_EQ(start_in(root() / "other").substr(0, 7), "Z:\\TMP\\");
+
+    // Host paths of files, as the command line gives them.
+    write_bytes(windows() / "Long Name.txt", "x");
+    const auto dos = platform::dos::dos_path_of_host(windows() / "Long Name.txt");
+    ASSERT_TRUE(dos);
+    EXPECT_EQ(dos->substr(0, 13), "C:\\WINDOWS\\LO");
+    EXPECT_FALSE(platform::dos::dos_path_of_host(windows() / "missing" / "file.txt"));
+}
+
+TEST_F(Prefix, DriveTypes)
+{
+    add_drive('d', root() / "ddrive");
+    fs::create_symlink(root() / "gone", prefix() / "dosdevices" / "g:");
+    write_bytes(windows() / "SYSTEM.INI", "[Drives]\r\nD=removable\r\nE=remote\r\n");
+    add_drive('e', root() / "edrive");
+    EXPECT_EQ(GetDriveType(3), DRIVE_REMOVABLE);
+    EXPECT_EQ(GetDriveType(4), DRIVE_REMOTE);
+    EXPECT_EQ(GetDriveType(2), DRIVE_FIXED);
+    EXPECT_EQ(GetDriveType(6), 1u) << "a dangling link";
+    EXPECT_EQ(GetDriveType(5), 0u) << "no link";
+    EXPECT_EQ(GetDriveType(-1), 0u);
+    EXPECT_EQ(GetDriveType(26), 0u);
+    EXPECT_EQ(dos_chdrive(7), -1) << "a dangling drive cannot be made current";
+}
+
+TEST_F(Prefix, FreeSpace)
+{
+    dos_diskfree_t info;
+    ASSERT_EQ(dos_getdiskfree(3, &info), 0);
+    struct statvfs vfs {};
+    ASSERT_EQ(statvfs(drive_c().c_str(), &vfs), 0);
+    EXPECT_EQ(info.total_bytes, static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize);
+    EXPECT_LE(info.avail_bytes, info.total_bytes);
+    EXPECT_EQ(info.bytes_per_sector, 512u);
+    EXPECT_LE(info.total_clusters, 0xFFFFu);
+    EXPECT_LE(info.avail_clusters, info.total_clusters);
+    const std::uint64_t cluster = std::uint64_t{info.sectors_per_cluster} * info.bytes_per_sector;
+    EXPECT_LE(info.total_clusters * cluster, info.total_bytes);
+    EXPECT_GT((info.total_clusters + 1) * cluster, info.total_bytes);
+    EXPECT_EQ(info.sectors_per_cluster & (info.sectors_per_cluster - 1), 0u) << "a power of two";
+    if (info.sectors_per_cluster > 1) {
+        EXPECT_GT(info.total_bytes / (cluster / 2), 0xFFFFu) << "the smallest cluster that fits";
+    }
+
+    dos_diskfree_t current;
+    ASSERT_EQ(dos_getdiskfree(0, &current), 0);
+    EXPECT_EQ(current.total_bytes, info.total_bytes);
+    EXPECT_EQ(dos_getdiskfree(17, &info), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_DRIVE);
+}
+
+}  // namespace
