@@ -145,7 +145,7 @@ void leaveTerminal() {
 TaskRegistration registerCurrentTask(std::string_view moduleName) {
     TaskRegistry registry = TaskRegistry::forSession();
     pid_t self = ::getpid();
-    std::string module = kernel::toUpperAscii(moduleName);
+    std::string module = kernel::moduleNameOf(moduleName);
     TaskRegistration registration;
     registration.instance = kernel::instanceHandleOf(self);
     for (const TaskEntry& entry : registry.live()) {

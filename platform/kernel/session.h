@@ -13,9 +13,11 @@ struct TaskRegistration {
     HINSTANCE previousInstance = 0;  // another live copy of the same program, else 0
 };
 
-// Enters the calling process into its session as the program `moduleName`
-// ("PALVERN.EXE"), and takes it out again when the process exits. Returns
-// its instance handle and the handle of a previous instance for WinMain.
-TaskRegistration registerCurrentTask(std::string_view moduleName);
+// Enters the calling process into its session as the program `program`
+// (a module name such as "PALVERN.EXE", or the program's path: main()'s
+// argv[0] "build/palvern" is PALVERN.EXE), and takes it out again when the
+// process exits. Returns its instance handle and the handle of a previous
+// instance for WinMain.
+TaskRegistration registerCurrentTask(std::string_view program);
 
 }  // namespace platform

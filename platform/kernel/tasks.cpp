@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
 
 namespace platform::kernel {
@@ -44,6 +45,14 @@ std::optional<unsigned long long> processStartTime(pid_t pid) {
     if (ec != std::errc())
         return std::nullopt;
     return start;
+}
+
+std::string moduleNameOf(std::string_view program) {
+    auto cut = program.find_last_of("/\\:");
+    std::string module = toUpperAscii(cut == std::string_view::npos ? program : program.substr(cut + 1));
+    if (!module.empty() && module.find('.') == std::string::npos)
+        module += ".EXE";
+    return module;
 }
 
 HINSTANCE instanceHandleOf(pid_t pid) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/types.h"
@@ -35,6 +36,10 @@ struct TaskEntry {
 
 // The start time of a live process, nullopt when there is no such process.
 std::optional<unsigned long long> processStartTime(pid_t pid);
+
+// The module name of a program name or path: its file name in upper case,
+// with ".EXE" added when it has no extension.
+std::string moduleNameOf(std::string_view program);
 
 // The instance handle WinMain and WinExec give for a task: never below 33.
 HINSTANCE instanceHandleOf(pid_t pid);

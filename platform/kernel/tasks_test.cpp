@@ -55,7 +55,7 @@ TEST_F(TasksTest, TwoProgramsOfOnePrefixAreTwoTasksAndTheSecondSeesItsPreviousIn
     ASSERT_EQ(::pipe(release), 0);
     pid_t child = ::fork();
     if (child == 0) {
-        TaskRegistration second = registerCurrentTask("palvern.exe");
+        TaskRegistration second = registerCurrentTask("/opt/build/palvern");
         TaskRegistration other = registerCurrentTask("PVINSTAL.EXE");
         int seen[3] = {second.previousInstance, static_cast<int>(GetNumTasks()), other.previousInstance};
         [[maybe_unused]] auto written = ::write(report[1], seen, sizeof seen);
