@@ -223,3 +223,43 @@ TEST(TerminalFrontEnd, FatalSignalsRestoreTheTerminal) {
 
 }  // namespace
 }  // namespace platform::term
+
+namespace platform::term {
+namespace {
+
+TEST(TerminalFrontEnd, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
+    Pty pty;
+    termios before = pty.lineSettings();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TerminalFrontEnd fe(pty.slave(), pty.slave(), TerminalStrings{}, ColourDepth::Direct);
+        if (!fe.start())
+            ::_exit(3);
+        CellScreen screen(fe.size());
+        screen.set(0, 0, Cell{'W'});
+        fe.present(screen);
+        for (;;)
+            fe.waitInput(std::nullopt);
+    }
+    ASSERT_TRUE(pty.waitFor("W"));
+    auto mark = pty.transcript().size();
+    ASSERT_EQ(::kill(child, SIGTSTP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(pty.waitFor(kModesOff, mark));
+    EXPECT_TRUE(sameLineSettings(pty.lineSettings(), before));
+
+    mark = pty.transcript().size();
+    ASSERT_EQ(::kill(child, SIGCONT), 0);
+    EXPECT_TRUE(pty.waitFor(kModesOn, mark));
+    EXPECT_TRUE(pty.waitFor("W", mark)) << "the screen is drawn again";
+    EXPECT_FALSE(pty.lineSettings().c_lflag & ICANON);
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+}
+
+}  // namespace
+}  // namespace platform::term

@@ -80,6 +80,12 @@ void onStop(int) {
     bool wasArmed = g_armed;
     restoreNow();
     ::signal(SIGTSTP, SIG_DFL);
+    // SIGTSTP is blocked while its handler runs: unblock it, or the stop
+    // would only come after the handler had taken the terminal back.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     ::raise(SIGTSTP);
     // Continued: take the terminal back.
     struct sigaction action {};
