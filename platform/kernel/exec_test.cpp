@@ -118,9 +118,13 @@ TEST_F(WinExecTest, ProgramsThatCannotStartGiveTheDosErrorCodes) {
         {"NOEXEC.EXE", 11},
         {"DOSPROG.EXE", 11},
         {"/nonexistent/dir/program", 3},
+        {"\xff\xfe\x01\x7f junk", 2},
+        {"C:\\..\\..\\..\\NOSUCH.EXE", 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WinExec(c.line, kNormal), c.result) << c.line;
+    EXPECT_EQ(WinExec(nullptr, kNormal), 2u);
+    EXPECT_EQ(WinExec(std::string(5000, 'A').c_str(), kNormal), 2u);
 }
 
 TEST_F(WinExecTest, AMissingProgramRetriedThroughTheInterpreterStartsAndReportsItsFailure) {
