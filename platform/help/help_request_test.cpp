@@ -1,0 +1,66 @@
+#include "platform/help/help_request.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+namespace platform::help {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HelpRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/helprequest-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path m_dir;
+};
+
+TEST_F(HelpRequestTest, AWrittenRequestIsTakenOnceAndWhole)
+{
+    fs::path path = m_dir / "winhelp.request";
+    EXPECT_FALSE(takeRequest(path));
+
+    ASSERT_TRUE(writeRequest(path, HelpRequest{HelpRequest::Kind::Index, "C:\\WINDOWS\\PALVERN.HLP"}));
+    std::optional<HelpRequest> taken = takeRequest(path);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->kind, HelpRequest::Kind::Index);
+    EXPECT_EQ(taken->file, "C:\\WINDOWS\\PALVERN.HLP");
+    EXPECT_FALSE(takeRequest(path));
+    // Nothing is left behind: no temporary and no claimed file.
+    EXPECT_TRUE(fs::is_empty(m_dir));
+
+    ASSERT_TRUE(writeRequest(path, HelpRequest{HelpRequest::Kind::Quit, {}}));
+    taken = takeRequest(path);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->kind, HelpRequest::Kind::Quit);
+}
+
+TEST_F(HelpRequestTest, StaleAndMalformedRequestsAreDropped)
+{
+    fs::path path = m_dir / "winhelp.request";
+    ASSERT_TRUE(writeRequest(path, HelpRequest{HelpRequest::Kind::Index, "C:\\OLD.HLP"}));
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    EXPECT_FALSE(takeRequest(path));
+    EXPECT_FALSE(fs::exists(path));
+
+    std::ofstream(path) << "SHOW EVERYTHING\nC:\\X.HLP\n";
+    EXPECT_FALSE(takeRequest(path));
+    EXPECT_TRUE(fs::is_empty(m_dir));
+}
+
+TEST_F(HelpRequestTest, AnUnwritableDirectoryFailsTheWrite)
+{
+    EXPECT_FALSE(writeRequest(m_dir / "missing" / "winhelp.request", HelpRequest{}));
+}
+
+}  // namespace
+}  // namespace platform::help
