@@ -78,6 +78,21 @@ TEST_F(TasksTest, TwoProgramsOfOnePrefixAreTwoTasksAndTheSecondSeesItsPreviousIn
     registry().remove(::getpid());
 }
 
+TEST_F(TasksTest, AProgramWinExecStartedIsATaskWhileItLives) {
+    const fs::path release = m_root / "release";
+    ::setenv("RECORD_HOLD", release.c_str(), 1);
+    ASSERT_GE(WinExec("RECORD.EXE", 0), 33u);
+    ASSERT_TRUE(waitForRecord());
+    auto tasks = registry().live();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].module, "RECORD.EXE");
+    EXPECT_EQ(tasks[0].kind, TaskKind::Started);
+    EXPECT_EQ(GetNumTasks(), 2u) << "the caller and the program it started";
+
+    testing::writeFile(release, "");
+    EXPECT_TRUE(testing::waitFor([] { return GetNumTasks() == 1; }));
+}
+
 TEST_F(TasksTest, EntriesOfEndedOrReplacedProcessesAreDropped) {
     pid_t sleeper = startSleeper();
     ASSERT_TRUE(testing::waitFor([&] { return processStartTime(sleeper).has_value(); }));
