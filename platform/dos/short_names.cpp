@@ -103,7 +103,7 @@ std::string alias_of(std::string_view hostName, unsigned round)
         basis += upper(c);
     }
     if (basis.empty())
-        basis = "_";
+        basis.push_back('_');
 
     static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::uint64_t hash = fnv1a(hostName, round) % (36ull * 36 * 36 * 36 * 36);
@@ -113,7 +113,11 @@ std::string alias_of(std::string_view hostName, unsigned round)
         hash /= 36;
     }
 
-    std::string alias = basis + "~" + code;
+    std::string alias;
+    alias.reserve(12);
+    alias.append(basis);
+    alias.push_back('~');
+    alias.append(code);
     if (lastDot != std::string_view::npos) {
         std::string extension;
         for (char c : stem.substr(lastDot + 1)) {
@@ -122,8 +126,10 @@ std::string alias_of(std::string_view hostName, unsigned round)
             if (is_alias_char(c))
                 extension += upper(c);
         }
-        if (!extension.empty())
-            alias += "." + extension;
+        if (!extension.empty()) {
+            alias.push_back('.');
+            alias.append(extension);
+        }
     }
     return alias;
 }
