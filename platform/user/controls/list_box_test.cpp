@@ -1,0 +1,202 @@
+// The list box window: its messages as programs send them, its notifications,
+// the mouse on its lines and the WM_VKEYTOITEM rule.
+#include "platform/user/controls/list_box.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/user/controls/list_box_model.h"
+#include "platform/user/dialogs/scripted_front_end.h"
+
+using namespace platform;
+using namespace platform::testing;
+
+namespace {
+
+struct Notice {
+    WORD code;
+    int id;
+    friend bool operator==(const Notice&, const Notice&) = default;
+};
+
+std::vector<Notice> g_notices;
+std::vector<std::pair<WPARAM, WORD>> g_vkeys;  // key, caret line
+LRESULT g_vkeyAnswer = -1;
+
+LRESULT parentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        g_notices.push_back({HIWORD(lParam), static_cast<int>(wParam)});
+        return 0;
+    }
+    if (message == WM_VKEYTOITEM) {
+        g_vkeys.push_back({wParam, HIWORD(lParam)});
+        return g_vkeyAnswer;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class ListBoxTest : public WindowSystemFixture {
+protected:
+    void SetUp() override {
+        WindowSystemFixture::SetUp();
+        g_notices.clear();
+        g_vkeys.clear();
+        g_vkeyAnswer = -1;
+        WNDCLASS wc;
+        wc.lpfnWndProc = parentProc;
+        wc.lpszClassName = "ListParent";
+        RegisterClass(&wc);
+        parent = CreateWindow("ListParent", "Parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 480, 320, 0, 0, 0,
+                              nullptr);
+        ASSERT_NE(parent, 0);
+    }
+
+    HWND makeList(DWORD style, int lines) {
+        HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | style, 16, 32, 160, 96, parent,
+                                 static_cast<HMENU>(13), 0, nullptr);
+        for (int i = 0; i < lines; ++i) {
+            std::string text = "line " + std::to_string(i);
+            SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        return list;
+    }
+
+    // The screen cell of a list line (first column).
+    std::pair<int, int> cellOf(HWND list, int line) {
+        POINT p{0, line * 16};
+        ClientToScreen(list, &p);
+        return {p.x / 8, p.y / 16};
+    }
+
+    std::string selection(HWND list) {
+        std::string s;
+        auto n = SendMessage(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i)
+            s += SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 ? '#' : '.';
+        return s;
+    }
+
+    HWND parent = 0;
+};
+
+}  // namespace
+
+// One table, two styles, every message read back with the control's own.
+TEST_F(ListBoxTest, SelectionMessagesPerStyle) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        std::function<void(HWND)> send;
+        const char* selection;
+        LRESULT curSel;
+        LRESULT selCount;
+    };
+    const Case cases[] = {
+        {"single: LB_SETCURSEL", 0, [](HWND l) { SendMessage(l, LB_SETCURSEL, 2, 0); }, "..#..", 2, LB_ERR},
+        {"single: LB_SETCURSEL -1 clears", 0,
+         [](HWND l) { SendMessage(l, LB_SETCURSEL, 2, 0); SendMessage(l, LB_SETCURSEL, static_cast<WPARAM>(-1), 0); },
+         ".....", LB_ERR, LB_ERR},
+        {"single: LB_SELITEMRANGE is refused", 0,
+         [](HWND l) { EXPECT_EQ(SendMessage(l, LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 2)), LB_ERR); }, ".....", LB_ERR,
+         LB_ERR},
+        {"extended: LB_SELITEMRANGE", LBS_EXTENDEDSEL,
+         [](HWND l) { SendMessage(l, LB_SELITEMRANGE, TRUE, MAKELPARAM(1, 3)); }, ".###.", 0, 3},
+        {"extended: untag one line", LBS_EXTENDEDSEL,
+         [](HWND l) { SendMessage(l, LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 4));
+                      SendMessage(l, LB_SELITEMRANGE, FALSE, MAKELPARAM(2, 2)); }, "##.##", 0, 4},
+        {"extended: an empty entry range (last = -1) changes nothing", LBS_EXTENDEDSEL,
+         [](HWND l) { SendMessage(l, LB_SETSEL, TRUE, 4);
+                      SendMessage(l, LB_SELITEMRANGE, FALSE, MAKELPARAM(0, static_cast<WORD>(-1))); }, "....#", 0, 1},
+        {"extended: LB_SETSEL -1", LBS_EXTENDEDSEL,
+         [](HWND l) { SendMessage(l, LB_SETSEL, TRUE, -1); SendMessage(l, LB_SETSEL, FALSE, 1); }, "#.###", 0, 4},
+        {"extended: LB_GETCURSEL is the caret line", LBS_EXTENDEDSEL,
+         [](HWND l) { SendMessage(l, LB_SETCARETINDEX, 3, 0); SendMessage(l, LB_SETSEL, TRUE, 1); }, ".#...", 3, 1},
+        {"extended: deleting keeps the other tags", LBS_EXTENDEDSEL,
+         [](HWND l) { SendMessage(l, LB_SELITEMRANGE, TRUE, MAKELPARAM(3, 4));
+                      EXPECT_EQ(SendMessage(l, LB_DELETESTRING, 0, 0), 4); }, "..##", 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND list = makeList(c.style, 5);
+        c.send(list);
+        EXPECT_EQ(selection(list), c.selection);
+        EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), c.curSel);
+        EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), c.selCount);
+        DestroyWindow(list);
+    }
+}
+
+TEST_F(ListBoxTest, TextAndBoundsThroughMessages) {
+    HWND list = makeList(LBS_EXTENDEDSEL, 3);
+    char buffer[32];
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(buffer)), 6);
+    EXPECT_STREQ(buffer, "line 1");
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(buffer)), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(-1), 0), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 3, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(-1), 0), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_INSERTSTRING, 7, reinterpret_cast<LPARAM>("x")), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("first")), 0);
+    EXPECT_EQ(SendMessage(list, LB_GETSEL, 4, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 4);
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 0, 0), LB_ERR);
+}
+
+// Click, Shift+click, Ctrl+click and a double-click, with the notifications.
+TEST_F(ListBoxTest, MouseGesturesNotifyTheParent) {
+    HWND list = makeList(LBS_EXTENDEDSEL, 6);
+    auto [c1, r1] = cellOf(list, 1);
+    auto [c4, r4] = cellOf(list, 4);
+    auto [c2, r2] = cellOf(list, 2);
+    frontEnd.click(c1, r1);
+    frontEnd.then([&] { EXPECT_EQ(selection(list), ".#...."); });
+    frontEnd.click(c4, r4, ModShift);
+    frontEnd.then([&] { EXPECT_EQ(selection(list), ".####."); });
+    frontEnd.click(c2, r2, ModCtrl);
+    frontEnd.then([&] { EXPECT_EQ(selection(list), ".#.##."); });
+    frontEnd.add(InputEvent{MouseEvent{MouseAction::DoubleClick, MouseButton::Left, c4, r4, ModNone}});
+    frontEnd.add(InputEvent{MouseEvent{MouseAction::Release, MouseButton::Left, c4, r4, ModNone}});
+    runScript();
+    EXPECT_EQ(selection(list), "....#.");
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 4);
+    EXPECT_EQ(GetFocus(), list);
+    ASSERT_GE(g_notices.size(), 4u);
+    std::vector<WORD> codes;
+    for (const auto& n : g_notices)
+        if (n.code == LBN_SELCHANGE || n.code == LBN_DBLCLK)
+            codes.push_back(n.code);
+    EXPECT_EQ(codes, (std::vector<WORD>{LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE, LBN_DBLCLK}));
+    EXPECT_FALSE(frontEnd.failed());
+}
+
+// -2: the parent handled the key; -1: the list does what the key does; a
+// line: the caret goes there first, then the key does what it does.
+TEST_F(ListBoxTest, VirtualKeyAnswersDecideWhatTheKeyDoes) {
+    struct Case {
+        LRESULT answer;
+        const char* selection;
+        LRESULT caret;
+    };
+    const Case cases[] = {
+        {-2, "#.....", 0},
+        {-1, ".#....", 1},
+        {3, "....#.", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        HWND list = makeList(LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT, 6);
+        SendMessage(list, LB_SETSEL, TRUE, 0);
+        SetFocus(list);
+        g_vkeys.clear();
+        g_vkeyAnswer = c.answer;
+        frontEnd.key(VK_DOWN);
+        runScript();
+        EXPECT_EQ(selection(list), c.selection);
+        EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), c.caret);
+        ASSERT_EQ(g_vkeys.size(), 1u);
+        EXPECT_EQ(g_vkeys[0], (std::pair<WPARAM, WORD>{VK_DOWN, 0}));
+        DestroyWindow(list);
+    }
+}
