@@ -133,7 +133,9 @@ TEST_F(DosFiles, CreatedNamesAreLowerCaseOnTheHost)
 
 TEST_F(DosFiles, TextAndBinaryModes)
 {
-    write_bytes(drive_c() / "mixed.txt", std::string("one\r\ntwo\nthree\rfour\r\n\x1a" "after", 29));
+    static const char raw[] = "one\r\ntwo\nthree\rfour\r\n\x1a" "after";
+    const std::string bytes(raw, sizeof raw - 1);
+    write_bytes(drive_c() / "mixed.txt", bytes);
     struct {
         const char* what;
         int flags;
@@ -143,7 +145,7 @@ TEST_F(DosFiles, TextAndBinaryModes)
         {"text mode in one read", DOS_O_TEXT, 4096, "one\ntwo\nthree\rfour\n"},
         {"text mode a byte at a time, CR LF split by reads", DOS_O_TEXT, 1, "one\ntwo\nthree\rfour\n"},
         {"text mode in reads of four", DOS_O_TEXT, 4, "one\ntwo\nthree\rfour\n"},
-        {"binary mode", DOS_O_BINARY, 7, std::string("one\r\ntwo\nthree\rfour\r\n\x1a" "after", 29)},
+        {"binary mode", DOS_O_BINARY, 7, bytes},
     };
     for (const auto& c : cases) {
         const int handle = dos_open("C:\\MIXED.TXT", DOS_O_RDONLY | c.flags);
