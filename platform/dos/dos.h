@@ -210,9 +210,10 @@ struct dos_diskfree_t {
 // `drive` 0 the current drive, 1 is A.
 int dos_getdiskfree(unsigned drive, dos_diskfree_t* info);
 
-// The volume label of `drive` (0 the current drive, 1 is A): the drive's
-// setting, else the file system's label where it can be read, else none
-// (-1 with DOS_ERROR_FILE_NOT_FOUND).
+// The volume label of `drive` (0 the current drive, 1 is A): the first line
+// of the file .windows-label at the drive's root, else the file system's
+// label where it can be read without privileges, else none (-1 with
+// DOS_ERROR_FILE_NOT_FOUND).
 int dos_getvolumelabel(int drive, char* buffer, int size);
 
 constexpr UINT DRIVE_REMOVABLE = 2;

@@ -206,9 +206,10 @@ struct CachedTable {
     dev_t device = 0;
     ino_t inode = 0;
     struct timespec modified {};
-    // A table read within a second of the directory's last change is not
-    // trusted again: a change in the same tick of the file system's clock
-    // would leave the modification time as it was.
+    // A table read within two seconds of the directory's last change is
+    // not trusted again: a change in the same tick of the file system's
+    // clock (two seconds on FAT) would leave the modification time as it
+    // was.
     bool settled = false;
     std::uint64_t used = 0;
     std::shared_ptr<const NameTable> table;
@@ -258,7 +259,7 @@ Result<std::shared_ptr<const NameTable>> directory_table(const std::string& host
     slot.device = st.st_dev;
     slot.inode = st.st_ino;
     slot.modified = st.st_mtim;
-    slot.settled = st.st_mtim.tv_sec + 1 < now.tv_sec;
+    slot.settled = st.st_mtim.tv_sec + 2 < now.tv_sec;
     slot.used = ++use_counter();
     slot.table = std::make_shared<const NameTable>(std::move(*table));
     return slot.table;
