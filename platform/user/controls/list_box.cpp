@@ -252,6 +252,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         contentChanged(hwnd);
         return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_SETREDRAW:
+        DefWindowProc(hwnd, message, wParam, lParam);
         s->redraw = wParam != 0;
         if (s->redraw)
             contentChanged(hwnd);

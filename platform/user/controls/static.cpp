@@ -109,6 +109,9 @@ LRESULT staticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case WM_NCHITTEST:
+        // Clicks on a static go to the window beneath it, its parent.
+        return static_cast<LRESULT>(HTTRANSPARENT);
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
     }
