@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
@@ -151,6 +153,40 @@ TEST_F(ShortNamesOnDisk, AliasStaysWhenTheDirectoryChanges)
     EXPECT_EQ(after.size(), 3u);
     EXPECT_EQ(after.count(alias), 1u);
     EXPECT_EQ(after.at(alias), "1") << "the alias still names the same file";
+}
+
+}  // namespace
+
+namespace {
+
+class NameTableCache : public platform::dos::testing::TestPrefix {};
+
+TEST_F(NameTableCache, ChangesToAnOldDirectoryAreSeen)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = drive_c() / "old";
+    fs::create_directories(dir);
+    std::ofstream(dir / "first.txt") << "1";
+    auto age = [&dir] {
+        struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+    };
+    age();
+    auto count = [] {
+        int n = 0;
+        dos_find_t entry;
+        for (int r = dos_findfirst("C:\\OLD\\*.*", DOS_A_NORMAL, &entry); r == 0; r = dos_findnext(&entry))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(count(), 1) << "from the cached table";
+    std::ofstream(dir / "A Long Name.txt") << "2";
+    EXPECT_EQ(count(), 2);
+    age();
+    EXPECT_EQ(count(), 2);
+    fs::remove(dir / "first.txt");
+    EXPECT_EQ(count(), 1);
 }
 
 }  // namespace
