@@ -193,6 +193,32 @@ int dos_rename(const char* oldPath, const char* newPath);
 // as a link, whatever it points to.
 int dos_unlink(const char* path);
 
+// ---- The system date and time ---------------------------------------------------
+
+struct dos_date_t {
+    BYTE day = 0;        // 1-31
+    BYTE month = 0;      // 1-12
+    WORD year = 0;       // 1980-2099
+    BYTE dayofweek = 0;  // 0 is Sunday
+};
+
+struct dos_time_t {
+    BYTE hour = 0;
+    BYTE minute = 0;
+    BYTE second = 0;
+    BYTE hsecond = 0;  // hundredths
+};
+
+// The local date and time of the host clock.
+void dos_getdate(dos_date_t* date);
+void dos_gettime(dos_time_t* time);
+// The host clock belongs to the machine, not to a program of the layer:
+// setting it is refused (-1 with DOS_ERROR_ACCESS_DENIED) after the values
+// have been checked (DOS_ERROR_INVALID_DATA for a date or time that does
+// not exist).
+int dos_setdate(const dos_date_t* date);
+int dos_settime(const dos_time_t* time);
+
 // ---- Disks ------------------------------------------------------------------------
 
 // Free space in the units DOS reports: 512-byte sectors and the smallest

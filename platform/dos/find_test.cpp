@@ -225,3 +225,32 @@ TEST_F(DosFind, SearchesAreIndependent)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DosClock, DateAndTimeAreTheHostsAndStayItsOwn)
+{
+    const std::time_t before = std::time(nullptr);
+    dos_date_t date;
+    dos_time_t time;
+    dos_getdate(&date);
+    dos_gettime(&time);
+    std::tm local {};
+    localtime_r(&before, &local);
+    EXPECT_EQ(date.year, local.tm_year + 1900);
+    EXPECT_EQ(date.month, local.tm_mon + 1);
+    EXPECT_LE(time.hour, 23);
+    EXPECT_LE(time.hsecond, 99);
+
+    const dos_date_t bad = {30, 2, 1991, 0};
+    EXPECT_EQ(dos_setdate(&bad), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_DATA);
+    const dos_date_t good = {29, 2, 1992, 0};
+    EXPECT_EQ(dos_setdate(&good), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED) << "the machine's clock is not a program's to set";
+    const dos_time_t noon = {12, 0, 0, 0};
+    EXPECT_EQ(dos_settime(&noon), -1);
+    EXPECT_LE(std::time(nullptr) - before, 5);
+}
+
+}  // namespace
