@@ -184,6 +184,8 @@ void TerminalFrontEnd::take(std::vector<DecodedInput> decoded) {
 
 std::optional<InputEvent> TerminalFrontEnd::waitInput(std::optional<Clock::time_point> deadline) {
     char buffer[4096];
+    // A deadline already past still looks once at what has arrived.
+    bool lookedOnce = false;
     for (;;) {
         if (!m_queue.empty()) {
             InputEvent event = m_queue.front();
@@ -195,8 +197,9 @@ std::optional<InputEvent> TerminalFrontEnd::waitInput(std::optional<Clock::time_
             take(m_decoder.expire(current));
             continue;
         }
-        if (deadline && current >= *deadline)
+        if (deadline && current >= *deadline && lookedOnce)
             return std::nullopt;
+        lookedOnce = true;
 
         std::optional<Clock::time_point> wake = deadline;
         if (auto due = m_decoder.deadline())

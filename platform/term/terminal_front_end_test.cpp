@@ -133,6 +133,14 @@ TEST(TerminalFrontEnd, ReadsKeysAndMouseAndRefusesWhatItCannotHold) {
     EXPECT_TRUE(pty.waitFor("\a"));
 
     EXPECT_EQ(fe->waitInput(Clock::now() + 20ms), std::nullopt) << "nothing typed: the deadline ends the wait";
+
+    // A deadline that has passed still takes what has arrived.
+    pty.type("\x1b[5~");
+    std::optional<InputEvent> polled;
+    auto giveUp = Clock::now() + 5s;
+    while (!polled && Clock::now() < giveUp)
+        polled = fe->waitInput(Clock::now() - 1s);
+    EXPECT_EQ(polled, InputEvent(KeyEvent{VkPrior, 0, ModNone}));
 }
 
 TEST(TerminalFrontEnd, IdleFramesWriteNothingAndOneCellCostsOneCell) {
