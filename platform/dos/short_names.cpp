@@ -231,8 +231,12 @@ std::uint64_t& use_counter()
 
 }  // namespace
 
-Result<std::shared_ptr<const NameTable>> directory_table(const std::string& hostDirectory)
+Result<std::shared_ptr<const NameTable>> directory_table(const std::string& directory)
 {
+    // One entry per directory, however its path ends.
+    std::string hostDirectory = directory;
+    while (hostDirectory.size() > 1 && hostDirectory.back() == '/')
+        hostDirectory.pop_back();
     struct stat st {};
     if (stat(hostDirectory.c_str(), &st) != 0)
         return host_error(errno);
