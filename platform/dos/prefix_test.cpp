@@ -6,6 +6,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/dos/volume.h"
 #include "platform/kernel/profile.h"
 
 namespace {
@@ -153,6 +154,20 @@ TEST_F(Prefix, FreeSpace)
     EXPECT_EQ(current.total_bytes, info.total_bytes);
     EXPECT_EQ(dos_getdiskfree(17, &info), -1);
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_DRIVE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VolumeNames, UdevEscapesAreDecoded)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"MY\\x20DISK", "MY DISK"}, {"plain", "plain"}, {"a\\x2fb", "a/b"}, {"bad\\x2", "bad\\x2"},
+        {"bad\\xZZ", "bad\\xZZ"},   {"\\x41\\x42", "AB"},
+    };
+    for (const auto& [raw, decoded] : cases)
+        EXPECT_EQ(platform::dos::decode_udev_name(raw), decoded) << raw;
 }
 
 }  // namespace
