@@ -65,7 +65,7 @@ struct DialogTemplate {
 struct Accelerator {
     BYTE flags = FVIRTKEY;
     WORD key = 0;      // a virtual-key code with FVIRTKEY, else a character
-    WORD command = 0;  // sent as WM_COMMAND with lParam 0 (high word 1 for an accelerator)
+    WORD command = 0;  // sent as WM_COMMAND with lParam 0, as a menu command is
 };
 
 struct AcceleratorTable {

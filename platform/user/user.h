@@ -152,6 +152,29 @@ constexpr UINT WM_USER = 0x0400;
 // The mouse wheel has no 16-bit message; the layer sends WM_VSCROLL with
 // SB_LINEUP/SB_LINEDOWN to the window under the mouse instead.
 
+// Hit-test codes: wParam of the non-client mouse messages
+constexpr WPARAM HTERROR = static_cast<WPARAM>(-2);
+constexpr WPARAM HTTRANSPARENT = static_cast<WPARAM>(-1);
+constexpr WPARAM HTNOWHERE = 0;
+constexpr WPARAM HTCLIENT = 1;
+constexpr WPARAM HTCAPTION = 2;
+constexpr WPARAM HTSYSMENU = 3;
+constexpr WPARAM HTGROWBOX = 4;
+constexpr WPARAM HTMENU = 5;
+constexpr WPARAM HTHSCROLL = 6;
+constexpr WPARAM HTVSCROLL = 7;
+constexpr WPARAM HTMINBUTTON = 8;
+constexpr WPARAM HTMAXBUTTON = 9;
+constexpr WPARAM HTLEFT = 10;
+constexpr WPARAM HTRIGHT = 11;
+constexpr WPARAM HTTOP = 12;
+constexpr WPARAM HTTOPLEFT = 13;
+constexpr WPARAM HTTOPRIGHT = 14;
+constexpr WPARAM HTBOTTOM = 15;
+constexpr WPARAM HTBOTTOMLEFT = 16;
+constexpr WPARAM HTBOTTOMRIGHT = 17;
+constexpr WPARAM HTBORDER = 18;
+
 // WM_ACTIVATE
 constexpr WORD WA_INACTIVE = 0;
 constexpr WORD WA_ACTIVE = 1;

@@ -1,0 +1,68 @@
+// Screen device contexts and GDI objects: the state behind HDC, HBRUSH, HPEN
+// and HFONT. Internal to the layer.
+//
+// A context draws into the cell screen through USER's owner map: a client
+// context reaches the cells where its window's client area shows, a window
+// context those of the whole window, the screen context every cell. A paint
+// context is further clipped to the rectangle being painted. Handles start
+// above the system colour indexes, so that a class brush given as
+// COLOR_WINDOW + 1 is never taken for an object.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/types.h"
+#include "platform/user/front_end.h"
+
+namespace platform::gdi {
+
+enum class DcKind { Client, Window, Screen };
+
+struct DcState {
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    HGDIOBJ font = 0;
+    HGDIOBJ brush = 0;
+    HGDIOBJ pen = 0;
+    POINT brushOrg;
+    POINT penPos;
+};
+
+struct DeviceContext {
+    HWND hwnd = 0;
+    DcKind kind = DcKind::Client;
+    std::optional<RECT> clip;  // screen pixels
+    DcState st;
+    std::vector<DcState> saved;
+};
+
+enum class ObjectKind { Brush, Pen, Font, Palette, DC };
+
+struct GdiObject {
+    ObjectKind kind = ObjectKind::Brush;
+    bool stock = false;
+    COLORREF color = 0;    // brushes and pens
+    int penStyle = PS_SOLID;
+    bool hollow = false;   // NULL_BRUSH, NULL_PEN
+    bool fixedPitch = false;
+    std::unique_ptr<DeviceContext> dc;
+};
+
+HDC createDC(HWND hwnd, DcKind kind, std::optional<RECT> clipScreenPx);
+BOOL deleteDC(HDC hdc);
+DeviceContext* findDC(HDC hdc);
+GdiObject* findObject(HGDIOBJ handle);
+
+// The screen-pixel origin of the context's coordinates.
+POINT dcOrigin(const DeviceContext& dc);
+bool cellAllowed(const DeviceContext& dc, int col, int row);
+
+// Every object and context goes; the stock objects are made anew.
+void resetGdi();
+std::size_t gdiObjectCount();
+
+}  // namespace platform::gdi

@@ -1,0 +1,177 @@
+// The headless front-end and the harness that tests drive programs with.
+//
+// The model. A Harness owns a HeadlessFrontEnd (a screen in memory, a queue
+// of input events and a test clock) and makes it the current front-end. A
+// test either starts a program (its WinMain with a resource table and a
+// command line) or creates windows itself on the test thread.
+//
+// A started program runs on a thread of its own, in lock-step with the test:
+// only one of the two threads runs at any moment. The program runs until it
+// is idle, that is until USER is about to block in the front-end's waitInput
+// with no input queued and no timer due on the test clock; then the test
+// thread runs again. While the program is parked there, the test may call
+// any function of the layer (SendMessage, GetWindowText, FindWindow...) and
+// read the screen: nothing runs concurrently. Every call that lets the
+// program run (runUntilIdle and the input calls, which queue their events and
+// then run until idle) has a guard: when the program does not become idle
+// within the guard time of real time, the harness reports what it was doing
+// and aborts the test instead of hanging.
+//
+// Without a started program (windows made by the test itself), runUntilIdle
+// pumps the queue on the test thread until nothing is left to do. A loop
+// that waits for input on the test thread (a modal dialog opened by the test
+// directly) gets the queued input; when none is queued it calls USER's wait
+// hook (the box script answers there), and a wait that nothing can end fails
+// the test after the guard.
+//
+// The test clock starts at a fixed time and moves only through advance(), so
+// timers fire exactly when a test says. The box script (box_script.h) hangs
+// on USER's wait hook (platform::setWaitHook), which runs on the program's
+// thread each time any loop is about to wait.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/types.h"
+#include "platform/user/front_end.h"
+#include "platform/user/resources.h"
+#include "platform/user/user.h"
+
+namespace platform::headless {
+
+class Harness;
+
+class HeadlessFrontEnd final : public FrontEnd {
+public:
+    explicit HeadlessFrontEnd(CellSize size);
+
+    CellSize size() const override { return m_size; }
+    void present(CellScreen& screen) override;
+    std::optional<InputEvent> waitInput(std::optional<Clock::time_point> deadline) override;
+    Clock::time_point now() const override;
+    void beep() override;
+
+    // The cells as last presented.
+    const CellScreen& presented() const { return m_presented; }
+    int beeps() const { return m_beeps; }
+
+private:
+    friend class Harness;
+
+    CellSize m_size;
+    CellScreen m_presented;
+    int m_beeps = 0;
+    Harness* m_harness = nullptr;
+};
+
+class Harness {
+public:
+    explicit Harness(CellSize size = {80, 30});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    HeadlessFrontEnd& frontEnd() { return m_frontEnd; }
+    void setGuard(std::chrono::milliseconds realTime) { m_guard = realTime; }
+
+    // ---- Programs -------------------------------------------------------------
+    // Starts WinMain on the program thread and runs it until idle.
+    void start(WinMainFunction winMain, const ResourceTable& resources, std::string commandLine = {},
+               int show = SW_SHOWNORMAL, std::string moduleName = "TEST");
+    bool programRunning() const;
+    // WinMain's result once it has returned.
+    std::optional<int> exitCode() const;
+    // Asks the program to end (WM_QUIT in whatever loop it waits in) and
+    // waits for WinMain to return.
+    void stop();
+
+    // ---- Running ----------------------------------------------------------------
+    void runUntilIdle();
+    // Moves the test clock on, stopping at every timer that falls due on the
+    // way so that each fires at its time, and runs until idle.
+    void advance(std::chrono::milliseconds by);
+    // Runs f where the program runs (on its thread, inside its wait; on the
+    // test thread without a program), then runs until idle.
+    void call(std::function<void()> f);
+
+    // ---- Input: each queues the events, then runs until idle ---------------------
+    void key(unsigned vk, std::uint8_t mods = ModNone);
+    void type(std::string_view text);
+    void press(int col, int row, MouseButton button = MouseButton::Left, std::uint8_t mods = ModNone);
+    void release(int col, int row, MouseButton button = MouseButton::Left, std::uint8_t mods = ModNone);
+    void click(int col, int row, MouseButton button = MouseButton::Left, std::uint8_t mods = ModNone);
+    void doubleClick(int col, int row, MouseButton button = MouseButton::Left, std::uint8_t mods = ModNone);
+    void move(int col, int row, std::uint8_t mods = ModNone);
+    void wheel(int col, int row, bool up);
+    void resize(CellSize size);
+    // Queues without running.
+    void queue(InputEvent event);
+
+    // ---- The screen -------------------------------------------------------------
+    CellSize screenSize() const { return m_frontEnd.m_presented.size(); }
+    std::string row(int r) const;
+    std::vector<std::string> rows() const;
+    std::string text() const;  // the rows joined with "\n"
+    bool contains(std::string_view text) const;
+    // The first place (column, row) where the text shows.
+    std::optional<std::pair<int, int>> find(std::string_view text) const;
+    Cell cell(int col, int row) const;
+    std::optional<std::pair<int, int>> caret() const;
+    int beeps() const { return m_frontEnd.beeps(); }
+
+    // ---- Windows --------------------------------------------------------------------
+    std::vector<HWND> windows() const;  // top-level, topmost first
+    // A top-level window by its exact caption (and class, when given).
+    HWND findWindow(std::string_view caption, std::string_view className = {}) const;
+    // A descendant of parent by control id; or by class and text.
+    HWND findControl(HWND parent, int id) const;
+    HWND findChild(HWND parent, std::string_view className, std::string_view text = {}) const;
+    std::string windowText(HWND hwnd) const;
+    std::string className(HWND hwnd) const;
+    // The lines of a list box or of a combo box's list.
+    std::vector<std::string> listItems(HWND hwnd) const;
+    // The selected lines of a list box (every selected one for multiple
+    // selection), or the current line of a combo box.
+    std::vector<int> listSelection(HWND hwnd) const;
+    HWND focus() const;
+    HWND active() const;
+
+private:
+    friend class HeadlessFrontEnd;
+
+    enum class Turn { Test, Program };
+
+    std::optional<InputEvent> programWait(std::optional<Clock::time_point> deadline);
+    void giveTurnAndWait(const char* what);
+    void pumpOnTestThread();
+    [[noreturn]] void hang(const char* what) const;
+    KeyEvent keyEventFor(unsigned vk, std::uint8_t mods) const;
+
+    HeadlessFrontEnd m_frontEnd;
+    FrontEnd* m_previous = nullptr;
+    std::chrono::milliseconds m_guard{10000};
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<InputEvent> m_input;
+    std::deque<std::function<void()>> m_calls;
+    Clock::time_point m_clock;
+    std::optional<Clock::time_point> m_waitDeadline;  // of the program's current wait
+    Turn m_turn = Turn::Test;
+    bool m_threaded = false;
+    bool m_finished = false;
+    bool m_quitRequested = false;
+    std::optional<int> m_exitCode;
+    std::thread m_thread;
+};
+
+}  // namespace platform::headless

@@ -1,0 +1,150 @@
+#include "platform/kernel/global_memory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+
+namespace {
+
+// A block larger than this is refused, as a real heap would refuse it,
+// rather than letting a wrong size take all the host's memory.
+constexpr DWORD kLargestBlock = 64u * 1024u * 1024u;
+
+struct Block {
+    std::unique_ptr<char[]> data;
+    DWORD size = 0;
+    UINT flags = 0;
+    int locks = 0;
+};
+
+struct Heap {
+    std::map<HANDLE, Block> blocks;
+    HANDLE next = 0x1000;
+};
+
+Heap& heap() {
+    static Heap h;
+    return h;
+}
+
+Block* find(HANDLE handle) {
+    auto& h = heap();
+    auto it = h.blocks.find(handle);
+    return it == h.blocks.end() ? nullptr : &it->second;
+}
+
+HANDLE allocate(UINT flags, DWORD bytes) {
+    if (bytes > kLargestBlock)
+        return 0;
+    auto& h = heap();
+    if (h.blocks.size() >= 0xE000)
+        return 0;
+    Block block;
+    block.data.reset(new (std::nothrow) char[bytes ? bytes : 1]);
+    if (!block.data)
+        return 0;
+    if (flags & GMEM_ZEROINIT)
+        std::memset(block.data.get(), 0, bytes ? bytes : 1);
+    block.size = bytes;
+    block.flags = flags;
+    for (int tries = 0; tries < 0x10000; ++tries) {
+        HANDLE handle = h.next;
+        h.next = static_cast<HANDLE>(h.next >= 0xFFF0 ? 0x1000 : h.next + 1);
+        if (!h.blocks.count(handle)) {
+            h.blocks.emplace(handle, std::move(block));
+            return handle;
+        }
+    }
+    return 0;
+}
+
+HANDLE reallocate(HANDLE handle, DWORD bytes, UINT flags) {
+    Block* block = find(handle);
+    if (!block)
+        return 0;
+    if (flags & GMEM_MODIFY) {
+        block->flags = (block->flags & ~(GMEM_MOVEABLE | GMEM_DISCARDABLE)) | (flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE));
+        return handle;
+    }
+    if (bytes > kLargestBlock)
+        return 0;
+    std::unique_ptr<char[]> data(new (std::nothrow) char[bytes ? bytes : 1]);
+    if (!data)
+        return 0;
+    std::memcpy(data.get(), block->data.get(), std::min(bytes, block->size));
+    if (bytes > block->size && (flags & GMEM_ZEROINIT))
+        std::memset(data.get() + block->size, 0, bytes - block->size);
+    block->data = std::move(data);
+    block->size = bytes;
+    return handle;
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) { return allocate(flags, bytes); }
+
+HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT flags) { return reallocate(block, bytes, flags); }
+
+LPVOID GlobalLock(HGLOBAL handle) {
+    Block* block = find(handle);
+    if (!block)
+        return nullptr;
+    ++block->locks;
+    return block->data.get();
+}
+
+BOOL GlobalUnlock(HGLOBAL handle) {
+    Block* block = find(handle);
+    if (!block)
+        return FALSE;
+    if (block->locks > 0)
+        --block->locks;
+    return block->locks > 0 ? TRUE : FALSE;
+}
+
+HGLOBAL GlobalFree(HGLOBAL handle) {
+    auto& h = heap();
+    auto it = h.blocks.find(handle);
+    if (it == h.blocks.end())
+        return handle;
+    h.blocks.erase(it);
+    return 0;
+}
+
+DWORD GlobalSize(HGLOBAL handle) {
+    Block* block = find(handle);
+    return block ? block->size : 0;
+}
+
+UINT GlobalFlags(HGLOBAL handle) {
+    Block* block = find(handle);
+    if (!block)
+        return 0;
+    return (block->flags & (GMEM_DISCARDABLE | GMEM_SHARE)) | static_cast<UINT>(std::min(block->locks, 0xFF));
+}
+
+HGLOBAL GlobalHandle(LPCSTR address) {
+    for (auto& [handle, block] : heap().blocks)
+        if (block.data.get() == address)
+            return handle;
+    return 0;
+}
+
+HLOCAL LocalAlloc(UINT flags, UINT bytes) {
+    if (bytes > 0xFFFF)
+        return 0;
+    return allocate(flags, bytes);
+}
+
+HLOCAL LocalReAlloc(HLOCAL block, UINT bytes, UINT flags) {
+    if (bytes > 0xFFFF)
+        return 0;
+    return reallocate(block, bytes, flags);
+}
+
+LPSTR LocalLock(HLOCAL block) { return static_cast<LPSTR>(GlobalLock(block)); }
+BOOL LocalUnlock(HLOCAL block) { return GlobalUnlock(block); }
+HLOCAL LocalFree(HLOCAL block) { return GlobalFree(block); }
+UINT LocalSize(HLOCAL block) { return GlobalSize(block); }

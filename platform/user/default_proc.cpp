@@ -1,0 +1,267 @@
+// DefWindowProc: what a window does with the messages its procedure leaves
+// alone, including the frame's mouse and keyboard gestures and the system
+// commands.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/gdi/device_context.h"
+#include "platform/user/paint_helpers.h"
+#include "platform/user/window_manager.h"
+
+namespace platform::user {
+
+namespace {
+
+void eraseBackground(Window& w, HDC hdc) {
+    HBRUSH brush = w.cls ? w.cls->wc.hbrBackground : 0;
+    if (!brush)
+        return;
+    RECT c;
+    GetClientRect(w.handle, &c);
+    FillRect(hdc, &c, brush);
+}
+
+void scrollFromFrame(Window& w, WPARAM hit, POINT pt) {
+    bool vertical = hit == HTVSCROLL;
+    const ScrollBar& bar = vertical ? w.vscroll : w.hscroll;
+    RECT c = clientScreenRect(w);
+    int first = vertical ? floorDiv(c.top, kCellHeight) : floorDiv(c.left, kCellWidth);
+    int last = vertical ? floorDiv(c.bottom, kCellHeight) - 1 : floorDiv(c.right, kCellWidth) - 1;
+    int at = vertical ? floorDiv(pt.y, kCellHeight) : floorDiv(pt.x, kCellWidth);
+    WORD code = SB_ENDSCROLL;
+    if (at <= first)
+        code = SB_LINEUP;
+    else if (at >= last)
+        code = SB_LINEDOWN;
+    else {
+        int length = last - first - 1;
+        int thumb = first + 1;
+        if (length > 0 && bar.maxPos > bar.minPos)
+            thumb = first + 1 +
+                    static_cast<int>(static_cast<long long>(std::clamp(bar.pos, bar.minPos, bar.maxPos) - bar.minPos) *
+                                     (length - 1) / (bar.maxPos - bar.minPos));
+        if (at < thumb)
+            code = SB_PAGEUP;
+        else if (at > thumb)
+            code = SB_PAGEDOWN;
+        else
+            return;
+    }
+    sendMessage(w, vertical ? WM_VSCROLL : WM_HSCROLL, code, MAKELPARAM(static_cast<WORD>(bar.pos), 0));
+    if (Window* again = findWindow(w.handle))
+        sendMessage(*again, vertical ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, 0);
+}
+
+void restoreFromIcon(Window& w) {
+    HWND h = w.handle;
+    if (w.minimized) {
+        if (!sendMessage(w, WM_QUERYOPEN, 0, 0))
+            return;
+        if (!IsWindow(h))
+            return;
+    }
+    ShowWindow(h, SW_RESTORE);
+}
+
+}  // namespace
+
+}  // namespace platform::user
+
+using namespace platform;
+using namespace platform::user;
+
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = findWindow(hwnd);
+    if (!w)
+        return 0;
+    switch (message) {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_QUERYENDSESSION:
+    case WM_QUERYOPEN:
+        return TRUE;
+    case WM_ERASEBKGND: {
+        if (!w->cls || !w->cls->wc.hbrBackground)
+            return 0;
+        eraseBackground(*w, static_cast<HDC>(wParam));
+        return 1;
+    }
+    case WM_ICONERASEBKGND:
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_SETTEXT: {
+        auto text = reinterpret_cast<LPCSTR>(lParam);
+        w->text = text ? text : "";
+        w->frameDirty = true;
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        auto buffer = reinterpret_cast<LPSTR>(lParam);
+        int max = static_cast<int>(wParam);
+        if (!buffer || max <= 0)
+            return 0;
+        std::size_t n = std::min<std::size_t>(w->text.size(), static_cast<std::size_t>(max - 1));
+        std::memcpy(buffer, w->text.data(), n);
+        buffer[n] = '\0';
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(w->text.size());
+    case WM_SETREDRAW:
+        w->redraw = wParam != 0;
+        return 0;
+    case WM_NCACTIVATE:
+        w->frameDirty = true;
+        return TRUE;
+    case WM_ACTIVATE:
+        if (LOWORD(static_cast<LPARAM>(wParam)) != WA_INACTIVE && !w->minimized && !isChildWindow(*w)) {
+            HWND focus = GetFocus();
+            if (!focus || !IsChild(hwnd, focus))
+                SetFocus(hwnd);
+        }
+        return 0;
+    case WM_CANCELMODE:
+        ReleaseCapture();
+        return 0;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+        return -1;
+    case WM_CTLCOLOR: {
+        HDC hdc = static_cast<HDC>(wParam);
+        SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+        return static_cast<LRESULT>(COLOR_WINDOW + 1);
+    }
+    case WM_SYSKEYDOWN: {
+        bool alt = (lParam & KF_ALTDOWN_BIT) != 0;
+        if (alt && wParam == VK_F4) {
+            Window* top = topLevelOf(w);
+            PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        }
+        if (!alt && wParam == VK_F10) {
+            Window* top = topLevelOf(w);
+            sendMessage(*top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+            return 0;
+        }
+        if (!alt && wParam == VK_RETURN && w->minimized) {
+            sendMessage(*w, WM_SYSCOMMAND, SC_RESTORE, 0);
+            return 0;
+        }
+        return 0;
+    }
+    case WM_SYSCHAR: {
+        Window* top = topLevelOf(w);
+        // Alt and a key: the system menu for Space, else the menu bar's
+        // entry with that mnemonic.
+        if (!(lParam & KF_ALTDOWN_BIT))
+            return 0;
+        if (wParam == ' ' || isChildWindow(*w) == false || top) {
+            sendMessage(*top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+        }
+        return 0;
+    }
+    case WM_SYSCOMMAND: {
+        WPARAM command = wParam & 0xFFF0;
+        switch (command) {
+        case SC_CLOSE:
+            sendMessage(*w, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MINIMIZE:
+            ShowWindow(hwnd, SW_MINIMIZE);
+            return 0;
+        case SC_MAXIMIZE:
+            if (w->minimized && !sendMessage(*w, WM_QUERYOPEN, 0, 0))
+                return 0;
+            ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+            return 0;
+        case SC_RESTORE:
+            restoreFromIcon(*w);
+            return 0;
+        case SC_KEYMENU: {
+            auto ch = static_cast<char>(lParam & 0xFF);
+            if (ch == ' ' || (ch == 0 && w->minimized) || (ch == 0 && !w->menu)) {
+                if (w->style & WS_SYSMENU)
+                    trackSystemMenu(*w);
+                return 0;
+            }
+            if (ch == 0) {
+                trackMenuBar(*w, 0, false, std::nullopt);
+                return 0;
+            }
+            if (!translateMenuChar(*w, ch))
+                MessageBeep(0);
+            return 0;
+        }
+        case SC_MOUSEMENU:
+            return 0;
+        default:
+            return 0;
+        }
+    }
+    case WM_NCLBUTTONDOWN: {
+        POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        switch (wParam) {
+        case HTSYSMENU:
+            trackSystemMenu(*w);
+            return 0;
+        case HTMENU: {
+            int item = -1;
+            if (menuBarHitTest(*w, pt, &item) && item >= 0)
+                trackMenuBar(*w, item, true, pt);
+            return 0;
+        }
+        case HTMINBUTTON:
+            sendMessage(*w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            return 0;
+        case HTMAXBUTTON:
+            sendMessage(*w, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, 0);
+            return 0;
+        case HTVSCROLL:
+        case HTHSCROLL:
+            scrollFromFrame(*w, wParam, pt);
+            return 0;
+        default:
+            return 0;
+        }
+    }
+    case WM_NCLBUTTONDBLCLK: {
+        if (w->minimized) {
+            sendMessage(*w, WM_SYSCOMMAND, SC_RESTORE, 0);
+            return 0;
+        }
+        if (wParam == HTSYSMENU) {
+            sendMessage(*w, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        }
+        if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX)) {
+            sendMessage(*w, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, 0);
+            return 0;
+        }
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+            POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            scrollFromFrame(*w, wParam, pt);
+        }
+        return 0;
+    }
+    case WM_NCRBUTTONUP:
+        if (w->minimized && (w->style & WS_SYSMENU))
+            trackSystemMenu(*w);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CallWindowProc(WindowProc proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}

@@ -1,0 +1,141 @@
+#include "platform/user/paint_helpers.h"
+
+#include <cctype>
+
+#include "platform/gdi/device_context.h"
+#include "platform/user/window_manager.h"
+
+namespace platform {
+
+namespace {
+
+using user::floorDiv;
+using user::kCellHeight;
+using user::kCellWidth;
+
+// The colours of a 16-colour display's standard scheme.
+constexpr COLORREF kSystemColors[] = {
+    RGB(192, 192, 192),  // COLOR_SCROLLBAR
+    RGB(0, 128, 128),    // COLOR_BACKGROUND
+    RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
+    RGB(255, 255, 255),  // COLOR_INACTIVECAPTION
+    RGB(255, 255, 255),  // COLOR_MENU
+    RGB(255, 255, 255),  // COLOR_WINDOW
+    RGB(0, 0, 0),        // COLOR_WINDOWFRAME
+    RGB(0, 0, 0),        // COLOR_MENUTEXT
+    RGB(0, 0, 0),        // COLOR_WINDOWTEXT
+    RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
+    RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
+    RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
+    RGB(255, 255, 255),  // COLOR_APPWORKSPACE
+    RGB(0, 0, 128),      // COLOR_HIGHLIGHT
+    RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
+    RGB(192, 192, 192),  // COLOR_BTNFACE
+    RGB(128, 128, 128),  // COLOR_BTNSHADOW
+    RGB(128, 128, 128),  // COLOR_GRAYTEXT
+    RGB(0, 0, 0),        // COLOR_BTNTEXT
+};
+
+}  // namespace
+
+Rgb toRgb(COLORREF color) { return {GetRValue(color), GetGValue(color), GetBValue(color)}; }
+
+COLORREF toColorRef(Rgb rgb) { return RGB(rgb.r, rgb.g, rgb.b); }
+
+Rgb systemColor(int index) {
+    if (index < 0 || index > COLOR_BTNTEXT)
+        return {0, 0, 0};
+    return toRgb(kSystemColors[index]);
+}
+
+CellStyle windowStyle() { return {systemColor(COLOR_WINDOWTEXT), systemColor(COLOR_WINDOW), AttrNone}; }
+CellStyle highlightStyle() { return {systemColor(COLOR_HIGHLIGHTTEXT), systemColor(COLOR_HIGHLIGHT), AttrNone}; }
+CellStyle buttonStyle() { return {systemColor(COLOR_BTNTEXT), systemColor(COLOR_BTNFACE), AttrNone}; }
+CellStyle grayedStyle() { return {systemColor(COLOR_GRAYTEXT), systemColor(COLOR_WINDOW), AttrNone}; }
+CellStyle menuStyle() { return {systemColor(COLOR_MENUTEXT), systemColor(COLOR_MENU), AttrNone}; }
+
+int drawCells(HDC hdc, int x, int y, std::string_view text, const CellStyle& style) {
+    gdi::DeviceContext* dc = gdi::findDC(hdc);
+    if (!dc)
+        return 0;
+    POINT o = gdi::dcOrigin(*dc);
+    int col0 = floorDiv(o.x + x, kCellWidth);
+    int row = floorDiv(o.y + y, kCellHeight);
+    auto& scr = user::screen();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int col = col0 + static_cast<int>(i);
+        if (!gdi::cellAllowed(*dc, col, row))
+            continue;
+        auto ch = static_cast<std::uint8_t>(text[i]);
+        scr.set(col, row, Cell{ch < 0x20 ? std::uint8_t(' ') : ch, style.fg, style.bg, style.attrs});
+    }
+    return static_cast<int>(text.size());
+}
+
+void fillCells(HDC hdc, const RECT& rect, std::uint8_t ch, const CellStyle& style) {
+    gdi::DeviceContext* dc = gdi::findDC(hdc);
+    if (!dc || rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    POINT o = gdi::dcOrigin(*dc);
+    int col0 = floorDiv(o.x + rect.left, kCellWidth), col1 = floorDiv(o.x + rect.right - 1, kCellWidth) + 1;
+    int row0 = floorDiv(o.y + rect.top, kCellHeight), row1 = floorDiv(o.y + rect.bottom - 1, kCellHeight) + 1;
+    auto& scr = user::screen();
+    for (int row = row0; row < row1; ++row)
+        for (int col = col0; col < col1; ++col)
+            if (gdi::cellAllowed(*dc, col, row))
+                scr.set(col, row, Cell{ch, style.fg, style.bg, style.attrs});
+}
+
+void addCellAttributes(HDC hdc, const RECT& rect, std::uint8_t attrs) {
+    gdi::DeviceContext* dc = gdi::findDC(hdc);
+    if (!dc || rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    POINT o = gdi::dcOrigin(*dc);
+    int col0 = floorDiv(o.x + rect.left, kCellWidth), col1 = floorDiv(o.x + rect.right - 1, kCellWidth) + 1;
+    int row0 = floorDiv(o.y + rect.top, kCellHeight), row1 = floorDiv(o.y + rect.bottom - 1, kCellHeight) + 1;
+    auto& scr = user::screen();
+    for (int row = row0; row < row1; ++row)
+        for (int col = col0; col < col1; ++col)
+            if (gdi::cellAllowed(*dc, col, row)) {
+                Cell cell = scr.at(col, row);
+                cell.attrs |= attrs;
+                scr.set(col, row, cell);
+            }
+}
+
+MnemonicText parseMnemonic(std::string_view marked) {
+    MnemonicText out;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        if (marked[i] == '&' && i + 1 < marked.size()) {
+            ++i;
+            if (marked[i] != '&' && out.mnemonicIndex < 0)
+                out.mnemonicIndex = static_cast<int>(out.text.size());
+        }
+        out.text += marked[i];
+    }
+    return out;
+}
+
+char mnemonicOf(std::string_view marked) {
+    MnemonicText m = parseMnemonic(marked);
+    if (m.mnemonicIndex < 0)
+        return 0;
+    auto c = static_cast<unsigned char>(m.text[static_cast<std::size_t>(m.mnemonicIndex)]);
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<unsigned char>(c - 'a' + 'A');
+    return static_cast<char>(c);
+}
+
+int drawMnemonicCells(HDC hdc, int x, int y, std::string_view marked, const CellStyle& style) {
+    MnemonicText m = parseMnemonic(marked);
+    int written = drawCells(hdc, x, y, m.text, style);
+    if (m.mnemonicIndex >= 0) {
+        CellStyle underlined = style;
+        underlined.attrs |= AttrUnderline;
+        drawCells(hdc, x + m.mnemonicIndex * kCellWidth, y,
+                  std::string_view(m.text).substr(static_cast<std::size_t>(m.mnemonicIndex), 1), underlined);
+    }
+    return written;
+}
+
+}  // namespace platform
