@@ -1,5 +1,6 @@
 // What the system tells about itself: version, flags, memory, the Windows
 // directory, and the layer's own modules and their exports.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -9,13 +10,6 @@
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/object_tables.h"
-
-// FIXME: weak until USER's object tables are linked into every test program;
-// a missing table reads as an empty heap.
-namespace platform {
-HeapSpace userHeapSpace() __attribute__((weak));
-HeapSpace gdiHeapSpace() __attribute__((weak));
-}  // namespace platform
 
 namespace {
 
@@ -27,21 +21,18 @@ constexpr HMODULE kGdiModule = 3;
 constexpr DWORD kDosVersion = 0x0500;
 
 DWORD heapWords(platform::HeapSpace space) {
-    // A 64 KB heap: both figures fit a word.
+    // A 64 KB heap: its figures are held to what a word holds.
     DWORD total = std::min<DWORD>(space.total, 0xFFFF);
     DWORD free = std::min<DWORD>(space.free, total);
     return static_cast<DWORD>(MAKELONG(static_cast<WORD>(free), static_cast<WORD>(total)));
 }
 
 DWORD GETHEAPSPACES(HMODULE module) {
-    platform::HeapSpace space{0xFFFF, 0xFFFF};
-    if (module == kUserModule && platform::userHeapSpace)
-        space = platform::userHeapSpace();
-    else if (module == kGdiModule && platform::gdiHeapSpace)
-        space = platform::gdiHeapSpace();
-    else if (module != kUserModule && module != kGdiModule)
-        return 0;
-    return heapWords(space);
+    if (module == kUserModule)
+        return heapWords(platform::userHeapSpace());
+    if (module == kGdiModule)
+        return heapWords(platform::gdiHeapSpace());
+    return 0;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_test_support.h"
+#include "platform/user/object_tables.h"
 
 namespace {
 
@@ -48,11 +50,17 @@ TEST_F(SystemInfoTest, HeapSpacesComeThroughTheKernelExport) {
 
     auto heapSpaces = reinterpret_cast<DWORD (*)(HMODULE)>(GetProcAddress(kernel, "GETHEAPSPACES"));
     ASSERT_NE(heapSpaces, nullptr);
-    for (const char* module : {"USER", "GDI"}) {
-        DWORD space = heapSpaces(GetModuleHandle(module));
-        EXPECT_GT(HIWORD(space), 0) << module;
-        EXPECT_LE(LOWORD(space), HIWORD(space)) << module;
+    struct Case {
+        const char* module;
+        platform::HeapSpace table;
+    };
+    for (const Case& c : {Case{"USER", platform::userHeapSpace()}, Case{"GDI", platform::gdiHeapSpace()}}) {
+        DWORD space = heapSpaces(GetModuleHandle(c.module));
+        EXPECT_EQ(HIWORD(space), std::min<DWORD>(c.table.total, 0xFFFF)) << c.module;
+        EXPECT_EQ(LOWORD(space), std::min<DWORD>(c.table.free, HIWORD(space))) << c.module;
+        EXPECT_LE(LOWORD(space), HIWORD(space)) << c.module;
     }
+    EXPECT_EQ(heapSpaces(kernel), 0u);
 }
 
 TEST_F(SystemInfoTest, TheEnvironmentAddsComspecAndTemp) {
