@@ -101,8 +101,13 @@ void EraseBackground(HWND window, HDC dc)
 void Paint(HWND window)
 {
     Shell.CurrentDirectory = CurrentDirectoryFromSystem();
-    if (Shell.PathLabel)
-        SetWindowText(Shell.PathLabel, Shell.CurrentDirectory.c_str());
+    if (Shell.PathLabel) {
+        // Setting an unchanged text would only repaint the label again.
+        char shown[MAX_DIRECTORY_TEXT + 2] = {};
+        GetWindowText(Shell.PathLabel, shown, sizeof shown);
+        if (Shell.CurrentDirectory != shown)
+            SetWindowText(Shell.PathLabel, Shell.CurrentDirectory.c_str());
+    }
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     if (dc) {
