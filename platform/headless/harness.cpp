@@ -205,14 +205,16 @@ void Harness::runUntilIdle() {
         pumpOnTestThread();
 }
 
-void Harness::advance(std::chrono::milliseconds by) {
+void Harness::advance(std::chrono::milliseconds by, Ticks ticks) {
     Clock::time_point target;
     {
         std::lock_guard lock(m_mutex);
         target = m_clock + by;
+        if (ticks == Ticks::Jump)
+            m_clock = target;
     }
     runUntilIdle();
-    for (int steps = 0; steps < 1000000; ++steps) {
+    for (int steps = 0; ticks == Ticks::EachDue && steps < 1000000; ++steps) {
         std::optional<Clock::time_point> next;
         {
             std::lock_guard lock(m_mutex);

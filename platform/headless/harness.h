@@ -96,9 +96,12 @@ public:
 
     // ---- Running ----------------------------------------------------------------
     void runUntilIdle();
-    // Moves the test clock on, stopping at every timer that falls due on the
-    // way so that each fires at its time, and runs until idle.
-    void advance(std::chrono::milliseconds by);
+    // Moves the test clock on and runs until idle. EachDue stops at every
+    // timer that falls due on the way, so that each fires at its time; Jump
+    // moves the clock at once, as a busy program would see it, so that the
+    // ticks that fell due meanwhile come as one.
+    enum class Ticks { EachDue, Jump };
+    void advance(std::chrono::milliseconds by, Ticks ticks = Ticks::EachDue);
     // Runs f where the program runs (on its thread, inside its wait; on the
     // test thread without a program), then runs until idle.
     void call(std::function<void()> f);

@@ -64,6 +64,57 @@ void restoreFromIcon(Window& w) {
     ShowWindow(h, SW_RESTORE);
 }
 
+// SC_MOVE and SC_SIZE from the keyboard: the arrows move the window (or its
+// lower right corner) a cell at a time, Enter keeps the result and Esc puts
+// the window back where it was.
+void keyboardMoveOrSize(HWND hwnd, bool size) {
+    Window* w = findWindow(hwnd);
+    if (!w || w->minimized || w->maximized)
+        return;
+    RECT start = w->rect;
+    RECT r = start;
+    for (;;) {
+        MSG msg;
+        fetchMessage(&msg, 0, 0, 0, true, true);
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        if (!IsWindow(hwnd))
+            return;
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+            int dx = 0, dy = 0;
+            switch (msg.wParam) {
+            case VK_LEFT: dx = -kCellWidth; break;
+            case VK_RIGHT: dx = kCellWidth; break;
+            case VK_UP: dy = -kCellHeight; break;
+            case VK_DOWN: dy = kCellHeight; break;
+            case VK_RETURN: return;
+            case VK_ESCAPE:
+                MoveWindow(hwnd, start.left, start.top, start.right - start.left, start.bottom - start.top, TRUE);
+                return;
+            default: continue;
+            }
+            if (size) {
+                r.right = std::max(r.left + 12 * kCellWidth, r.right + dx);
+                r.bottom = std::max(r.top + 3 * kCellHeight, r.bottom + dy);
+            } else {
+                OffsetRect(&r, dx, dy);
+            }
+            MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+            continue;
+        }
+        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
+            continue;
+        if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) || msg.message == WM_NCLBUTTONDOWN) {
+            if (msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN)
+                return;
+            continue;
+        }
+        DispatchMessage(&msg);
+    }
+}
+
 }  // namespace
 
 }  // namespace platform::user
@@ -165,9 +216,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         // entry with that mnemonic.
         if (!(lParam & KF_ALTDOWN_BIT))
             return 0;
-        if (wParam == ' ' || isChildWindow(*w) == false || top) {
-            sendMessage(*top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
-        }
+        sendMessage(*top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
         return 0;
     }
     case WM_SYSCOMMAND: {
@@ -202,6 +251,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 MessageBeep(0);
             return 0;
         }
+        case SC_MOVE:
+        case SC_SIZE:
+            keyboardMoveOrSize(hwnd, command == SC_SIZE);
+            return 0;
         case SC_MOUSEMENU:
             return 0;
         default:

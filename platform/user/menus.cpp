@@ -118,6 +118,8 @@ bool isBreakOnly(const MenuItem& item) {
     return (item.flags & (MF_MENUBARBREAK | MF_MENUBREAK)) && item.text.empty() && !(item.flags & MF_POPUP);
 }
 
+void refreshSystemMenu(const Window& w, HMENU menu);
+
 // ---- Menu bar layout ---------------------------------------------------------
 
 struct BarSlot {
@@ -449,6 +451,7 @@ private:
         int col = 0, row = 0;
         if (m_selection == -1) {
             menu = systemMenuOf();
+            refreshSystemMenu(*w, menu);
             RECT r = windowScreenRect(*w);
             col = floorDiv(r.left, kCellWidth);
             row = floorDiv(r.top, kCellHeight) + 1;
@@ -726,6 +729,20 @@ private:
     bool m_pressOnBar = false;
 };
 
+// The standard entries follow the window's state: Restore only for an icon
+// or a maximized window, and so on.
+void refreshSystemMenu(const Window& w, HMENU menu) {
+    bool minimizable = w.style & WS_MINIMIZEBOX;
+    bool maximizable = w.style & WS_MAXIMIZEBOX;
+    bool sizable = w.style & WS_THICKFRAME;
+    auto set = [&](UINT id, bool enabled) { EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)); };
+    set(SC_RESTORE, w.minimized || w.maximized);
+    set(SC_MOVE, !w.minimized && !w.maximized);
+    set(SC_SIZE, sizable && !w.minimized && !w.maximized);
+    set(SC_MINIMIZE, minimizable && !w.minimized);
+    set(SC_MAXIMIZE, maximizable && !w.maximized);
+}
+
 HMENU buildFromTemplate(const std::vector<MenuItemTemplate>& items, bool popup) {
     HMENU menu = popup ? CreatePopupMenu() : CreateMenu();
     for (const MenuItemTemplate& t : items) {
@@ -839,18 +856,15 @@ bool translateMenuChar(Window& w, char ch) {
 
 HMENU createStandardSystemMenu(const Window& w) {
     HMENU menu = CreatePopupMenu();
-    Menu* m = findMenu(menu);
-    m->system = true;
-    bool minimizable = w.style & WS_MINIMIZEBOX;
-    bool maximizable = w.style & WS_MAXIMIZEBOX;
-    bool sizable = w.style & WS_THICKFRAME;
-    AppendMenu(menu, (w.minimized || w.maximized) ? MF_STRING : MF_GRAYED, SC_RESTORE, "&Restore");
-    AppendMenu(menu, w.minimized ? MF_GRAYED : MF_STRING, SC_MOVE, "&Move");
-    AppendMenu(menu, sizable && !w.minimized ? MF_STRING : MF_GRAYED, SC_SIZE, "&Size");
-    AppendMenu(menu, minimizable && !w.minimized ? MF_STRING : MF_GRAYED, SC_MINIMIZE, "Mi&nimize");
-    AppendMenu(menu, maximizable && !w.maximized ? MF_STRING : MF_GRAYED, SC_MAXIMIZE, "Ma&ximize");
+    findMenu(menu)->system = true;
+    AppendMenu(menu, MF_STRING, SC_RESTORE, "&Restore");
+    AppendMenu(menu, MF_STRING, SC_MOVE, "&Move");
+    AppendMenu(menu, MF_STRING, SC_SIZE, "&Size");
+    AppendMenu(menu, MF_STRING, SC_MINIMIZE, "Mi&nimize");
+    AppendMenu(menu, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenu(menu, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    refreshSystemMenu(w, menu);
     return menu;
 }
 

@@ -434,7 +434,7 @@ void activateWindow(HWND hwnd, WORD how) {
     }
     HWND old = s.active;
     s.active = target;
-    if (Window* o = findWindow(old); o && !o->destroying) {
+    if (Window* o = findWindow(old)) {
         o->frameDirty = true;
         sendMessage(*o, WM_NCACTIVATE, FALSE, 0);
         if ((o = findWindow(old)))
@@ -778,9 +778,8 @@ BOOL DestroyWindow(HWND hwnd) {
     if (s.capture && isDescendantOrSelf(hwnd, s.capture))
         s.capture = 0;
     if (s.active == hwnd) {
-        HWND next = successorOf(hwnd);
+        activateWindow(successorOf(hwnd), WA_ACTIVE);
         loseFocusInside(hwnd);
-        activateWindow(next, WA_ACTIVE);
     } else {
         loseFocusInside(hwnd);
     }

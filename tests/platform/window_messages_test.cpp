@@ -1,0 +1,235 @@
+// Message semantics of windows: the sequences that creation, focus,
+// activation and destruction produce, and the queue's order and nesting.
+#include <gtest/gtest.h>
+
+#include "platform/api.h"
+#include "platform/headless/harness.h"
+#include "tests/platform/spy.h"
+
+namespace {
+
+using platform::headless::Harness;
+using spy::Expected;
+
+constexpr DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+class WindowMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        spy::log().clear();
+        spy::recordPaint() = false;
+        ASSERT_TRUE(spy::registerSpyClass("Spy"));
+    }
+    Harness h{{80, 30}};
+};
+
+TEST_F(WindowMessages, CreationSequences) {
+    // CreateWindow of a visible overlapped window: creation, size and
+    // position, then showing and activation, which gives it the focus.
+    HWND main = CreateWindow("Spy", "Main", kMainStyle | WS_VISIBLE, 16, 32, 320, 160, 0, 0, 0, nullptr);
+    ASSERT_TRUE(main);
+    const std::vector<Expected> overlapped = {
+        {WM_NCCREATE},
+        {WM_CREATE},
+        {WM_SIZE, spy::WParam | spy::LParam, 0, SIZE_RESTORED, MAKELPARAM(304, 128)},
+        {WM_MOVE, spy::LParam, 0, 0, MAKELPARAM(24, 48)},
+        {WM_SHOWWINDOW, spy::WParam, 0, TRUE},
+        {WM_NCACTIVATE, spy::WParam, 0, TRUE},
+        {WM_ACTIVATE, spy::WParam | spy::LParam, 0, WA_ACTIVE, 0},
+        {WM_SETFOCUS, spy::WParam, 0, 0},
+    };
+    spy::expectSequence(spy::log(), overlapped, "visible overlapped window");
+    EXPECT_EQ(GetFocus(), main);
+    EXPECT_EQ(GetActiveWindow(), main);
+
+    // A visible child: no activation and no focus.
+    spy::log().clear();
+    HWND child = CreateWindow("Spy", "", WS_CHILD | WS_VISIBLE, 8, 16, 80, 32, main, static_cast<HMENU>(5), 0, nullptr);
+    const std::vector<Expected> childSequence = {
+        {WM_NCCREATE, spy::Hwnd, child},
+        {WM_CREATE, spy::Hwnd, child},
+        {WM_SIZE, spy::LParam, 0, 0, MAKELPARAM(80, 32)},
+        {WM_MOVE, spy::LParam, 0, 0, MAKELPARAM(8, 16)},
+        {WM_SHOWWINDOW, spy::WParam, 0, TRUE},
+    };
+    spy::expectSequence(spy::log(), childSequence, "visible child");
+    EXPECT_EQ(GetDlgCtrlID(child), 5);
+    EXPECT_EQ(GetParent(child), main);
+    EXPECT_EQ(GetFocus(), main);
+}
+
+TEST_F(WindowMessages, FocusMovesWithKillThenSet) {
+    HWND main = CreateWindow("Spy", "Main", kMainStyle | WS_VISIBLE, 0, 0, 320, 160, 0, 0, 0, nullptr);
+    HWND a = CreateWindow("Spy", "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 16, main, static_cast<HMENU>(1), 0, nullptr);
+    HWND b = CreateWindow("Spy", "", WS_CHILD | WS_VISIBLE, 0, 16, 80, 16, main, static_cast<HMENU>(2), 0, nullptr);
+    SetFocus(a);
+    spy::log().clear();
+    EXPECT_EQ(SetFocus(b), a);
+    const std::vector<Expected> move = {
+        {WM_KILLFOCUS, spy::Hwnd | spy::WParam, a, b},
+        {WM_SETFOCUS, spy::Hwnd | spy::WParam, b, a},
+    };
+    spy::expectSequence(spy::log(), move, "focus from a to b");
+
+    // A disabled window takes no focus, and disabling the focus drops it.
+    EnableWindow(a, FALSE);
+    spy::log().clear();
+    EXPECT_EQ(SetFocus(a), 0);
+    EXPECT_EQ(GetFocus(), b);
+    EnableWindow(b, FALSE);
+    EXPECT_EQ(GetFocus(), 0);
+}
+
+TEST_F(WindowMessages, ActivationPassesBetweenTopLevelWindows) {
+    HWND first = CreateWindow("Spy", "First", kMainStyle | WS_VISIBLE, 0, 0, 320, 160, 0, 0, 0, nullptr);
+    HWND second = CreateWindow("Spy", "Second", kMainStyle, 80, 80, 320, 160, 0, 0, 0, nullptr);
+    spy::log().clear();
+    ShowWindow(second, SW_SHOWNORMAL);
+    const std::vector<Expected> activation = {
+        {WM_SHOWWINDOW, spy::Hwnd, second},
+        {WM_NCACTIVATE, spy::Hwnd | spy::WParam, first, FALSE},
+        {WM_ACTIVATE, spy::Hwnd | spy::WParam | spy::LParam, first, WA_INACTIVE, MAKELPARAM(second, 0)},
+        {WM_NCACTIVATE, spy::Hwnd | spy::WParam, second, TRUE},
+        {WM_ACTIVATE, spy::Hwnd | spy::WParam | spy::LParam, second, WA_ACTIVE, MAKELPARAM(first, 0)},
+        {WM_KILLFOCUS, spy::Hwnd, first},
+        {WM_SETFOCUS, spy::Hwnd | spy::WParam, second, first},
+    };
+    spy::expectSequence(spy::log(), activation, "showing a second window");
+    EXPECT_EQ(GetActiveWindow(), second);
+
+    // Destroying the active window gives activation back to another one.
+    DestroyWindow(second);
+    EXPECT_EQ(GetActiveWindow(), first);
+    EXPECT_EQ(GetFocus(), first);
+}
+
+TEST_F(WindowMessages, DestructionReachesChildrenAfterTheirParent) {
+    HWND main = CreateWindow("Spy", "Main", kMainStyle | WS_VISIBLE, 0, 0, 320, 160, 0, 0, 0, nullptr);
+    HWND child = CreateWindow("Spy", "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 16, main, static_cast<HMENU>(1), 0, nullptr);
+    HWND grandchild = CreateWindow("Spy", "", WS_CHILD | WS_VISIBLE, 0, 0, 8, 16, child, static_cast<HMENU>(2), 0, nullptr);
+    SetTimer(child, 3, 100, nullptr);
+    SetFocus(grandchild);
+    spy::log().clear();
+    DestroyWindow(main);
+    const std::vector<Expected> destruction = {
+        {WM_NCACTIVATE, spy::Hwnd | spy::WParam, main, FALSE},
+        {WM_ACTIVATE, spy::Hwnd | spy::WParam, main, WA_INACTIVE},
+        {WM_KILLFOCUS, spy::Hwnd, grandchild},
+        {WM_DESTROY, spy::Hwnd, main},
+        {WM_DESTROY, spy::Hwnd, child},
+        {WM_DESTROY, spy::Hwnd, grandchild},
+        {WM_NCDESTROY, spy::Hwnd, grandchild},
+        {WM_NCDESTROY, spy::Hwnd, child},
+        {WM_NCDESTROY, spy::Hwnd, main},
+    };
+    spy::expectSequence(spy::log(), destruction, "destroying a window with children");
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(IsWindow(grandchild));
+    EXPECT_EQ(GetFocus(), 0);
+    EXPECT_FALSE(KillTimer(child, 3)) << "the child's timer went with it";
+    // Calls on a handle that is gone are refused, never a crash.
+    EXPECT_FALSE(DestroyWindow(main));
+    EXPECT_EQ(SendMessage(main, WM_USER, 0, 0), 0);
+    EXPECT_FALSE(PostMessage(main, WM_USER, 0, 0));
+}
+
+TEST_F(WindowMessages, QueueOrderPostedBeforeInputBeforePaintBeforeTimers) {
+    spy::recordPaint() = true;
+    HWND main = CreateWindow("Spy", "Main", kMainStyle | WS_VISIBLE, 0, 0, 320, 160, 0, 0, 0, nullptr);
+    h.runUntilIdle();
+    SetTimer(main, 1, 10, nullptr);
+    h.advance(std::chrono::milliseconds(10), Harness::Ticks::Jump);  // runs the tick at once
+    spy::log().clear();
+    SetTimer(main, 1, 10, nullptr);
+    InvalidateRect(main, nullptr, TRUE);
+    h.queue(platform::KeyEvent{'A', 'a', platform::ModNone});
+    PostMessage(main, WM_USER + 1, 0, 0);
+    h.advance(std::chrono::milliseconds(10), Harness::Ticks::Jump);
+    const std::vector<Expected> order = {
+        {WM_USER + 1},
+        {WM_KEYDOWN, spy::WParam, 0, 'A'},
+        {WM_CHAR, spy::WParam, 0, 'a'},
+        {WM_KEYUP, spy::WParam, 0, 'A'},
+        {WM_PAINT},
+        {WM_ERASEBKGND},
+        {WM_TIMER, spy::WParam, 0, 1},
+    };
+    spy::expectSequence(spy::log(), order, "one of each kind at once");
+}
+
+TEST_F(WindowMessages, DueTicksCoalesceAndTimerProcsRun) {
+    HWND main = CreateWindow("Spy", "Main", kMainStyle | WS_VISIBLE, 0, 0, 320, 160, 0, 0, 0, nullptr);
+    h.runUntilIdle();
+    static int procTicks;
+    procTicks = 0;
+    UINT id = SetTimer(0, 0, 1000, [](HWND, UINT, UINT, DWORD) { ++procTicks; });
+    ASSERT_NE(id, 0u);
+    SetTimer(main, 7, 1000, nullptr);
+    spy::log().clear();
+    h.advance(std::chrono::milliseconds(5000), Harness::Ticks::Jump);
+    EXPECT_EQ(procTicks, 1) << "five due ticks of a busy loop come as one";
+    EXPECT_EQ(spy::log().size(), 1u);
+    h.advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(procTicks, 4);
+    EXPECT_TRUE(KillTimer(0, id));
+    h.advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(procTicks, 4);
+}
+
+TEST_F(WindowMessages, BroadcastReachesEveryTopLevelWindow) {
+    HWND a = CreateWindow("Spy", "A", kMainStyle | WS_VISIBLE, 0, 0, 320, 160, 0, 0, 0, nullptr);
+    HWND b = CreateWindow("Spy", "B", kMainStyle, 0, 0, 320, 160, 0, 0, 0, nullptr);
+    CreateWindow("Spy", "", WS_CHILD, 0, 0, 8, 16, a, static_cast<HMENU>(1), 0, nullptr);
+    spy::log().clear();
+    SendMessage(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("windows"));
+    ASSERT_EQ(spy::log().size(), 2u);
+    EXPECT_EQ(spy::log()[0].message, WM_WININICHANGE);
+    std::vector<HWND> reached{spy::log()[0].hwnd, spy::log()[1].hwnd};
+    EXPECT_NE(std::find(reached.begin(), reached.end(), a), reached.end());
+    EXPECT_NE(std::find(reached.begin(), reached.end(), b), reached.end());
+}
+
+// WM_QUIT met by a loop nested in a message handler ends that loop; the
+// loop puts it back so that the outer loop ends too.
+int g_nestedQuits;
+LRESULT NestedPumpProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) {
+        PostQuitMessage(3);
+        MSG msg;
+        while (GetMessage(&msg, 0, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        ++g_nestedQuits;
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+int NestedQuitMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = NestedPumpProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = "Nested";
+    RegisterClass(&wc);
+    HWND hwnd = CreateWindow("Nested", "Nested", kMainStyle | WS_VISIBLE, 0, 0, 160, 80, 0, 0, instance, nullptr);
+    PostMessage(hwnd, WM_USER, 0, 0);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0))
+        DispatchMessage(&msg);
+    return static_cast<int>(msg.wParam);
+}
+
+TEST(NestedLoops, QuitInsideANestedLoopEndsBothLoops) {
+    g_nestedQuits = 0;
+    Harness h({40, 12});
+    static const platform::ResourceTable resources;
+    h.start(NestedQuitMain, resources);
+    EXPECT_FALSE(h.programRunning());
+    EXPECT_EQ(g_nestedQuits, 1);
+    EXPECT_EQ(h.exitCode(), 3);
+}
+
+}  // namespace
