@@ -111,7 +111,8 @@ double time_ls(const fs::path& directory)
 
 void run(const fs::path& drive, int count)
 {
-    const std::string name = "L" + std::to_string(count);
+    std::string name = "L";
+    name += std::to_string(count);
     const fs::path directory = drive / name;
     const auto fillStart = Clock::now();
     fill(directory, count);

@@ -107,7 +107,8 @@ TEST_F(DosPaths, PathsLongerThan66AreRefused)
     // C:\ and seven names of eight: 65 characters.
     std::string path = "C:";
     for (char c = 'A'; c < 'A' + 7; ++c) {
-        path += "\\" + std::string(8, c);
+        path.push_back('\\');
+        path.append(8, c);
         ASSERT_EQ(dos_mkdir(path.c_str()), 0) << path;
     }
     ASSERT_EQ(path.size(), 65u);

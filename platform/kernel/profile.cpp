@@ -203,7 +203,11 @@ void ProfileText::set(std::string_view section, std::string_view key, const std:
             if (!trim(content(m_lines.back())).empty())
                 added += end;
         }
-        added += "[" + std::string(trim(section)) + "]" + end + line;
+        added.push_back('[');
+        added.append(trim(section));
+        added.push_back(']');
+        added.append(end);
+        added.append(line);
         m_bytes += added;
         split();
         return;
