@@ -148,14 +148,14 @@ void outlineCellRange(const DeviceContext& dc, const CellRange& range, Rgb fg) {
         cell.fg = fg;
         scr.set(col, row, cell);
     };
-    for (int row = range.row0; row < range.row1; ++row) {
-        mark(range.col0, row, '|');
-        mark(range.col1 - 1, row, '|');
-    }
     for (int col = range.col0; col < range.col1; ++col) {
         mark(col, range.row0, 0xAF);
         if (range.row1 - 1 > range.row0)
             mark(col, range.row1 - 1, '_');
+    }
+    for (int row = range.row0; row < range.row1; ++row) {
+        mark(range.col0, row, '|');
+        mark(range.col1 - 1, row, '|');
     }
 }
 
