@@ -17,6 +17,8 @@
 // (a WinExec result below 32, 0, FALSE).
 #pragma once
 
+#include <cstdint>
+
 #include "platform/types.h"
 
 // ---- Starting programs -----------------------------------------------------
@@ -68,6 +70,9 @@ DWORD GetWinFlags();
 // The host's available memory in bytes (MemAvailable of /proc/meminfo),
 // held to 0xFFFFFFFF when it is more. `flags` is ignored.
 DWORD GetFreeSpace(UINT flags);
+// The same figure in full, for a program that shows it: a machine with more
+// than 4 GB free would otherwise always show the ceiling.
+std::uint64_t GetFreeSpace64();
 
 // Copies the Windows directory ("C:\WINDOWS") into `buffer`, at most
 // size - 1 characters and a terminator. Returns the length of the whole

@@ -45,20 +45,21 @@ DWORD GetVersion() {
 
 DWORD GetWinFlags() { return WF_PMODE | WF_ENHANCED | WF_CPU486 | WF_80x87; }
 
-DWORD GetFreeSpace(UINT /*flags*/) {
+std::uint64_t GetFreeSpace64() {
     std::ifstream in("/proc/meminfo");
     std::string name;
-    unsigned long long kilobytes = 0;
+    std::uint64_t kilobytes = 0;
     std::string unit;
     while (in >> name >> kilobytes) {
         std::getline(in, unit);
-        if (name == "MemAvailable:") {
-            unsigned long long bytes = kilobytes * 1024;
-            return bytes > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max()
-                                                              : static_cast<DWORD>(bytes);
-        }
+        if (name == "MemAvailable:")
+            return kilobytes * 1024;
     }
     return 0;
+}
+
+DWORD GetFreeSpace(UINT /*flags*/) {
+    return static_cast<DWORD>(std::min<std::uint64_t>(GetFreeSpace64(), std::numeric_limits<DWORD>::max()));
 }
 
 UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
