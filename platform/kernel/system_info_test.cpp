@@ -30,8 +30,9 @@ TEST_F(SystemInfoTest, FlagsAreEnhancedModeOnA486WithACoprocessor) {
     EXPECT_FALSE(flags & (WF_STANDARD | WF_CPU086 | WF_CPU186 | WF_CPU286 | WF_CPU386 | WF_LARGEFRAME | WF_SMALLFRAME));
     EXPECT_GT(GetFreeSpace(0), 0u);
     EXPECT_GE(GetFreeSpace64(), 1024u);
-    if (GetFreeSpace64() > 0x100000000ull + 0x10000000ull)
+    if (GetFreeSpace64() > 0x100000000ull + 0x10000000ull) {
         EXPECT_EQ(GetFreeSpace(0), 0xFFFFFFFFu) << "held to the ceiling, not wrapped";
+    }
 }
 
 TEST_F(SystemInfoTest, WindowsDirectoryIsCopiedOnlyWhenItFits) {
