@@ -106,6 +106,13 @@ LRESULT DEMOPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (code == BN_CLICKED)
                 DialogBox(g_instance, "OPTIONS", hwnd, OPTIONSPROC);
             return 0;
+        case IDOK:
+            // Enter where no control takes it: what the default button does.
+            DialogBox(g_instance, "OPTIONS", hwnd, OPTIONSPROC);
+            return 0;
+        case IDCANCEL:
+            setStatus("Key: Esc");
+            return 0;
         case IDC_QUIT:
             if (code == BN_CLICKED)
                 DestroyWindow(hwnd);
@@ -197,8 +204,13 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     UpdateWindow(hwnd);
 
     MSG msg;
+    HWND list = GetDlgItem(hwnd, IDC_LIST);
     while (GetMessage(&msg, 0, 0, 0)) {
-        if (IsDialogMessage(hwnd, &msg))
+        // Enter in the list box is the list's own key (Shift+Enter is
+        // reported from there); every other key goes through the dialog
+        // keys, so that Tab, Enter, Esc and the mnemonics work.
+        bool listEnter = msg.hwnd == list && msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN;
+        if (!listEnter && IsDialogMessage(hwnd, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
