@@ -104,11 +104,27 @@ void set_up(ServiceState& state)
 
 fs::path prefix_directory()
 {
+    fs::path named;
     if (const char* prefix = std::getenv("PALVERN_PREFIX"); prefix && *prefix)
-        return fs::path(prefix);
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-        return fs::path(config) / "palvern";
-    return fs::path(home_directory()) / ".config" / "palvern";
+        named = prefix;
+    else if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        named = fs::path(config) / "palvern";
+    else
+        named = fs::path(home_directory()) / ".config" / "palvern";
+    if (named.is_absolute())
+        return named;
+    // A relative name is taken from the directory the program started in,
+    // once: the host directory moves with the DOS current directory.
+    static fs::path lastNamed;
+    static fs::path lastAbsolute;
+    if (named != lastNamed) {
+        std::error_code ec;
+        lastNamed = named;
+        lastAbsolute = fs::absolute(named, ec);
+        if (ec)
+            lastAbsolute = named;
+    }
+    return lastAbsolute;
 }
 
 fs::path windows_directory_host()
