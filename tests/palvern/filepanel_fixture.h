@@ -73,3 +73,95 @@ public:
         utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
 };
+
+// ---- Palvern itself on the headless front-end ---------------------------------
+
+#include "filepanel/file_list.h"
+#include "menus/menu_config.h"
+#include "platform/api.h"
+#include "platform/headless/box_script.h"
+#include "platform/headless/harness.h"
+#include "platform/user/window_support.h"
+#include "shell/settings.h"
+#include "shell/shell_state.h"
+
+// One run of Palvern on a DrivePrefix: the settings file is written to
+// C:\WINDOWS\PALVERN.INI, the host working directory (and so the start
+// directory) is the given host directory, and the boxes are answered by the
+// script. The program is stopped when the run ends.
+class PalvernRun {
+public:
+    explicit PalvernRun(DrivePrefix& prefix) : m_prefix(prefix), m_harness({100, 35})
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            m_savedCwd = cwd;
+        m_savedTmux = std::getenv("TMUX") ? std::getenv("TMUX") : "";
+        unsetenv("TMUX");
+    }
+
+    ~PalvernRun()
+    {
+        if (m_harness.programRunning())
+            m_harness.stop();
+        platform::setWaitHook({});
+        if (!m_savedCwd.empty() && chdir(m_savedCwd.c_str()) != 0) {
+        }
+        if (!m_savedTmux.empty())
+            setenv("TMUX", m_savedTmux.c_str(), 1);
+    }
+
+    PalvernRun(const PalvernRun&) = delete;
+    PalvernRun& operator=(const PalvernRun&) = delete;
+
+    std::filesystem::path windows() const { return m_prefix.root() / "prefix" / "drive_c" / "WINDOWS"; }
+
+    void settings(const std::string& text) { TestPrefix::write(windows() / "PALVERN.INI", text); }
+
+    // Starts Palvern with the host directory `start` as its start directory.
+    void start(const std::filesystem::path& start, const std::string& commandLine = {})
+    {
+        // Every run begins as a fresh program would.
+        Shell = ShellState{};
+        UserSettings = Settings{};
+        static_cast<MenuTables&>(Menus) = MenuTables{};
+        Menus.MenuBar = 0;
+        for (int i = 0; i < FUNCTION_KEY_COUNT; ++i)
+            KeyTable[i].Label = std::string(KEY_LABEL_LENGTH, ' ');
+        if (chdir(start.c_str()) != 0)
+            ADD_FAILURE() << "cannot enter " << start;
+        platform::dos::reset_services();
+        m_harness.start(WinMain, ProgramResources(), commandLine, SW_SHOWNORMAL, "PALVERN");
+        m_harness.call([this] { platform::setWaitHook([this] { m_script.onWait(); }); });
+        m_harness.runUntilIdle();
+    }
+
+    platform::headless::Harness& harness() { return m_harness; }
+    platform::headless::BoxScript& script() { return m_script; }
+
+    // The lines of the file list, and its status line.
+    std::vector<std::string> listLines() { return m_harness.listItems(Shell.FileListBox); }
+    std::vector<std::string> entryLines()
+    {
+        std::vector<std::string> lines = listLines();
+        lines.resize(lines.size() >= DriveLineCount ? lines.size() - DriveLineCount : 0);
+        return lines;
+    }
+    std::vector<std::string> driveLines()
+    {
+        std::vector<std::string> lines = listLines();
+        std::size_t entries = lines.size() >= DriveLineCount ? lines.size() - DriveLineCount : 0;
+        return std::vector<std::string>(lines.begin() + static_cast<long>(entries), lines.end());
+    }
+    std::string statusText() { return m_harness.windowText(Shell.StatusLine); }
+
+    // Runs f inside the program and waits until it is idle again.
+    void call(std::function<void()> f) { m_harness.call(std::move(f)); }
+
+private:
+    DrivePrefix& m_prefix;
+    platform::headless::Harness m_harness;
+    platform::headless::BoxScript m_script;
+    std::string m_savedCwd;
+    std::string m_savedTmux;
+};

@@ -1,0 +1,314 @@
+// The file list of a running Palvern: its lines, orders and summary, drives,
+// and moving between directories.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "tests/palvern/filepanel_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::headless::SeenBox;
+
+const std::string A0 = "\xA0";
+const std::string AD = "\xAD";
+
+std::string Dir(const char* name12, const char* rest) { return std::string(" ") + name12 + "    <Dir>" + rest; }
+std::string File(const char* name12, const char* size8, const char* rest)
+{
+    return A0 + name12 + " " + size8 + rest;
+}
+
+std::string Settings(const std::string& options)
+{
+    return "[OPTIONS]\n" + options + "\n[ITEMS]\nITEM {&Files}\n{&About}{}{}{}{ABOUT}\n";
+}
+
+class FileListFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        disk = prefix.addDrive('d', "disk");
+        work = disk / "work";
+        DrivePrefix::directory(work / "sub", 1993, 4, 7, 9, 5, 30);
+        DrivePrefix::file(work / "abc", 10, 1992, 12, 31, 0, 15, 0);
+        DrivePrefix::file(work / "abc.txt", 1234, 1992, 12, 31, 12, 15, 0);
+        DrivePrefix::file(work / "abcd", 0, 1992, 12, 31, 13, 15, 2);
+        DrivePrefix::file(work / "ro.dat", 1048576 - 1244 - 7, 2024, 3, 9, 8, 0, 0);
+        DrivePrefix::file(work / ".secret", 7, 1999, 2, 3, 23, 59, 58);  // a dot file is hidden
+        chmod((work / "ro.dat").c_str(), 0444);
+    }
+
+    std::vector<std::string> expectedByName() const
+    {
+        return {
+            Dir("SUB         ", "  04/07/93  09:05.30a  ...D."),
+            File("abc         ", "      10", "  12/31/92  00:15.00a  ....A"),
+            File("abc.txt     ", "    1234", "  12/31/92  12:15.00a  ....A"),
+            File("abcd        ", "       0", "  12/31/92  01:15.02p  ....A"),
+            File("ro.dat      ", " 1047325", "  03/09/24  08:00.00a  R...A"),
+        };
+    }
+
+    DrivePrefix prefix;
+    fs::path disk;
+    fs::path work;
+};
+
+// The short name of the dot file is the layer's; find it by its size.
+std::vector<std::string> WithoutSecret(std::vector<std::string> lines, std::string* secret)
+{
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        if (it->size() == ENTRY_LINE_LENGTH && it->substr(14, 8) == "       7") {
+            *secret = *it;
+            lines.erase(it);
+            break;
+        }
+    }
+    return lines;
+}
+
+TEST_F(FileListFlow, StartDirectoryListedLineForLine)
+{
+    PalvernRun run(prefix);
+    run.settings(Settings("IgnoreDrives=c"));
+    run.start(work);
+    ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
+
+    std::string secret;
+    std::vector<std::string> lines = WithoutSecret(run.entryLines(), &secret);
+    EXPECT_EQ(lines, expectedByName());
+    // The dot file: hidden, lower case, its date and the 11:59 p.m. hour.
+    ASSERT_FALSE(secret.empty());
+    EXPECT_EQ(secret.substr(0, 1), A0);
+    EXPECT_EQ(secret.substr(22), "  02/03/99  11:59.58p  .H..A");
+
+    // IgnoreDrives=c leaves drive D alone at the end.
+    std::vector<std::string> drives = run.driveLines();
+    ASSERT_EQ(drives.size(), 1u);
+    EXPECT_EQ(drives[0].substr(0, 14), AD + "[=D=] Fixed  ");
+    EXPECT_EQ(DriveLineCount, 1);
+
+    EXPECT_EQ(run.statusText(), "  Contains:  1 subdirectory and 5 files totalling 1024.00 KB");
+}
+
+TEST_F(FileListFlow, TheThreeSortOrders)
+{
+    const struct {
+        const char* sortMethod;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"SortMethod=1", {"SUB", "abc", "abc.txt", "abcd", "ro.dat"}},
+        {"SortMethod=2", {"SUB", "abc", "abcd", "ro.dat", "abc.txt"}},
+        {"SortMethod=3", {"SUB", "ro.dat", "abcd", "abc.txt", "abc"}},
+        {"SortMethod=9", {"SUB", "abc", "abc.txt", "abcd", "ro.dat"}},
+    };
+    fs::remove(work / ".secret");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sortMethod);
+        PalvernRun run(prefix);
+        run.settings(Settings(c.sortMethod));
+        run.start(work);
+        std::vector<std::string> names;
+        for (const std::string& line : run.entryLines()) {
+            ListLineFields f = ParseListLine(line);
+            names.push_back(f.Extension.empty() ? f.Name : f.Name + "." + f.Extension);
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST_F(FileListFlow, EqualDateKeysKeepTheOrderFound)
+{
+    fs::path same = disk / "same";
+    for (const char* name : {"same.zz", "same.aa", "same.mm", "same.bb"})
+        DrivePrefix::file(same / name, 1, 1995, 1, 1, 10, 0, 0);
+
+    // The order the file system gives them in.
+    std::vector<std::string> found;
+    {
+        PalvernRun probe(prefix);
+        probe.settings(Settings("SortMethod=3"));
+        probe.start(same);
+        dos_find_t entry;
+        for (int rc = dos_findfirst("*.*", 0x37, &entry); rc == 0; rc = dos_findnext(&entry)) {
+            std::string name = entry.name;
+            if (name[0] == '.')
+                continue;
+            for (char& ch : name)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            found.push_back(name);
+        }
+        std::vector<std::string> shown;
+        for (const std::string& line : probe.entryLines()) {
+            ListLineFields f = ParseListLine(line);
+            shown.push_back(f.Name + "." + f.Extension);
+        }
+        EXPECT_EQ(shown, found);
+    }
+    EXPECT_EQ(found.size(), 4u);
+}
+
+TEST_F(FileListFlow, SummarySingularFormsAndTheMegabyteBoundary)
+{
+    fs::path one = disk / "one";
+    DrivePrefix::directory(one / "only", 1990, 1, 1, 0, 0, 0);
+    DrivePrefix::file(one / "mega.bin", 1048576, 1990, 1, 1, 0, 0, 0);
+    PalvernRun run(prefix);
+    run.settings(Settings(""));
+    run.start(one);
+    EXPECT_EQ(run.statusText(), "  Contains:  1 subdirectory and 1 file totalling 1024.00 KB");
+
+    std::ofstream(one / "mega.bin", std::ios::app) << "+";
+    run.call([] { RefreshFileList(1); });
+    EXPECT_EQ(run.statusText(), "  Contains:  1 subdirectory and 1 file totalling 1.00 MB");
+
+    // Without the summary the status line keeps what it shows.
+    run.call([] { SetWindowText(Shell.StatusLine, "kept"); });
+    run.call([] { RefreshFileList(0); });
+    EXPECT_EQ(run.statusText(), "kept");
+}
+
+TEST_F(FileListFlow, VolumeLineComesFirstInALabelledRoot)
+{
+    DrivePrefix::write(disk / ".windows-label", "FIXTURE");
+    PalvernRun run(prefix);
+    run.settings(Settings("SortMethod=3"));
+    run.start(disk);
+    std::vector<std::string> lines = run.entryLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "  <Volume> FIXTURE      ");
+}
+
+TEST_F(FileListFlow, ChangeDirectoryUpAndDownAndToAnotherDrive)
+{
+    prefix.addDrive('e', "other");
+    DrivePrefix::file(prefix.root() / "other" / "e.txt", 1, 1990, 1, 1, 0, 0, 0);
+    PalvernRun run(prefix);
+    run.settings(Settings("IgnoreDrives=C"));
+    run.start(work);
+
+    int rc = 1;
+    run.call([&] { rc = ChangeDirectory(Shell.CurrentDirectory, "SUB", Shell.MainWindow); });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Shell.CurrentDirectory, "D:\\WORK\\SUB");
+    EXPECT_EQ(Shell.ShownPath, "D:\\WORK\\SUB");
+    EXPECT_EQ(run.harness().windowText(Shell.PathLabel), "D:\\WORK\\SUB");
+    EXPECT_EQ(run.entryLines().size(), 0u);
+    EXPECT_EQ(run.statusText(), "  Contains:  0 subdirectories and 0 files totalling 0.00 KB");
+    EXPECT_EQ(run.harness().focus(), Shell.FileListBox);
+
+    run.call([&] { rc = ChangeDirectory(Shell.CurrentDirectory, "..", Shell.MainWindow); });
+    EXPECT_EQ(Shell.CurrentDirectory, "D:\\WORK");
+    EXPECT_EQ(run.entryLines().size(), 6u);
+
+    run.call([&] { rc = ChangeDirectory(Shell.CurrentDirectory, "E:", Shell.MainWindow); });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Shell.CurrentDirectory, "E:\\");
+    EXPECT_EQ(run.entryLines().size(), 1u);
+    EXPECT_TRUE(Shell.CurrentDriveFixed);
+    EXPECT_TRUE(run.script().unanswered().empty());
+}
+
+TEST_F(FileListFlow, MissingDirectoryOnAnotherDrive)
+{
+    prefix.addDrive('e', "other");
+    PalvernRun run(prefix);
+    run.settings(Settings(""));
+    run.script().whenBox("Bad Directory", "OK");
+    run.start(work);
+    std::vector<std::string> before = run.listLines();
+
+    int rc = 0;
+    run.call([&] { rc = ChangeDirectory(Shell.CurrentDirectory, "E:\\NOWHERE", Shell.MainWindow); });
+    EXPECT_EQ(rc, -1);
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    const SeenBox& box = run.script().seen()[0];
+    EXPECT_EQ(box.caption, "Bad Directory");
+    EXPECT_EQ(box.text, "Cannot locate specified directory.");
+    EXPECT_EQ(box.icon, platform::dialogs::BoxIcon::Exclamation);
+    // The drive change stays: when the window has the focus again, it shows
+    // the current directory of drive E.
+    unsigned drive = 0;
+    dos_getdrive(&drive);
+    EXPECT_EQ(drive, 5u);
+    EXPECT_EQ(Shell.CurrentDirectory, "E:\\");
+    EXPECT_TRUE(run.entryLines().empty());
+    EXPECT_NE(run.listLines(), before);
+    EXPECT_EQ(run.statusText(), "");
+}
+
+TEST_F(FileListFlow, VanishedDirectoryAndDrive)
+{
+    fs::path gone = disk / "gone";
+    fs::create_directories(gone);
+    prefix.link('e', (prefix.root() / "no-target").string());
+    PalvernRun run(prefix);
+    run.settings(Settings("Beep=1"));
+    run.start(gone);
+    EXPECT_EQ(Shell.CurrentDirectory, "D:\\GONE");
+    // Drive E points nowhere: no line for it.
+    for (const std::string& line : run.driveLines())
+        EXPECT_NE(line.substr(0, 6), AD + "[=E");
+
+    fs::remove(gone);
+    run.call([] { RefreshFileList(1); });
+    EXPECT_TRUE(run.entryLines().empty());
+    EXPECT_EQ(run.statusText(), "  Cannot read this directory: it is no longer there");
+    EXPECT_FALSE(run.driveLines().empty());
+
+    // Changing to the drive without a target beeps and changes nothing.
+    int beeps = run.harness().beeps();
+    int rc = 0;
+    run.call([&] { rc = ChangeDirectory(Shell.CurrentDirectory, "E:", Shell.MainWindow); });
+    EXPECT_EQ(rc, -1);
+    EXPECT_GT(run.harness().beeps(), beeps);
+    EXPECT_EQ(Shell.CurrentDirectory, "D:\\GONE");
+    EXPECT_TRUE(run.script().seen().empty());
+}
+
+TEST_F(FileListFlow, FocusCheckReadsTheDirectoryOnlyAfterAChange)
+{
+    PalvernRun run(prefix);
+    run.settings(Settings(""));
+    run.start(work);
+    std::uint32_t listed = Shell.ListSignature;
+    std::uint64_t reads = DirectoryReadCount();
+    std::uint32_t now = 0;
+    run.call([&] { now = DirectorySignature(); });
+    EXPECT_EQ(now, listed);
+    EXPECT_EQ(DirectoryReadCount(), reads);
+
+    DrivePrefix::file(work / "later.txt", 5, 2001, 1, 1, 0, 0, 0);
+    run.call([&] { now = DirectorySignature(); });
+    EXPECT_NE(now, listed);
+    EXPECT_EQ(DirectoryReadCount(), reads + 1);
+}
+
+TEST(InsertSortedLine, BinaryInsertionKeepsTiesInArrivalOrder)
+{
+    DrivePrefix prefix;
+    PalvernRun run(prefix);
+    run.settings(Settings("SortMethod=3"));
+    run.start(prefix.addDrive('d', "empty"));
+    // Lines built by hand: same date key for b.2 and a.1 (base names differ),
+    // then ties in date and name.
+    auto line = [](const char* name12, const char* date) {
+        return File(name12, "       1", (std::string("  ") + date + "  10:00.00a  ....A").c_str());
+    };
+    std::vector<std::string> arrivals = {
+        line("old         ", "01/01/90"), line("tie.z       ", "06/06/96"), line("new         ", "01/01/05"),
+        line("tie.a       ", "06/06/96"), line("mid         ", "03/03/93"), line("tie.m       ", "06/06/96"),
+    };
+    run.call([&] {
+        SendMessage(Shell.FileListBox, LB_RESETCONTENT, 0, 0);
+        DriveLineCount = 0;
+        for (const std::string& l : arrivals)
+            InsertSortedLine(l.c_str());
+    });
+    std::vector<std::string> expected = {arrivals[2], arrivals[1], arrivals[3], arrivals[5], arrivals[4], arrivals[0]};
+    EXPECT_EQ(run.listLines(), expected);
+}
+
+}  // namespace
