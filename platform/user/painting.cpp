@@ -286,6 +286,15 @@ void presentScreen() {
             caret = std::make_pair(col, row);
     }
     scr.setCaret(caret);
+    // Where the person works, for a front-end that shows only part of the screen.
+    auto cellsOf = [](const Window* w) -> std::optional<CellRect> {
+        if (!w || !isVisibleOnScreen(*w))
+            return std::nullopt;
+        RECT r = windowScreenRect(*w);
+        return CellRect{floorDiv(r.left, kCellWidth), floorDiv(r.top, kCellHeight),
+                        floorDiv(r.right + kCellWidth - 1, kCellWidth), floorDiv(r.bottom + kCellHeight - 1, kCellHeight)};
+    };
+    scr.setFocusArea(cellsOf(findWindow(s.active)), cellsOf(findWindow(s.focus)));
     frontEnd()->present(scr);
 }
 
