@@ -80,7 +80,7 @@ void insertSorted(HWND list, const std::string& line, char* scratch) {
     }
     long lo = 0, hi = count - 1;
     while (true) {
-        long mid = (lo + hi) / 2;
+        long mid = (lo + hi + 1) / 2;
         if (mid == lo) {
             SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(lo), reinterpret_cast<LPARAM>(scratch));
             long at = compareLines(line.c_str(), scratch) == -1 ? lo : lo + 1;
@@ -92,10 +92,6 @@ void insertSorted(HWND list, const std::string& line, char* scratch) {
             hi = mid - 1;
         else
             lo = mid + 1;
-        if (lo > hi) {
-            SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(lo), reinterpret_cast<LPARAM>(line.c_str()));
-            return;
-        }
     }
 }
 

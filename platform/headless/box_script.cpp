@@ -157,7 +157,14 @@ bool BoxScript::onWait() {
         if (!m_seen[index].pressed.empty() && !ruleFor(m_seen[index].caption))
             return false;
     }
-    return answer(box, index);
+    if (!answer(box, index))
+        return false;
+    // What the press did may need the loop to look again (a dialog that
+    // stays open has posted nothing): an empty message wakes it.
+    auto windows = topLevelWindows();
+    if (!windows.empty())
+        PostMessage(windows.front(), WM_NULL, 0, 0);
+    return true;
 }
 
 std::vector<SeenBox> BoxScript::unanswered() const {

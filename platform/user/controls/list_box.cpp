@@ -26,7 +26,9 @@ struct ListBoxState : WindowObject {
     std::vector<int> tabStops;  // in cells
 };
 
-ListBoxState* stateOf(HWND hwnd) { return windowObjectAs<ListBoxState>(hwnd); }
+// Only this procedure sets the object of a list box window, so the cast
+// needs no check (LB_GETTEXT runs it for every line a search reads).
+ListBoxState* stateOf(HWND hwnd) { return static_cast<ListBoxState*>(windowObject(hwnd)); }
 
 int visibleRows(HWND hwnd) { return std::max(1, clientRows(hwnd)); }
 
@@ -70,7 +72,7 @@ void paintList(HWND hwnd, HDC hdc) {
         if (index >= m.count())
             break;
         const auto& item = m.items().at(index);
-        std::string line = tabs ? expandTabs(item.text, s->tabStops) : item.text;
+        std::string line = tabs ? expandTabs(std::string(item.text.view()), s->tabStops) : std::string(item.text.view());
         std::size_t first = static_cast<std::size_t>(s->firstColumn);
         line = first < line.size() ? line.substr(first) : std::string();
         if (static_cast<int>(line.size()) < cols)
@@ -383,7 +385,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         long index = static_cast<long>(wParam);
         if (index < 0 || static_cast<std::size_t>(index) >= s->model.count())
             return LB_ERR;
-        const std::string& text = s->model.items().at(static_cast<std::size_t>(index)).text;
+        std::string_view text = s->model.items().at(static_cast<std::size_t>(index)).text.view();
         if (lParam) {
             auto* out = reinterpret_cast<char*>(lParam);
             std::memcpy(out, text.data(), text.size());

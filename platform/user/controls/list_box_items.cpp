@@ -1,20 +1,96 @@
 #include "platform/user/controls/list_box_items.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace platform::controls {
 
-ListBoxItems::Place ListBoxItems::locate(std::size_t index) const {
-    // The last chunk whose first line is at or before `index`.
-    auto it = std::upper_bound(m_starts.begin(), m_starts.end(), index);
-    std::size_t chunk = static_cast<std::size_t>(std::distance(m_starts.begin(), it)) - 1;
-    return {chunk, index - m_starts[chunk]};
+ItemText ListBoxItems::makeText(std::string_view text) {
+    ItemText t;
+    t.size = static_cast<std::uint32_t>(text.size());
+    if (t.size > ItemText::kInline) {
+        t.heap = new char[t.size + 1];
+        std::memcpy(t.heap, text.data(), t.size);
+        t.heap[t.size] = '\0';
+    } else {
+        std::memcpy(t.inlineChars, text.data(), t.size);
+        t.inlineChars[t.size] = '\0';
+    }
+    return t;
 }
 
-void ListBoxItems::renumberFrom(std::size_t chunk) {
-    for (std::size_t c = chunk; c < m_chunks.size(); ++c)
-        m_starts[c] = c == 0 ? 0 : m_starts[c - 1] + m_chunks[c - 1].size();
+void ListBoxItems::freeText(ItemText& text) {
+    if (text.size > ItemText::kInline)
+        delete[] text.heap;
+    text.size = 0;
+    text.inlineChars[0] = '\0';
+}
+
+ListBoxItems::ListBoxItems(ListBoxItems&& other) noexcept
+    : m_chunks(std::move(other.m_chunks)),
+      m_sums(std::move(other.m_sums)),
+      m_size(other.m_size),
+      m_selectedCount(other.m_selectedCount) {
+    other.m_chunks.clear();
+    other.m_sums.clear();
+    other.m_size = other.m_selectedCount = 0;
+    other.m_lastChunk = kNone;
+}
+
+ListBoxItems& ListBoxItems::operator=(ListBoxItems&& other) noexcept {
+    if (this != &other) {
+        clear();
+        m_chunks = std::move(other.m_chunks);
+        m_sums = std::move(other.m_sums);
+        m_lastChunk = kNone;
+        m_size = other.m_size;
+        m_selectedCount = other.m_selectedCount;
+        other.m_chunks.clear();
+        other.m_sums.clear();
+        other.m_size = other.m_selectedCount = 0;
+        other.m_lastChunk = kNone;
+    }
+    return *this;
+}
+
+ListBoxItems::~ListBoxItems() { clear(); }
+
+ListBoxItems::Place ListBoxItems::locate(std::size_t index) const {
+    if (m_lastChunk != kNone && index >= m_lastStart && index - m_lastStart < m_chunks[m_lastChunk].size())
+        return {m_lastChunk, index - m_lastStart};
+    // Descend the tree: the largest prefix of chunks whose lines all come
+    // before `index`.
+    std::size_t pos = 0, rest = index;
+    std::size_t step = 1;
+    while (step * 2 <= m_chunks.size())
+        step *= 2;
+    for (; step > 0; step /= 2) {
+        if (pos + step <= m_chunks.size() && m_sums[pos + step] <= rest) {
+            pos += step;
+            rest -= m_sums[pos];
+        }
+    }
+    m_lastChunk = pos;
+    m_lastStart = index - rest;
+    return {pos, rest};
+}
+
+void ListBoxItems::rebuildSums() {
+    m_sums.assign(m_chunks.size() + 1, 0);
+    for (std::size_t i = 1; i <= m_chunks.size(); ++i) {
+        m_sums[i] += m_chunks[i - 1].size();
+        std::size_t parent = i + (i & (~i + 1));
+        if (parent <= m_chunks.size())
+            m_sums[parent] += m_sums[i];
+    }
+    m_lastChunk = kNone;
+}
+
+void ListBoxItems::addToSums(std::size_t chunk, long delta) {
+    for (std::size_t i = chunk + 1; i <= m_chunks.size(); i += i & (~i + 1))
+        m_sums[i] = static_cast<std::size_t>(static_cast<long>(m_sums[i]) + delta);
+    m_lastChunk = kNone;
 }
 
 const ListBoxItem& ListBoxItems::at(std::size_t index) const {
@@ -29,19 +105,25 @@ ListBoxItem& ListBoxItems::mutableAt(std::size_t index) {
 
 void ListBoxItems::setData(std::size_t index, std::uint32_t data) { mutableAt(index).data = data; }
 
-void ListBoxItems::setText(std::size_t index, std::string text) { mutableAt(index).text = std::move(text); }
+void ListBoxItems::setText(std::size_t index, std::string_view text) {
+    auto& item = mutableAt(index);
+    ItemText fresh = makeText(text);
+    freeText(item.text);
+    item.text = fresh;
+}
 
-void ListBoxItems::insert(std::size_t index, ListBoxItem item) {
+void ListBoxItems::insert(std::size_t index, std::string_view text, std::uint32_t data, bool selected) {
+    ListBoxItem item{makeText(text), data, selected};
     if (item.selected)
         ++m_selectedCount;
     if (m_chunks.empty()) {
         m_chunks.emplace_back();
         m_chunks.back().reserve(kMaxChunk);
-        m_starts.push_back(0);
+        rebuildSums();
     }
     Place p = index == m_size ? Place{m_chunks.size() - 1, m_chunks.back().size()} : locate(index);
     auto& chunk = m_chunks[p.chunk];
-    chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(p.offset), std::move(item));
+    chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(p.offset), item);
     ++m_size;
     if (chunk.size() > kMaxChunk) {
         // Split in halves, so that appending and inserting in the middle both
@@ -49,12 +131,13 @@ void ListBoxItems::insert(std::size_t index, ListBoxItem item) {
         std::vector<ListBoxItem> upper;
         upper.reserve(kMaxChunk);
         auto half = chunk.begin() + static_cast<std::ptrdiff_t>(chunk.size() / 2);
-        std::move(half, chunk.end(), std::back_inserter(upper));
+        upper.insert(upper.end(), half, chunk.end());
         chunk.erase(half, chunk.end());
         m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(p.chunk) + 1, std::move(upper));
-        m_starts.insert(m_starts.begin() + static_cast<std::ptrdiff_t>(p.chunk) + 1, 0);
+        rebuildSums();
+    } else {
+        addToSums(p.chunk, 1);
     }
-    renumberFrom(p.chunk + 1);
 }
 
 void ListBoxItems::erase(std::size_t index) {
@@ -62,22 +145,26 @@ void ListBoxItems::erase(std::size_t index) {
     auto& chunk = m_chunks[p.chunk];
     if (chunk[p.offset].selected)
         --m_selectedCount;
+    freeText(chunk[p.offset].text);
     chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(p.offset));
     --m_size;
     if (chunk.empty()) {
         m_chunks.erase(m_chunks.begin() + static_cast<std::ptrdiff_t>(p.chunk));
-        m_starts.erase(m_starts.begin() + static_cast<std::ptrdiff_t>(p.chunk));
-        renumberFrom(p.chunk);
+        rebuildSums();
     } else {
-        renumberFrom(p.chunk + 1);
+        addToSums(p.chunk, -1);
     }
 }
 
 void ListBoxItems::clear() {
+    for (auto& chunk : m_chunks)
+        for (auto& item : chunk)
+            freeText(item.text);
     m_chunks.clear();
-    m_starts.clear();
+    m_sums.clear();
     m_size = 0;
     m_selectedCount = 0;
+    m_lastChunk = kNone;
 }
 
 void ListBoxItems::setSelected(std::size_t index, bool selected) {
@@ -121,10 +208,13 @@ void ListBoxItems::clearSelection() {
 
 std::vector<std::size_t> ListBoxItems::selectedIndexes(std::size_t limit) const {
     std::vector<std::size_t> out;
-    for (std::size_t c = 0; c < m_chunks.size() && out.size() < limit && out.size() < m_selectedCount; ++c)
+    std::size_t start = 0;
+    for (std::size_t c = 0; c < m_chunks.size() && out.size() < limit && out.size() < m_selectedCount; ++c) {
         for (std::size_t o = 0; o < m_chunks[c].size() && out.size() < limit; ++o)
             if (m_chunks[c][o].selected)
-                out.push_back(m_starts[c] + o);
+                out.push_back(start + o);
+        start += m_chunks[c].size();
+    }
     return out;
 }
 

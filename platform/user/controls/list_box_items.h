@@ -4,40 +4,69 @@
 // LB_GETTEXT about log2(n) times and placed with LB_INSERTSTRING at an
 // explicit index. Both must therefore stay cheap at a hundred thousand lines.
 // The lines live in a chunked sequence: short vectors of at most kMaxChunk
-// lines, with the index of each chunk's first line kept in a parallel vector.
-// Finding line i is a binary search over the chunk starts; inserting or
-// erasing moves at most one chunk's lines and renumbers the chunk starts
-// after it, so no call touches every line.
+// lines, with the chunk sizes summed in a Fenwick tree. Finding line i is a
+// descent of the tree; inserting or erasing moves at most one chunk's lines
+// and updates log(chunks) sums (a chunk that splits or empties rebuilds the
+// tree, once per many inserts), so no call touches every line.
 //
 // The count of selected lines is kept up to date so that LB_GETSELCOUNT does
 // not walk the list either.
+//
+// A line's text is kept inside the line itself when it is short enough (file
+// list lines are), so that reading a line during a binary search touches one
+// place in memory rather than two.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::controls {
 
+// A line's text: inline up to kInline characters, on the heap beyond. It is
+// a plain value, so the lines of a chunk move with one memmove; ListBoxItems
+// owns the heap part and frees it.
+struct ItemText {
+    static constexpr std::size_t kInline = 51;
+
+    std::uint32_t size = 0;
+    union {
+        char inlineChars[kInline + 1] = {};
+        char* heap;
+    };
+
+    const char* data() const { return size > kInline ? heap : inlineChars; }
+    std::string_view view() const { return {data(), size}; }
+    operator std::string_view() const { return view(); }
+};
+
 struct ListBoxItem {
-    std::string text;
+    ItemText text;
     std::uint32_t data = 0;
     bool selected = false;
 };
 
 class ListBoxItems {
 public:
+    ListBoxItems() = default;
+    ListBoxItems(const ListBoxItems&) = delete;
+    ListBoxItems& operator=(const ListBoxItems&) = delete;
+    ListBoxItems(ListBoxItems&& other) noexcept;
+    ListBoxItems& operator=(ListBoxItems&& other) noexcept;
+    ~ListBoxItems();
+
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
     // Indexes must be below size(); the callers check bounds and answer LB_ERR.
     const ListBoxItem& at(std::size_t index) const;
     void setData(std::size_t index, std::uint32_t data);
-    void setText(std::size_t index, std::string text);
+    void setText(std::size_t index, std::string_view text);
 
     // Inserts before `index` (index == size() appends).
-    void insert(std::size_t index, ListBoxItem item);
+    void insert(std::size_t index, std::string_view text, std::uint32_t data = 0, bool selected = false);
     void erase(std::size_t index);
     void clear();
 
@@ -51,20 +80,29 @@ public:
     std::vector<std::size_t> selectedIndexes(std::size_t limit) const;
 
 private:
-    static constexpr std::size_t kMaxChunk = 512;
+    static constexpr std::size_t kMaxChunk = 128;
 
     struct Place {
         std::size_t chunk;
         std::size_t offset;
     };
     Place locate(std::size_t index) const;
-    void renumberFrom(std::size_t chunk);
+    void rebuildSums();
+    void addToSums(std::size_t chunk, long delta);
     ListBoxItem& mutableAt(std::size_t index);
+    static ItemText makeText(std::string_view text);
+    static void freeText(ItemText& text);
 
     std::vector<std::vector<ListBoxItem>> m_chunks;
-    std::vector<std::size_t> m_starts;  // index of the first line of each chunk
+    std::vector<std::size_t> m_sums;  // Fenwick tree of the chunk sizes, 1-based
     std::size_t m_size = 0;
     std::size_t m_selectedCount = 0;
+    // The chunk of the last line found and the index of its first line: the
+    // last steps of a binary search stay inside one chunk. Any change of the
+    // chunks forgets it.
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    mutable std::size_t m_lastChunk = kNone;
+    mutable std::size_t m_lastStart = 0;
 };
 
 }  // namespace platform::controls

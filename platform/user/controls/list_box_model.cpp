@@ -48,7 +48,7 @@ long ListBoxModel::insertString(long index, std::string text) {
         index = static_cast<long>(m_items.size());
     if (index < 0 || static_cast<std::size_t>(index) > m_items.size())
         return kListError;
-    m_items.insert(static_cast<std::size_t>(index), ListBoxItem{std::move(text)});
+    m_items.insert(static_cast<std::size_t>(index), text);
     // The single selection stays on its line; the caret and the scroll
     // position stay where they are, so a list built from empty shows its top
     // with the caret on the first line.
@@ -90,14 +90,14 @@ void ListBoxModel::clampPositions() {
 long ListBoxModel::getText(long index, std::string& out) const {
     if (!valid(index))
         return kListError;
-    out = m_items.at(static_cast<std::size_t>(index)).text;
+    out = std::string(m_items.at(static_cast<std::size_t>(index)).text.view());
     return static_cast<long>(out.size());
 }
 
 long ListBoxModel::getTextLength(long index) const {
     if (!valid(index))
         return kListError;
-    return static_cast<long>(m_items.at(static_cast<std::size_t>(index)).text.size());
+    return static_cast<long>(m_items.at(static_cast<std::size_t>(index)).text.size);
 }
 
 long ListBoxModel::getSel(long index) const {

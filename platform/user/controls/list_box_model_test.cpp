@@ -192,16 +192,22 @@ TEST(ListBoxModel, CaretScrollsIntoView) {
 // The chunked storage against a plain vector, through many random inserts,
 // erases and selection changes across chunk boundaries.
 TEST(ListBoxItems, AgreesWithAVectorUnderRandomEdits) {
+    struct Ref {
+        std::string text;
+        bool selected;
+    };
     ListBoxItems items;
-    std::vector<ListBoxItem> ref;
+    std::vector<Ref> ref;
     std::mt19937 rng(7);
     for (int step = 0; step < 8000; ++step) {
         int op = static_cast<int>(rng() % 10);
         if (op < 6 || ref.empty()) {
             std::size_t at = rng() % (ref.size() + 1);
-            ListBoxItem it{std::to_string(step), static_cast<std::uint32_t>(step), rng() % 3 == 0};
-            items.insert(at, it);
-            ref.insert(ref.begin() + static_cast<std::ptrdiff_t>(at), it);
+            // Every fifth text is too long to be held inline.
+            std::string text = std::to_string(step) + (step % 5 == 0 ? std::string(60, 'x') : "");
+            bool selected = rng() % 3 == 0;
+            items.insert(at, text, static_cast<std::uint32_t>(step), selected);
+            ref.insert(ref.begin() + static_cast<std::ptrdiff_t>(at), Ref{text, selected});
         } else if (op < 8) {
             std::size_t at = rng() % ref.size();
             items.erase(at);
@@ -220,7 +226,7 @@ TEST(ListBoxItems, AgreesWithAVectorUnderRandomEdits) {
     std::size_t selected = 0;
     std::vector<std::size_t> expectSel;
     for (std::size_t i = 0; i < ref.size(); ++i) {
-        ASSERT_EQ(items.at(i).text, ref[i].text) << i;
+        ASSERT_EQ(items.at(i).text.view(), ref[i].text) << i;
         ASSERT_EQ(items.at(i).selected, ref[i].selected) << i;
         if (ref[i].selected) {
             ++selected;

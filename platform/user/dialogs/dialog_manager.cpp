@@ -27,6 +27,26 @@ struct DialogState : WindowObject {
     HWND savedFocus = 0;
 };
 
+// What a modal loop needs to know of its dialog. It lives on the loop's
+// stack, so it outlasts the dialog window should a procedure destroy it.
+struct ModalRun {
+    HWND dialog = 0;
+    bool ended = false;
+    int result = 0;
+};
+
+std::vector<ModalRun*>& modalRuns() {
+    static std::vector<ModalRun*> runs;
+    return runs;
+}
+
+ModalRun* runOf(HWND dialog) {
+    for (ModalRun* r : modalRuns())
+        if (r->dialog == dialog)
+            return r;
+    return nullptr;
+}
+
 struct DialogCreation {
     DialogProc proc;
     Modality modality;
@@ -366,31 +386,38 @@ int runModalDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner, Dial
         return -1;
     scope.dialog = dialog;
     auto* s = stateOf(dialog);
-    if (!s->ended) {
+    ModalRun run{dialog, s->ended, s->result};
+    int quitResult = s->quitResult;
+    modalRuns().push_back(&run);
+    struct Unregister {
+        ModalRun* run;
+        ~Unregister() { std::erase(modalRuns(), run); }
+    } unregister{&run};
+
+    if (!run.ended) {
         if (scope.owner && IsWindowEnabled(scope.owner)) {
             EnableWindow(scope.owner, FALSE);
             scope.reenableOwner = true;
         }
         ShowWindow(dialog, SW_SHOWNORMAL);
         // The procedure may have set the focus while the dialog was hidden.
-        if (!contains(dialog, GetFocus()) && IsWindow(s->savedFocus))
+        if (IsWindow(dialog) && !contains(dialog, GetFocus()) && IsWindow(s->savedFocus))
             SetFocus(s->savedFocus);
         UpdateWindow(dialog);
     }
-    while (IsWindow(dialog) && !s->ended) {
+    while (!run.ended && IsWindow(dialog)) {
         MSG msg;
         if (!GetMessage(&msg, 0, 0, 0)) {
             PostQuitMessage(static_cast<int>(msg.wParam));
-            return IsWindow(dialog) ? s->quitResult : IDCANCEL;
+            return run.ended ? run.result : quitResult;
         }
         if (!IsDialogMessage(dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
     }
-    if (!IsWindow(dialog))
-        return -1;  // destroyed by someone else before it ended
-    return s->result;
+    // A dialog destroyed from outside before it ended has no result.
+    return run.ended ? run.result : -1;
 }
 
 }  // namespace platform::dialogs
@@ -446,6 +473,10 @@ void EndDialog(HWND dialog, int result) {
         return;
     s->ended = true;
     s->result = result;
+    if (ModalRun* run = platform::dialogs::runOf(dialog)) {
+        run->ended = true;
+        run->result = result;
+    }
     if (s->modality == Modality::Modal) {
         // The modal loop sees the flag after this message; the empty message
         // wakes it should EndDialog come from outside any dispatch.

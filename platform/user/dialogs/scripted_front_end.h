@@ -3,6 +3,7 @@
 // runs: an input event, a pause that moves the clock on (so timers fall
 // due), or an action. A loop that would wait with nothing left to do fails
 // the test and posts WM_QUIT, so every nested loop unwinds instead of hanging.
+// A poll (a deadline already passed) takes nothing from the script.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,6 +52,11 @@ public:
     int beeps() const { return m_beeps; }
 
     std::optional<InputEvent> waitInput(std::optional<Clock::time_point> deadline) override {
+        // USER polls with a deadline that has already passed; the script
+        // moves on only when the program really waits, so each step meets a
+        // program that has done everything the step before caused.
+        if (deadline && *deadline <= m_now)
+            return std::nullopt;
         while (!m_steps.empty()) {
             Step step = std::move(m_steps.front());
             m_steps.pop_front();
