@@ -6,8 +6,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/dos/paths.h"
@@ -341,6 +343,39 @@ bool holds_line_break(LPCSTR text)
     return text && std::strpbrk(text, "\r\n") != nullptr;
 }
 
+// Holds the directory of a settings file while one write reads, changes and
+// replaces the file, so that two tasks writing at once both keep their
+// change. A holder that keeps it for more than a few seconds is not waited
+// for any longer.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& file)
+    {
+        const std::size_t slash = file.rfind('/');
+        const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+        m_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            if (flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~DirectoryLock()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 // Writes `bytes` to a sibling temporary file and renames it over `path`.
 bool replace_file(const std::string& path, const std::string& bytes, const struct stat* old)
 {
@@ -460,6 +495,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
             return FALSE;
         target = resolved.string();
     }
+    platform::kernel::DirectoryLock lock(target);
     struct stat st {};
     const bool exists = stat(target.c_str(), &st) == 0;
     std::string bytes;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "platform/dos/dos_test_support.h"
 #include "platform/dos/dos.h"
@@ -252,6 +253,46 @@ TEST(ProfileText, EditsAreByteExact)
     EXPECT_EQ(text.bytes(), "[a]\nx=1\r\n[b]\r\ny=2\n");
     text.set("A", "X", &value);
     EXPECT_EQ(text.bytes(), "[a]\nX=2\r\n[b]\r\ny=2\n");
+}
+
+}  // namespace
+
+namespace {
+
+class ProfileWriters : public platform::dos::testing::TestPrefix {};
+
+TEST_F(ProfileWriters, TasksWritingAtOnceKeepEveryChange)
+{
+    write_bytes(windows() / "SHARED.INI", "[common]\r\nkeep=1\r\n");
+    constexpr int kTasks = 6;
+    constexpr int kKeys = 25;
+    std::vector<pid_t> children;
+    for (int task = 0; task < kTasks; ++task) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failures = 0;
+            for (int key = 0; key < kKeys; ++key) {
+                const std::string name = "t" + std::to_string(task) + "k" + std::to_string(key);
+                if (!WritePrivateProfileString("common", name.c_str(), "1", "SHARED.INI"))
+                    ++failures;
+            }
+            _exit(failures);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int task = 0; task < kTasks; ++task) {
+        for (int key = 0; key < kKeys; ++key) {
+            const std::string name = "t" + std::to_string(task) + "k" + std::to_string(key);
+            EXPECT_EQ(GetPrivateProfileInt("common", name.c_str(), 0, "SHARED.INI"), 1u) << name;
+        }
+    }
+    EXPECT_EQ(GetPrivateProfileInt("common", "keep", 0, "SHARED.INI"), 1u);
 }
 
 }  // namespace
