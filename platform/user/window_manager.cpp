@@ -428,8 +428,11 @@ void activateWindow(HWND hwnd, WORD how) {
         next = topLevelOf(next);
     HWND target = next ? next->handle : 0;
     if (target == s.active) {
-        if (next)
+        if (next) {
             moveToTop(*next);
+            if (!next->minimized && (!s.focus || !isDescendantOrSelf(target, s.focus)))
+                SetFocus(target);
+        }
         return;
     }
     HWND old = s.active;
@@ -983,10 +986,12 @@ BOOL ShowWindow(HWND hwnd, int showCommand) {
         if ((w = again()))
             showNow(*w);
         if ((w = again())) {
+            // An icon stays active when no other window can take over.
+            HWND next = state().active == hwnd ? successorOf(hwnd) : 0;
             if (showCommand == SW_SHOWMINIMIZED)
                 activateWindow(hwnd, WA_ACTIVE);
-            else if (state().active == hwnd)
-                activateWindow(successorOf(hwnd), WA_ACTIVE);
+            else if (next)
+                activateWindow(next, WA_ACTIVE);
         }
         break;
     case SW_SHOWMAXIMIZED:

@@ -1,0 +1,148 @@
+// Showing, minimizing to the icon line and restoring with the restore query;
+// the busy cursor's marker; FlashWindow; input to a disabled window.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/api.h"
+#include "platform/headless/harness.h"
+#include "platform/user/resources.h"
+
+namespace {
+
+using platform::headless::Harness;
+
+struct Seen {
+    HWND main = 0;
+    int queries = 0;
+    BOOL allowOpen = FALSE;
+    int keys = 0;
+};
+Seen g_seen;
+
+LRESULT IconProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_QUERYOPEN:
+        ++g_seen.queries;
+        return g_seen.allowOpen;
+    case WM_KEYDOWN:
+        ++g_seen.keys;
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+int IconWinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = IconProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(instance, "Main");
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = "IconMain";
+    RegisterClass(&wc);
+    g_seen.main = CreateWindow("IconMain", "Shell", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 16, 16,
+                               30 * 8, 8 * 16, 0, 0, instance, nullptr);
+    ShowWindow(g_seen.main, show);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return 0;
+}
+
+const platform::ResourceTable& Resources() {
+    static const platform::ResourceTable table = [] {
+        platform::ResourceTable t;
+        t.icons.push_back({"Main", "PV"});
+        t.cursors.push_back({"Sleepy", "Busy"});
+        return t;
+    }();
+    return table;
+}
+
+class ShowStates : public ::testing::Test {
+protected:
+    void SetUp() override { g_seen = Seen{}; }
+    Harness h{{60, 20}};
+};
+
+TEST_F(ShowStates, MinimizedWindowIsAnIconRestoredOnlyWhenTheQueryAllows) {
+    h.start(IconWinMain, Resources(), "", SW_SHOWMINIMIZED);
+    EXPECT_TRUE(IsIconic(g_seen.main));
+    EXPECT_EQ(h.row(19).substr(0, 10), "[PV Shell]") << h.text();
+    EXPECT_EQ(h.row(1).find("Shell"), std::string::npos) << "nothing of the window but its icon";
+    EXPECT_EQ(GetFocus(), 0) << "an icon has no focus";
+
+    h.doubleClick(2, 19);
+    EXPECT_EQ(g_seen.queries, 1);
+    EXPECT_TRUE(IsIconic(g_seen.main)) << "the program refused";
+
+    g_seen.allowOpen = TRUE;
+    h.key(VK_RETURN);  // Enter on the active icon asks the same
+    EXPECT_EQ(g_seen.queries, 2);
+    EXPECT_FALSE(IsIconic(g_seen.main));
+    EXPECT_NE(h.row(1).find("Shell"), std::string::npos) << h.text();
+    EXPECT_EQ(h.row(19).substr(0, 10), std::string(10, ' ')) << "the icon line is empty again";
+    EXPECT_EQ(GetFocus(), g_seen.main);
+
+    // The system menu minimizes it again; its Restore entry brings it back.
+    h.key(VK_SPACE, platform::ModAlt);
+    h.key('N');
+    EXPECT_TRUE(IsIconic(g_seen.main));
+    h.key(VK_SPACE, platform::ModAlt);
+    h.key('R');
+    EXPECT_FALSE(IsIconic(g_seen.main));
+    EXPECT_EQ(g_seen.queries, 3);
+}
+
+TEST_F(ShowStates, BusyCursorShowsItsMarkerInTheActiveCaption) {
+    h.start(IconWinMain, Resources());
+    HCURSOR arrow = 0, busy = 0;
+    h.call([&] {
+        arrow = LoadCursor(0, IDC_ARROW);
+        busy = LoadCursor(GetWindowWord(g_seen.main, GWW_HINSTANCE), "Sleepy");
+    });
+    ASSERT_NE(busy, 0);
+    EXPECT_EQ(h.find("Busy"), std::nullopt);
+    // The marker must show at once, before the program waits again.
+    bool shownAtOnce = false;
+    h.call([&] {
+        SetCursor(busy);
+        shownAtOnce = h.contains("Busy");
+    });
+    EXPECT_TRUE(shownAtOnce);
+    EXPECT_EQ(h.find("Busy")->second, 1) << h.text();
+    h.call([&] { SetCursor(arrow); });
+    EXPECT_FALSE(h.contains("Busy"));
+    EXPECT_EQ(LoadCursor(GetWindowWord(g_seen.main, GWW_HINSTANCE), "NoSuchCursor"), 0);
+}
+
+TEST_F(ShowStates, FlashWindowInvertsTheCaption) {
+    h.start(IconWinMain, Resources());
+    auto title = h.find("Shell");
+    ASSERT_TRUE(title);
+    platform::Rgb active = h.cell(title->first, title->second).bg;
+    h.call([&] { FlashWindow(g_seen.main, TRUE); });
+    EXPECT_NE(h.cell(title->first, title->second).bg, active);
+    h.call([&] { FlashWindow(g_seen.main, FALSE); });
+    EXPECT_EQ(h.cell(title->first, title->second).bg, active);
+}
+
+TEST_F(ShowStates, DisabledWindowGetsNoInputAndBeeps) {
+    h.start(IconWinMain, Resources());
+    h.key('A');
+    EXPECT_EQ(g_seen.keys, 1);
+    h.call([&] { EnableWindow(g_seen.main, FALSE); });
+    int beeps = h.beeps();
+    h.key('A');
+    h.click(5, 3);
+    EXPECT_EQ(g_seen.keys, 1);
+    EXPECT_EQ(h.beeps(), beeps + 2);
+}
+
+}  // namespace
