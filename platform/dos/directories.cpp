@@ -241,7 +241,12 @@ int dos_setfileattr(const char* path, unsigned attrib)
 {
     if (!path)
         return fail(DOS_ERROR_INVALID_PARAMETER);
-    auto host = host_file(path, PathKind::File);
+    auto dos = resolve_dos_path(path, PathKind::File);
+    if (!dos)
+        return fail(dos.error());
+    if (dos->is_root())
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    auto host = host_file(*dos);
     if (!host)
         return fail(host.error());
     if (!host->exists)

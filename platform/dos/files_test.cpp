@@ -323,6 +323,7 @@ TEST_F(DosFiles, ReadOnlyIsTheWriteBits)
     EXPECT_EQ(stat_of(drive_c() / "dir").st_mode, before);
     ASSERT_EQ(dos_getfileattr("C:\\DIR", &attrib), 0);
     EXPECT_EQ(attrib, DOS_A_RDONLY | DOS_A_SUBDIR);
+    EXPECT_EQ(dos_setfileattr("C:\\", DOS_A_HIDDEN), -1) << "a root has no attributes to set";
 }
 
 TEST_F(DosFiles, StoredAttributesAndTheArchiveBit)
