@@ -70,6 +70,16 @@ void press(HWND dialog, int id, HWND button) {
 
 }  // namespace
 
+BoxScript::~BoxScript() {
+    if (m_installed)
+        setWaitHook({});
+}
+
+void BoxScript::install() {
+    setWaitHook([this] { onWait(); });
+    m_installed = true;
+}
+
 BoxScript& BoxScript::whenBox(std::string caption, std::string button, int times) {
     m_rules.push_back({std::move(caption), std::move(button), 0, {}, times});
     return *this;

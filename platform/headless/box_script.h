@@ -41,6 +41,15 @@ enum class Unexpected : std::uint8_t {
 
 class BoxScript {
 public:
+    BoxScript() = default;
+    BoxScript(const BoxScript&) = delete;
+    BoxScript& operator=(const BoxScript&) = delete;
+    ~BoxScript();
+
+    // Hangs the script on USER's wait hook (after the harness has been made,
+    // since making it resets USER); the destructor takes it off again.
+    void install();
+
     struct FieldSetting {
         int id = 0;
         std::optional<std::string> text;  // WM_SETTEXT
@@ -86,6 +95,7 @@ private:
     std::vector<SeenBox> m_seen;
     std::vector<std::pair<HWND, std::size_t>> m_met;  // open boxes already recorded
     Unexpected m_unexpected = Unexpected::Leave;
+    bool m_installed = false;
 };
 
 }  // namespace platform::headless

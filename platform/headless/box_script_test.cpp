@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "platform/headless/harness.h"
 #include "platform/user/dialogs/scripted_front_end.h"
 #include "platform/user/resources.h"
 
@@ -65,13 +66,12 @@ class BoxScriptTest : public WindowSystemFixture {
 protected:
     void SetUp() override {
         WindowSystemFixture::SetUp();
-        setWaitHook([this] { script.onWait(); });
+        script.install();
         instance = createInstance(resources(), "TEST");
         g_pattern.clear();
         g_confirm = 0;
     }
     void TearDown() override {
-        setWaitHook({});
         destroyInstance(instance);
         WindowSystemFixture::TearDown();
     }
@@ -141,4 +141,29 @@ TEST_F(BoxScriptTest, ARuleForAMissingButtonLeavesTheBox) {
     EXPECT_EQ(script.unanswered().size(), 1u);
     MSG msg;
     EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));  // the guard's quit
+}
+
+namespace {
+
+int boxProgram(HINSTANCE, HINSTANCE, LPSTR, int) {
+    int first = MessageBox(0, "Logging will be shut off.", "Log File Problem", MB_OK);
+    int second = MessageBox(0, "Delete it?", "Log File Advisory...", MB_OKCANCEL | MB_ICONINFORMATION);
+    return first * 10 + second;
+}
+
+}  // namespace
+
+// The script on a program run by the harness, on the program's own thread.
+TEST(BoxScriptWithHarness, AnswersTheBoxesOfAProgram) {
+    Harness harness;
+    BoxScript script;
+    script.install();
+    script.whenBox("Log File Problem", "OK").whenBox("Log File Advisory...", "Cancel");
+    static const ResourceTable none;
+    harness.start(boxProgram, none);
+    harness.runUntilIdle();
+    EXPECT_EQ(harness.exitCode(), std::optional<int>(IDOK * 10 + IDCANCEL));
+    ASSERT_EQ(script.seen().size(), 2u);
+    EXPECT_EQ(script.seen()[1].icon, dialogs::BoxIcon::Information);
+    EXPECT_EQ(script.seen()[1].pressed, "Cancel");
 }
