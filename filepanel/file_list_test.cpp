@@ -169,7 +169,11 @@ TEST_F(ListingTest, DriveLinesSkipIgnoredAndVanishedDrives)
     EXPECT_EQ(lines[2].substr(0, 14), AD + "[=D=] Fixed  ");
     EXPECT_EQ(lines[1][lines[1].size() - 3], '.');
 
-    EXPECT_EQ(BuildDriveLines("AC"), std::vector<std::string>{lines[2]});
+    // The free space moves as other programs write, so only the start of a
+    // fixed drive's line is compared.
+    std::vector<std::string> onlyD = BuildDriveLines("AC");
+    ASSERT_EQ(onlyD.size(), 1u);
+    EXPECT_EQ(onlyD[0].substr(0, 14), AD + "[=D=] Fixed  ");
     EXPECT_TRUE(BuildDriveLines("ACD").empty());
 }
 
