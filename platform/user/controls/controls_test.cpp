@@ -1,0 +1,206 @@
+// The edit, combo box, button and static windows, driven through the
+// headless harness as a user would: keys, clicks, and what shows on screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/harness.h"
+#include "platform/user/controls/combo_box.h"
+
+using namespace platform;
+using namespace platform::headless;
+
+namespace {
+
+struct Notice {
+    int id;
+    WORD code;
+    friend bool operator==(const Notice&, const Notice&) = default;
+};
+
+std::vector<Notice> g_notices;
+
+LRESULT parentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        g_notices.push_back({static_cast<int>(wParam), HIWORD(lParam)});
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+int count(WORD code, int id) {
+    int n = 0;
+    for (const auto& x : g_notices)
+        n += x.code == code && x.id == id;
+    return n;
+}
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_notices.clear();
+        WNDCLASS wc;
+        wc.lpfnWndProc = parentProc;
+        wc.lpszClassName = "ControlParent";
+        RegisterClass(&wc);
+        parent = CreateWindow("ControlParent", "Controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 560, 384, 0, 0, 0,
+                              nullptr);
+        ASSERT_NE(parent, 0);
+    }
+
+    HWND child(const char* cls, const char* text, DWORD style, int col, int row, int cols, int rows, int id) {
+        return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, col * 8, row * 16, cols * 8, rows * 16, parent,
+                            static_cast<HMENU>(id), 0, nullptr);
+    }
+
+    std::string text(HWND hwnd) {
+        char buffer[256];
+        GetWindowText(hwnd, buffer, sizeof buffer);
+        return buffer;
+    }
+
+    // The screen cell of a child's client point (in cells).
+    std::pair<int, int> cellOf(HWND hwnd, int col, int row) {
+        POINT p{col * 8, row * 16};
+        ClientToScreen(hwnd, &p);
+        return {p.x / 8, p.y / 16};
+    }
+
+    Harness harness;
+    HWND parent = 0;
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, EditTypesFoldsLimitsAndNotifies) {
+    HWND edit = child("EDIT", "", ES_UPPERCASE | ES_AUTOHSCROLL, 2, 2, 12, 1, 117);
+    SetFocus(edit);
+    harness.type("ab*.txt");
+    EXPECT_EQ(text(edit), "AB*.TXT");
+    EXPECT_EQ(count(EN_CHANGE, 117), 7);
+    EXPECT_TRUE(harness.contains("AB*.TXT"));
+
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+    SendMessage(edit, EM_LIMITTEXT, 3, 0);
+    harness.type("wxyz");  // replaces the selection, then stops at the limit
+    EXPECT_EQ(text(edit), "WXY");
+    EXPECT_GE(harness.beeps(), 1);
+
+    harness.key(VK_HOME);
+    harness.key(VK_RIGHT, ModShift);
+    harness.key(VK_DELETE);
+    EXPECT_EQ(text(edit), "XY");
+    harness.key(VK_BACK);  // nothing before the caret
+    EXPECT_EQ(text(edit), "XY");
+    harness.key(VK_END);
+    harness.key(VK_BACK);
+    EXPECT_EQ(text(edit), "X");
+
+    // A program's WM_SETTEXT keeps its case and puts the caret at the start.
+    SetWindowText(edit, "*.");
+    EXPECT_EQ(text(edit), "*.");
+    EXPECT_EQ(SendMessage(edit, EM_GETSEL, 0, 0), MAKELPARAM(0, 0));
+}
+
+TEST_F(ControlsTest, EditWithoutScrollingStopsAtItsEdge) {
+    HWND edit = child("EDIT", "", 0, 2, 2, 5, 1, 5);
+    SetFocus(edit);
+    harness.type("abcdefgh");
+    EXPECT_EQ(text(edit), "abcde");
+    HWND scrolling = child("EDIT", "", ES_AUTOHSCROLL, 2, 4, 5, 1, 6);
+    SetFocus(scrolling);
+    harness.type("abcdefgh");
+    EXPECT_EQ(text(scrolling), "abcdefgh");
+    EXPECT_TRUE(harness.contains("efgh"));  // scrolled to keep the caret in view
+}
+
+TEST_F(ControlsTest, ComboBoxListAndField) {
+    HWND combo = child("COMBOBOX", "", CBS_DROPDOWN | CBS_HASSTRINGS | CBS_AUTOHSCROLL, 2, 2, 20, 4, 104);
+    ASSERT_NE(combo, 0);
+    for (const char* s : {"oldest", "middle", "newest"})
+        SendMessage(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(harness.listItems(combo), (std::vector<std::string>{"newest", "middle", "oldest"}));
+
+    SetFocus(combo);
+    harness.type("dir");
+    char buffer[64];
+    SendMessage(combo, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+    EXPECT_STREQ(buffer, "dir");
+    EXPECT_EQ(count(CBN_EDITCHANGE, 104), 3);
+
+    // Down takes the list's next line into the field; that is no edit change.
+    harness.key(VK_DOWN);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(text(combo), "newest");
+    EXPECT_EQ(count(CBN_SELCHANGE, 104), 1);
+    EXPECT_EQ(count(CBN_EDITCHANGE, 104), 3);
+
+    // F4 opens the list over what lies below; a click on a line takes it and
+    // closes the list.
+    harness.key(VK_F4);
+    HWND list = GetDlgItem(combo, controls::kComboListId);
+    ASSERT_NE(list, 0);
+    EXPECT_TRUE(IsWindowVisible(list));
+    EXPECT_TRUE(harness.contains("oldest"));
+    auto [col, row] = cellOf(list, 0, 2);
+    harness.click(col, row);
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(text(combo), "oldest");
+
+    SendMessage(combo, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(text(combo), "oldest");  // the field keeps what it shows
+}
+
+TEST_F(ControlsTest, ButtonsClickCheckAndShowTheirState) {
+    HWND push = child("BUTTON", "&Delete", BS_PUSHBUTTON, 2, 2, 10, 1, 142);
+    HWND check = child("BUTTON", "Keep open", BS_AUTOCHECKBOX, 2, 4, 14, 1, 150);
+    HWND off = child("BUTTON", "Off", BS_PUSHBUTTON | WS_DISABLED, 2, 6, 10, 1, 151);
+    harness.runUntilIdle();
+
+    auto [pc, pr] = cellOf(push, 3, 0);
+    harness.click(pc, pr);
+    EXPECT_EQ(count(BN_CLICKED, 142), 1);
+    EXPECT_EQ(GetFocus(), push);
+
+    auto [cc, cr] = cellOf(check, 1, 0);
+    harness.click(cc, cr);
+    EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 1);
+    EXPECT_TRUE(harness.contains("[X] Keep open"));
+    harness.key(VK_SPACE);  // the check box has the focus now
+    EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 0);
+    EXPECT_TRUE(harness.contains("[ ] Keep open"));
+    EXPECT_EQ(count(BN_CLICKED, 150), 2);
+
+    auto [oc, orow] = cellOf(off, 3, 0);
+    harness.click(oc, orow);
+    EXPECT_EQ(count(BN_CLICKED, 151), 0);  // a disabled window gets no input
+
+    // Pressed, dragged off and released elsewhere: no click.
+    harness.press(pc, pr);
+    harness.move(pc, pr + 3);
+    harness.release(pc, pr + 3);
+    EXPECT_EQ(count(BN_CLICKED, 142), 1);
+}
+
+TEST_F(ControlsTest, StaticTextAndAlignment) {
+    HWND status = child("STATIC", "", SS_LEFT | WS_BORDER, 2, 2, 30, 1, 16);
+    harness.runUntilIdle();
+    SetWindowText(status, "EXECUTING: NOTEPAD.EXE");
+    harness.runUntilIdle();
+    EXPECT_TRUE(harness.contains("EXECUTING: NOTEPAD.EXE"));
+    SetWindowText(status, "");
+    harness.runUntilIdle();
+    EXPECT_FALSE(harness.contains("EXECUTING"));
+    HWND right = child("STATIC", "RAM", SS_RIGHT, 2, 4, 10, 1, 17);
+    harness.runUntilIdle();
+    auto at = harness.find("RAM");
+    ASSERT_TRUE(at.has_value());
+    auto [col, row] = cellOf(right, 7, 0);
+    EXPECT_EQ(*at, (std::pair<int, int>{col, row}));
+}
