@@ -67,7 +67,11 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
     (void)showCommand;
     ResetInstallState();
     Install.Instance = instance;
-    if (!previousInstance && !RegisterInstallerClass(instance))
+    // Classes belong to a task here, so a second copy registers its own
+    // when the first copy's is not known to it.
+    WNDCLASS known{};
+    bool haveClass = previousInstance && GetClassInfo(instance, ClassName, &known);
+    if (!haveClass && !RegisterInstallerClass(instance))
         return 0;
     Install.ArrowCursor = LoadCursor(0, IDC_ARROW);
     Install.WaitCursor = LoadCursor(0, IDC_WAIT);
