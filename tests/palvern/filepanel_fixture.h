@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -18,10 +19,24 @@ class DrivePrefix : public TestPrefix {
 public:
     DrivePrefix()
     {
+        // The DOS services move the host working directory with the current
+        // directory; it goes back before the scratch directory is removed.
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            m_savedCwd = cwd;
         std::filesystem::create_directories(devices());
         std::filesystem::create_directories(root() / "prefix" / "drive_c" / "WINDOWS");
         link('c', "../drive_c");
     }
+
+    ~DrivePrefix()
+    {
+        if (!m_savedCwd.empty() && chdir(m_savedCwd.c_str()) != 0)
+            std::perror("chdir");
+    }
+
+    DrivePrefix(const DrivePrefix&) = delete;
+    DrivePrefix& operator=(const DrivePrefix&) = delete;
 
     std::filesystem::path devices() const { return root() / "prefix" / "dosdevices"; }
 
@@ -72,6 +87,9 @@ public:
         times[0].tv_nsec = times[1].tv_nsec = 0;
         utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
+
+private:
+    std::string m_savedCwd;
 };
 
 // ---- Palvern itself on the headless front-end ---------------------------------
