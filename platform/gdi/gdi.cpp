@@ -135,10 +135,14 @@ void fillCellRange(const DeviceContext& dc, const CellRange& range, Rgb bg) {
         }
 }
 
+struct Edges {
+    bool top = true, left = true, bottom = true, right = true;
+};
+
 // A one-pixel line drawn on the edge cells of a range, with characters that
 // sit where the line would: a macron along the top, an underscore along the
 // bottom, bars at the sides.
-void outlineCellRange(const DeviceContext& dc, const CellRange& range, Rgb fg) {
+void outlineCellRange(const DeviceContext& dc, const CellRange& range, Rgb fg, Edges edges = {}) {
     auto& scr = user::screen();
     auto mark = [&](int col, int row, std::uint8_t ch) {
         if (!cellAllowed(dc, col, row))
@@ -149,13 +153,16 @@ void outlineCellRange(const DeviceContext& dc, const CellRange& range, Rgb fg) {
         scr.set(col, row, cell);
     };
     for (int col = range.col0; col < range.col1; ++col) {
-        mark(col, range.row0, 0xAF);
-        if (range.row1 - 1 > range.row0)
+        if (edges.top)
+            mark(col, range.row0, 0xAF);
+        if (edges.bottom && range.row1 - 1 > range.row0)
             mark(col, range.row1 - 1, '_');
     }
     for (int row = range.row0; row < range.row1; ++row) {
-        mark(range.col0, row, '|');
-        mark(range.col1 - 1, row, '|');
+        if (edges.left)
+            mark(range.col0, row, '|');
+        if (edges.right)
+            mark(range.col1 - 1, row, '|');
     }
 }
 
@@ -655,8 +662,21 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     if (!hollow)
         fillCellRange(*dc, range, toRgb(color));
     GdiObject* pen = findObject(dc->st.pen);
-    if (pen && pen->kind == ObjectKind::Pen && !pen->hollow)
-        outlineCellRange(*dc, range, toRgb(pen->color));
+    if (pen && pen->kind == ObjectKind::Pen && !pen->hollow) {
+        // A line along the edge of a client area would sit beside the
+        // window's frame, which a cell already draws: it is left out rather
+        // than given a row or column of its own.
+        Edges edges;
+        if (dc->kind == DcKind::Client) {
+            RECT client{};
+            GetClientRect(dc->hwnd, &client);
+            edges.top = top > 0;
+            edges.left = left > 0;
+            edges.right = right < client.right;
+            edges.bottom = bottom < client.bottom;
+        }
+        outlineCellRange(*dc, range, toRgb(pen->color), edges);
+    }
     return TRUE;
 }
 

@@ -194,15 +194,21 @@ TEST_F(Painting, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
     HBRUSH green = CreateSolidBrush(RGB(0, 128, 0));
     HGDIOBJ old = SelectObject(hdc, green);
     EXPECT_FALSE(DeleteObject(green)) << "a brush in use is not deleted";
-    Rectangle(hdc, 0, 0, 6 * 8, 3 * 16);
+    Rectangle(hdc, 8, 16, 7 * 8, 4 * 16);
+    // Along the client area's edge the outline would only double the frame.
+    RECT client;
+    GetClientRect(main, &client);
+    Rectangle(hdc, 0, 5 * 16, client.right, client.bottom);
     SelectObject(hdc, old);
     ReleaseDC(main, hdc);
     EXPECT_TRUE(DeleteObject(green));
     h.runUntilIdle();
-    EXPECT_EQ(h.row(1).substr(1, 6), "|\xAF\xAF\xAF\xAF|");
-    EXPECT_EQ(h.row(2).substr(1, 6), "|    |");
-    EXPECT_EQ(h.row(3).substr(1, 6), "|____|");
-    EXPECT_EQ(h.cell(3, 2).bg, (platform::Rgb{0, 128, 0}));
+    EXPECT_EQ(h.row(2).substr(2, 6), "|\xAF\xAF\xAF\xAF|");
+    EXPECT_EQ(h.row(3).substr(2, 6), "|    |");
+    EXPECT_EQ(h.row(4).substr(2, 6), "|____|");
+    EXPECT_EQ(h.cell(4, 3).bg, (platform::Rgb{0, 128, 0}));
+    EXPECT_EQ(h.row(6).substr(1, 28), std::string(28, '\xAF')) << "only the top edge is inside the client area";
+    EXPECT_EQ(h.cell(1, 7).ch, ' ');
 }
 
 }  // namespace
