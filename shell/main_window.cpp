@@ -360,6 +360,7 @@ void RunConfiguredEntry(HWND, const MenuEntry&)
 LRESULT CreateMainControls(HWND window)
 {
     Shell.MainWindow = window;
+    g_startFailed = false;
     if (LoadMenuConfiguration(window) != 0) {
         if (Shell.ClockPanel)
             KillTimer(Shell.ClockPanel, IDT_CLOCK);

@@ -143,6 +143,10 @@ void HandleLoopMessage(MSG& msg)
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand)
 {
+    // The program-wide state begins afresh with every run of the program.
+    Shell = ShellState{};
+    UserSettings = Settings{};
+
     // A later copy uses the class the first one registered; on this layer
     // each copy is a process of its own, so it registers it where its own
     // process does not know it yet.

@@ -1,0 +1,502 @@
+// Palvern's frame through the headless front-end: the whole program started
+// on a fixture prefix, driven by keys and the mouse, checked on the screen,
+// on its windows and files, and on the boxes it showed.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/api.h"
+#include "platform/dos/prefix.h"
+#include "platform/headless/box_script.h"
+#include "platform/headless/harness.h"
+#include "platform/kernel/tasks.h"
+#include "platform/user/resources.h"
+#include "platform/user/window_support.h"
+#include "resources/PALVERN.H"
+#include "shell/shell_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::headless::BoxScript;
+using platform::headless::Harness;
+using platform::headless::SeenBox;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The options and menus most tests run with; tests that need more options
+// put them before kBaseOptions.
+#define BASE_OPTIONS \
+    "WinClose=0\n" \
+    "User1={Help}{}{}{}{HELP}\n" \
+    "User5={Copy files}{}{}{}{TCOPY}\n"
+#define BASE_ITEMS \
+    "[ITEMS]\n" \
+    "ITEM {&File}\n" \
+    "{E&xit}{}{}{}{EXIT}\n"
+const char* const kBaseIni = "[OPTIONS]\n" BASE_OPTIONS BASE_ITEMS;
+
+// A prefix whose drive C holds C:\WORK\SRC and the Windows directory; the
+// program starts in C:\ unless a test changes directory first.
+class FrameFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/palvern-frame-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        m_prefix = m_root / "prefix";
+        m_driveC = m_prefix / "drive_c";
+        m_windows = m_driveC / "WINDOWS";
+        fs::create_directories(m_windows);
+        fs::create_directories(m_driveC / "WORK" / "SRC");
+        // Drives C and D only, so that the drive lines do not depend on the host.
+        fs::create_directories(m_prefix / "dosdevices");
+        fs::create_directories(m_root / "ddisk");
+        fs::create_symlink("../drive_c", m_prefix / "dosdevices" / "c:");
+        fs::create_symlink(m_root / "ddisk", m_prefix / "dosdevices" / "d:");
+        if (const char* tmux = std::getenv("TMUX"))
+            m_savedTmux = tmux;
+        ::unsetenv("TMUX");
+        ::setenv("PALVERN_PREFIX", m_prefix.c_str(), 1);
+        m_savedCwd = fs::current_path();
+        fs::current_path(m_driveC);
+        platform::dos::reset_services();
+    }
+
+    void TearDown() override
+    {
+        m_harness.reset();
+        platform::setWaitHook({});
+        fs::current_path(m_savedCwd);
+        platform::dos::reset_services();
+        ::unsetenv("PALVERN_PREFIX");
+        if (!m_savedTmux.empty())
+            ::setenv("TMUX", m_savedTmux.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    void Ini(const std::string& text) { WriteText(m_windows / "PALVERN.INI", text); }
+
+    // This test process as the session's only task: the root copy.
+    void RegisterAsOnlyTask()
+    {
+        platform::kernel::TaskEntry self;
+        self.pid = ::getpid();
+        self.kind = platform::kernel::TaskKind::Layer;
+        self.module = "PALVERN.EXE";
+        ASSERT_TRUE(platform::kernel::TaskRegistry::forSession().add(self));
+    }
+
+    // Another live task in the session, so that this copy is not the root.
+    void RegisterOtherTask()
+    {
+        platform::kernel::TaskEntry other;
+        other.pid = ::getppid();
+        other.kind = platform::kernel::TaskKind::Started;
+        other.module = "SHELL.EXE";
+        ASSERT_TRUE(platform::kernel::TaskRegistry::forSession().add(other));
+    }
+
+    // A second copy of Palvern: one that the layer gives a previous instance.
+    static int AnotherCopy(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
+    {
+        return WinMain(instance, static_cast<HINSTANCE>(instance + 1), commandLine, show);
+    }
+
+    // Starts in the given directory of drive C.
+    void StartIn(const char* directory, const std::string& commandLine = {})
+    {
+        dos_chdrive(3);
+        ASSERT_EQ(dos_chdir(directory), 0) << directory;
+        Start(commandLine);
+    }
+
+    void Start(const std::string& commandLine = {}, platform::WinMainFunction entry = WinMain)
+    {
+        m_harness.reset();  // one harness at a time: each owns the current front-end
+        m_harness = std::make_unique<Harness>(platform::CellSize{80, 30});
+        // A new harness starts USER afresh, wait hook included.
+        platform::setWaitHook([this] { m_script.onWait(); });
+        m_harness->start(entry, ProgramResources(), commandLine, SW_SHOWNORMAL, "PALVERN");
+        m_harness->runUntilIdle();
+    }
+
+    Harness& H() { return *m_harness; }
+
+    HWND MainWindow() const
+    {
+        for (HWND w : m_harness->windows())
+            if (m_harness->className(w) == PALVERN_CLASS_NAME)
+                return w;
+        return 0;
+    }
+
+    HWND Control(int id) const { return m_harness->findControl(MainWindow(), id); }
+
+    // The screen cell where text first shows, or a failure.
+    std::pair<int, int> At(std::string_view text) const
+    {
+        auto place = m_harness->find(text);
+        EXPECT_TRUE(place.has_value()) << "no \"" << text << "\" on\n" << m_harness->text();
+        return place.value_or(std::pair<int, int>{0, 0});
+    }
+
+    std::string Current() const { return Shell.CurrentDirectory; }
+
+    // A press and release of the left button at a screen cell, delivered to
+    // the main window in its client coordinates (the pixel centre of the cell).
+    void ClickOnMainWindow(int col, int row)
+    {
+        H().call([&] {
+            POINT origin{0, 0};
+            ClientToScreen(MainWindow(), &origin);
+            const WORD x = static_cast<WORD>(col * 8 + 4 - origin.x);
+            const WORD y = static_cast<WORD>(row * 16 + 8 - origin.y);
+            SendMessage(MainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            SendMessage(MainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        });
+    }
+
+    // Moves the file list's focus line to the line holding text, by keys.
+    void SelectLine(std::string_view text)
+    {
+        const std::vector<std::string> lines = H().listItems(Control(IDC_FILELIST));
+        std::size_t index = 0;
+        while (index < lines.size() && lines[index].find(text) == std::string::npos)
+            ++index;
+        ASSERT_LT(index, lines.size()) << text;
+        H().key(VK_HOME);
+        for (std::size_t i = 0; i < index; ++i)
+            H().key(VK_DOWN);
+    }
+
+    fs::path m_root, m_prefix, m_driveC, m_windows, m_savedCwd;
+    std::string m_savedTmux;
+    BoxScript m_script;
+    std::unique_ptr<Harness> m_harness;
+};
+
+// The caption names the role; only the root copy offers reboot and restart
+// in its system menu.
+TEST_F(FrameFlow, CaptionAndSystemMenuFollowTheRole)
+{
+    struct Case {
+        const char* name;
+        bool otherTask;  // a second live task in the session
+        bool previous;   // another copy of Palvern runs
+        const char* pvCaption;
+        const char* caption;
+        bool rootEntries;
+    };
+    const Case cases[] = {
+        {"root", false, false, "", " Palvern 2.10a [ROOT]", true},
+        {"main", true, false, "", " Palvern 2.10a [MAIN]", false},
+        {"additional", true, true, "", " Palvern 2.10a [ADDL]", false},
+        {"root with both flags", false, true, "", " Palvern 2.10a [ROOT]", true},
+        {"main with PVCaption", true, false, "My Desk", " Palvern 2.10a [MAIN] - My Desk", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::kernel::TaskRegistry::forSession().clear();
+        if (c.otherTask)
+            RegisterOtherTask();
+        Ini(std::string("[OPTIONS]\nWinClose=0\nPVCaption=") + c.pvCaption + "\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n");
+        Start({}, c.previous ? AnotherCopy : WinMain);
+        ASSERT_NE(MainWindow(), 0) << H().text();
+        EXPECT_EQ(H().windowText(MainWindow()), c.caption);
+        EXPECT_TRUE(H().contains(std::string(c.caption).substr(1))) << H().text();
+        std::vector<UINT> ids;
+        H().call([&] {
+            HMENU menu = GetSystemMenu(MainWindow(), FALSE);
+            for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                ids.push_back(GetMenuItemID(menu, i));
+        });
+        auto has = [&](UINT id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+        EXPECT_EQ(has(IDM_REBOOT), c.rootEntries);
+        EXPECT_EQ(has(IDM_RESTART), c.rootEntries);
+        EXPECT_TRUE(has(IDM_CMDLINE));
+        H().stop();
+    }
+}
+
+// Pressing and releasing on a component of the path line changes to it; on
+// the last component nothing changes. (The messages go to the main window as
+// the path label passes the mouse through to it.)
+TEST_F(FrameFlow, PathLabelClickCutsAtTheComponent)
+{
+    Ini(kBaseIni);
+    StartIn("C:\\WORK\\SRC");
+    ASSERT_EQ(Current(), "C:\\WORK\\SRC");
+    const auto [col, row] = At("C:\\WORK\\SRC");
+
+    ClickOnMainWindow(col + 9, row);  // the R of SRC
+    EXPECT_EQ(Current(), "C:\\WORK\\SRC");
+
+    ClickOnMainWindow(col + 4, row);  // the O of WORK
+    EXPECT_EQ(Current(), "C:\\WORK");
+    EXPECT_EQ(H().windowText(Control(IDC_PATHLABEL)), "C:\\WORK");
+    EXPECT_EQ(Shell.ShownPath, "C:\\WORK");
+
+    ClickOnMainWindow(col + 1, row);  // the colon: the root keeps its backslash
+    EXPECT_EQ(Current(), "C:\\");
+    EXPECT_EQ(H().windowText(Control(IDC_PATHLABEL)), "C:\\");
+}
+
+// Releasing on the Esc label flashes it and goes to the parent directory.
+TEST_F(FrameFlow, EscLabelClickGoesToTheParent)
+{
+    Ini(kBaseIni);
+    StartIn("C:\\WORK\\SRC");
+    const auto [col, row] = At("Parent Directo");
+    ClickOnMainWindow(col + 2, row);
+    EXPECT_EQ(Current(), "C:\\WORK");
+    EXPECT_FALSE(H().contains("CHANGING")) << H().text();
+}
+
+// Ctrl+Shift+letter in the file list changes drive without a status
+// message; the letter alone does not.
+TEST_F(FrameFlow, CtrlShiftLetterChangesDrive)
+{
+    Ini(kBaseIni);
+    StartIn("C:\\WORK");
+    H().key('D');
+    EXPECT_EQ(Current(), "C:\\WORK");
+    H().key('D', platform::ModCtrl | platform::ModShift);
+    EXPECT_EQ(Current(), "D:\\");
+    EXPECT_EQ(H().windowText(Control(IDC_PATHLABEL)), "D:\\");
+    EXPECT_FALSE(H().contains("CHANGING")) << H().text();
+    H().key('Q', platform::ModCtrl | platform::ModShift);  // no such drive: the list says so, we stay
+    EXPECT_EQ(Current(), "D:\\");
+}
+
+// Regaining the focus rebuilds the list only when the directory changed
+// meanwhile; a rebuild drops the tags, so a kept tag shows there was none.
+TEST_F(FrameFlow, FocusCheckRebuildsOnlyWhenTheDirectoryChanged)
+{
+    Ini(kBaseIni);
+    StartIn("C:\\WORK");
+    const HWND list = Control(IDC_FILELIST);
+    H().call([&] { SendMessage(list, LB_SETSEL, TRUE, 0); });
+    H().call([&] { SendMessage(MainWindow(), WM_SETFOCUS, 0, 0); });
+    EXPECT_EQ(H().listSelection(list), std::vector<int>{0});
+
+    WriteText(m_driveC / "WORK" / "new.txt", "fresh");
+    H().call([&] { SendMessage(MainWindow(), WM_SETFOCUS, 0, 0); });
+    EXPECT_TRUE(H().listSelection(list).empty());
+    bool listed = false;
+    for (const std::string& line : H().listItems(list))
+        listed = listed || line.find("new.txt") != std::string::npos;
+    EXPECT_TRUE(listed);
+}
+
+// Enter opens a directory line, Esc goes back up, Enter on a drive line
+// changes drive; each says so in the status line, which the log keeps.
+TEST_F(FrameFlow, EnterOpensTheLineAndEscGoesToTheParent)
+{
+    Ini("[OPTIONS]\nLogActive=1\nLogFilePath=C:\\PV.LOG\n" BASE_OPTIONS BASE_ITEMS);
+    StartIn("C:\\WORK");
+    H().key(VK_HOME);  // SRC, the first line
+    H().key(VK_RETURN);
+    EXPECT_EQ(Current(), "C:\\WORK\\SRC");
+    H().key(VK_ESCAPE);
+    EXPECT_EQ(Current(), "C:\\WORK");
+    H().key(VK_END);  // the last line: drive D
+    H().key(VK_RETURN);
+    EXPECT_EQ(Current(), "D:\\");
+
+    const std::string log = ReadText(m_driveC / "pv.log");
+    std::vector<std::string> entries;
+    for (std::size_t at = log.find(" - "); at != std::string::npos; at = log.find(" - ", at + 1))
+        entries.push_back(log.substr(at + 3, log.find('\r', at) - at - 3));
+    EXPECT_EQ(entries, (std::vector<std::string>{"CHANGING: to SRC.", "CHANGING: to Parent Directory",
+                                                 "CHANGING: to drive D:"}))
+        << log;
+}
+
+// A file opens through its WIN.INI association, "^" standing for its name;
+// a file without one does nothing.
+TEST_F(FrameFlow, FileOpensThroughItsAssociation)
+{
+    const fs::path log = m_root / "opened.log";
+    const fs::path script = m_root / "note.sh";
+    WriteText(script, "#!/bin/sh\necho \"$@\" >> '" + log.string() + "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    WriteText(m_windows / "SYSTEM.INI", "[Programs]\nNOTE.EXE=" + script.string() + "\n");
+    WriteText(m_windows / "WIN.INI", "[Extensions]\ntxt=NOTE.EXE ^.txt\n");
+    WriteText(m_driveC / "WORK" / "readme.txt", "hello");
+    WriteText(m_driveC / "WORK" / "plain", "no extension");
+    Ini(kBaseIni);
+    StartIn("C:\\WORK");
+
+    SelectLine("plain");
+    H().key(VK_RETURN);
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_EQ(Current(), "C:\\WORK");
+    EXPECT_TRUE(m_script.seen().empty());
+
+    SelectLine("readme.txt");
+    H().key(VK_RETURN);
+    ASSERT_TRUE(fs::exists(log)) << H().text();
+    EXPECT_NE(ReadText(log).find("/WORK/readme.txt"), std::string::npos) << ReadText(log);
+    EXPECT_TRUE(m_script.seen().empty()) << m_script.seen().front().caption;
+}
+
+// Closing asks first; No keeps the window, Yes ends the program.
+TEST_F(FrameFlow, CloseIsConfirmed)
+{
+    Ini(kBaseIni);
+    m_script.whenBox("Exit Palvern", "No");
+    m_script.whenBox("Exit Palvern", "Yes");
+    Start();
+    H().call([&] { PostMessage(MainWindow(), WM_CLOSE, 0, 0); });
+    EXPECT_TRUE(H().programRunning());
+    ASSERT_EQ(m_script.seen().size(), 1u);
+    EXPECT_EQ(m_script.seen()[0].text, "Want to exit this Palvern session?");
+    H().call([&] { PostMessage(MainWindow(), WM_CLOSE, 0, 0); });
+    EXPECT_FALSE(H().programRunning());
+    EXPECT_EQ(H().exitCode(), std::optional<int>(0));
+}
+
+// The session banner names the copy and its role.
+TEST_F(FrameFlow, LogBannerForAMainAndAnAdditionalCopy)
+{
+    struct Case {
+        bool previous;
+        const char* start;
+        const char* role;
+    };
+    const Case cases[] = {
+        {false, "\r\n\r\n::: Palvern 2.10a, main window started as \r\n::: the main Windows shell on ", "main"},
+        {true, "\r\n\r\n::: Palvern 2.10a, additional window started as \r\n::: an ordinary Windows application on ",
+         "additional"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        platform::kernel::TaskRegistry::forSession().clear();
+        if (c.previous)
+            RegisterOtherTask();
+        fs::remove(m_driveC / "pv.log");
+        Ini(std::string("[OPTIONS]\nWinClose=0\nLogActive=1\nLogFilePath=C:\\PV.LOG\n") + "[ITEMS]\nITEM {&File}\n");
+        Start({}, c.previous ? AnotherCopy : WinMain);
+        const std::string log = ReadText(m_driveC / "pv.log");
+        EXPECT_EQ(log.substr(0, std::string(c.start).size()), c.start) << log;
+        // "... on Thu Jan 02 at 14:05:09  " and then the summary is not logged.
+        EXPECT_EQ(log.size(), std::string(c.start).size() + 10 + 4 + 8 + 2) << log;
+        EXPECT_EQ(log.substr(log.size() - 2), "  ");
+        H().stop();
+    }
+}
+
+// A log above 51,200 bytes is offered for deletion; OK leaves only the new
+// banner. One of exactly 51,200 bytes is left alone.
+TEST_F(FrameFlow, LogAdvisoryAbove51200Bytes)
+{
+    const std::string banner = "\r\n\r\n::: Palvern 2.10a, main window started as ";
+    Ini("[OPTIONS]\nWinClose=0\nLogActive=1\nLogFilePath=C:\\PV.LOG\n[ITEMS]\nITEM {&File}\n");
+
+    WriteText(m_driveC / "pv.log", std::string(51200, 'x'));
+    Start();
+    EXPECT_TRUE(m_script.seen().empty()) << m_script.seen().front().caption;
+    std::string log = ReadText(m_driveC / "pv.log");
+    EXPECT_EQ(log.substr(0, 51200), std::string(51200, 'x'));
+    EXPECT_EQ(log.substr(51200, banner.size()), banner);
+    H().stop();
+
+    WriteText(m_driveC / "pv.log", std::string(51201, 'x'));
+    m_script.whenBox("Log File Advisory...", "OK");
+    Start();
+    ASSERT_EQ(m_script.seen().size(), 1u);
+    EXPECT_EQ(m_script.seen()[0].icon, platform::dialogs::BoxIcon::Information);
+    EXPECT_EQ(m_script.seen()[0].buttons, (std::vector<std::string>{"OK", "Cancel"}));
+    EXPECT_NE(m_script.seen()[0].text.find("C:\\PV.LOG"), std::string::npos) << m_script.seen()[0].text;
+    log = ReadText(m_driveC / "pv.log");
+    EXPECT_EQ(log.substr(0, banner.size()), banner);
+    EXPECT_EQ(log.find('x'), std::string::npos);
+}
+
+// A settings file that cannot be opened ends the program at once, with the
+// box that says so and no controls.
+TEST_F(FrameFlow, MissingSettingsFileEndsTheProgram)
+{
+    m_script.whenBox("No .INI File!", "OK");
+    Start("C:\\NOPE.INI");
+    EXPECT_FALSE(H().programRunning());
+    EXPECT_EQ(H().exitCode(), std::optional<int>(0));
+    ASSERT_EQ(m_script.seen().size(), 1u);
+    EXPECT_EQ(m_script.seen()[0].text, "Cannot open requested initialization file.");
+    EXPECT_EQ(Shell.FileListBox, 0);
+}
+
+// A settings file named without a directory is the one in the current
+// directory, kept as a full path.
+TEST_F(FrameFlow, CommandLineSettingsFileIsMadeFull)
+{
+    WriteText(m_driveC / "WORK" / "MY.INI", kBaseIni);
+    StartIn("C:\\WORK", "MY.INI");
+    EXPECT_TRUE(H().programRunning());
+    EXPECT_EQ(Shell.IniPath, "C:\\WORK\\MY.INI");
+    EXPECT_TRUE(H().contains("Copy files")) << H().text();
+}
+
+// Without [ITEMS]: Cancel quits, OK runs without a menu bar.
+TEST_F(FrameFlow, SettingsWithoutItems)
+{
+    Ini("[OPTIONS]\nWinClose=0\n");
+    m_script.whenBox("Config Error", "Cancel");
+    Start();
+    EXPECT_FALSE(H().programRunning());
+    EXPECT_EQ(H().exitCode(), std::optional<int>(0));
+
+    m_script.whenBox("Config Error", "OK");
+    Start();
+    EXPECT_TRUE(H().programRunning());
+    EXPECT_NE(MainWindow(), 0);
+    H().call([&] { EXPECT_EQ(GetMenu(MainWindow()), 0); });
+    EXPECT_TRUE(H().contains("Parent Directo")) << H().text();
+}
+
+// The first start writes the default setup where it is missing and leaves
+// a file that is there as it was.
+TEST_F(FrameFlow, FirstStartWritesTheDefaultSetup)
+{
+    WriteText(m_windows / "win.ini", "[Extensions]\nfoo=bar.exe ^.foo\n");
+    Start();
+    ASSERT_TRUE(fs::exists(m_windows / "palvern.ini"));
+    const std::string ini = ReadText(m_windows / "palvern.ini");
+    EXPECT_NE(ini.find("[ITEMS]\r\n"), std::string::npos);
+    EXPECT_EQ(ReadText(m_windows / "win.ini"), "[Extensions]\nfoo=bar.exe ^.foo\n");
+    EXPECT_TRUE(m_script.seen().empty()) << m_script.seen().front().caption << ": " << m_script.seen().front().text;
+    EXPECT_TRUE(H().contains("Programs")) << H().text();
+    H().stop();
+
+    // A second start finds both and changes neither.
+    WriteText(m_windows / "palvern.ini", kBaseIni);
+    Start();
+    EXPECT_EQ(ReadText(m_windows / "palvern.ini"), kBaseIni);
+    EXPECT_FALSE(H().contains("Programs"));
+}
+
+}  // namespace
