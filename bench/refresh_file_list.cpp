@@ -220,7 +220,7 @@ int main(int argc, char** argv)
     if (const char* build = std::getenv("PALVERN_BUILD_DIR"))
         palvern = std::string(build) + "/palvern";
     else
-        palvern = (fs::path(argv[0]).parent_path().parent_path() / "palvern").string();
+        palvern = (fs::absolute(argv[0]).parent_path().parent_path() / "palvern").string();
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--counts" && i + 1 < argc) {
@@ -234,7 +234,7 @@ int main(int argc, char** argv)
         } else if (a == "--no-tmux") {
             withTmux = false;
         } else if (a == "--palvern" && i + 1 < argc) {
-            palvern = argv[++i];
+            palvern = fs::absolute(argv[++i]).string();
         } else {
             std::fprintf(stderr, "usage: %s [--counts N,N...] [--no-tmux] [--palvern PATH]\n", argv[0]);
             return 2;
