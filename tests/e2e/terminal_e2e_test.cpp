@@ -48,11 +48,13 @@ std::optional<std::pair<int, int>> locate(const std::string& screen, const std::
 // does after the program can be seen too.
 class DemoRun {
 public:
-    explicit DemoRun(const std::string& arguments = "", TmuxSession::Options options = {}) {
+    // `environment` goes before the program's name: "TERM=screen COLORTERM=".
+    explicit DemoRun(const std::string& arguments = "", TmuxSession::Options options = {},
+                     const std::string& environment = "") {
         options.env["PALVERN_PREFIX"] = (m_dir.path() / "prefix").string();
         options.env["HOME"] = m_dir.path().string();
         std::string dir = m_dir.path().string();
-        std::string command = "stty -g > '" + dir + "/before'; '" + demoProgram().string() + "' " + arguments +
+        std::string command = "stty -g > '" + dir + "/before'; " + environment + " '" + demoProgram().string() + "' " + arguments +
                               "; echo \"exit $?\"; stty -g > '" + dir + "/after'; exec cat";
         m_session = std::make_unique<TmuxSession>(command, options);
     }
@@ -272,6 +274,29 @@ TEST_F(TerminalEndToEnd, TerminalIsRestoredAfterSigterm) {
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     ASSERT_TRUE(demo.tmux().waitForText("exit 143")) << demo.tmux().capture();
     expectTerminalRestored(demo);
+}
+
+// The colours reach the terminal in the depth it can show: 24-bit where
+// COLORTERM says so, else 256 or 8 by the terminfo entry of TERM.
+TEST_F(TerminalEndToEnd, ColourDepthFollowsTheTerminal) {
+    struct Case {
+        const char* environment;
+        const char* present;  // a pattern of an SGR colour form the pane must hold
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"COLORTERM=truecolor TERM=tmux-256color", "\\[48;2;\\d+;\\d+;\\d+m", {}},
+        {"COLORTERM= TERM=tmux-256color", "\\[48;5;\\d+m", {";2;"}},
+        {"COLORTERM= TERM=screen", "\\[4[0-7]m", {";2;", "[48;5;"}},
+    };
+    for (const auto& c : cases) {
+        DemoRun demo("", {}, c.environment);
+        waitReady(demo);
+        std::string colours = demo.tmux().captureWithColours();
+        EXPECT_TRUE(std::regex_search(colours, std::regex(c.present))) << c.environment;
+        for (const auto& form : c.absent)
+            EXPECT_EQ(colours.find(form), std::string::npos) << c.environment << ": " << form;
+    }
 }
 
 // Idle with a one-second timer that rewrites one static control: each tick
