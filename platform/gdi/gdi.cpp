@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -166,12 +167,14 @@ void outlineCellRange(const DeviceContext& dc, const CellRange& range, Rgb fg, E
     }
 }
 
+// A count longer than the text stops at its terminating zero, so that a
+// wrong count never reads past the text.
 std::string_view textOf(LPCSTR text, int count) {
     if (!text)
         return {};
     if (count < 0)
         return std::string_view(text);
-    return std::string_view(text, static_cast<std::size_t>(count));
+    return std::string_view(text, strnlen(text, static_cast<std::size_t>(count)));
 }
 
 }  // namespace
