@@ -54,7 +54,7 @@ public:
         options.env["PALVERN_PREFIX"] = (m_dir.path() / "prefix").string();
         options.env["HOME"] = m_dir.path().string();
         std::string dir = m_dir.path().string();
-        std::string command = "stty -g > '" + dir + "/before'; " + environment + " '" + demoProgram().string() + "' " + arguments +
+        std::string command = "cd '" + dir + "'; stty -g > '" + dir + "/before'; " + environment + " '" + demoProgram().string() + "' " + arguments +
                               "; echo \"exit $?\"; stty -g > '" + dir + "/after'; exec cat";
         m_session = std::make_unique<TmuxSession>(command, options);
     }
@@ -274,6 +274,25 @@ TEST_F(TerminalEndToEnd, TerminalIsRestoredAfterSigterm) {
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     ASSERT_TRUE(demo.tmux().waitForText("exit 143")) << demo.tmux().capture();
     expectTerminalRestored(demo);
+}
+
+// Outside tmux a program started in the foreground gets the terminal in its
+// normal modes, and the screen comes back when it ends.
+TEST_F(TerminalEndToEnd, ForegroundProgramGetsTheTerminalAndTheScreenComesBack) {
+    DemoRun demo("", {}, "env -u TMUX -u TMUX_PANE");
+    waitReady(demo);
+    TmuxSession& tmux = demo.tmux();
+    tmux.sendKeys({"M-r"});  // the Run button: a shell that prints a line and reads one
+    ASSERT_TRUE(tmux.waitForText("child-ran")) << tmux.capture();
+    EXPECT_EQ(tmux.display("#{alternate_on}#{mouse_any_flag}#{mouse_sgr_flag}#{cursor_flag}"), "0001");
+    EXPECT_EQ(tmux.capture().find("Terminal Demo"), std::string::npos) << tmux.capture();
+
+    tmux.sendKeys({"Enter"});
+    expectStatus(tmux, "Run: started");
+    EXPECT_TRUE(tmux.waitForText("Terminal Demo")) << tmux.capture();
+    EXPECT_TRUE(tmux.waitForDisplay("#{alternate_on}#{mouse_sgr_flag}", "11"));
+    tmux.sendKeys({"Tab", "S-Enter"});
+    expectStatus(tmux, "Key: Shift+Enter");
 }
 
 // The colours reach the terminal in the depth it can show: 24-bit where

@@ -1,7 +1,9 @@
 // A small program on the layer for the terminal's end-to-end tests: one main
 // window with an edit field, a list box, a check box and two buttons, a
 // status line that tells what the last input did, and a modal dialog. With
-// "/TICK" on its command line a one-second timer rewrites one static control.
+// "/TICK" on its command line a one-second timer rewrites one static control;
+// its Run button starts a program in the foreground that prints a line and
+// waits for Enter.
 //
 // Layout (client cells): the edit field at row 0, the list box below it on
 // the left, the check box and buttons on the right, the status line at row 18.
@@ -24,6 +26,7 @@ constexpr int IDC_DIALOG = 104;
 constexpr int IDC_QUIT = 105;
 constexpr int IDC_STATUS = 106;
 constexpr int IDC_TICK = 107;
+constexpr int IDC_RUN = 108;
 constexpr int IDC_LOUD = 201;
 
 HINSTANCE g_instance = 0;
@@ -82,6 +85,7 @@ LRESULT DEMOPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         child(hwnd, "BUTTON", "&Bold", BS_AUTOCHECKBOX | WS_TABSTOP, 30, 4, 14, 1, IDC_BOLD);
         child(hwnd, "BUTTON", "&Dialog...", BS_DEFPUSHBUTTON | WS_TABSTOP, 30, 6, 14, 1, IDC_DIALOG);
         child(hwnd, "BUTTON", "&Quit", BS_PUSHBUTTON | WS_TABSTOP, 30, 8, 14, 1, IDC_QUIT);
+        child(hwnd, "BUTTON", "&Run", BS_PUSHBUTTON | WS_TABSTOP, 30, 10, 14, 1, IDC_RUN);
         child(hwnd, "STATIC", "Ready", SS_LEFT, 2, 18, 70, 1, IDC_STATUS);
         child(hwnd, "STATIC", "", SS_LEFT, 60, 1, 14, 1, IDC_TICK);
         return 0;
@@ -112,6 +116,13 @@ LRESULT DEMOPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case IDCANCEL:
             setStatus("Key: Esc");
+            return 0;
+        case IDC_RUN:
+            if (code == BN_CLICKED) {
+                UINT result = WinExec("COMMAND.COM /C echo child-ran; read answer", SW_SHOWNORMAL);
+                setStatus("Run: " + std::string(result >= 32 ? "started" : "failed ") +
+                          (result >= 32 ? "" : std::to_string(result)));
+            }
             return 0;
         case IDC_QUIT:
             if (code == BN_CLICKED)
