@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "installer/pvinstal.h"
@@ -360,19 +361,25 @@ TEST_F(PvinstalFlow, AnInstalledProgramThatIsRunningIsReplaced)
         ::execl((m_dest / "palvern.exe").c_str(), "palvern.exe", "60", static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    struct Reaper {
+        pid_t pid;
+        ~Reaper()
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{running};
     // The child has the file open as its program once its /proc entry says so.
-    for (int i = 0; i < 10000; ++i) {
-        std::error_code error;
-        if (fs::read_symlink("/proc/" + std::to_string(running) + "/exe", error) == m_dest / "palvern.exe")
-            break;
+    const fs::path program = "/proc/" + std::to_string(running) + "/exe";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::error_code error;
+    while (fs::read_symlink(program, error) != m_dest / "palvern.exe" && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    }
+    ASSERT_EQ(fs::read_symlink(program, error), m_dest / "palvern.exe");
 
     BoxScript script;
     script.whenBox("Finished!", "OK");
     std::vector<SeenBox> seen = install(script, "C:\\PV");
-    ::kill(running, SIGKILL);
-    ::waitpid(running, nullptr, 0);
 
     EXPECT_EQ(captions(seen), (std::vector<std::string>{DialogCaption, "Finished!"}));
     EXPECT_TRUE(sameContent(m_dest / "palvern.exe", m_dist / "PALVERN.EXE"));
