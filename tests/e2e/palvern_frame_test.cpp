@@ -1,0 +1,69 @@
+// PALVERN end to end: the real program in a real tmux, on a fresh prefix of
+// its own. It writes its default setup, shows the function-key labels and
+// the file list, enters a directory with Enter, goes back with Esc, changes
+// drive with Ctrl+Shift+letter and ends after the closing question.
+#include "tests/e2e/tmux_session.h"
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
+    ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
+    const fs::path palvern = buildDirectory() / "palvern";
+    ASSERT_TRUE(fs::exists(palvern)) << palvern;
+
+    TempDir dir;
+    const fs::path home = dir.path() / "home";
+    const fs::path docs = home / "docs";
+    fs::create_directories(docs / "letters");
+    std::ofstream(docs / "notes.txt") << "some notes\n";
+
+    TmuxSession::Options options;
+    options.cols = 100;
+    options.rows = 35;
+    options.env["PALVERN_PREFIX"] = (dir.path() / "prefix").string();
+    options.env["HOME"] = home.string();
+    const std::string command = "cd '" + docs.string() + "' && '" + palvern.string() + "'; echo \"exit $?\"; exec cat";
+    TmuxSession tmux(command, options);
+    ASSERT_TRUE(tmux.started());
+
+    // The first start: the default setup's menus and key labels, the list of
+    // the start directory (H: is the home directory) and its summary.
+    ASSERT_TRUE(tmux.waitForText("Contains:  1 subdirectory and 1 file")) << tmux.capture();
+    std::string screen = tmux.capture();
+    for (const char* text : {"Palvern 2.10a [ROOT]", "Programs", "<F1 > Help", "<F2 > Edit file", "H:\\DOCS",
+                             "LETTERS         <Dir>", "notes.txt          11"})
+        EXPECT_NE(screen.find(text), std::string::npos) << text << " in\n" << screen;
+    EXPECT_TRUE(fs::exists(dir.path() / "prefix" / "drive_c" / "WINDOWS" / "palvern.ini"));
+
+    // Enter on the first line enters LETTERS; Esc goes back.
+    tmux.sendKeys({"Home", "Enter"});
+    ASSERT_TRUE(tmux.waitForText("H:\\DOCS\\LETTERS")) << tmux.capture();
+    tmux.sendKeys({"Escape"});
+    ASSERT_TRUE(tmux.waitFor([](const std::string& s) {
+        return s.find("H:\\DOCS\\LETTERS") == std::string::npos && s.find("LETTERS         <Dir>") != std::string::npos;
+    })) << tmux.capture();
+
+    // Ctrl+Shift+C changes to drive C, whose root holds the Windows directory.
+    tmux.sendKeys({"C-S-c"});
+    ASSERT_TRUE(tmux.waitForText("WINDOWS         <Dir>")) << tmux.capture();
+
+    // Closing asks first; No keeps Palvern, Yes ends it.
+    tmux.sendKeys({"M-F4"});
+    ASSERT_TRUE(tmux.waitForText("Want to end your Palvern session and EXIT Windows?")) << tmux.capture();
+    tmux.sendKeys({"Right", "Enter"});  // No
+    ASSERT_TRUE(tmux.waitFor([](const std::string& s) { return s.find("EXIT Windows?") == std::string::npos; }))
+        << tmux.capture();
+    EXPECT_NE(tmux.capture().find("Palvern 2.10a [ROOT]"), std::string::npos);
+    tmux.sendKeys({"M-F4"});
+    ASSERT_TRUE(tmux.waitForText("EXIT Windows?")) << tmux.capture();
+    tmux.sendKeys({"Enter"});  // Yes, the default button
+    ASSERT_TRUE(tmux.waitForText("exit 0")) << tmux.capture();
+}
+
+}  // namespace
+}  // namespace e2e
