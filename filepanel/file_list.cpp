@@ -18,18 +18,6 @@ constexpr unsigned kEverything = DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM | DO
 
 std::uint64_t g_directoryReads = 0;
 
-ListEntry ToListEntry(const dos_find_t& found)
-{
-    ListEntry e;
-    e.Attribute = found.attrib;
-    e.Time = found.wr_time;
-    e.Date = found.wr_date;
-    e.Size = found.size;
-    e.TrueSize = found.size64;
-    e.Name.assign(found.name, strnlen(found.name, sizeof found.name));
-    return e;
-}
-
 // Walks the entries of the current directory that a listing shows: the
 // first one or two entries are skipped while their names begin with "."
 // (a root has none). Returns false when the search itself failed.
@@ -107,6 +95,23 @@ void InsertAt(HWND list, int index, const char* text)
 }
 
 }  // namespace
+
+ListEntry ToListEntry(const dos_find_t& found)
+{
+    ListEntry e;
+    e.Attribute = found.attrib;
+    e.Time = found.wr_time;
+    e.Date = found.wr_date;
+    e.Size = found.size;
+    e.TrueSize = found.size64;
+    e.Name.assign(found.name, strnlen(found.name, sizeof found.name));
+    return e;
+}
+
+std::string FormatListLine(const dos_find_t& found)
+{
+    return FormatListLine(ToListEntry(found));
+}
 
 std::uint64_t DirectoryReadCount()
 {

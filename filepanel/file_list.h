@@ -19,6 +19,13 @@
 #include "filepanel/list_line.h"
 #include "platform/types.h"
 
+struct dos_find_t;
+
+// The line of an entry as the find services return it (the where-is search
+// formats its matches with this).
+std::string FormatListLine(const dos_find_t& found);
+ListEntry ToListEntry(const dos_find_t& found);
+
 // The number of drive lines at the end of the list; set by every rebuild.
 extern WORD DriveLineCount;
 
