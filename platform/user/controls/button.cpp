@@ -173,6 +173,7 @@ LRESULT buttonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NCCREATE:
         setWindowObject(hwnd, std::make_unique<ButtonState>());
         return DefWindowProc(hwnd, message, wParam, lParam);
+
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);

@@ -62,17 +62,21 @@ inline std::string textFrom(LPARAM lParam) {
 inline bool isVisible(HWND hwnd) { return IsWindowVisible(hwnd) != FALSE; }
 
 // Class names are matched without regard to case.
-inline bool hasClass(HWND hwnd, std::string_view name) {
-    char buffer[64];
-    int n = GetClassName(hwnd, buffer, sizeof buffer);
-    if (n < 0 || static_cast<std::size_t>(n) != name.size())
+inline bool hasClassName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        auto a = static_cast<unsigned char>(buffer[i]), b = static_cast<unsigned char>(name[i]);
-        if ((a >= 'a' && a <= 'z' ? a - 32 : a) != (b >= 'a' && b <= 'z' ? b - 32 : b))
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if ((x >= 'a' && x <= 'z' ? x - 32 : x) != (y >= 'a' && y <= 'z' ? y - 32 : y))
             return false;
     }
     return true;
+}
+
+inline bool hasClass(HWND hwnd, std::string_view name) {
+    char buffer[64];
+    int n = GetClassName(hwnd, buffer, sizeof buffer);
+    return n >= 0 && hasClassName(std::string_view(buffer, static_cast<std::size_t>(n)), name);
 }
 
 }  // namespace platform::controls

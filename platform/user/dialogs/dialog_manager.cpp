@@ -1,6 +1,8 @@
 #include "platform/user/dialogs/dialog_manager.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ namespace platform::dialogs {
 namespace {
 
 constexpr int kPixelsPerUnit = 2;  // a dialog unit is 2 pixels each way
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
 
 struct DialogState : WindowObject {
     DialogProc proc = nullptr;
@@ -70,6 +74,61 @@ HWND topLevelOf(HWND hwnd) {
 }
 
 bool hasButtonClass(HWND hwnd) { return controls::hasClass(hwnd, "BUTTON"); }
+
+// A control's place in pixels, on whole cells. Templates place controls in
+// dialog units, finer than cells, and neighbours often overlap by part of a
+// cell (radio buttons 12 units high, 10 apart); since a cell shows one
+// window, each control keeps the cells its top-left pixel and its whole
+// cells of size give it, at least one each way.
+RECT snapToCells(const DialogItemTemplate& item) {
+    int x = item.x * kPixelsPerUnit, y = item.y * kPixelsPerUnit;
+    int cx = item.cx * kPixelsPerUnit, cy = item.cy * kPixelsPerUnit;
+    int col = x / kCellWidth, row = y / kCellHeight;
+    int cols = std::max(1, cx / kCellWidth), rows = std::max(1, cy / kCellHeight);
+    return RECT{col * kCellWidth, row * kCellHeight, (col + cols) * kCellWidth, (row + rows) * kCellHeight};
+}
+
+bool isButtonItem(const DialogItemTemplate& item, std::initializer_list<DWORD> kinds) {
+    if (!controls::hasClassName(item.className, "BUTTON"))
+        return false;
+    DWORD kind = item.style & 0x0F;
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+// Every control's place. A check box or radio button whose text does not fit
+// the width the template gives it (its mark takes four cells, and a fixed
+// cell is wider than the average character of a proportional font) grows to
+// the right into free cells: up to the next control on its rows, the inside
+// of the group box around it, or the edge of the dialog.
+std::vector<RECT> placeItems(const DialogTemplate& t, int clientWidth) {
+    std::vector<RECT> places;
+    for (const auto& item : t.items)
+        places.push_back(snapToCells(item));
+    for (std::size_t i = 0; i < t.items.size(); ++i) {
+        const auto& item = t.items[i];
+        if (!isButtonItem(item, {BS_CHECKBOX, BS_AUTOCHECKBOX, BS_RADIOBUTTON, BS_3STATE, BS_AUTO3STATE,
+                                 BS_AUTORADIOBUTTON}))
+            continue;
+        RECT& r = places[i];
+        int wanted = r.left + (4 + static_cast<int>(parseMnemonic(item.text).text.size())) * kCellWidth;
+        if (wanted <= r.right)
+            continue;
+        int limit = clientWidth / kCellWidth * kCellWidth;
+        for (std::size_t j = 0; j < t.items.size(); ++j) {
+            if (j == i)
+                continue;
+            const RECT& o = places[j];
+            bool sameRows = o.top < r.bottom && r.top < o.bottom;
+            if (isButtonItem(t.items[j], {BS_GROUPBOX}) && o.left < r.left && r.right <= o.right && o.top <= r.top &&
+                r.bottom <= o.bottom)
+                limit = std::min(limit, static_cast<int>(o.right - kCellWidth));  // inside its frame
+            else if (sameRows && o.left >= r.right)
+                limit = std::min(limit, static_cast<int>(o.left));
+        }
+        r.right = std::max(r.right, std::min(wanted, limit));
+    }
+    return places;
+}
 
 LRESULT dialogCode(HWND control) { return control ? SendMessage(control, WM_GETDLGCODE, 0, 0) : 0; }
 
@@ -334,19 +393,28 @@ HWND createDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND 
     MoveWindow(dialog, x, y, width, height, FALSE);
 
     auto* s = stateOf(dialog);
-    for (const auto& item : t.items) {
+    std::vector<HWND> groupBoxes;
+    std::vector<RECT> places = placeItems(t, cx);
+    for (std::size_t i = 0; i < t.items.size(); ++i) {
+        const auto& item = t.items[i];
         DWORD itemStyle = item.style | WS_CHILD;
-        HWND control = CreateWindowEx(0, item.className.c_str(), item.text.c_str(), itemStyle,
-                                      item.x * kPixelsPerUnit, item.y * kPixelsPerUnit, item.cx * kPixelsPerUnit,
-                                      item.cy * kPixelsPerUnit, dialog, static_cast<HMENU>(item.id), instance,
-                                      nullptr);
+        const RECT& cells = places[i];
+        HWND control = CreateWindowEx(0, item.className.c_str(), item.text.c_str(), itemStyle, cells.left, cells.top,
+                                      cells.right - cells.left, cells.bottom - cells.top, dialog,
+                                      static_cast<HMENU>(item.id), instance, nullptr);
         if (!control) {
             DestroyWindow(dialog);
             return 0;
         }
         if (s && s->defaultId == 0 && hasButtonClass(control) && controls::buttonKind(control) == BS_DEFPUSHBUTTON)
             s->defaultId = item.id;
+        if (hasButtonClass(control) && controls::buttonKind(control) == BS_GROUPBOX)
+            groupBoxes.push_back(control);
     }
+    // A group box goes beneath its siblings: the controls it frames lie
+    // inside it, and a cell of the screen shows one window only.
+    for (HWND box : groupBoxes)
+        SetWindowPos(box, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     HWND first = firstTabItem(dialog);
     LRESULT setFocus = SendMessage(dialog, WM_INITDIALOG, first, initParam);

@@ -70,6 +70,13 @@ const ResourceTable& resources() {
                                           {201, "BUTTON", "&Quit", kPush, 60, 8, 40, 8},
                                           {IDOK, "BUTTON", "OK", kDefault, 8, 24, 40, 8},
                                           {IDCANCEL, "BUTTON", "Cancel", kPush, 60, 24, 40, 8}}));
+        t.dialogs.push_back(makeTemplate(
+            "GROUPS", "Groups",
+            {{176, "button", "Cleanup Options", WS_VISIBLE | BS_GROUPBOX, 9, 0, 84, 40},
+             {141, "button", "Delete &Upwards", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 16, 8, 61, 12},
+             {138, "button", "Delete D&ownwards", WS_VISIBLE | BS_AUTORADIOBUTTON, 16, 18, 70, 12},
+             {139, "button", "Delete Cu&rrent", WS_VISIBLE | BS_AUTORADIOBUTTON, 16, 27, 60, 12},
+             {IDOK, "button", "OK", kDefault | WS_GROUP, 100, 8, 35, 14}}));
         t.dialogs.push_back(makeTemplate("ENDS", "Ends at once", {{IDOK, "BUTTON", "OK", kDefault, 8, 24, 40, 8}}));
         t.dialogs.push_back(makeTemplate(
             "KEYS", "Keys",
@@ -415,5 +422,27 @@ TEST_F(DialogTest, DialogItemCalls) {
     EXPECT_EQ(GetDlgItem(dialog, 999), 0);
     EXPECT_EQ(SendDlgItemMessage(dialog, 999, BM_GETCHECK, 0, 0), 0);
     EXPECT_EQ(dialogs::defaultButtonId(dialog), IDOK);
+    DestroyWindow(dialog);
+}
+
+// Controls that overlap by part of a cell in dialog units each keep whole
+// cells of their own; a group box lies beneath what it frames; a radio
+// button too narrow for its text grows inside its group box.
+TEST_F(DialogTest, TemplatePlacesControlsOnWholeCells) {
+    HWND dialog = CreateDialog(g_instance, "GROUPS", g_main, keysProc);
+    ASSERT_NE(dialog, 0);
+    auto rectOf = [&](int id) {
+        RECT r;
+        GetWindowRect(GetDlgItem(dialog, id), &r);
+        return r;
+    };
+    RECT up = rectOf(141), down = rectOf(138), current = rectOf(139), box = rectOf(176);
+    EXPECT_EQ(up.bottom - up.top, 16);
+    EXPECT_EQ(up.bottom, down.top);
+    EXPECT_EQ(down.bottom, current.top);
+    EXPECT_EQ((up.right - up.left) / 8, 18);  // "( ) Delete Upwards"
+    EXPECT_LE(down.right, box.right - 8);     // not over the group box's frame
+    EXPECT_NE(GetWindow(dialog, GW_CHILD), GetDlgItem(dialog, 176));
+    EXPECT_EQ(GetWindow(GetDlgItem(dialog, 141), GW_HWNDLAST), GetDlgItem(dialog, 176));
     DestroyWindow(dialog);
 }
