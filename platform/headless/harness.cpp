@@ -76,7 +76,6 @@ void Harness::hang(const char* what) const {
 // each time USER waits for input.
 std::optional<InputEvent> Harness::programWait(std::optional<Clock::time_point> deadline) {
     std::unique_lock lock(m_mutex);
-    auto started = std::chrono::steady_clock::now();
     for (;;) {
         if (!m_calls.empty()) {
             auto f = std::move(m_calls.front());
@@ -93,6 +92,7 @@ std::optional<InputEvent> Harness::programWait(std::optional<Clock::time_point> 
         if (!m_input.empty()) {
             InputEvent e = m_input.front();
             m_input.pop_front();
+            m_directWaitSince.reset();
             return e;
         }
         if (deadline && *deadline <= m_clock)
@@ -101,8 +101,13 @@ std::optional<InputEvent> Harness::programWait(std::optional<Clock::time_point> 
             // A wait on the test thread: nothing else can send input. Let the
             // loop look at its queue again (the wait hook may have answered),
             // and fail when that goes on past the guard.
-            if (std::chrono::steady_clock::now() - started > m_guard)
+            auto realNow = std::chrono::steady_clock::now();
+            if (!m_directWaitSince)
+                m_directWaitSince = realNow;
+            if (realNow - *m_directWaitSince > m_guard) {
+                lock.unlock();
                 hang("a loop on the test thread waits for input that no test sends");
+            }
             lock.unlock();
             std::this_thread::yield();
             return std::nullopt;

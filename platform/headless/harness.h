@@ -174,6 +174,8 @@ private:
     bool m_finished = false;
     bool m_quitRequested = false;
     std::optional<int> m_exitCode;
+    // Since when a loop on the test thread has waited without input.
+    std::optional<std::chrono::steady_clock::time_point> m_directWaitSince;
     std::thread m_thread;
 };
 
