@@ -426,8 +426,10 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return n;
     }
     case LB_SELITEMRANGE: {
-        LRESULT r = s->model.selItemRange(wParam != 0, static_cast<short>(LOWORD(lParam)),
-                                          static_cast<short>(HIWORD(lParam)));
+        // The two words are unsigned line numbers, so lines past 32767 can be
+        // tagged; 0xFFFF is -1, the last line of an empty range.
+        auto word = [](WORD w) { return w == 0xFFFF ? -1L : static_cast<long>(w); };
+        LRESULT r = s->model.selItemRange(wParam != 0, word(LOWORD(lParam)), word(HIWORD(lParam)));
         refresh(hwnd);
         return r;
     }

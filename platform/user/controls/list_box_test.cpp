@@ -125,6 +125,20 @@ TEST_F(ListBoxTest, SelectionMessagesPerStyle) {
     }
 }
 
+// Line numbers past 32767 still reach their lines through the 16-bit words.
+TEST_F(ListBoxTest, SelItemRangeReachesHighLines) {
+    HWND list = makeList(LBS_EXTENDEDSEL, 0);
+    SendMessage(list, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < 40000; ++i)
+        SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("x"));
+    SendMessage(list, LB_SELITEMRANGE, TRUE, MAKELPARAM(39990, 39990));
+    SendMessage(list, LB_SELITEMRANGE, TRUE, MAKELPARAM(33000, 33001));
+    EXPECT_EQ(SendMessage(list, LB_GETSEL, 39990, 0), 1);
+    EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 3);
+    SendMessage(list, LB_SELITEMRANGE, FALSE, MAKELPARAM(0, 39999));
+    EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 0);
+}
+
 TEST_F(ListBoxTest, TextAndBoundsThroughMessages) {
     HWND list = makeList(LBS_EXTENDEDSEL, 3);
     char buffer[32];

@@ -225,11 +225,29 @@ bool mnemonic(HWND dialog, HWND focus, char ch) {
     return true;
 }
 
+bool isRadio(HWND hwnd) {
+    if (!hasButtonClass(hwnd))
+        return false;
+    DWORD kind = controls::buttonKind(hwnd);
+    return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
+
 void moveTab(HWND dialog, HWND focus, Direction direction) {
     Snapshot s = snapshot(dialog);
     auto current = s.indexOf(directChild(dialog, focus));
-    if (auto next = nextTabItem(s.controls, current, direction))
-        focusControl(s.windows[*next]);
+    auto next = nextTabItem(s.controls, current, direction);
+    if (!next)
+        return;
+    // Tabbing into a group of radio buttons lands on the checked one.
+    if (isRadio(s.windows[*next])) {
+        auto [first, end] = groupRange(s.controls, *next);
+        for (std::size_t i = first; i < end; ++i)
+            if (s.controls[i].usable && isRadio(s.windows[i]) && SendMessage(s.windows[i], BM_GETCHECK, 0, 0)) {
+                next = i;
+                break;
+            }
+    }
+    focusControl(s.windows[*next]);
 }
 
 void moveInGroup(HWND dialog, HWND focus, Direction direction) {

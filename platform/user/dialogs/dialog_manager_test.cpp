@@ -343,6 +343,8 @@ TEST_F(DialogTest, KeyboardNavigationAndMnemonics) {
         {"Alt+L: the check box", {'L', 'l', ModAlt}, 305},
         {"a plain letter is a mnemonic outside an edit", {0, 'b', ModNone}, 304},
         {"Alt+O: the disabled button takes nothing", {'O', 'o', ModAlt}, 304},
+        {"Tab", {VK_TAB, '\t', ModNone}, 305},
+        {"Shift+Tab into the group lands on its checked button", {VK_TAB, '\t', ModShift}, 304},
     };
     bool started = false;
     for (const auto& s : steps) {
