@@ -1,49 +1,226 @@
 #include "filepanel/tagging.h"
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "platform/api.h"
+#include "resources/PALVERN.H"
 #include "shell/shell_state.h"
+#include "shell/status_log.h"
 
 namespace {
 
-std::string ReadLine(HWND list, int index)
+// The number of entry lines: every line before the drive lines.
+int EntryLineCount()
 {
-    const LRESULT length = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0)
+    const LRESULT count = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
+    if (count == LB_ERR || count <= DriveLineCount)
+        return 0;
+    return static_cast<int>(count - DriveLineCount);
+}
+
+std::string ReadLine(int index)
+{
+    const LRESULT length = SendMessage(Shell.FileListBox, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == LB_ERR || length < 0)
         return {};
     std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+    SendMessage(Shell.FileListBox, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
     return std::string(buffer.data());
+}
+
+bool IsFileLine(const ListLineFields& fields) { return !fields.Directory && !fields.Volume; }
+
+bool Tagged(int index) { return SendMessage(Shell.FileListBox, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0; }
+
+void SetTags(BOOL tag, int first, int last)
+{
+    SendMessage(Shell.FileListBox, LB_SELITEMRANGE, static_cast<WPARAM>(tag),
+                MAKELPARAM(static_cast<WORD>(first), static_cast<WORD>(last)));
+}
+
+std::string FileName(const ListLineFields& fields)
+{
+    if (fields.Extension.empty())
+        return fields.Name;
+    return fields.Name + "." + fields.Extension;
+}
+
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The figure of a size column read back: from position 14 the blanks are
+// skipped and the word up to the next blank is the size, scaled by its "K"
+// or "M" letter; "<Dir>" reads as 0.
+std::uint64_t LineSize(const std::string& line)
+{
+    std::size_t at = 14;
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    std::size_t end = at;
+    while (end < line.size() && line[end] != ' ')
+        ++end;
+    if (at >= line.size())
+        return 0;
+    return ReadSizeColumn(std::string_view(line).substr(at, end - at));
 }
 
 }  // namespace
 
-std::string& ListTaggedNames(std::string& out, int room)
+void TagAll()
+{
+    const int entries = EntryLineCount();
+    for (int i = 0; i < entries; ++i) {
+        if (IsFileLine(ParseListLine(ReadLine(i))))
+            SetTags(TRUE, i, i);
+    }
+}
+
+void UntagAll()
+{
+    const int entries = EntryLineCount();
+    if (entries > 0)
+        SetTags(FALSE, 0, entries - 1);
+}
+
+void InvertTags()
+{
+    const int entries = EntryLineCount();
+    for (int i = 0; i < entries; ++i) {
+        if (IsFileLine(ParseListLine(ReadLine(i))))
+            SetTags(Tagged(i) ? FALSE : TRUE, i, i);
+    }
+}
+
+void ToggleTag()
+{
+    const LRESULT current = SendMessage(Shell.FileListBox, LB_GETCURSEL, 0, 0);
+    if (current == LB_ERR || current < 0)
+        return;
+    const int i = static_cast<int>(current);
+    SetTags(Tagged(i) ? FALSE : TRUE, i, i);
+}
+
+std::string TaggedTotalText(int count, unsigned long long total)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%d file%s tagged for\n%llu total bytes.", count, count == 1 ? "" : "s",
+                  total);
+    return text;
+}
+
+void ShowTaggedTotal(HWND ownerWindow)
+{
+    int count = 0;
+    std::uint64_t total = 0;
+    const int entries = EntryLineCount();
+    for (int i = 0; i < entries; ++i) {
+        if (!Tagged(i))
+            continue;
+        const std::string line = ReadLine(i);
+        if (IsVolumeLine(line))
+            continue;
+        total += LineSize(line);
+        ++count;
+    }
+    const std::string text = TaggedTotalText(count, static_cast<unsigned long long>(total));
+    MessageBox(ownerWindow, text.c_str(), "Tagged Files", MB_OK | MB_ICONINFORMATION);
+}
+
+std::string& ListTaggedNames(std::string& out, WORD room)
 {
     out.clear();
-    const HWND list = Shell.FileListBox;
-    if (SendMessage(list, LB_GETSELCOUNT, 0, 0) <= 0)
+    if (SendMessage(Shell.FileListBox, LB_GETSELCOUNT, 0, 0) <= 0)
         return out;
-    const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
-    const int entries = static_cast<int>(count) - static_cast<int>(DriveLineCount);
+    long left = room;
+    const int entries = EntryLineCount();
     for (int i = 0; i < entries; ++i) {
-        if (SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0)
+        if (!Tagged(i))
             continue;
-        const ListLineFields fields = ParseListLine(ReadLine(list, i));
-        if (fields.Directory || fields.Volume)
+        const ListLineFields fields = ParseListLine(ReadLine(i));
+        if (!IsFileLine(fields))
             continue;
-        std::string name = fields.Name;
-        if (!fields.Extension.empty())
-            name += "." + fields.Extension;
-        room -= static_cast<int>(name.size()) + 1;
-        if (room < 0)
+        const std::string name = FileName(fields);
+        left -= static_cast<long>(name.size()) + 1;
+        if (left < 0)
             break;
         if (!out.empty())
             out += ' ';
         out += name;
     }
     return out;
+}
+
+int MatchWildcard(const char* name, const char* pattern)
+{
+    if (!name || !pattern)
+        return 0;
+    const std::size_t nameLength = std::strlen(name);
+    std::size_t patternLength = std::strlen(pattern);
+    if (patternLength > 0 && pattern[patternLength - 1] == '.')
+        --patternLength;
+    std::size_t n = 0;
+    std::size_t p = 0;
+    while (p < patternLength) {
+        const char want = pattern[p];
+        // A "*" takes what is left of the name's current part, which may be
+        // nothing: "A*" matches "A".
+        if (want == '*') {
+            while (n < nameLength && name[n] != '.')
+                ++n;
+            ++p;
+            continue;
+        }
+        if (n >= nameLength)
+            return 0;
+        if (want != '?' && UpperLetter(want) != UpperLetter(name[n]))
+            return 0;
+        ++n;
+        ++p;
+    }
+    return n == nameLength ? 1 : 0;
+}
+
+BOOL TAGFILESPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetDlgItemText(dialog, IDC_TAGFILES_PATTERN, "*.");
+        SendDlgItemMessage(dialog, IDC_TAGFILES_PATTERN, EM_SETSEL, 0, MAKELPARAM(0, 0x7FFF));
+        SetFocus(GetDlgItem(dialog, IDC_TAGFILES_PATTERN));
+        return FALSE;
+    case WM_COMMAND: {
+        if (HIWORD(lParam) != 0)
+            return FALSE;
+        const WPARAM id = wParam & 0xFFFF;
+        if (id == IDC_TAGFILES_CANCEL || id == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        if (id == IDC_TAGFILES_OK) {
+            char pattern[MAX_TAG_PATTERN + 1] = {};
+            GetDlgItemText(dialog, IDC_TAGFILES_PATTERN, pattern, sizeof pattern);
+            const int entries = EntryLineCount();
+            for (int i = 0; i < entries; ++i) {
+                const ListLineFields fields = ParseListLine(ReadLine(i));
+                if (IsFileLine(fields) && MatchWildcard(FileName(fields).c_str(), pattern))
+                    SetTags(TRUE, i, i);
+            }
+            EndDialog(dialog, 1);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+void TagByName()
+{
+    const DialogProc proc = MakeProcInstance(TAGFILESPROC, Shell.Instance);
+    DialogBox(Shell.Instance, "TAGFILES", Shell.MainWindow, proc);
+    FreeProcInstance(proc);
 }
