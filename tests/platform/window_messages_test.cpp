@@ -233,3 +233,78 @@ TEST(NestedLoops, QuitInsideANestedLoopEndsBothLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mouse input: which messages a press, release and double-click become, with
+// their key flags and client coordinates, for classes with and without
+// CS_DBLCLKS; the wheel; capture.
+TEST(MouseInput, EventsBecomeClientMessages) {
+    Harness h({60, 20});
+    spy::log().clear();
+    spy::registerSpyClass("Plain");
+    spy::registerSpyClass("Dbl", CS_DBLCLKS);
+    HWND main = CreateWindow("Plain", "Main", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 40 * 8, 10 * 16, 0, 0,
+                             0, nullptr);
+    HWND plain = CreateWindow("Plain", "", WS_CHILD | WS_VISIBLE, 0, 0, 10 * 8, 2 * 16, main, static_cast<HMENU>(1),
+                              0, nullptr);
+    HWND dbl = CreateWindow("Dbl", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10 * 8, 0, 10 * 8, 4 * 16, main,
+                            static_cast<HMENU>(2), 0, nullptr);
+    h.runUntilIdle();
+    using platform::MouseAction;
+    using platform::MouseButton;
+    using platform::MouseEvent;
+    struct Case {
+        const char* what;
+        std::vector<MouseEvent> events;
+        std::vector<Expected> messages;
+    };
+    // The plain child's client area starts at cell (1, 1), the other at (11, 1);
+    // a cell's pixel centre is (8 * col + 4, 16 * row + 8).
+    const Case cases[] = {
+        {"click",
+         {{MouseAction::Press, MouseButton::Left, 3, 2, 0}, {MouseAction::Release, MouseButton::Left, 3, 2, 0}},
+         {{WM_LBUTTONDOWN, spy::Hwnd | spy::WParam | spy::LParam, plain, MK_LBUTTON, MAKELPARAM(20, 24)},
+          {WM_LBUTTONUP, spy::Hwnd | spy::WParam | spy::LParam, plain, 0, MAKELPARAM(20, 24)}}},
+        {"shift and ctrl click",
+         {{MouseAction::Press, MouseButton::Left, 1, 1, platform::ModShift | platform::ModCtrl}},
+         {{WM_LBUTTONDOWN, spy::WParam, 0, MK_LBUTTON | MK_SHIFT | MK_CONTROL}}},
+        {"release after it", {{MouseAction::Release, MouseButton::Left, 1, 1, 0}}, {{WM_LBUTTONUP}}},
+        {"double-click without CS_DBLCLKS is a second press",
+         {{MouseAction::DoubleClick, MouseButton::Left, 2, 1, 0}, {MouseAction::Release, MouseButton::Left, 2, 1, 0}},
+         {{WM_LBUTTONDOWN, spy::Hwnd, plain}, {WM_LBUTTONUP, spy::Hwnd, plain}}},
+        {"double-click with CS_DBLCLKS",
+         {{MouseAction::DoubleClick, MouseButton::Left, 12, 1, 0}, {MouseAction::Release, MouseButton::Left, 12, 1, 0}},
+         {{WM_LBUTTONDBLCLK, spy::Hwnd | spy::LParam, dbl, 0, MAKELPARAM(12, 8)}, {WM_LBUTTONUP, spy::Hwnd, dbl}}},
+        {"right button",
+         {{MouseAction::Press, MouseButton::Right, 1, 1, 0}, {MouseAction::Release, MouseButton::Right, 1, 1, 0}},
+         {{WM_RBUTTONDOWN, spy::WParam, 0, MK_RBUTTON}, {WM_RBUTTONUP, spy::Hwnd, plain}}},
+        {"wheel over a scrolling window",
+         {{MouseAction::WheelDown, MouseButton::None, 12, 2, 0}},
+         {{WM_VSCROLL, spy::Hwnd | spy::WParam, dbl, SB_LINEDOWN},
+          {WM_VSCROLL, spy::WParam, 0, SB_LINEDOWN},
+          {WM_VSCROLL, spy::WParam, 0, SB_LINEDOWN}}},
+        {"wheel over a window without a scroll bar", {{MouseAction::WheelUp, MouseButton::None, 2, 1, 0}}, {}},
+    };
+    for (const Case& c : cases) {
+        spy::log().clear();
+        for (const MouseEvent& e : c.events)
+            h.queue(e);
+        h.runUntilIdle();
+        spy::expectSequence(spy::log(), c.messages, c.what);
+    }
+
+    // With the capture, a press anywhere reaches the capturing window in its
+    // own coordinates.
+    SetCapture(plain);
+    spy::log().clear();
+    h.click(30, 8);
+    const std::vector<Expected> captured = {
+        {WM_LBUTTONDOWN, spy::Hwnd | spy::LParam, plain, 0, MAKELPARAM(30 * 8 + 4 - 8, 8 * 16 + 8 - 16)},
+        {WM_LBUTTONUP, spy::Hwnd, plain},
+    };
+    spy::expectSequence(spy::log(), captured, "captured");
+    ReleaseCapture();
+}
+
+}  // namespace
