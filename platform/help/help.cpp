@@ -57,10 +57,17 @@ std::string helpFilePath(const char* file)
     return path + file;
 }
 
+// Inside tmux the viewer runs below the shell of its window, whose entry
+// knows the window: the viewer's own entry or the one of its parent.
 void bringToFront(const platform::kernel::TaskEntry& viewer)
 {
-    if (!viewer.tmuxSocket.empty() && !viewer.tmuxWindow.empty())
-        platform::kernel::runTmux(viewer.tmuxSocket, {"select-window", "-t", viewer.tmuxWindow});
+    for (const platform::kernel::TaskEntry& entry : platform::kernel::TaskRegistry::forSession().liveEntries()) {
+        bool ours = entry.pid == viewer.pid || entry.pid == viewer.parent;
+        if (ours && !entry.tmuxSocket.empty() && !entry.tmuxWindow.empty()) {
+            platform::kernel::runTmux(entry.tmuxSocket, {"select-window", "-t", entry.tmuxWindow});
+            return;
+        }
+    }
 }
 
 }  // namespace
