@@ -455,7 +455,7 @@ BOOL TranslateMessage(const MSG* msg) {
     std::uint8_t ch = characterOf(*msg);
     if (!ch)
         return FALSE;
-    bool sys = msg->message == WM_SYSKEYDOWN && (msg->lParam & KF_ALTDOWN_BIT);
+    bool sys = msg->message == WM_SYSKEYDOWN;
     MSG m = *msg;
     m.message = sys ? WM_SYSCHAR : WM_CHAR;
     m.wParam = ch;

@@ -308,3 +308,73 @@ TEST(MouseInput, EventsBecomeClientMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys: which messages a key becomes (after TranslateMessage), to which
+// window, and the modifier state GetKeyState reports while it is handled.
+std::vector<std::string> g_keys;
+
+LRESULT KeyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto note = [&](const char* name) {
+        std::string s = std::string(name) + " " + std::to_string(wParam);
+        if (GetKeyState(VK_SHIFT) < 0)
+            s += " shift";
+        if (GetKeyState(VK_CONTROL) < 0)
+            s += " ctrl";
+        if (lParam & KF_ALTDOWN_BIT)
+            s += " alt";
+        g_keys.push_back(s);
+    };
+    switch (message) {
+    case WM_KEYDOWN: note("down"); return 0;
+    case WM_KEYUP: note("up"); return 0;
+    case WM_CHAR: note("char"); return 0;
+    case WM_SYSKEYDOWN: note("sysdown"); return 0;
+    case WM_SYSKEYUP: note("sysup"); return 0;
+    case WM_SYSCHAR: note("syschar"); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+TEST(KeyInput, KeysBecomeMessagesWithTheirModifiers) {
+    Harness h({60, 20});
+    WNDCLASS wc;
+    wc.lpfnWndProc = KeyProc;
+    wc.lpszClassName = "Keys";
+    RegisterClass(&wc);
+    HWND main = CreateWindow("Keys", "Main", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 320, 160, 0, 0, 0, nullptr);
+    ASSERT_EQ(GetFocus(), main);
+    using platform::ModAlt;
+    using platform::ModCtrl;
+    using platform::ModShift;
+    struct Case {
+        const char* what;
+        platform::KeyEvent key;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"a letter", {'A', 'a', 0}, {"down 65", "char 97", "up 65"}},
+        {"Shift+Enter", {VK_RETURN, '\r', ModShift}, {"down 13 shift", "char 13 shift", "up 13 shift"}},
+        {"Ctrl+Shift+D", {'D', 0, ModCtrl | ModShift}, {"down 68 shift ctrl", "char 4 shift ctrl", "up 68 shift ctrl"}},
+        {"Alt+F", {'F', 'f', ModAlt}, {"sysdown 70 alt", "syschar 102 alt", "sysup 70 alt"}},
+        {"F10 alone", {VK_F10, 0, 0}, {"sysdown 121", "sysup 121"}},
+        {"F5", {VK_F5, 0, 0}, {"down 116", "up 116"}},
+        {"Delete", {VK_DELETE, 0, 0}, {"down 46", "up 46"}},
+        {"an accented letter with no key code", {0, 0xE9, 0}, {"char 233"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_keys.clear();
+        h.queue(c.key);
+        h.runUntilIdle();
+        EXPECT_EQ(g_keys, c.messages);
+    }
+    // Without a focus, keys go to the active window as system keys.
+    SetFocus(0);
+    g_keys.clear();
+    h.key('B');
+    EXPECT_EQ(g_keys, (std::vector<std::string>{"sysdown 66", "syschar 98", "sysup 66"}));
+}
+
+}  // namespace
