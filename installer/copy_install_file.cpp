@@ -1,5 +1,6 @@
 // CopyInstallFile: one file of the installation, with its date and time, a
 // size check, and messages pumped as it goes.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -115,9 +116,8 @@ int CopyInstallFile(HWND dialog, const std::string& source, const std::string& d
     int in = dos_open(source.c_str(), DOS_O_RDONLY | DOS_O_BINARY);
     if (in < 0) {
         SetCursor(Install.ArrowCursor);
-        char text[200];
-        std::snprintf(text, sizeof text, "Unable to locate file: %s", source.c_str());
-        MessageBox(0, text, CantFindCaption, MB_OK | MB_ICONEXCLAMATION);
+        std::string text = "Unable to locate file: " + source;
+        MessageBox(0, text.c_str(), CantFindCaption, MB_OK | MB_ICONEXCLAMATION);
         Install.FailureCount += 1;
         return -1;
     }
@@ -135,7 +135,7 @@ int CopyInstallFile(HWND dialog, const std::string& source, const std::string& d
 
     // The messages are pumped before every 4096th byte: the first, the
     // 4097th and so on, which is before each block of that size.
-    static char block[PumpInterval];
+    char block[PumpInterval];
     for (;;) {
         PumpInstallMessages();
         int got = dos_read(in, block, PumpInterval);
@@ -149,12 +149,13 @@ int CopyInstallFile(HWND dialog, const std::string& source, const std::string& d
 
     PumpInstallMessages();
     dos_close(out.handle);
-    DWORD sourceLength = dos_filelength(in);
-    DWORD destLength = 0xFFFFFFFF;
+    // The true lengths, so that files past 4 GiB are not taken as equal.
+    std::int64_t sourceLength = dos_filelength64(in);
+    std::int64_t destLength = -1;
     int check = dos_open(out.written.c_str(), DOS_O_RDONLY | DOS_O_BINARY);
     if (check >= 0) {
         dos_setftime(check, date, time);
-        destLength = dos_filelength(check);
+        destLength = dos_filelength64(check);
         dos_close(check);
     }
     dos_close(in);
@@ -162,13 +163,11 @@ int CopyInstallFile(HWND dialog, const std::string& source, const std::string& d
     if (destLength != sourceLength) {
         for (int i = 0; i < 3; ++i)
             MessageBeep(0);
-        char text[400];
-        std::snprintf(text, sizeof text,
-                      "The destination file\n\n\t%s\n\nis not the same size as the original file\n\n\t%s\n\n"
-                      "probably because there was insufficient room to copy it.  Please check the result of this "
-                      "copy operation carefully.  You will probably want to delete that partial file.",
-                      out.written.c_str(), source.c_str());
-        MessageBox(0, text, SizeCaption, MB_OK | MB_ICONEXCLAMATION);
+        std::string text = "The destination file\n\n\t" + out.written +
+                           "\n\nis not the same size as the original file\n\n\t" + source +
+                           "\n\nprobably because there was insufficient room to copy it.  Please check the result "
+                           "of this copy operation carefully.  You will probably want to delete that partial file.";
+        MessageBox(0, text.c_str(), SizeCaption, MB_OK | MB_ICONEXCLAMATION);
         Install.FailureCount = 1;
     } else if (out.viaSibling && !PutInPlace(out.written, destination)) {
         dos_unlink(out.written.c_str());
