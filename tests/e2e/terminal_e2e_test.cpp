@@ -3,6 +3,7 @@
 #include "tests/e2e/tmux_session.h"
 
 #include "platform/api.h"
+#include "platform/headless/harness.h"
 #include "platform/term/input_decoder.h"
 #include "platform/term/windows1252.h"
 #include "platform/user/front_end.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <regex>
 
 namespace e2e {
@@ -350,80 +350,19 @@ TEST_F(TerminalEndToEnd, IdleTimerWritesOnlyTheChangedCells) {
 }
 
 
-// The demo's own WinMain, run in this process on a front-end that replays
-// the bytes the terminal would send, decoded by the terminal's own decoder.
-// Each time the program waits with the replayed input used up, the screen is
-// taken as text: once after start-up and once after each group of bytes.
-class ReplayFrontEnd : public platform::FrontEnd {
-public:
-    ReplayFrontEnd(platform::CellSize size, std::vector<std::string> groups)
-        : m_size(size), m_groups(std::move(groups)) {}
-
-    const std::vector<std::string>& screens() const { return m_screens; }
-
-    platform::CellSize size() const override { return m_size; }
-    void present(platform::CellScreen& screen) override {
-        m_text = textOf(screen);
-        screen.clearChanged();
+// The screen's rows as the terminal shows them: Windows-1252 bytes as their
+// characters, trailing blanks dropped as capture-pane drops them.
+std::string textOf(const platform::CellScreen& screen) {
+    std::string text;
+    for (int row = 0; row < screen.size().rows; ++row) {
+        std::string line;
+        for (int col = 0; col < screen.size().cols; ++col)
+            platform::term::appendUtf8(line, platform::term::windows1252ToDisplay(screen.at(col, row).ch));
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\n";
     }
-    platform::Clock::time_point now() const override { return m_now; }
-    void beep() override {}
-
-    std::optional<platform::InputEvent> waitInput(std::optional<platform::Clock::time_point> deadline) override {
-        for (;;) {
-            if (!m_queue.empty()) {
-                auto event = m_queue.front();
-                m_queue.pop_front();
-                return event;
-            }
-            // A look at what has arrived is not yet a wait: the program is
-            // idle only when it would block.
-            if (deadline && *deadline <= m_now)
-                return std::nullopt;
-            m_screens.push_back(m_text);
-            if (m_next == m_groups.size()) {
-                PostQuitMessage(0);
-                return std::nullopt;
-            }
-            // A group arrives as one read, as send-keys writes it, a little
-            // later than the one before.
-            m_now += std::chrono::milliseconds(100);
-            take(m_decoder.feed(m_groups[m_next++], m_now));
-            take(m_decoder.expire(m_now + platform::term::InputDecoder::kSequenceWait));
-        }
-    }
-
-    static std::string textOf(const platform::CellScreen& screen) {
-        std::string text;
-        for (int row = 0; row < screen.size().rows; ++row) {
-            std::string line;
-            for (int col = 0; col < screen.size().cols; ++col)
-                platform::term::appendUtf8(line, platform::term::windows1252ToDisplay(screen.at(col, row).ch));
-            line.erase(line.find_last_not_of(' ') + 1);
-            text += line + "\n";
-        }
-        return text;
-    }
-
-private:
-    void take(const std::vector<platform::term::DecodedInput>& decoded) {
-        for (auto& input : decoded) {
-            if (auto* key = std::get_if<platform::KeyEvent>(&input))
-                m_queue.push_back(*key);
-            else if (auto* mouse = std::get_if<platform::MouseEvent>(&input))
-                m_queue.push_back(*mouse);
-        }
-    }
-
-    platform::CellSize m_size;
-    std::vector<std::string> m_groups;
-    std::size_t m_next = 0;
-    platform::term::InputDecoder m_decoder;
-    std::deque<platform::InputEvent> m_queue;
-    platform::Clock::time_point m_now{std::chrono::hours(1)};
-    std::string m_text;
-    std::vector<std::string> m_screens;
-};
+    return text;
+}
 
 std::string trimmedLines(const std::string& capture) {
     std::string text;
@@ -435,8 +374,9 @@ std::string trimmedLines(const std::string& capture) {
     return text;
 }
 
-// The same bytes sent to the demo in tmux and replayed to it on the replay
-// front-end give the same screen, after start-up and after every group.
+// The same bytes sent to the demo in tmux, and decoded into events for the
+// demo on the headless front-end, give the same screen, after start-up and
+// after every group.
 TEST_F(TerminalEndToEnd, TerminalShowsWhatTheScreenHolds) {
     const std::vector<std::string> groups = {
         "Hello, Jos\xc3\xa9",              // typed text with an accented letter
@@ -450,11 +390,31 @@ TEST_F(TerminalEndToEnd, TerminalShowsWhatTheScreenHolds) {
     };
     const platform::CellSize size{100, 35};
 
-    ReplayFrontEnd replay(size, groups);
-    platform::setCurrentFrontEnd(&replay);
-    platform::runProgram(WinMain, ProgramResources(), "TERM_DEMO", 0, "", SW_SHOWNORMAL);
-    platform::setCurrentFrontEnd(nullptr);
-    const auto& expected = replay.screens();
+    // The headless front-end gets the events the terminal's decoder makes of
+    // the same bytes, each group a little later than the one before.
+    std::vector<std::string> expected;
+    {
+        platform::headless::Harness harness(size);
+        harness.start(WinMain, ProgramResources(), "", SW_SHOWNORMAL, "TERM_DEMO");
+        expected.push_back(textOf(harness.frontEnd().presented()));
+        platform::term::InputDecoder decoder;
+        auto when = platform::Clock::time_point{} + std::chrono::hours(1);
+        for (const auto& group : groups) {
+            when += std::chrono::milliseconds(100);
+            auto decoded = decoder.feed(group, when);
+            auto rest = decoder.expire(when + platform::term::InputDecoder::kSequenceWait);
+            decoded.insert(decoded.end(), rest.begin(), rest.end());
+            for (const auto& input : decoded) {
+                if (auto* key = std::get_if<platform::KeyEvent>(&input))
+                    harness.queue(*key);
+                else if (auto* mouse = std::get_if<platform::MouseEvent>(&input))
+                    harness.queue(*mouse);
+            }
+            harness.runUntilIdle();
+            expected.push_back(textOf(harness.frontEnd().presented()));
+        }
+        harness.stop();
+    }
     ASSERT_EQ(expected.size(), groups.size() + 1);
 
     TmuxSession::Options options;
