@@ -62,6 +62,13 @@
 #define IDC_ALARM_RESET 226
 #define IDC_ALARM_STORE 192
 
+// The ARGUMENT dialog: one value asked for a command.
+#define IDC_ARGUMENT_LABEL 133   // "Enter value for"
+#define IDC_ARGUMENT_EDIT 134    // the value
+#define IDC_ARGUMENT_PROMPT 135  // the prompt
+#define IDC_ARGUMENT_CANCEL 136
+#define IDC_ARGUMENT_OK 137
+
 // The TAGFILES dialog.
 #define IDC_TAGFILES_PATTERN 117
 #define IDC_TAGFILES_CANCEL 118

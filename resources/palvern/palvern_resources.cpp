@@ -2,6 +2,7 @@
 // icon. Dialog templates join this table as their dialogs are built.
 #include "platform/user/resources.h"
 #include "resources/PALVERN.H"
+#include "resources/palvern/dialog_templates.h"
 
 const platform::ResourceTable& ProgramResources()
 {
@@ -11,6 +12,7 @@ const platform::ResourceTable& ProgramResources()
         t.accelerators.push_back({PALVERN_ACCELERATORS_NAME, {{FVIRTKEY, static_cast<WORD>(VK_F10), IDC_KEY_F10}}});
         t.cursors.push_back({PALVERN_BUSY_CURSOR_NAME, "Zzz"});
         t.icons.push_back({PALVERN_ICON_NAME, "PV"});
+        t.dialogs.push_back(ArgumentDialog());
         return t;
     }();
     return table;

@@ -1,0 +1,207 @@
+#include "menus/execute_entry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "filepanel/file_list.h"
+#include "menus/keywords.h"
+#include "menus/substitute.h"
+#include "platform/api.h"
+#include "shell/exec_error.h"
+#include "shell/settings.h"
+#include "shell/shell_state.h"
+#include "shell/status_log.h"
+
+std::int16_t ExamineNext = 0;
+
+namespace {
+
+const char* Text(const std::optional<std::string>& field) { return field ? field->c_str() : ""; }
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// Step 1: the EXAMINE box. False when the user cancelled.
+bool ConfirmExamined(const MenuEntry& entry)
+{
+    ShowStatus("EXAMINE: Fields for command {%s}", Text(entry.Name));
+    const int answer = MessageBoxPrintf(
+        Shell.MainWindow, "Examing Command", MB_OKCANCEL,
+        "The five fields you used in this command entry:\n\nName\t{%s}\nDirPath\t{%s}\nExePath\t{%s}\nSwitches\t{%s}"
+        "\nKeyword\t{%s}\n\nOk to go ahead and execute this command?",
+        Text(entry.Name), Text(entry.DirPath), Text(entry.ExePath), Text(entry.Switches), Text(entry.Keyword));
+    ExamineNext = 0;
+    ShowStatus("%s", "");
+    return answer != IDCANCEL;
+}
+
+std::string CurrentDirectoryFromSystem()
+{
+    char buffer[MAX_DIRECTORY_TEXT + 1] = {};
+    if (!dos_getcwd(buffer, sizeof buffer))
+        return Shell.CurrentDirectory;
+    return buffer;
+}
+
+int DriveNumber(char letter) { return letter >= 'A' && letter <= 'Z' ? letter - 'A' + 1 : -1; }
+
+// Step 12: back to the shell's drive and directory. The drive the entry
+// named keeps the entry's directory as its own current directory.
+void ReturnToShellDirectory(const std::optional<std::string>& dirPath)
+{
+    if (dirPath && SameText(*dirPath, Shell.CurrentDirectory))
+        return;
+    if (Shell.CurrentDirectory.size() < 3)
+        return;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(Shell.CurrentDirectory[0])));
+    unsigned current = 0;
+    dos_getdrive(&current);
+    if (DriveNumber(letter) > 0 && current != static_cast<unsigned>(DriveNumber(letter)))
+        dos_chdrive(DriveNumber(letter));
+    dos_chdir(Shell.CurrentDirectory.substr(2).c_str());
+}
+
+// Step 3: the entry's directory. False when it could not be entered (the
+// box has been shown and the shell's directory restored).
+bool EnterEntryDirectory(HWND owner, const MenuEntry& entry)
+{
+    std::string directory;
+    SubstituteArguments(owner, directory, *entry.DirPath);
+    directory = UpperText(directory);
+    // A directory written without a drive is taken on the current drive.
+    char letter = Shell.CurrentDirectory.empty() ? 0 : Shell.CurrentDirectory[0];
+    std::string proper = directory;
+    if (directory.size() >= 2 && directory[1] == ':') {
+        letter = directory[0];
+        proper = directory.substr(2);
+    }
+    if (Shell.CurrentDirectory.empty() || letter != Shell.CurrentDirectory[0]) {
+        if (DriveNumber(letter) < 0 || dos_chdrive(DriveNumber(letter)) != 0) {
+            MessageBoxPrintf(Shell.MainWindow, "Bad Drive", MB_ICONEXCLAMATION,
+                             "Cannot change to drive %c \n\nClick [Ok] to continue...", letter);
+            return false;
+        }
+    }
+    // "D:" alone names the drive and keeps its own current directory.
+    if (!proper.empty() && dos_chdir(proper.c_str()) != 0) {
+        MessageBoxPrintf(Shell.MainWindow, "Bad Directory", MB_ICONEXCLAMATION,
+                         "Cannot change to directory %s \n\nClick [Ok] to continue...", proper.c_str());
+        ReturnToShellDirectory(entry.DirPath);
+        return false;
+    }
+    return true;
+}
+
+// Step 3.4: an entry without a program moves the shell for good.
+void AdoptEntryDirectory()
+{
+    Shell.CurrentDirectory = CurrentDirectoryFromSystem();
+    Shell.ShownPath = Shell.CurrentDirectory;
+    if (Shell.StartupInProgress)
+        Shell.HomeDirectory = Shell.CurrentDirectory;
+    if (Shell.FileListBox)
+        SendMessage(Shell.FileListBox, LB_RESETCONTENT, 0, 0);
+    if (!Shell.StartupInProgress)
+        RefreshFileList(1);
+    if (Shell.PathLabel)
+        SetWindowText(Shell.PathLabel, Shell.CurrentDirectory.c_str());
+}
+
+std::string CommandInterpreter()
+{
+    char buffer[256] = {};
+    const UINT length = GetEnvironmentVariable("COMSPEC", buffer, sizeof buffer);
+    if (length >= sizeof buffer) {
+        std::vector<char> longer(length + 1, '\0');
+        GetEnvironmentVariable("COMSPEC", longer.data(), static_cast<UINT>(longer.size()));
+        return longer.data();
+    }
+    return buffer;
+}
+
+std::string ThroughInterpreter(const std::string& line) { return CommandInterpreter() + " /c " + line; }
+
+std::string ProgramWord(const std::string& line) { return UpperText(line.substr(0, line.find(' '))); }
+
+}  // namespace
+
+std::string CutCommandLine(const std::string& line, std::size_t limit)
+{
+    if (line.size() <= limit)
+        return line;
+    const std::size_t blank = line.rfind(' ', limit - 1);
+    return line.substr(0, blank == std::string::npos ? limit : blank);
+}
+
+bool NeedsCommandInterpreter(const std::string& commandLine)
+{
+    const std::string word = ProgramWord(commandLine);
+    return word.find('.') == std::string::npos || word.find(".BAT") != std::string::npos
+           || word.find(".COM") != std::string::npos || commandLine.find_first_of("<>|") != std::string::npos;
+}
+
+void ExecuteEntry(HWND owner, const MenuEntry& entry, SwitchesText switchesText)
+{
+    if (ExamineNext && !ConfirmExamined(entry))
+        return;
+    if (entry.Keyword) {
+        RunKeyword(owner, *entry.Keyword);
+        return;
+    }
+    if (entry.DirPath) {
+        if (!EnterEntryDirectory(owner, entry))
+            return;
+        if (!entry.ExePath) {
+            AdoptEntryDirectory();
+            return;
+        }
+    }
+    if (!entry.ExePath)
+        return;
+
+    std::string commandLine;
+    SubstituteArguments(owner, commandLine, *entry.ExePath);
+    commandLine += ' ';
+    if (entry.Switches) {
+        std::string switches = *entry.Switches;
+        if (switchesText == SwitchesText::Expanded)
+            SubstituteArguments(owner, switches, *entry.Switches);
+        commandLine += switches;
+    }
+    if (commandLine.size() > MAX_COMMAND_LINE) {
+        const int answer = MessageBox(owner,
+                                      "Command line exceeds the DOS limit of 127 characters.  Select OK to truncate "
+                                      "the command line and continue, or CANCEL to quit.",
+                                      "Command Error", MB_OKCANCEL | MB_ICONEXCLAMATION);
+        if (answer == IDCANCEL) {
+            ReturnToShellDirectory(entry.DirPath);
+            return;
+        }
+        commandLine = CutCommandLine(commandLine);
+    }
+    ShowStatus("EXECUTING: %s", commandLine.c_str());
+
+    const std::string word = ProgramWord(commandLine);
+    if ((UserSettings.ShrinkOnRun && entry.RunMode != RUNMODE_MINIMIZED_NOACTIVATE)
+        || word.find("PALVERN.EXE") != std::string::npos)
+        ShowWindow(Shell.MainWindow, SW_SHOWMINIMIZED);
+
+    const bool interpreted = NeedsCommandInterpreter(commandLine);
+    if (interpreted)
+        commandLine = ThroughInterpreter(commandLine);
+    UINT result = WinExec(commandLine.c_str(), entry.RunMode);
+    if (result < 32 && !interpreted)
+        result = WinExec(ThroughInterpreter(commandLine).c_str(), entry.RunMode);
+    if (result < 32) {
+        std::string scratch;
+        ShowExecError(owner, result, scratch, entry.ExePath->c_str());
+    }
+
+    ReturnToShellDirectory(entry.DirPath);
+    ShowStatus("%s", "");
+}

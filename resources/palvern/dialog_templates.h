@@ -1,0 +1,8 @@
+// The dialog templates of PALVERN, one function each, gathered into the
+// resource table by ProgramResources (palvern_resources.cpp).
+#pragma once
+
+#include "platform/user/resources.h"
+
+// "ARGUMENT": the one value a command asks for (argument_dialog.cpp).
+platform::DialogTemplate ArgumentDialog();
