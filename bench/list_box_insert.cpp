@@ -109,44 +109,55 @@ int main(int argc, char** argv) {
 
     auto lines = makeLines(count);
 
-    auto sorted = lines;
-    auto sortStart = std::chrono::steady_clock::now();
-    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-        return compareLines(a.c_str(), b.c_str()) < 0;
-    });
-    double sortMs = millisecondsSince(sortStart);
-
-    HWND list = CreateWindow("LISTBOX", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL |
-                                                LBS_WANTKEYBOARDINPUT | LBS_HASSTRINGS,
-                             0, 0, 400, 320, 0, 0, 0, nullptr);
-    if (!list) {
-        std::fprintf(stderr, "could not create the list box\n");
-        return 2;
+    // Each side runs several times and keeps its best time, so that a busy
+    // machine disturbs the comparison as little as it can.
+    constexpr int kRounds = 5;
+    std::vector<std::string> sorted;
+    double sortMs = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        sorted = lines;
+        auto start = std::chrono::steady_clock::now();
+        std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+            return compareLines(a.c_str(), b.c_str()) < 0;
+        });
+        sortMs = std::min(sortMs, millisecondsSince(start));
     }
-    SendMessage(list, LB_RESETCONTENT, 0, 0);
-    SendMessage(list, WM_SETREDRAW, FALSE, 0);
+
+    double insertMs = 1e300;
+    bool same = true;
     char scratch[256];
-    auto insertStart = std::chrono::steady_clock::now();
-    for (const auto& line : lines)
-        insertSorted(list, line, scratch);
-    double insertMs = millisecondsSince(insertStart);
-    SendMessage(list, WM_SETREDRAW, TRUE, 0);
+    for (int round = 0; round < kRounds && same; ++round) {
+        HWND list = CreateWindow("LISTBOX", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL |
+                                                    LBS_WANTKEYBOARDINPUT | LBS_HASSTRINGS,
+                                 0, 0, 400, 320, 0, 0, 0, nullptr);
+        if (!list) {
+            std::fprintf(stderr, "could not create the list box\n");
+            return 2;
+        }
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        SendMessage(list, WM_SETREDRAW, FALSE, 0);
+        auto start = std::chrono::steady_clock::now();
+        for (const auto& line : lines)
+            insertSorted(list, line, scratch);
+        insertMs = std::min(insertMs, millisecondsSince(start));
+        SendMessage(list, WM_SETREDRAW, TRUE, 0);
 
-    // The list must hold exactly the sorted lines.
-    auto got = static_cast<std::size_t>(SendMessage(list, LB_GETCOUNT, 0, 0));
-    bool same = got == sorted.size();
-    for (std::size_t i = 0; same && i < got; ++i) {
-        SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(scratch));
-        same = sorted[i] == scratch;
+        // The list must hold exactly the sorted lines.
+        auto got = static_cast<std::size_t>(SendMessage(list, LB_GETCOUNT, 0, 0));
+        same = got == sorted.size();
+        for (std::size_t i = 0; same && i < got; ++i) {
+            SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(scratch));
+            same = sorted[i] == scratch;
+        }
+        DestroyWindow(list);
     }
-    DestroyWindow(list);
     platform::resetWindowSystem();
     platform::setCurrentFrontEnd(nullptr);
 
     double ratio = sortMs > 0 ? insertMs / sortMs : 0;
     std::printf("lines:               %zu (50 characters each)\n", count);
-    std::printf("std::sort:           %.1f ms\n", sortMs);
-    std::printf("list box insertion:  %.1f ms (LB_GETTEXT and LB_INSERTSTRING)\n", insertMs);
+    std::printf("std::sort:           %.1f ms (best of %d)\n", sortMs, kRounds);
+    std::printf("list box insertion:  %.1f ms (best of %d; LB_GETTEXT and LB_INSERTSTRING)\n", insertMs, kRounds);
     std::printf("ratio:               %.2f x (goal: at most 5 x) %s\n", ratio, ratio <= 5.0 ? "met" : "MISSED");
     if (!same) {
         std::printf("the list box does not hold the sorted lines\n");

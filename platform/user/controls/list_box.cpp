@@ -113,7 +113,8 @@ void refresh(HWND hwnd) {
     }
 }
 
-// Content changes: only mark the window, so that many inserts paint once.
+// Changes a program makes (lines, tags): only mark the window, so that a
+// loop of many messages paints once, when the program is next idle.
 void contentChanged(HWND hwnd) {
     auto* s = stateOf(hwnd);
     if (!s || !s->redraw || !isVisible(hwnd))
@@ -126,6 +127,13 @@ void contentChanged(HWND hwnd) {
 bool inCombo(HWND hwnd) {
     HWND parent = GetParent(hwnd);
     return parent && hasClass(parent, "COMBOBOX");
+}
+
+// A change of tags or position made by a program: painted once when idle.
+void repaintLater(HWND hwnd) {
+    auto* s = stateOf(hwnd);
+    if (s && s->redraw && isVisible(hwnd))
+        InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void notify(HWND hwnd, WORD code) {
@@ -402,7 +410,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case LB_SETSEL: {
         // The index is lParam, -1 for every line.
         LRESULT r = s->model.setSel(wParam != 0, indexFrom(static_cast<std::uintptr_t>(lParam), s->model.count()));
-        refresh(hwnd);
+        repaintLater(hwnd);
         return r;
     }
     case LB_GETCURSEL:
@@ -410,7 +418,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case LB_SETCURSEL: {
         LRESULT r = s->model.setCurSel(indexFrom(wParam, s->model.count()));
         s->model.showCaret(static_cast<std::size_t>(visibleRows(hwnd)));
-        refresh(hwnd);
+        repaintLater(hwnd);
         return r;
     }
     case LB_GETSELCOUNT:
@@ -430,7 +438,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         // tagged; 0xFFFF is -1, the last line of an empty range.
         auto word = [](WORD w) { return w == 0xFFFF ? -1L : static_cast<long>(w); };
         LRESULT r = s->model.selItemRange(wParam != 0, word(LOWORD(lParam)), word(HIWORD(lParam)));
-        refresh(hwnd);
+        repaintLater(hwnd);
         return r;
     }
     case LB_FINDSTRING:
@@ -438,14 +446,14 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case LB_SELECTSTRING: {
         LRESULT r = s->model.selectString(indexFrom(wParam, s->model.count()), textFrom(lParam));
         s->model.showCaret(static_cast<std::size_t>(visibleRows(hwnd)));
-        refresh(hwnd);
+        repaintLater(hwnd);
         return r;
     }
     case LB_GETTOPINDEX:
         return s->model.topIndex();
     case LB_SETTOPINDEX: {
         LRESULT r = s->model.setTopIndex(static_cast<long>(wParam));
-        refresh(hwnd);
+        contentChanged(hwnd);
         return r == kListError ? LB_ERR : 0;
     }
     case LB_GETITEMDATA:
@@ -471,7 +479,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             for (WPARAM i = 0; stops && i < wParam; ++i)
                 s->tabStops.push_back(std::max(1, stops[i] / 4));
         }
-        refresh(hwnd);
+        contentChanged(hwnd);
         return TRUE;
     }
     case LB_GETHORIZONTALEXTENT:
@@ -480,7 +488,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         s->extent = static_cast<int>(wParam);
         s->firstColumn = std::min(s->firstColumn,
                                   std::max(0, (s->extent + kCellWidth - 1) / kCellWidth - clientCols(hwnd)));
-        refresh(hwnd);
+        contentChanged(hwnd);
         return 0;
     case LB_SETCOLUMNWIDTH:
         return 0;
@@ -490,7 +498,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return LB_ERR;
         s->model.moveCaret(static_cast<std::size_t>(index));
         s->model.showCaret(static_cast<std::size_t>(visibleRows(hwnd)));
-        refresh(hwnd);
+        repaintLater(hwnd);
         return 0;
     }
     case LB_GETCARETINDEX:
