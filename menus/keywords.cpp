@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "filepanel/file_list.h"
+#include "fileops/delete_shred.h"
 #include "menus/execute_entry.h"
 #include "menus/menu_config.h"
 #include "menus/substitute.h"
@@ -152,6 +153,20 @@ void Update(HWND)
         RefreshFileList(1);
 }
 
+void DeleteCurrentFile(HWND owner)
+{
+    ConfirmListedFileRemoval(owner, ListedFileRemoval::Delete,
+                             [](HWND o, int index, const ListLineFields& fields, const std::string& name) {
+                                 DeleteListedFile(o, index, 1, fields.ReadOnly, fields.Directory, name.c_str());
+                             });
+}
+
+void ShredCurrentFile(HWND owner)
+{
+    ConfirmListedFileRemoval(owner, ListedFileRemoval::Shred,
+                             [](HWND, int, const ListLineFields&, const std::string& name) { ShredFile(name.c_str()); });
+}
+
 struct KeywordCommand {
     const char* Keyword;
     void (*Run)(HWND owner);
@@ -163,6 +178,7 @@ struct KeywordCommand {
 const KeywordCommand kKeywords[] = {
     {"ABOUT", ShowAbout},               // 1
     {"COMMAND", StartDosSession},       // 5
+    {"DELETE", DeleteCurrentFile},      // 8
     {"DELLOG", DeleteLog},              // 11
     {"EDITINI", EditSettings},          // 13
     {"EDITLOG", EditLog},               // 14
@@ -176,6 +192,7 @@ const KeywordCommand kKeywords[] = {
     {"REBOOT", RequestReboot},          // 39
     {"RELOAD", [](HWND) { ReloadMenus(); }},     // 40
     {"RESTART", RequestRestart},        // 43
+    {"SHRED", ShredCurrentFile},        // 45
     {"SYSTEM", ShowSystemInfo},         // 53
     {"UPDATE", Update},                 // 54
 };
