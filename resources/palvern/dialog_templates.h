@@ -6,3 +6,6 @@
 
 // "ARGUMENT": the one value a command asks for (argument_dialog.cpp).
 platform::DialogTemplate ArgumentDialog();
+
+// "TAGFILES": the wildcard pattern that tags files by name (tagfiles_dialog.cpp).
+platform::DialogTemplate TagFilesDialog();

@@ -13,6 +13,7 @@ const platform::ResourceTable& ProgramResources()
         t.cursors.push_back({PALVERN_BUSY_CURSOR_NAME, "Zzz"});
         t.icons.push_back({PALVERN_ICON_NAME, "PV"});
         t.dialogs.push_back(ArgumentDialog());
+        t.dialogs.push_back(TagFilesDialog());
         return t;
     }();
     return table;

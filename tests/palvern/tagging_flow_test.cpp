@@ -1,0 +1,226 @@
+// Tagging in a running Palvern: the bulk commands, the tagged total, tagging
+// by wildcard through the TAGFILES dialog, and the tagged names.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "filepanel/tagging.h"
+#include "resources/PALVERN.H"
+#include "tests/palvern/filepanel_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::headless::SeenBox;
+
+class TaggingFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        work = prefix.addDrive('d', "disk") / "work";
+        fs::create_directories(work);
+    }
+
+    // Starts Palvern in the work directory with only drive D listed.
+    void Start(PalvernRun& run)
+    {
+        run.settings("[OPTIONS]\nIgnoreDrives=c\n[ITEMS]\nITEM {&Files}\n{&About}{}{}{}{ABOUT}\n");
+        run.start(work);
+        ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
+    }
+
+    // The name of each entry line as the list shows it, with its extension.
+    static std::string LineName(const std::string& line)
+    {
+        const ListLineFields f = ParseListLine(line);
+        return f.Extension.empty() ? f.Name : f.Name + "." + f.Extension;
+    }
+
+    int Index(PalvernRun& run, const std::string& name)
+    {
+        const std::vector<std::string> lines = run.entryLines();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (LineName(lines[i]) == name)
+                return static_cast<int>(i);
+        ADD_FAILURE() << "no line " << name;
+        return -1;
+    }
+
+    std::vector<std::string> Tagged(PalvernRun& run)
+    {
+        const std::vector<std::string> lines = run.listLines();
+        std::vector<std::string> names;
+        for (int i : run.harness().listSelection(Shell.FileListBox))
+            names.push_back(LineName(lines[static_cast<std::size_t>(i)]));
+        return names;
+    }
+
+    void Tag(PalvernRun& run, std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            const int i = Index(run, name);
+            run.call([i] { SendMessage(Shell.FileListBox, LB_SELITEMRANGE, TRUE, MAKELPARAM(i, i)); });
+        }
+    }
+
+    void File(const char* name, std::size_t size) { TestPrefix::write(work / name, std::string(size, 'x')); }
+
+    DrivePrefix prefix;
+    fs::path work;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(TaggingFlow, TagAllLeavesDirectoriesAsTheyWere)
+{
+    fs::create_directories(work / "kept");
+    fs::create_directories(work / "other");
+    File("one.txt", 1);
+    File("two", 2);
+    PalvernRun run(prefix);
+    Start(run);
+    Tag(run, {"KEPT"});
+
+    run.call([] { TagAll(); });
+    EXPECT_EQ(Tagged(run), (Names{"KEPT", "one.txt", "two"}));
+
+    run.call([] { UntagAll(); });
+    EXPECT_EQ(Tagged(run), Names{});
+}
+
+TEST_F(TaggingFlow, InvertTwiceRestoresTheFileTags)
+{
+    fs::create_directories(work / "sub");
+    File("a", 1);
+    File("b", 1);
+    File("c", 1);
+    PalvernRun run(prefix);
+    Start(run);
+    Tag(run, {"SUB", "b"});
+
+    run.call([] { InvertTags(); });
+    EXPECT_EQ(Tagged(run), (Names{"SUB", "a", "c"}));
+    run.call([] { InvertTags(); });
+    EXPECT_EQ(Tagged(run), (Names{"SUB", "b"}));
+}
+
+TEST_F(TaggingFlow, ToggleFlipsTheCurrentLineOfAnyKind)
+{
+    fs::create_directories(work / "sub");
+    File("a", 1);
+    PalvernRun run(prefix);
+    Start(run);
+    const int sub = Index(run, "SUB");
+    run.call([sub] { SendMessage(Shell.FileListBox, LB_SETCARETINDEX, static_cast<WPARAM>(sub), 0); });
+    run.call([] { ToggleTag(); });
+    EXPECT_EQ(Tagged(run), Names{"SUB"});
+    run.call([] { ToggleTag(); });
+    EXPECT_EQ(Tagged(run), Names{});
+}
+
+TEST_F(TaggingFlow, TaggedTotalCountsDirectoriesAndReadsSizeLetters)
+{
+    fs::create_directories(work / "sub");
+    File("small", 100);
+    File("medium", 250);
+    File("left.out", 7);
+    // A sparse file of 200,000,000 bytes: its size column reads "195312K".
+    {
+        const fs::path big = work / "big.img";
+        TestPrefix::write(big, "");
+        ASSERT_EQ(truncate(big.c_str(), 200000000), 0);
+    }
+    PalvernRun run(prefix);
+    Start(run);
+    run.script().whenBox("Tagged Files", "OK", 0);
+
+    const struct {
+        std::initializer_list<const char*> tags;
+        const char* text;
+    } cases[] = {
+        {{"small", "medium", "SUB"}, "3 files tagged for\n350 total bytes."},
+        {{"medium"}, "1 file tagged for\n250 total bytes."},
+        {{}, "0 files tagged for\n0 total bytes."},
+        {{"big.img", "small"}, "2 files tagged for\n199999588 total bytes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        run.call([] { UntagAll(); });
+        Tag(run, c.tags);
+        run.script().clear();
+        run.script().whenBox("Tagged Files", "OK");
+        run.call([] { ShowTaggedTotal(Shell.MainWindow); });
+        ASSERT_EQ(run.script().seen().size(), 1u);
+        const SeenBox& box = run.script().seen()[0];
+        EXPECT_EQ(box.caption, "Tagged Files");
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.icon, platform::dialogs::BoxIcon::Information);
+        EXPECT_EQ(box.buttons, Names{"OK"});
+    }
+}
+
+TEST_F(TaggingFlow, ByNameTagsTheMatchingFiles)
+{
+    fs::create_directories(work / "docs");
+    for (const char* name : {"readme", "makefile", "readme.txt", "a", "abc", "abc.doc"})
+        File(name, 1);
+    const struct {
+        const char* pattern;  // nullptr: Cancel
+        Names tagged;
+    } cases[] = {
+        {"*.", {"a", "abc", "makefile", "readme"}},
+        {"*.TXT", {"readme.txt"}},
+        {"A*", {"a", "abc"}},
+        {"", {}},
+        {nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern ? c.pattern : "(cancel)");
+        PalvernRun run(prefix);
+        Start(run);
+        if (c.pattern)
+            run.script().whenDialog("Palvern Wildcard File Selection", {{IDC_TAGFILES_PATTERN, c.pattern, {}}},
+                                    IDC_TAGFILES_OK);
+        else
+            run.script().whenBoxId("Palvern Wildcard File Selection", IDC_TAGFILES_CANCEL);
+        run.call([] { TagByName(); });
+        EXPECT_EQ(Tagged(run), c.tagged);
+        EXPECT_TRUE(run.script().unanswered().empty());
+        EXPECT_TRUE(run.script().unusedRules().empty());
+    }
+}
+
+TEST_F(TaggingFlow, ByNameOpensWithTheDefaultPatternAndAddsToTags)
+{
+    File("readme", 1);
+    File("notes.txt", 1);
+    PalvernRun run(prefix);
+    Start(run);
+    Tag(run, {"notes.txt"});
+    // Pressing OK on the dialog as it opens uses its "*." pattern.
+    run.script().whenBoxId("Palvern Wildcard File Selection", IDC_TAGFILES_OK);
+    run.call([] { TagByName(); });
+    EXPECT_EQ(Tagged(run), (Names{"notes.txt", "readme"}));
+}
+
+TEST_F(TaggingFlow, ListTaggedNamesKeepsToTheRoom)
+{
+    fs::create_directories(work / "sub");
+    File("a.bat", 1);
+    File("b.bat", 1);
+    File("c", 1);
+    PalvernRun run(prefix);
+    Start(run);
+    Tag(run, {"SUB", "a.bat", "b.bat", "c"});
+    const struct {
+        WORD room;
+        const char* names;
+    } cases[] = {{10, "a.bat"}, {12, "a.bat b.bat"}, {14, "a.bat b.bat c"}, {5, ""}, {128, "a.bat b.bat c"}};
+    for (const auto& c : cases) {
+        std::string out = "stale";
+        run.call([&] { ListTaggedNames(out, c.room); });
+        EXPECT_EQ(out, c.names) << "room " << c.room;
+    }
+}
+
+}  // namespace
