@@ -702,6 +702,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
             height = screenH * 3 / 4;
         }
     }
+    if (!child) {
+        // A top-level window starts on a cell: its frame is drawn in cells,
+        // and its children then fall on the same cells wherever it stands.
+        x = floorDiv(x, kCellWidth) * kCellWidth;
+        y = floorDiv(y, kCellHeight) * kCellHeight;
+    }
     w.rect = {x, y, x + std::max(0, width), y + std::max(0, height)};
     w.restoreRect = w.rect;
     s.windows[handle] = std::move(window);
@@ -1027,6 +1033,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     RECT r = w->minimized ? w->restoreRect : w->rect;
     RECT next = r;
     if (!(flags & SWP_NOMOVE)) {
+        if (!isChildWindow(*w)) {
+            x = floorDiv(x, kCellWidth) * kCellWidth;
+            y = floorDiv(y, kCellHeight) * kCellHeight;
+        }
         next.left = x;
         next.top = y;
         next.right = x + (r.right - r.left);

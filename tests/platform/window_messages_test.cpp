@@ -378,3 +378,31 @@ TEST(KeyInput, KeysBecomeMessagesWithTheirModifiers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Geometry, TopLevelWindowsStartOnACellSoChildrenLandOnTheSameCells) {
+    Harness h({60, 20});
+    spy::registerSpyClass("Geo");
+    for (POINT at : {POINT{16, 32}, POINT{20, 40}, POINT{23, 47}}) {
+        HWND main = CreateWindow("Geo", "", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, at.x, at.y, 200, 100, 0, 0, 0,
+                                 nullptr);
+        HWND child = CreateWindow("Geo", "", WS_CHILD | WS_VISIBLE, 12, 21, 40, 21, main, static_cast<HMENU>(1), 0,
+                                  nullptr);
+        RECT r;
+        GetWindowRect(main, &r);
+        EXPECT_EQ(r.left, 16);
+        EXPECT_EQ(r.top, 32);
+        EXPECT_EQ(r.right, 216);
+        GetWindowRect(child, &r);
+        EXPECT_EQ(r.left, 16 + 8 + 12);
+        EXPECT_EQ(r.top, 32 + 16 + 21);
+        SetWindowPos(main, 0, at.x + 5, at.y + 3, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        GetWindowRect(main, &r);
+        EXPECT_EQ(r.left % 8, 0);
+        EXPECT_EQ(r.top % 16, 0);
+        DestroyWindow(main);
+    }
+}
+
+}  // namespace
