@@ -145,8 +145,12 @@ bool NeedsCommandInterpreter(const std::string& commandLine)
            || word.find(".COM") != std::string::npos || commandLine.find_first_of("<>|") != std::string::npos;
 }
 
-void ExecuteEntry(HWND owner, const MenuEntry& entry, SwitchesText switchesText)
+void ExecuteEntry(HWND owner, const MenuEntry& given, SwitchesText switchesText)
 {
+    // A copy: the boxes and the ARGUMENT dialog let the clock run an alarm's
+    // entry meanwhile, and a RELOAD there rebuilds the tables the given
+    // entry lives in.
+    const MenuEntry entry = given;
     if (ExamineNext && !ConfirmExamined(entry))
         return;
     if (entry.Keyword) {

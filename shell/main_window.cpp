@@ -4,6 +4,7 @@
 
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
+#include "menus/execute_entry.h"
 #include "menus/menu_config.h"
 #include "platform/api.h"
 #include "resources/PALVERN.H"
@@ -351,11 +352,7 @@ std::string AssociationCommand(const std::string& association, const std::string
 
 bool MainWindowStartFailed() { return g_startFailed; }
 
-void RunConfiguredEntry(HWND, const MenuEntry&)
-{
-    // FIXME: entries run through ExecuteEntry once command execution is
-    // built; until then menu entries and function keys do nothing.
-}
+void RunConfiguredEntry(HWND window, const MenuEntry& entry) { ExecuteEntry(window, entry); }
 
 LRESULT CreateMainControls(HWND window)
 {
