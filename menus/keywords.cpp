@@ -6,6 +6,7 @@
 
 #include "filepanel/file_list.h"
 #include "fileops/delete_shred.h"
+#include "filepanel/tagging.h"
 #include "menus/execute_entry.h"
 #include "menus/menu_config.h"
 #include "menus/substitute.h"
@@ -177,6 +178,7 @@ struct KeywordCommand {
 // their places when they are built.
 const KeywordCommand kKeywords[] = {
     {"ABOUT", ShowAbout},               // 1
+    {"BYNAME", [](HWND) { TagByName(); }},       // 4
     {"COMMAND", StartDosSession},       // 5
     {"DELETE", DeleteCurrentFile},      // 8
     {"DELLOG", DeleteLog},              // 11
@@ -186,6 +188,7 @@ const KeywordCommand kKeywords[] = {
     {"EXIT", RequestExit},              // 16
     {"HELP", ShowHelp},                 // 21
     {"HOME", SetHome},                  // 22
+    {"INVERT", [](HWND) { InvertTags(); }},      // 23
     {"MAIL", [](HWND) { ShowMailStatus(); }},    // 26
     {"ORIGPATH", [](HWND) { ReturnHome(); }},    // 29
     {"POSITION", SavePosition},         // 33
@@ -193,8 +196,12 @@ const KeywordCommand kKeywords[] = {
     {"RELOAD", [](HWND) { ReloadMenus(); }},     // 40
     {"RESTART", RequestRestart},        // 43
     {"SHRED", ShredCurrentFile},        // 45
+    {"TAGALL", [](HWND) { TagAll(); }},          // 49
+    {"TAGGED", ShowTaggedTotal},        // 50
+    {"TOGGLE", [](HWND) { ToggleTag(); }},       // 51
     {"SYSTEM", ShowSystemInfo},         // 53
     {"UPDATE", Update},                 // 54
+    {"UNTAG", [](HWND) { UntagAll(); }},         // 60
 };
 
 }  // namespace
