@@ -9,6 +9,7 @@
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
+#include "shell/startup_programs.h"
 #include "shell/status_log.h"
 
 namespace {
@@ -119,8 +120,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showComman
 
     StartLog();
 
-    // FIXME: RunStartupPrograms (the WIN.INI lists and [AUTOEXEC]) runs here
-    // once command execution is built.
+    RunStartupPrograms(window);
 
     RefreshFileList(1);
 
