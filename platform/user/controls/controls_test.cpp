@@ -103,6 +103,27 @@ TEST_F(ControlsTest, EditTypesFoldsLimitsAndNotifies) {
     EXPECT_EQ(SendMessage(edit, EM_GETSEL, 0, 0), MAKELPARAM(0, 0));
 }
 
+TEST_F(ControlsTest, EditCutCopyAndPasteThroughTheClipboard) {
+    HWND from = child("EDIT", "", ES_AUTOHSCROLL, 2, 2, 20, 1, 1);
+    HWND to = child("EDIT", "", ES_AUTOHSCROLL | ES_UPPERCASE, 2, 4, 20, 1, 2);
+    SetFocus(from);
+    harness.type("c:\\work");
+    harness.key(VK_HOME);
+    harness.key(VK_END, ModShift);
+    harness.key('C', ModCtrl);
+    SetFocus(to);
+    harness.key('V', ModCtrl);
+    EXPECT_EQ(text(to), "C:\\WORK");  // pasted text folds like typed text
+    harness.key(VK_HOME);
+    harness.key(VK_RIGHT, ModShift);
+    harness.key(VK_RIGHT, ModShift);
+    harness.key(VK_DELETE, ModShift);  // cut
+    EXPECT_EQ(text(to), "\\WORK");
+    harness.key(VK_END);
+    harness.key(VK_INSERT, ModShift);  // paste
+    EXPECT_EQ(text(to), "\\WORKC:");
+}
+
 TEST_F(ControlsTest, EditWithoutScrollingStopsAtItsEdge) {
     HWND edit = child("EDIT", "", 0, 2, 2, 5, 1, 5);
     SetFocus(edit);

@@ -149,6 +149,17 @@ bool handleKey(HWND hwnd, EditState& s, WPARAM vk) {
     std::uint8_t mods = currentModifiers();
     bool shift = (mods & ModShift) != 0, ctrl = (mods & ModCtrl) != 0;
     Extend extend = shift ? Extend::Yes : Extend::No;
+    // The clipboard keys are taken here, from the key itself, so that they
+    // work whether or not the key also types a control character.
+    if (ctrl && !shift && (vk == 'C' || vk == 'X' || vk == 'V')) {
+        if (vk == 'C')
+            copySelection(hwnd);
+        else if (vk == 'X')
+            cutSelection(hwnd);
+        else
+            paste(hwnd);
+        return true;
+    }
     switch (vk) {
     case VK_LEFT: s.text.moveLeft(extend); break;
     case VK_RIGHT: s.text.moveRight(extend); break;
@@ -277,13 +288,6 @@ LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case 8:  // Backspace
             if (s->text.backspace())
                 changed(hwnd);
-            return 0;
-        case 3: copySelection(hwnd); return 0;   // Ctrl+C
-        case 22: paste(hwnd); return 0;          // Ctrl+V
-        case 24: cutSelection(hwnd); return 0;   // Ctrl+X
-        case 1:                                  // Ctrl+A
-            s->text.selectAll();
-            repaint(hwnd);
             return 0;
         default:
             break;
