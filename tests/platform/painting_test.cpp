@@ -212,3 +212,62 @@ TEST_F(Painting, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawTextFormats, AlignmentBreaksTabsAndMeasuring) {
+    Harness h({40, 12});
+    WNDCLASS wc;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = "Plain";
+    RegisterClass(&wc);
+    HWND main = CreateWindow("Plain", "", WS_POPUP | WS_VISIBLE, 0, 0, 40 * 8, 12 * 16, 0, 0, 0, nullptr);
+    h.runUntilIdle();
+    struct Case {
+        const char* what;
+        const char* text;
+        UINT format;
+        std::vector<std::string> rows;  // the 12 cells of each row from the top of the box
+    };
+    const Case cases[] = {
+        {"left, several lines", "one\ntwo", DT_LEFT, {"one         ", "two         "}},
+        {"right", "ab\r\nabcd", DT_RIGHT, {"          ab", "        abcd"}},
+        {"centred", "ab", DT_CENTER, {"     ab     "}},
+        {"single line, centred vertically", "mid\nline", DT_SINGLELINE | DT_VCENTER,
+         {"            ", "mid line    ", "            "}},
+        {"word break", "the quick brown fox", DT_WORDBREAK, {"the quick   ", "brown fox   "}},
+        {"tabs expanded", "a\tb", DT_EXPANDTABS, {"a       b   "}},
+        {"clipped to the box", "abcdefghijklmnopq", DT_LEFT, {"abcdefghijkl"}},
+        {"a doubled ampersand is one", "R&&D", DT_LEFT, {"R&D         "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HDC hdc = GetDC(main);
+        RECT all{0, 0, 40 * 8, 12 * 16};
+        FillRect(hdc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        RECT box{8, 16, 13 * 8, 4 * 16};
+        int height = DrawText(hdc, c.text, -1, &box, c.format);
+        ReleaseDC(main, hdc);
+        h.runUntilIdle();
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(h.row(1 + static_cast<int>(i)).substr(1, 12), c.rows[i]) << h.text();
+        if (!(c.format & DT_SINGLELINE)) {
+            EXPECT_EQ(height, static_cast<int>(c.rows.size()) * 16);
+        }
+    }
+    HDC hdc = GetDC(main);
+    RECT measure{0, 0, 0, 0};
+    EXPECT_EQ(DrawText(hdc, "ab\nlonger", -1, &measure, DT_CALCRECT), 32);
+    EXPECT_EQ(measure.right, 6 * 8);
+    EXPECT_EQ(measure.bottom, 32);
+    EXPECT_EQ(LOWORD(GetTextExtent(hdc, "abc", 3)), 24);
+    EXPECT_EQ(HIWORD(GetTextExtent(hdc, "abc", 3)), 16);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(hdc, &tm));
+    EXPECT_EQ(tm.tmHeight, 16);
+    EXPECT_EQ(tm.tmAveCharWidth, 8);
+    ReleaseDC(main, hdc);
+}
+
+}  // namespace
