@@ -158,6 +158,7 @@ protected:
         EXPECT_EQ(harness.exitCode(), std::optional<int>(0));
         EXPECT_TRUE(script.unanswered().empty()) << script.unanswered().front().caption;
         EXPECT_TRUE(script.unusedRules().empty()) << script.unusedRules().front();
+        m_beeps = harness.beeps();
         return script.seen();
     }
 
@@ -173,6 +174,7 @@ protected:
 
     fs::path m_root, m_prefix, m_windows, m_dist, m_dest, m_notesLog, m_savedCwd;
     std::string m_savedTmux;
+    int m_beeps = 0;
 };
 
 TEST_F(PvinstalFlow, InstallsIntoADirectoryTypedWithoutBackslashKeepingDates)
@@ -349,6 +351,36 @@ TEST_F(PvinstalFlow, ADestinationThatCannotBeWrittenFizzles)
         EXPECT_EQ(seen[1].text.rfind("Unable to write to destination directory.", 0), 0u);
         EXPECT_FALSE(fs::exists(m_dest / "palvern.ini"));
     }
+}
+
+TEST_F(PvinstalFlow, ACopyOfTheWrongSizeIsReported)
+{
+    // The beeps of two boxes with the same icons, without the size check's.
+    fs::remove(m_dist / "PALVERN.HLP");
+    BoxScript missing;
+    missing.whenBox("Can't Find File", "OK").whenBox("Fizzled!", "OK");
+    install(missing, "C:\\PV");
+    const int boxBeeps = m_beeps;
+    ResetInstallState();
+    fs::remove_all(m_dest);
+    fs::create_directories(m_dest);
+
+    // A file whose length says 0 while reading it gives more.
+    fs::create_symlink("/proc/self/status", m_dist / "PALVERN.HLP");
+    BoxScript script;
+    script.whenBox("PVINSTAL - File Copy Failure", "OK").whenBox("Fizzled!", "OK");
+    std::vector<SeenBox> seen = install(script, "C:\\PV");
+
+    ASSERT_EQ(captions(seen), (std::vector<std::string>{DialogCaption, "PVINSTAL - File Copy Failure", "Fizzled!"}));
+    EXPECT_EQ(seen[1].text.rfind("The destination file\n\n\tC:\\PV\\PALVERN.HLP\n\nis not the same size as the "
+                                 "original file\n\n\tPALVERN.HLP\n\nprobably because",
+                                 0),
+              0u)
+        << seen[1].text;
+    EXPECT_EQ(seen[1].icon, Icon::Exclamation);
+    EXPECT_EQ(m_beeps, boxBeeps + 3);
+    // The partial file stays for the user to look at.
+    EXPECT_GT(fs::file_size(m_dest / "palvern.hlp"), 0u);
 }
 
 TEST_F(PvinstalFlow, AnInstalledProgramThatIsRunningIsReplaced)
