@@ -18,7 +18,7 @@ const ResourceTable& resources() {
         ResourceTable t;
         DialogTemplate d;
         d.name = "ASK";
-        d.caption = "Palvern Wildcard File Selection";
+        d.caption = "Wildcard File Selection";
         d.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
         d.cx = 160;
         d.cy = 48;
@@ -99,9 +99,9 @@ TEST_F(BoxScriptTest, AnswersAMessageBoxAndRecordsIt) {
 // A dialog that refuses an empty field once (its box answered), then takes
 // the field the script sets, and asks again in a box of its own.
 TEST_F(BoxScriptTest, DialogFieldsAndNestedBoxes) {
-    script.whenDialog("Palvern Wildcard File Selection", {{117, std::string(""), std::nullopt}}, 119)
+    script.whenDialog("Wildcard File Selection", {{117, std::string(""), std::nullopt}}, 119)
         .whenBox("Pattern", "OK")
-        .whenDialog("Palvern Wildcard File Selection", {{117, std::string("*.TXT"), std::nullopt}}, 119)
+        .whenDialog("Wildcard File Selection", {{117, std::string("*.TXT"), std::nullopt}}, 119)
         .whenBox("Confirm", "Cancel");
     EXPECT_EQ(DialogBox(instance, "ASK", 0, askProc), IDOK);
     EXPECT_EQ(g_pattern, "*.TXT");
@@ -109,7 +109,7 @@ TEST_F(BoxScriptTest, DialogFieldsAndNestedBoxes) {
     std::vector<std::string> captions;
     for (const auto& s : script.seen())
         captions.push_back(s.caption);
-    EXPECT_EQ(captions, (std::vector<std::string>{"Palvern Wildcard File Selection", "Pattern", "Confirm"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Wildcard File Selection", "Pattern", "Confirm"}));
     EXPECT_EQ(script.seen()[0].kind, BoxKind::Dialog);
     EXPECT_EQ(script.seen()[0].buttons, (std::vector<std::string>{"OK", "Cancel"}));
     EXPECT_EQ(script.seen()[0].pressed, "OK; OK");

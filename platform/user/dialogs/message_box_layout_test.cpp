@@ -54,6 +54,6 @@ TEST(MessageBoxLayout, TextTallerThanTheScreenIsCutToFit) {
 }
 
 TEST(MessageBoxLayout, WideCaptionWidensTheBox) {
-    auto l = layoutMessageBox("Enter Palvern, Windows or DOS Command: a long caption", "x", BoxIcon::None, kOk, 80, 30);
+    auto l = layoutMessageBox("Enter a program or a command of the shell: a long caption", "x", BoxIcon::None, kOk, 80, 30);
     EXPECT_GE(l.cols, 56);
 }
