@@ -79,7 +79,7 @@ bool IsWindows30()
     return LOBYTE(version) == 3 && HIBYTE(version) == 0;
 }
 
-// Steps 2 to 5 of "&Proceed": the copies. Returns when they are done or the
+// The copies of "&Proceed", in their order. Returns when they are done or the
 // first one failed; the report follows in any case.
 void CopyFiles(HWND dialog)
 {
