@@ -372,6 +372,14 @@ class MenuLoop {
 public:
     MenuLoop(Window& owner, bool hasBar) : m_owner(owner.handle), m_bar(hasBar ? owner.menu : 0) {}
 
+    // A pop-up of its own at a cell of the screen (TrackPopupMenu).
+    void runPopup(HMENU menu, int col, int row) {
+        m_floating = menu;
+        m_floatingCol = col;
+        m_floatingRow = row;
+        run(-3, true, std::nullopt);
+    }
+
     void run(int startSelection, bool open, std::optional<POINT> click) {
         Window* w = findWindow(m_owner);
         if (!w)
@@ -379,7 +387,7 @@ public:
         m_selection = startSelection;
         g_tracking = {m_owner, m_selection};
         w->frameDirty = true;
-        sendMessage(*w, WM_INITMENU, m_bar ? m_bar : systemMenuOf(), 0);
+        sendMessage(*w, WM_INITMENU, m_floating ? m_floating : m_bar ? m_bar : systemMenuOf(), 0);
         if (open)
             openLevel0();
         m_pressOnBar = click.has_value();
@@ -449,7 +457,12 @@ private:
             return;
         HMENU menu = 0;
         int col = 0, row = 0;
-        if (m_selection == -1) {
+        if (m_floating) {
+            menu = m_floating;
+            col = m_floatingCol;
+            row = m_floatingRow;
+            sendMessage(*w, WM_INITMENUPOPUP, menu, 0);
+        } else if (m_selection == -1) {
             menu = systemMenuOf();
             refreshSystemMenu(*w, menu);
             RECT r = windowScreenRect(*w);
@@ -570,7 +583,9 @@ private:
         auto vk = static_cast<unsigned>(msg.wParam);
         switch (vk) {
         case VK_ESCAPE:
-            if (m_levels.size() > 1) {
+            if (m_floating && m_levels.size() <= 1) {
+                m_done = true;
+            } else if (m_levels.size() > 1) {
                 closeFrom(m_levels.size() - 1);
             } else if (m_levels.size() == 1 && m_selection >= 0) {
                 closeFrom(0);
@@ -585,7 +600,7 @@ private:
         case VK_LEFT:
             if (m_levels.size() > 1)
                 closeFrom(m_levels.size() - 1);
-            else
+            else if (!m_floating)
                 moveBar(-1);
             return;
         case VK_RIGHT:
@@ -598,7 +613,8 @@ private:
                     return;
                 }
             }
-            moveBar(1);
+            if (!m_floating)
+                moveBar(1);
             return;
         case VK_DOWN:
         case VK_UP:
@@ -720,6 +736,9 @@ private:
 
     HWND m_owner = 0;
     HMENU m_bar = 0;
+    HMENU m_floating = 0;
+    int m_floatingCol = 0;
+    int m_floatingRow = 0;
     int m_selection = 0;
     std::vector<Level> m_levels;
     bool m_done = false;
@@ -1090,4 +1109,11 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     return w->systemMenu;
 }
 
-BOOL TrackPopupMenu(HMENU, UINT, int, int, int, HWND, const RECT*) { return FALSE; }
+BOOL TrackPopupMenu(HMENU menu, UINT, int x, int y, int, HWND hwnd, const RECT*) {
+    Window* w = findWindow(hwnd);
+    if (!w || !findMenu(menu))
+        return FALSE;
+    MenuLoop loop(*w, false);
+    loop.runPopup(menu, floorDiv(x, kCellWidth), floorDiv(y, kCellHeight));
+    return TRUE;
+}

@@ -245,6 +245,24 @@ TEST_F(Menus, SystemMenuWithAnAddedEntry) {
     EXPECT_FALSE(h.programRunning());
 }
 
+TEST_F(Menus, TrackPopupMenuShowsAMenuWhereAsked) {
+    start();
+    HMENU popup = 0;
+    h.call([&] {
+        popup = CreatePopupMenu();
+        AppendMenu(popup, MF_STRING, 31, "&First");
+        AppendMenu(popup, MF_STRING, 32, "&Second");
+    });
+    // The menu loop runs inside the call until the menu closes; queue the
+    // keys first so that the call can end.
+    h.queue(platform::KeyEvent{VK_DOWN, 0, 0});
+    h.queue(platform::KeyEvent{VK_RETURN, '\r', 0});
+    h.call([&] { TrackPopupMenu(popup, 0, 10 * 8, 5 * 16, 0, g_seen.main, nullptr); });
+    ASSERT_EQ(g_seen.commands.size(), 1u);
+    EXPECT_EQ(g_seen.commands[0], "cmd 32 lp 0");
+    h.call([&] { DestroyMenu(popup); });
+}
+
 // The main window of a program laid out in base units: 76 x 26.5 units with
 // a caption, a one-line menu bar and a frame has a client area that is
 // exactly its controls' 74 x 23.5 units.
