@@ -215,6 +215,9 @@ TEST(TerminalFrontEnd, FatalSignalsRestoreTheTerminal) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // As a program started from a shell has it, whatever this test
+            // process inherited (a background job ignores SIGINT).
+            ::signal(signal, SIG_DFL);
             TerminalFrontEnd fe(pty.slave(), pty.slave(), TerminalStrings{}, ColourDepth::Direct);
             if (!fe.start())
                 ::_exit(3);
