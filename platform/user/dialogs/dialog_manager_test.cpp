@@ -77,6 +77,12 @@ const ResourceTable& resources() {
              {138, "button", "Delete D&ownwards", WS_VISIBLE | BS_AUTORADIOBUTTON, 16, 18, 70, 12},
              {139, "button", "Delete Cu&rrent", WS_VISIBLE | BS_AUTORADIOBUTTON, 16, 27, 60, 12},
              {IDOK, "button", "OK", kDefault | WS_GROUP, 100, 8, 35, 14}}));
+        t.dialogs.push_back(makeTemplate(
+            "COMBO", "Command",
+            {{104, "combobox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_HASSTRINGS, 8, 40,
+              140, 24},
+             {IDOK, "button", "&OK", kDefault, 8, 8, 40, 8},
+             {IDCANCEL, "button", "&Cancel", kPush, 60, 8, 40, 8}}));
         t.dialogs.push_back(makeTemplate("ENDS", "Ends at once", {{IDOK, "BUTTON", "OK", kDefault, 8, 24, 40, 8}}));
         t.dialogs.push_back(makeTemplate(
             "KEYS", "Keys",
@@ -447,4 +453,47 @@ TEST_F(DialogTest, TemplatePlacesControlsOnWholeCells) {
     EXPECT_NE(GetWindow(dialog, GW_CHILD), GetDlgItem(dialog, 176));
     EXPECT_EQ(GetWindow(GetDlgItem(dialog, 141), GW_HWNDLAST), GetDlgItem(dialog, 176));
     DestroyWindow(dialog);
+}
+
+namespace {
+
+std::vector<std::string> g_seenTexts;
+
+BOOL comboProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        for (const char* s : {"copy a b", "cd \\work"})
+            SendDlgItemMessage(dialog, 104, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(s));
+        SetFocus(GetDlgItem(dialog, 104));
+        return FALSE;  // the focus is set
+    }
+    if (message == WM_COMMAND && HIWORD(lParam) == 0 && (wParam == IDOK || wParam == IDCANCEL)) {
+        char text[64];
+        SendDlgItemMessage(dialog, 104, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        g_seenTexts.push_back(text);
+        EndDialog(dialog, static_cast<int>(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+// The combo box in a dialog: typed text, Down through the history, Enter for
+// the default button; while its list is open Enter and Esc belong to it.
+TEST_F(DialogTest, ComboBoxKeysInADialog) {
+    g_seenTexts.clear();
+    frontEnd.typeText("notepad");
+    frontEnd.key(VK_RETURN, '\r');
+    EXPECT_EQ(DialogBox(g_instance, "COMBO", g_main, comboProc), IDOK);
+
+    frontEnd.key(VK_DOWN);
+    frontEnd.key(VK_DOWN);                 // the older entry
+    frontEnd.key(VK_F4);                   // open the list
+    frontEnd.key(VK_UP);
+    frontEnd.key(VK_RETURN, '\r');         // closes the list, leaves the dialog open
+    frontEnd.then([] { EXPECT_EQ(g_seenTexts.size(), 1u); });
+    frontEnd.key(VK_ESCAPE, 27);           // now the dialog's Cancel
+    EXPECT_EQ(DialogBox(g_instance, "COMBO", g_main, comboProc), IDCANCEL);
+    EXPECT_EQ(g_seenTexts, (std::vector<std::string>{"notepad", "cd \\work"}));
+    EXPECT_FALSE(frontEnd.failed());
 }
