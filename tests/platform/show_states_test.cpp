@@ -100,6 +100,41 @@ TEST_F(ShowStates, MinimizedWindowIsAnIconRestoredOnlyWhenTheQueryAllows) {
     EXPECT_EQ(g_seen.queries, 3);
 }
 
+TEST_F(ShowStates, MoveFromTheKeyboardAndMaximize) {
+    h.start(IconWinMain, Resources());
+    RECT before{}, after{};
+    h.call([&] { GetWindowRect(g_seen.main, &before); });
+    h.key(VK_SPACE, platform::ModAlt);
+    h.key('M');
+    h.key(VK_RIGHT);
+    h.key(VK_RIGHT);
+    h.key(VK_DOWN);
+    h.key(VK_RETURN);
+    h.call([&] { GetWindowRect(g_seen.main, &after); });
+    EXPECT_EQ(after.left, before.left + 16);
+    EXPECT_EQ(after.top, before.top + 16);
+    EXPECT_EQ(h.find("Shell")->second, 2) << h.text();
+    // Esc puts it back where the move began.
+    h.key(VK_SPACE, platform::ModAlt);
+    h.key('M');
+    h.key(VK_LEFT);
+    h.key(VK_ESCAPE);
+    RECT again{};
+    h.call([&] { GetWindowRect(g_seen.main, &again); });
+    EXPECT_EQ(again.left, after.left);
+
+    h.call([&] { ShowWindow(g_seen.main, SW_SHOWMAXIMIZED); });
+    RECT full{};
+    h.call([&] { GetWindowRect(g_seen.main, &full); });
+    EXPECT_EQ(full.right - full.left, 60 * 8);
+    EXPECT_EQ(full.bottom - full.top, 20 * 16);
+    EXPECT_TRUE(IsZoomed(g_seen.main));
+    h.call([&] { ShowWindow(g_seen.main, SW_RESTORE); });
+    h.call([&] { GetWindowRect(g_seen.main, &again); });
+    EXPECT_EQ(again.left, after.left);
+    EXPECT_EQ(again.right, after.right);
+}
+
 TEST_F(ShowStates, BusyCursorShowsItsMarkerInTheActiveCaption) {
     h.start(IconWinMain, Resources());
     HCURSOR arrow = 0, busy = 0;
