@@ -76,7 +76,10 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
     if (!window)
         return 0;
     refreshViewer();
-    ShowWindow(window, showCommand == SW_HIDE ? SW_SHOWNORMAL : showCommand);
+    // Shown maximized, the viewer follows the terminal's size.
+    bool minimized = showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE ||
+                     showCommand == SW_SHOWMINNOACTIVE;
+    ShowWindow(window, minimized ? showCommand : SW_SHOWMAXIMIZED);
     UpdateWindow(window);
 
     HACCEL accelerators = LoadAccelerators(instance, "WinHelp");

@@ -88,6 +88,15 @@ TEST_F(HelpViewerTest, ShowsTheIndexOpensTopicsFollowsLinksAndCloses)
     EXPECT_TRUE(IsWindowVisible(list));
     EXPECT_EQ(harness.listSelection(list), (std::vector<int>{0}));
 
+    // The viewer follows the terminal's size.
+    RECT before;
+    GetWindowRect(list, &before);
+    harness.resize({100, 40});
+    RECT after;
+    GetWindowRect(list, &after);
+    EXPECT_EQ((after.right - after.left) - (before.right - before.left), 20 * 8);
+    EXPECT_EQ((after.bottom - after.top) - (before.bottom - before.top), 10 * 16);
+
     harness.key(VK_ESCAPE);
     EXPECT_FALSE(harness.programRunning());
     EXPECT_EQ(harness.exitCode(), std::optional<int>(0));
