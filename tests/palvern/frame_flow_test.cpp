@@ -22,7 +22,9 @@
 #include "platform/user/resources.h"
 #include "platform/user/window_support.h"
 #include "resources/PALVERN.H"
+#include "shell/settings.h"
 #include "shell/shell_state.h"
+#include "shell/status_log.h"
 
 namespace {
 
@@ -438,16 +440,22 @@ TEST_F(FrameFlow, LogAdvisoryAbove51200Bytes)
 }
 
 // A settings file that cannot be opened ends the program at once, with the
-// box that says so and no controls.
+// box that says so and no controls; so does a path too long to be made full.
 TEST_F(FrameFlow, MissingSettingsFileEndsTheProgram)
 {
-    m_script.whenBox("No .INI File!", "OK");
-    Start("C:\\NOPE.INI");
-    EXPECT_FALSE(H().programRunning());
-    EXPECT_EQ(H().exitCode(), std::optional<int>(0));
-    ASSERT_EQ(m_script.seen().size(), 1u);
-    EXPECT_EQ(m_script.seen()[0].text, "Cannot open requested initialization file.");
-    EXPECT_EQ(Shell.FileListBox, 0);
+    const std::string tooLong = "C:\\" + std::string(40, 'A') + "\\" + std::string(40, 'B') + ".INI";
+    for (const std::string& commandLine : {std::string("C:\\NOPE.INI"), tooLong}) {
+        SCOPED_TRACE(commandLine);
+        m_script.clear();
+        m_script.whenBox("No .INI File!", "OK");
+        Start(commandLine);
+        EXPECT_FALSE(H().programRunning());
+        EXPECT_EQ(H().exitCode(), std::optional<int>(0));
+        ASSERT_EQ(m_script.seen().size(), 1u);
+        EXPECT_EQ(m_script.seen()[0].text, "Cannot open requested initialization file.");
+        EXPECT_EQ(m_script.seen()[0].icon, platform::dialogs::BoxIcon::Exclamation);
+        EXPECT_EQ(Shell.FileListBox, 0);
+    }
 }
 
 // A settings file named without a directory is the one in the current
@@ -497,6 +505,135 @@ TEST_F(FrameFlow, FirstStartWritesTheDefaultSetup)
     Start();
     EXPECT_EQ(ReadText(m_windows / "palvern.ini"), kBaseIni);
     EXPECT_FALSE(H().contains("Programs"));
+}
+
+// The window's size and place: StartX/StartY or centred for a first copy,
+// the system's choice for a later one; FlexSize makes it taller and
+// sizeable; a menu bar that wraps makes it taller by the extra line, so the
+// client area keeps its size.
+TEST_F(FrameFlow, MainWindowGeometry)
+{
+    std::string manyItems = "[ITEMS]\n";
+    for (int i = 0; i < 12; ++i)
+        manyItems += "ITEM {Menu" + std::to_string(i) + "}\n{Entry}{}{}{}{ABOUT}\n";
+    struct Case {
+        const char* name;
+        std::string ini;
+        bool another;
+        RECT window;
+        int clientHeight;
+        bool sizeable;
+    };
+    const Case cases[] = {
+        {"centred", "[OPTIONS]\nWinClose=0\n" BASE_ITEMS, false, {16, 32, 624, 456}, 376, false},
+        {"placed", "[OPTIONS]\nWinClose=0\nStartX=40\nStartY=48\n" BASE_ITEMS, false, {40, 48, 648, 472}, 376, false},
+        {"flexible", "[OPTIONS]\nWinClose=0\nFlexSize=1\n" BASE_ITEMS, false, {16, 32, 624, 480}, 400, true},
+        {"wrapped menu bar", "[OPTIONS]\nWinClose=0\n" + manyItems, false, {16, 32, 624, 472}, 376, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ini(c.ini);
+        Start();
+        ASSERT_NE(MainWindow(), 0) << H().text();
+        RECT window{}, client{};
+        LONG style = 0;
+        H().call([&] {
+            GetWindowRect(MainWindow(), &window);
+            GetClientRect(MainWindow(), &client);
+            style = GetWindowLong(MainWindow(), GWL_STYLE);
+        });
+        EXPECT_EQ(window.left, c.window.left);
+        EXPECT_EQ(window.top, c.window.top);
+        EXPECT_EQ(window.right, c.window.right);
+        EXPECT_EQ(window.bottom, c.window.bottom);
+        EXPECT_EQ(client.bottom - client.top, c.clientHeight) << H().text();
+        EXPECT_EQ((style & WS_THICKFRAME) != 0, c.sizeable);
+        EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+        EXPECT_NE(style & WS_MINIMIZEBOX, 0);
+        H().stop();
+    }
+    // A second copy lets the system place it.
+    RegisterOtherTask();
+    Ini("[OPTIONS]\nWinClose=0\nStartX=40\nStartY=48\n" BASE_ITEMS);
+    Start({}, AnotherCopy);
+    RECT window{};
+    H().call([&] { GetWindowRect(MainWindow(), &window); });
+    EXPECT_FALSE(window.left == 40 && window.top == 48);
+    EXPECT_EQ(window.right - window.left, 608);
+}
+
+// The status text is drawn into the control, which keeps an empty text of
+// its own, so a repaint clears it; texts longer than one character are
+// logged, an empty one clears the line and is not.
+TEST_F(FrameFlow, StatusLineIsDrawnAndGoneOnRepaint)
+{
+    Ini("[OPTIONS]\nLogActive=1\nLogFilePath=C:\\PV.LOG\n" BASE_OPTIONS BASE_ITEMS);
+    Start();
+    const HWND status = Control(IDC_STATUSLINE);
+    int length = -1;
+    H().call([&] { length = ShowStatus("EXECUTING: %s", "NOTEPAD.EXE"); });
+    EXPECT_EQ(length, 22);
+    const auto [col, row] = At(" EXECUTING: NOTEPAD.EXE");
+    EXPECT_EQ(H().windowText(status), "");
+    H().call([&] { ShowStatus("X"); });
+    EXPECT_TRUE(H().contains(" X ")) << H().text();
+    EXPECT_FALSE(H().contains("EXECUTING"));
+    H().call([&] { ShowStatus("DELETING: file %s", "A.TXT"); });
+    EXPECT_TRUE(H().contains(" DELETING: file A.TXT"));
+    H().call([&] {
+        InvalidateRect(status, nullptr, TRUE);
+        UpdateWindow(status);
+    });
+    EXPECT_FALSE(H().contains("DELETING")) << H().text();
+    H().call([&] { EXPECT_EQ(ShowStatus("%s", ""), 0); });
+
+    const std::string log = ReadText(m_driveC / "pv.log");
+    EXPECT_NE(log.find(" - EXECUTING: NOTEPAD.EXE"), std::string::npos) << log;
+    EXPECT_NE(log.find(" - DELETING: file A.TXT"), std::string::npos) << log;
+    EXPECT_EQ(log.find(" - X"), std::string::npos) << log;
+    (void)col;
+    (void)row;
+}
+
+// A log that has gone meanwhile is offered for creation: OK makes a new one
+// with a banner before the entry; Cancel turns logging off.
+TEST_F(FrameFlow, MissingLogIsCreatedAfterTheQuestion)
+{
+    Ini("[OPTIONS]\nLogActive=1\nLogFilePath=C:\\PV.LOG\n" BASE_OPTIONS BASE_ITEMS);
+    Start();
+    fs::remove(m_driveC / "pv.log");
+    m_script.whenBox("Create New Log File?", "OK");
+    H().call([&] { ShowStatus("COPYING: %s -> %s", "A", "B"); });
+    ASSERT_EQ(m_script.seen().size(), 1u);
+    EXPECT_NE(m_script.seen()[0].text.find("Error opening log file:  C:\\PV.LOG \n\nfor writing entry:   COPYING: A -> B"),
+              std::string::npos)
+        << m_script.seen()[0].text;
+    std::string log = ReadText(m_driveC / "pv.log");
+    EXPECT_EQ(log.find("\r\n\r\n::: Palvern 2.10a, main window started as "), 0u) << log;
+    EXPECT_NE(log.find(" - COPYING: A -> B"), std::string::npos) << log;
+
+    fs::remove(m_driveC / "pv.log");
+    m_script.whenBox("Create New Log File?", "Cancel");
+    H().call([&] { ShowStatus("COPYING: %s -> %s", "C", "D"); });
+    EXPECT_EQ(UserSettings.LogActive, 0);
+    EXPECT_FALSE(fs::exists(m_driveC / "pv.log"));
+    H().call([&] { ShowStatus("COPYING: %s -> %s", "E", "F"); });
+    EXPECT_EQ(m_script.seen().size(), 2u);
+}
+
+// The end-of-task signal: a beep, or with VisualBeep a caption flash and no
+// sound.
+TEST_F(FrameFlow, SignalTaskDoneBeepsOrFlashes)
+{
+    Ini(kBaseIni);
+    Start();
+    H().call([&] { SignalTaskDone(); });
+    EXPECT_EQ(H().beeps(), 1);
+    H().call([&] {
+        UserSettings.VisualBeep = 1;
+        SignalTaskDone();
+    });
+    EXPECT_EQ(H().beeps(), 1);
 }
 
 }  // namespace
