@@ -115,6 +115,48 @@ void keyboardMoveOrSize(HWND hwnd, bool size) {
     }
 }
 
+// Dragging a window by its caption: it follows the mouse a cell at a time
+// until the button is released.
+void dragByCaption(HWND hwnd, POINT start) {
+    Window* w = findWindow(hwnd);
+    if (!w || w->minimized || w->maximized)
+        return;
+    RECT origin = w->rect;
+    for (;;) {
+        MSG msg;
+        fetchMessage(&msg, 0, 0, 0, true, true);
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        if (!IsWindow(hwnd))
+            return;
+        bool move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
+        bool up = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
+        if (move || up) {
+            int dx = floorDiv(msg.pt.x, kCellWidth) - floorDiv(start.x, kCellWidth);
+            int dy = floorDiv(msg.pt.y, kCellHeight) - floorDiv(start.y, kCellHeight);
+            RECT now;
+            GetWindowRect(hwnd, &now);
+            int x = origin.left + dx * kCellWidth, y = origin.top + dy * kCellHeight;
+            if (x != now.left || y != now.top)
+                SetWindowPos(hwnd, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (up)
+                return;
+            continue;
+        }
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            SetWindowPos(hwnd, 0, origin.left, origin.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return;
+        }
+        if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+            (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+            (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCRBUTTONUP))
+            continue;
+        DispatchMessage(&msg);
+    }
+}
+
 }  // namespace
 
 }  // namespace platform::user
@@ -282,6 +324,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case HTVSCROLL:
         case HTHSCROLL:
             scrollFromFrame(*w, wParam, pt);
+            return 0;
+        case HTCAPTION:
+            if (!isChildWindow(*w))
+                dragByCaption(hwnd, pt);
             return 0;
         default:
             return 0;

@@ -123,6 +123,19 @@ TEST_F(ShowStates, MoveFromTheKeyboardAndMaximize) {
     h.call([&] { GetWindowRect(g_seen.main, &again); });
     EXPECT_EQ(again.left, after.left);
 
+    // Dragging the caption moves the window with the mouse.
+    auto title = h.find("Shell");
+    ASSERT_TRUE(title);
+    h.press(title->first, title->second);
+    h.move(title->first + 3, title->second + 2);
+    h.release(title->first + 3, title->second + 2);
+    RECT dragged{};
+    h.call([&] { GetWindowRect(g_seen.main, &dragged); });
+    EXPECT_EQ(dragged.left, after.left + 24);
+    EXPECT_EQ(dragged.top, after.top + 32);
+    EXPECT_EQ(h.find("Shell")->second, title->second + 2);
+    after = dragged;
+
     h.call([&] { ShowWindow(g_seen.main, SW_SHOWMAXIMIZED); });
     RECT full{};
     h.call([&] { GetWindowRect(g_seen.main, &full); });
