@@ -117,13 +117,9 @@ void onContinue(int) {
 
 void restoreAtExit() { restoreNow(); }
 
-void installHandlers() {
-    if (g_handlersInstalled)
-        return;
-    g_handlersInstalled = true;
-    if (::pipe2(g_emergency.pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        g_emergency.pipe[0] = g_emergency.pipe[1] = -1;
-
+// Installed each time the terminal is taken, so that they hold whatever
+// became of the dispositions meanwhile.
+void installFatalHandlers() {
     struct sigaction fatal {};
     fatal.sa_handler = onFatalSignal;
     fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
@@ -137,6 +133,15 @@ void installHandlers() {
             continue;
         ::sigaction(signal, &fatal, nullptr);
     }
+}
+
+void installHandlers() {
+    installFatalHandlers();
+    if (g_handlersInstalled)
+        return;
+    g_handlersInstalled = true;
+    if (::pipe2(g_emergency.pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        g_emergency.pipe[0] = g_emergency.pipe[1] = -1;
 
     struct sigaction other {};
     sigemptyset(&other.sa_mask);
