@@ -1,0 +1,167 @@
+// Deleting a listed file and shredding a file, in a running Palvern.
+#include "fileops/delete_shred.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "menus/keywords.h"
+#include "tests/palvern/filepanel_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::headless::SeenBox;
+
+const char* const kCannotShred =
+    "Cannot open this file for shredding.  If it exists, it may be in use by another program.";
+
+class DeleteShred : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        work = prefix.addDrive('d', "disk") / "work";
+        fs::create_directories(work / "sub");
+        TestPrefix::write(work / "readme", "the readme");
+        TestPrefix::write(work / "notes.txt", "notes");
+    }
+
+    void Start()
+    {
+        run.settings("[OPTIONS]\nIgnoreDrives=c\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n");
+        run.start(work);
+        ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
+    }
+
+    int Index(const std::string& name)
+    {
+        const std::vector<std::string> lines = run.entryLines();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const ListLineFields f = ParseListLine(lines[i]);
+            if ((f.Extension.empty() ? f.Name : f.Name + "." + f.Extension) == name)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // Makes the line of `name` the current line and runs a keyword on it.
+    void KeywordOn(const std::string& name, const char* keyword)
+    {
+        const int i = Index(name);
+        ASSERT_GE(i, 0) << name;
+        run.call([&] {
+            SendMessage(Shell.FileListBox, LB_SETCARETINDEX, static_cast<WPARAM>(i), 0);
+            RunKeyword(Shell.MainWindow, keyword);
+        });
+    }
+
+    DrivePrefix prefix;
+    fs::path work;
+    PalvernRun run{prefix};
+};
+
+// The data is overwritten where it lies: a second name of the same file
+// still reaches it afterwards, and holds nothing but the pattern.
+TEST_F(DeleteShred, ShredOverwritesTheFileThatASecondLinkStillShows)
+{
+    const std::string contents(100000, 's');
+    TestPrefix::write(work / "secret.dat", contents);
+    fs::create_directories(prefix.root() / "elsewhere");
+    const fs::path twin = prefix.root() / "elsewhere" / "twin";
+    ASSERT_EQ(link((work / "secret.dat").c_str(), twin.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(twin.c_str(), &before), 0);
+
+    Start();
+    run.script().whenBox("Shred?", "OK");
+    KeywordOn("secret.dat", "SHRED");
+
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].text, "Please confirm shredding of secret.dat:");
+    EXPECT_FALSE(fs::exists(work / "secret.dat"));
+    EXPECT_EQ(Index("secret.dat"), -1);
+    EXPECT_EQ(TestPrefix::read(twin), std::string(contents.size(), '\xF0'));
+    struct stat after {};
+    ASSERT_EQ(stat(twin.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST_F(DeleteShred, ShredOfAFileWithoutExtensionAndOfAnEmptyFile)
+{
+    TestPrefix::write(work / "empty", "");
+    Start();
+    run.call([] {
+        ShredFile("readme.");
+        ShredFile("EMPTY");
+    });
+    EXPECT_FALSE(fs::exists(work / "readme"));
+    EXPECT_FALSE(fs::exists(work / "empty"));
+    EXPECT_TRUE(run.script().seen().empty());
+}
+
+TEST_F(DeleteShred, ShredRefusesWhatItCannotOpen)
+{
+    TestPrefix::write(work / "locked.txt", "keep me");
+    chmod((work / "locked.txt").c_str(), 0444);
+    Start();
+    run.script().whenBox("locked.txt", "OK");
+    run.script().whenBox("GONE.TXT", "OK");
+    const int beeps = run.harness().beeps();
+    run.call([] {
+        ShredFile("locked.txt");
+        ShredFile("GONE.TXT");
+    });
+    ASSERT_EQ(run.script().seen().size(), 2u);
+    for (const SeenBox& box : run.script().seen()) {
+        EXPECT_EQ(box.text, kCannotShred);
+        EXPECT_EQ(box.icon, platform::dialogs::BoxIcon::Exclamation);
+        EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+    }
+    EXPECT_GE(run.harness().beeps(), beeps + 2);
+    EXPECT_EQ(TestPrefix::read(work / "locked.txt"), "keep me");
+}
+
+TEST_F(DeleteShred, DeleteNamesAFileWithoutExtensionWithATrailingPeriod)
+{
+    Start();
+    run.script().whenBox("Delete?", "OK");
+    KeywordOn("readme", "DELETE");
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].text, "Please confirm deletion of readme.:");
+    EXPECT_FALSE(fs::exists(work / "readme"));
+    EXPECT_EQ(Index("readme"), -1);
+    EXPECT_TRUE(fs::exists(work / "notes.txt"));
+}
+
+TEST_F(DeleteShred, DeleteListedFileKeepsReadOnlyFilesAndDirectories)
+{
+    TestPrefix::write(work / "ro.dat", "read only");
+    chmod((work / "ro.dat").c_str(), 0444);
+    Start();
+    run.script().whenBox("Read/Only File", "OK");
+    const int ro = Index("ro.dat");
+    const int sub = Index("SUB");
+    const std::size_t lines = run.listLines().size();
+    run.call([&] {
+        DeleteListedFile(Shell.MainWindow, ro, 1, 1, 0, "ro.dat");  // warned
+        DeleteListedFile(Shell.MainWindow, ro, 0, 1, 0, "ro.dat");  // silently kept
+        DeleteListedFile(Shell.MainWindow, sub, 1, 0, 1, "SUB.");
+    });
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].text,
+              "File is READ ONLY.  You must change that attribute first, then you can delete it.");
+    EXPECT_EQ(run.script().seen()[0].icon, platform::dialogs::BoxIcon::Exclamation);
+    EXPECT_TRUE(fs::exists(work / "ro.dat"));
+    EXPECT_TRUE(fs::is_directory(work / "sub"));
+    EXPECT_EQ(run.listLines().size(), lines);
+
+    // A file that may go loses its line at once, before any rebuild.
+    const int notes = Index("notes.txt");
+    run.call([&] { DeleteListedFile(Shell.MainWindow, notes, 1, 0, 0, "notes.txt"); });
+    EXPECT_FALSE(fs::exists(work / "notes.txt"));
+    EXPECT_EQ(run.listLines().size(), lines - 1);
+    EXPECT_EQ(Index("notes.txt"), -1);
+}
+
+}  // namespace
