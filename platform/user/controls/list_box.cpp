@@ -154,9 +154,17 @@ void selectionChanged(HWND hwnd, bool changed) {
     }
 }
 
-long lineAt(const ListBoxState& s, LPARAM lParam) {
+long lineAt(HWND hwnd, const ListBoxState& s, LPARAM lParam) {
     int y = static_cast<short>(HIWORD(lParam));
-    long row = y < 0 ? -1 : y / kCellHeight;
+    if (y < 0)
+        return s.model.topIndex() - 1;
+    // A line shows on the cell that holds its top pixel; a point belongs to
+    // the line shown on its cell, also where the list's client area does not
+    // begin on a cell boundary.
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    auto cellOf = [](int pixel) { return pixel >= 0 ? pixel / kCellHeight : -((kCellHeight - 1 - pixel) / kCellHeight); };
+    long row = cellOf(origin.y + y) - cellOf(origin.y);
     return s.model.topIndex() + row;
 }
 
@@ -288,7 +296,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK: {
         if (GetFocus() != hwnd && !inCombo(hwnd))
             SetFocus(hwnd);
-        long line = lineAt(*s, lParam);
+        long line = lineAt(hwnd, *s, lParam);
         if (line < 0 || line >= static_cast<long>(s->model.count()))
             return 0;
         bool changed = s->model.press(static_cast<std::size_t>(line),
@@ -304,7 +312,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEMOVE:
         if (s->tracking && s->model.count() > 0) {
-            long line = lineAt(*s, lParam);
+            long line = lineAt(hwnd, *s, lParam);
             long last = static_cast<long>(s->model.count()) - 1;
             // Dragging past an edge scrolls one line at a time.
             long target = std::clamp(line, 0L, last);

@@ -10,21 +10,22 @@ ItemText ListBoxItems::makeText(std::string_view text) {
     ItemText t;
     t.size = static_cast<std::uint32_t>(text.size());
     if (t.size > ItemText::kInline) {
-        t.heap = new char[t.size + 1];
-        std::memcpy(t.heap, text.data(), t.size);
-        t.heap[t.size] = '\0';
+        char* heap = new char[t.size + 1];
+        std::memcpy(heap, text.data(), t.size);
+        heap[t.size] = '\0';
+        std::memcpy(t.storage, &heap, sizeof heap);
     } else {
-        std::memcpy(t.inlineChars, text.data(), t.size);
-        t.inlineChars[t.size] = '\0';
+        std::memcpy(t.storage, text.data(), t.size);
+        t.storage[t.size] = '\0';
     }
     return t;
 }
 
 void ListBoxItems::freeText(ItemText& text) {
     if (text.size > ItemText::kInline)
-        delete[] text.heap;
+        delete[] text.data();
     text.size = 0;
-    text.inlineChars[0] = '\0';
+    text.storage[0] = '\0';
 }
 
 ListBoxItems::ListBoxItems(ListBoxItems&& other) noexcept

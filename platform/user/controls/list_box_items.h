@@ -19,34 +19,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform::controls {
 
-// A line's text: inline up to kInline characters, on the heap beyond. It is
-// a plain value, so the lines of a chunk move with one memmove; ListBoxItems
-// owns the heap part and frees it.
+// A line's text: inline up to kInline characters, on the heap beyond (the
+// pointer then sits in the first bytes of `storage`). It is a plain value,
+// so the lines of a chunk move with one memmove; ListBoxItems owns the heap
+// part and frees it. A line takes one 64-byte cache line, so each line a
+// binary search reads costs one memory access.
 struct ItemText {
     static constexpr std::size_t kInline = 51;
 
+    char storage[kInline + 1] = {};
     std::uint32_t size = 0;
-    union {
-        char inlineChars[kInline + 1] = {};
-        char* heap;
-    };
 
-    const char* data() const { return size > kInline ? heap : inlineChars; }
+    const char* data() const {
+        if (size <= kInline)
+            return storage;
+        const char* heap;
+        std::memcpy(&heap, storage, sizeof heap);
+        return heap;
+    }
     std::string_view view() const { return {data(), size}; }
     operator std::string_view() const { return view(); }
 };
 
-struct ListBoxItem {
+struct alignas(64) ListBoxItem {
     ItemText text;
     std::uint32_t data = 0;
     bool selected = false;
 };
+static_assert(sizeof(ListBoxItem) == 64);
 
 class ListBoxItems {
 public:
