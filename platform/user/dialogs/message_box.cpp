@@ -173,8 +173,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
             if (IsWindowEnabled(w) && !EnableWindow(w, FALSE))
                 disabled.push_back(w);
     }
-    if (icon != BoxIcon::None)
-        MessageBeep(type & MB_ICONMASK);
+    // No bell of its own: the programs ring it where they want one.
 
     int result = runModalDialog(t, windowInstance(owner), owner, messageBoxProc, reinterpret_cast<LPARAM>(&start));
 
