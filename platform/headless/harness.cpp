@@ -246,7 +246,7 @@ void Harness::advance(std::chrono::milliseconds by, Ticks ticks) {
 }
 
 void Harness::call(std::function<void()> f) {
-    if (!m_threaded) {
+    if (!m_threaded || !programRunning()) {
         f();
         runUntilIdle();
         return;

@@ -171,6 +171,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCCREATE:
         return TRUE;
+    case WM_NCHITTEST: {
+        POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        return static_cast<LRESULT>(hitTest(*w, pt));
+    }
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;

@@ -44,7 +44,7 @@ inline bool& recordPaint() {
 
 inline LRESULT record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     bool noise = message == WM_GETTEXT || message == WM_GETTEXTLENGTH || message == WM_CTLCOLOR ||
-                 message == WM_GETDLGCODE || message == WM_SETCURSOR;
+                 message == WM_GETDLGCODE || message == WM_SETCURSOR || message == WM_NCHITTEST;
     bool paint = message == WM_PAINT || message == WM_ERASEBKGND || message == WM_NCPAINT;
     if (!noise && (!paint || recordPaint()))
         log().push_back({hwnd, message, wParam, lParam});
