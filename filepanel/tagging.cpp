@@ -36,10 +36,19 @@ bool IsFileLine(const ListLineFields& fields) { return !fields.Directory && !fie
 
 bool Tagged(int index) { return SendMessage(Shell.FileListBox, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0; }
 
+// LB_SELITEMRANGE carries its line numbers in two 16-bit words; a directory
+// on a host file system can list more lines than that, and those lines are
+// set one by one, so that a tag never lands on a line 65,536 places away.
 void SetTags(BOOL tag, int first, int last)
 {
-    SendMessage(Shell.FileListBox, LB_SELITEMRANGE, static_cast<WPARAM>(tag),
-                MAKELPARAM(static_cast<WORD>(first), static_cast<WORD>(last)));
+    if (first < 0xFFFF) {
+        const int rangeEnd = last < 0xFFFF ? last : 0xFFFE;
+        SendMessage(Shell.FileListBox, LB_SELITEMRANGE, static_cast<WPARAM>(tag),
+                    MAKELPARAM(static_cast<WORD>(first), static_cast<WORD>(rangeEnd)));
+        first = rangeEnd + 1;
+    }
+    for (int i = first; i <= last; ++i)
+        SendMessage(Shell.FileListBox, LB_SETSEL, static_cast<WPARAM>(tag), static_cast<LPARAM>(i));
 }
 
 std::string FileName(const ListLineFields& fields)

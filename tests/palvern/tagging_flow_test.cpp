@@ -223,4 +223,42 @@ TEST_F(TaggingFlow, ListTaggedNamesKeepsToTheRoom)
     }
 }
 
+// More lines than the 16-bit words of LB_SELITEMRANGE can number: every tag
+// lands on its own line.
+TEST_F(TaggingFlow, ListsPastSixtyFiveThousandLines)
+{
+    PalvernRun run(prefix);
+    Start(run);
+    constexpr int kLines = 70000;
+    run.call([] {
+        SendMessage(Shell.FileListBox, WM_SETREDRAW, FALSE, 0);
+        SendMessage(Shell.FileListBox, LB_RESETCONTENT, 0, 0);
+        for (int i = 0; i < kLines; ++i) {
+            ListEntry entry;
+            entry.Attribute = ATTR_ARCHIVE;
+            entry.Size = 1;
+            entry.TrueSize = 1;
+            entry.Name = "F" + std::to_string(i);
+            SendMessage(Shell.FileListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatListLine(entry).c_str()));
+        }
+        DriveLineCount = 0;
+    });
+    LRESULT count = 0;
+    run.call([&] {
+        TagAll();
+        count = SendMessage(Shell.FileListBox, LB_GETSELCOUNT, 0, 0);
+    });
+    EXPECT_EQ(count, kLines);
+    run.call([&] {
+        UntagAll();
+        count = SendMessage(Shell.FileListBox, LB_GETSELCOUNT, 0, 0);
+    });
+    EXPECT_EQ(count, 0);
+    run.call([] {
+        SendMessage(Shell.FileListBox, LB_SETCARETINDEX, 65537, 0);
+        ToggleTag();
+    });
+    EXPECT_EQ(run.harness().listSelection(Shell.FileListBox), std::vector<int>{65537});
+}
+
 }  // namespace
