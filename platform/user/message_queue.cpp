@@ -155,6 +155,16 @@ void convert(const InputEvent& event) {
         CellOwner owner = ownerAt(mouse.col, mouse.row);
         target = owner.hwnd;
         part = owner.part;
+        // A child that answers HTTRANSPARENT to the hit test (a static
+        // control) passes the mouse on to its parent.
+        for (Window* child = findWindow(target); child && part == Part::Client && isChildWindow(*child);
+             child = findWindow(target)) {
+            LRESULT hit =
+                SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+            if (hit != static_cast<LRESULT>(HTTRANSPARENT))
+                break;
+            target = child->parent;
+        }
     }
     Window* w = findWindow(target);
     if (!w)

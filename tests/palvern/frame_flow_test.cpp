@@ -168,20 +168,6 @@ protected:
 
     std::string Current() const { return Shell.CurrentDirectory; }
 
-    // A press and release of the left button at a screen cell, delivered to
-    // the main window in its client coordinates (the pixel centre of the cell).
-    void ClickOnMainWindow(int col, int row)
-    {
-        H().call([&] {
-            POINT origin{0, 0};
-            ClientToScreen(MainWindow(), &origin);
-            const WORD x = static_cast<WORD>(col * 8 + 4 - origin.x);
-            const WORD y = static_cast<WORD>(row * 16 + 8 - origin.y);
-            SendMessage(MainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-            SendMessage(MainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-        });
-    }
-
     // Moves the file list's focus line to the line holding text, by keys.
     void SelectLine(std::string_view text)
     {
@@ -245,8 +231,8 @@ TEST_F(FrameFlow, CaptionAndSystemMenuFollowTheRole)
 }
 
 // Pressing and releasing on a component of the path line changes to it; on
-// the last component nothing changes. (The messages go to the main window as
-// the path label passes the mouse through to it.)
+// the last component nothing changes. The path label passes the mouse
+// through to the main window.
 TEST_F(FrameFlow, PathLabelClickCutsAtTheComponent)
 {
     Ini(kBaseIni);
@@ -254,15 +240,15 @@ TEST_F(FrameFlow, PathLabelClickCutsAtTheComponent)
     ASSERT_EQ(Current(), "C:\\WORK\\SRC");
     const auto [col, row] = At("C:\\WORK\\SRC");
 
-    ClickOnMainWindow(col + 9, row);  // the R of SRC
+    H().click(col + 9, row);  // the R of SRC
     EXPECT_EQ(Current(), "C:\\WORK\\SRC");
 
-    ClickOnMainWindow(col + 4, row);  // the O of WORK
+    H().click(col + 4, row);  // the O of WORK
     EXPECT_EQ(Current(), "C:\\WORK");
     EXPECT_EQ(H().windowText(Control(IDC_PATHLABEL)), "C:\\WORK");
     EXPECT_EQ(Shell.ShownPath, "C:\\WORK");
 
-    ClickOnMainWindow(col + 1, row);  // the colon: the root keeps its backslash
+    H().click(col + 1, row);  // the colon: the root keeps its backslash
     EXPECT_EQ(Current(), "C:\\");
     EXPECT_EQ(H().windowText(Control(IDC_PATHLABEL)), "C:\\");
 }
@@ -273,7 +259,7 @@ TEST_F(FrameFlow, EscLabelClickGoesToTheParent)
     Ini(kBaseIni);
     StartIn("C:\\WORK\\SRC");
     const auto [col, row] = At("Parent Directo");
-    ClickOnMainWindow(col + 2, row);
+    H().click(col + 2, row);
     EXPECT_EQ(Current(), "C:\\WORK");
     EXPECT_FALSE(H().contains("CHANGING")) << H().text();
 }
@@ -359,8 +345,8 @@ TEST_F(FrameFlow, FileOpensThroughItsAssociation)
     EXPECT_EQ(Current(), "C:\\WORK");
     EXPECT_TRUE(m_script.seen().empty());
 
-    SelectLine("readme.txt");
-    H().key(VK_RETURN);
+    const auto [col, row] = At("readme.txt");
+    H().doubleClick(col, row);
     ASSERT_TRUE(fs::exists(log)) << H().text();
     EXPECT_NE(ReadText(log).find("/WORK/readme.txt"), std::string::npos) << ReadText(log);
     EXPECT_TRUE(m_script.seen().empty()) << m_script.seen().front().caption;
