@@ -140,11 +140,7 @@ void SavePosition(HWND)
     SetCursor(Shell.BusyCursor);
     RECT window{};
     GetWindowRect(Shell.MainWindow, &window);
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", static_cast<int>(window.left));
-    WritePrivateProfileString("OPTIONS", "StartX", number, Shell.IniPath.c_str());
-    std::snprintf(number, sizeof number, "%d", static_cast<int>(window.top));
-    WritePrivateProfileString("OPTIONS", "StartY", number, Shell.IniPath.c_str());
+    WriteStartPosition(Shell.IniPath, window.left, window.top);
     SetCursor(Shell.ArrowCursor);
 }
 
@@ -262,6 +258,15 @@ int FreeSystemResources()
         return size == 0 ? 0 : static_cast<int>((free * 10000 / size) / 100);
     };
     return std::min(percent("GDI"), percent("USER"));
+}
+
+void WriteStartPosition(const std::string& iniPath, int left, int top)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", left);
+    WritePrivateProfileString("OPTIONS", "StartX", number, iniPath.c_str());
+    std::snprintf(number, sizeof number, "%d", top);
+    WritePrivateProfileString("OPTIONS", "StartY", number, iniPath.c_str());
 }
 
 void ShowMailStatus()

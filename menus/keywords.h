@@ -31,6 +31,10 @@ std::string SystemInfoText(bool isFirstInstance, bool isRoot, DWORD winFlags, in
 // free share of their heaps, 0 without GETHEAPSPACES.
 int FreeSystemResources();
 
+// POSITION: the main window's top-left corner as StartX and StartY of
+// [OPTIONS], each a signed decimal number.
+void WriteStartPosition(const std::string& iniPath, int left, int top);
+
 void ShowMailStatus();  // MAIL
 void ReloadMenus();     // RELOAD
 void ReturnHome();      // ORIGPATH
