@@ -262,4 +262,41 @@ TEST_F(StartupFlow, WithoutRequireConfTheCopyEndsWithoutAQuestion)
     EXPECT_TRUE(run.script().seen().empty());
 }
 
+// The system asks whether the session may end: the ordinary question of the
+// role, and only Yes allows it.
+TEST_F(StartupFlow, EndOfSessionQuery)
+{
+    Start("WinClose=1\nRequireConf=1\n", "");
+    const struct {
+        std::int16_t root;
+        const char* caption;
+        const char* answer;
+        LRESULT allowed;
+    } cases[] = {
+        {1, "Exit Windows", "No", FALSE},
+        {1, "Exit Windows", "Yes", TRUE},
+        {0, "Exit Palvern", "Yes", TRUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        run.script().clear();
+        run.script().whenBox(c.caption, c.answer);
+        LRESULT allowed = -1;
+        run.call([&] {
+            Shell.IsRoot = c.root;
+            allowed = SendMessage(Shell.MainWindow, WM_QUERYENDSESSION, 0, 0);
+        });
+        EXPECT_EQ(allowed, c.allowed);
+        EXPECT_EQ(run.script().seen().size(), 1u);
+        EXPECT_TRUE(run.harness().programRunning());
+    }
+
+    run.call([] { UserSettings.RequireConf = 0; });
+    run.script().clear();
+    LRESULT allowed = -1;
+    run.call([&] { allowed = SendMessage(Shell.MainWindow, WM_QUERYENDSESSION, 0, 0); });
+    EXPECT_EQ(allowed, TRUE);
+    EXPECT_TRUE(run.script().seen().empty());
+}
+
 }  // namespace
