@@ -274,3 +274,22 @@ TEST(TerminalFrontEnd, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
 
 }  // namespace
 }  // namespace platform::term
+
+namespace platform::term {
+namespace {
+
+TEST(TerminalModes, LeavingUndoesEveryModeAndClearsWithoutAnAlternateScreen) {
+    TerminalStrings xterm;
+    EXPECT_EQ(enterSequence(xterm), kModesOn + "\x1b[0m\x1b[H\x1b[2J");
+    EXPECT_EQ(leaveSequence(xterm), kModesOff);
+
+    // A terminal without an alternate screen (the Linux console's entry).
+    TerminalStrings plain;
+    plain.enterAlternate.clear();
+    plain.leaveAlternate.clear();
+    EXPECT_EQ(enterSequence(plain).rfind("\x1b[?25l", 0), 0u);
+    EXPECT_EQ(leaveSequence(plain), "\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[H\x1b[2J");
+}
+
+}  // namespace
+}  // namespace platform::term

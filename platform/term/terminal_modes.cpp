@@ -177,7 +177,9 @@ std::string leaveSequence(const TerminalStrings& strings) {
     bytes += "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
     bytes += "\x1b[0m";
     bytes += strings.cursorOn;
-    bytes += strings.leaveAlternate;
+    // Without an alternate screen the last frame would stay under the
+    // shell's prompt: clear it instead.
+    bytes += strings.leaveAlternate.empty() ? "\x1b[H\x1b[2J" : strings.leaveAlternate;
     return bytes;
 }
 
