@@ -51,9 +51,13 @@ ModalRun* runOf(HWND dialog) {
     return nullptr;
 }
 
+// What createDialogFromTemplate hands the new window. The tag tells it from
+// whatever else a CreateWindow of the dialog class might pass.
 struct DialogCreation {
-    DialogProc proc;
-    Modality modality;
+    static constexpr std::uint32_t kTag = 0x444C4743;
+    std::uint32_t tag = kTag;
+    DialogProc proc = nullptr;
+    Modality modality = Modality::Modeless;
 };
 
 DialogState* stateOf(HWND hwnd) { return windowObjectAs<DialogState>(hwnd); }
@@ -325,8 +329,10 @@ LRESULT dialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
         if (cs && cs->lpCreateParams) {
             auto* creation = static_cast<const DialogCreation*>(cs->lpCreateParams);
-            state->proc = creation->proc;
-            state->modality = creation->modality;
+            if (creation->tag == DialogCreation::kTag) {
+                state->proc = creation->proc;
+                state->modality = creation->modality;
+            }
         }
         setWindowObject(hwnd, std::move(state));
         return DefWindowProc(hwnd, message, wParam, lParam);
@@ -386,7 +392,9 @@ HWND createDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND 
     if (!(style & (WS_CHILD | WS_POPUP)))
         style |= WS_POPUP;
     DWORD exStyle = (t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
-    DialogCreation creation{proc, modality};
+    DialogCreation creation;
+    creation.proc = proc;
+    creation.modality = modality;
     HWND dialog = CreateWindowEx(exStyle, kDialogClassName, t.caption.c_str(), style, origin.x, origin.y, cx, cy,
                                  owner, 0, instance, &creation);
     if (!dialog)
@@ -600,7 +608,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_KILLFOCUS: {
-        HWND next = reinterpret_cast<HWND>(static_cast<HWND>(wParam));
+        HWND next = static_cast<HWND>(wParam);
         if (s && platform::dialogs::contains(dialog, next) && next != dialog)
             s->savedFocus = next;
         return 0;
