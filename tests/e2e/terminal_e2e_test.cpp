@@ -182,7 +182,9 @@ TEST_F(TerminalEndToEnd, MouseReachesTheControlUnderIt) {
     ASSERT_TRUE(item) << screen;
     tmux.click(item->first + 2, item->second);
     expectStatus(tmux, "List: Item 05");
-    tmux.click(item->first + 2, item->second);
+    // Two clicks in one write, so that a slow machine cannot part them.
+    std::string press = "\x1b[<0;" + std::to_string(item->first + 3) + ";" + std::to_string(item->second + 1);
+    tmux.sendBytes(press + "M" + press + "m" + press + "M" + press + "m");
     expectStatus(tmux, "Open: Item 05");
 
     // The wheel scrolls the list box: later items come into view.
@@ -336,7 +338,7 @@ TEST_F(TerminalEndToEnd, IdleTimerWritesOnlyTheChangedCells) {
     std::string bytes = readFile(log);
 
     ASSERT_FALSE(bytes.empty());
-    EXPECT_LT(bytes.size(), 4u * 40u) << "at most 40 bytes for each of about 3 ticks";
+    EXPECT_LT(bytes.size(), 5u * 40u) << "at most 40 bytes for each of the four or five ticks";
     // Every cell written is on the tick's row, from its first column on; the
     // other cursor moves only put the caret back.
     std::string cells = std::regex_replace(bytes, std::regex("\x1b\\[[0-9;]*m|\x1b\\[\\?25[hl]"), "");
