@@ -652,6 +652,10 @@ void InvertRect(HDC hdc, const RECT* rect) {
             cell.attrs ^= AttrReverse;
             scr.set(col, row, cell);
         }
+    // Outside a paint an inversion is feedback (a flash) that must show
+    // now, even when the program goes on without waiting for input.
+    if (!dc->clip)
+        user::presentScreen();
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {

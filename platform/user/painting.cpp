@@ -352,7 +352,15 @@ HDC GetWindowDC(HWND hwnd) {
     return gdi::createDC(hwnd, gdi::DcKind::Window, std::nullopt);
 }
 
-int ReleaseDC(HWND, HDC hdc) { return gdi::deleteDC(hdc) ? 1 : 0; }
+int ReleaseDC(HWND, HDC hdc) {
+    if (!gdi::deleteDC(hdc))
+        return 0;
+    // What a program draws outside WM_PAINT (a status line during a long
+    // operation) shows at once, as it did on a real screen, without waiting
+    // for the program to wait for input.
+    presentScreen();
+    return 1;
+}
 
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (!hwnd) {

@@ -170,6 +170,27 @@ TEST_F(ShowStates, BusyCursorShowsItsMarkerInTheActiveCaption) {
     EXPECT_EQ(LoadCursor(GetWindowWord(g_seen.main, GWW_HINSTANCE), "NoSuchCursor"), 0);
 }
 
+TEST_F(ShowStates, DrawingOutsidePaintShowsBeforeTheProgramWaits) {
+    h.start(IconWinMain, Resources());
+    bool textShown = false, flashShown = false, flashGone = false;
+    h.call([&] {
+        HDC hdc = GetDC(g_seen.main);
+        TextOut(hdc, 0, 0, "COPYING: A -> B", 15);
+        ReleaseDC(g_seen.main, hdc);
+        textShown = h.contains("COPYING: A -> B");
+        hdc = GetDC(g_seen.main);
+        RECT r{0, 0, 8, 16};
+        InvertRect(hdc, &r);
+        flashShown = h.cell(3, 2).attrs & platform::AttrReverse;
+        InvertRect(hdc, &r);
+        flashGone = !(h.cell(3, 2).attrs & platform::AttrReverse);
+        ReleaseDC(g_seen.main, hdc);
+    });
+    EXPECT_TRUE(textShown) << h.text();
+    EXPECT_TRUE(flashShown);
+    EXPECT_TRUE(flashGone);
+}
+
 TEST_F(ShowStates, FlashWindowInvertsTheCaption) {
     h.start(IconWinMain, Resources());
     auto title = h.find("Shell");
