@@ -182,10 +182,11 @@ TEST_F(TerminalEndToEnd, MouseReachesTheControlUnderIt) {
     ASSERT_TRUE(item) << screen;
     tmux.click(item->first + 2, item->second);
     expectStatus(tmux, "List: Item 05");
-    // Two clicks in one write, so that a slow machine cannot part them.
-    std::string press = "\x1b[<0;" + std::to_string(item->first + 3) + ";" + std::to_string(item->second + 1);
+    // A double-click on the next line: two clicks in one write, so that a
+    // slow machine cannot part them.
+    std::string press = "\x1b[<0;" + std::to_string(item->first + 3) + ";" + std::to_string(item->second + 2);
     tmux.sendBytes(press + "M" + press + "m" + press + "M" + press + "m");
-    expectStatus(tmux, "Open: Item 05");
+    expectStatus(tmux, "Open: Item 06");
 
     // The wheel scrolls the list box: later items come into view.
     ASSERT_EQ(screen.find("Item 20"), std::string::npos) << screen;
