@@ -208,6 +208,13 @@ void convert(const InputEvent& event) {
         return;
     }
     RECT c = clientScreenRect(*w);
+    // The point is the centre of its cell. Where the window shows on that cell
+    // but covers only part of it, the point moves into the window, so that a
+    // click on any cell a control shows lands inside the control.
+    if (c.right > c.left && c.bottom > c.top && ownerAt(mouse.col, mouse.row).hwnd == target) {
+        pt.x = std::clamp(pt.x, static_cast<int>(c.left), static_cast<int>(c.right) - 1);
+        pt.y = std::clamp(pt.y, static_cast<int>(c.top), static_cast<int>(c.bottom) - 1);
+    }
     LPARAM lp = MAKELPARAM(static_cast<WORD>(pt.x - c.left), static_cast<WORD>(pt.y - c.top));
     bool wantsDbl = w->cls && (w->cls->wc.style & CS_DBLCLKS);
     UINT msg = 0;

@@ -622,4 +622,42 @@ TEST_F(FrameFlow, SignalTaskDoneBeepsOrFlashes)
     EXPECT_EQ(H().beeps(), 1);
 }
 
+// A function key runs from its key in the file list, its button and its
+// label; F10 runs function key 10 wherever the focus is, through the
+// accelerator, instead of opening the menu bar.
+TEST_F(FrameFlow, FunctionKeysRunFromKeysButtonsAndLabels)
+{
+    Ini("[OPTIONS]\nWinClose=0\nUser5={About it}{}{}{}{ABOUT}\nUser10={Info}{}{}{}{SYSTEM}\n" BASE_ITEMS);
+    m_script.whenBox("About Palvern...", "OK", 0);
+    m_script.whenBox("Palvern System Info...", "OK", 0);
+    Start();
+    auto shown = [&] {
+        std::vector<std::string> captions;
+        for (const SeenBox& box : m_script.seen())
+            captions.push_back(box.caption);
+        m_script.clear();
+        m_script.whenBox("About Palvern...", "OK", 0);
+        m_script.whenBox("Palvern System Info...", "OK", 0);
+        return captions;
+    };
+    const std::vector<std::string> about{"About Palvern..."};
+    const std::vector<std::string> info{"Palvern System Info..."};
+
+    H().key(VK_F5);
+    EXPECT_EQ(shown(), about);
+    const auto button = At("<F5 >");
+    H().click(button.first + 1, button.second);
+    EXPECT_EQ(shown(), about);
+    const auto label = At("About it");
+    H().click(label.first + 2, label.second);
+    EXPECT_EQ(shown(), about);
+
+    H().key(VK_F10);
+    EXPECT_EQ(shown(), info);
+    H().call([&] { SetFocus(Control(IDC_KEY_FIRST + 2)); });
+    H().key(VK_F10);
+    EXPECT_EQ(shown(), info);
+    EXPECT_EQ(H().focus(), Control(IDC_KEY_FIRST + 2));
+}
+
 }  // namespace
