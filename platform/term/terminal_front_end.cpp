@@ -77,6 +77,9 @@ void TerminalFrontEnd::readTerminalSize() {
 }
 
 void TerminalFrontEnd::write(const std::string& bytes) {
+    // The terminal is another program's until resume(), which redraws.
+    if (!m_modes.active() || m_modes.suspended())
+        return;
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {

@@ -202,10 +202,16 @@ TEST(TerminalFrontEnd, SuspendGivesTheTerminalBackAndResumeRedraws) {
     EXPECT_TRUE(pty.waitFor(kModesOff));
     EXPECT_TRUE(sameLineSettings(pty.lineSettings(), before));
 
+    // While the other program has the terminal, nothing is drawn on it.
+    auto written = fe->bytesWritten();
+    screen.set(1, 0, Cell{'R'});
+    fe->present(screen);
+    EXPECT_EQ(fe->bytesWritten(), written);
+
     auto mark = pty.transcript().size();
     fe->resume();
     EXPECT_TRUE(pty.waitFor(kModesOn, mark));
-    EXPECT_TRUE(pty.waitFor("Q", mark)) << "the screen is drawn again";
+    EXPECT_TRUE(pty.waitFor("QR", mark)) << "the screen is drawn again, with what changed meanwhile";
 }
 
 TEST(TerminalFrontEnd, FatalSignalsRestoreTheTerminal) {

@@ -47,6 +47,7 @@ public:
     bool enter();
     void leave();
     bool active() const { return m_active; }
+    bool suspended() const { return m_suspended; }
 
     // Around a program that runs in the foreground on this terminal: leave
     // the modes and ignore the keyboard's SIGINT and SIGQUIT, which reach the
