@@ -20,8 +20,11 @@ struct Notice {
 };
 
 std::vector<Notice> g_notices;
+int g_parentPresses = 0;
 
 LRESULT parentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN)
+        ++g_parentPresses;
     if (message == WM_COMMAND) {
         g_notices.push_back({static_cast<int>(wParam), HIWORD(lParam)});
         return 0;
@@ -40,6 +43,7 @@ class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_notices.clear();
+        g_parentPresses = 0;
         WNDCLASS wc;
         wc.lpfnWndProc = parentProc;
         wc.lpszClassName = "ControlParent";
@@ -218,6 +222,11 @@ TEST_F(ControlsTest, StaticTextAndAlignment) {
     SetWindowText(status, "");
     harness.runUntilIdle();
     EXPECT_FALSE(harness.contains("EXECUTING"));
+    // A click on a static goes to the window beneath it.
+    auto [sc, sr] = cellOf(status, 3, 0);
+    harness.click(sc, sr);
+    EXPECT_EQ(g_parentPresses, 1);
+
     HWND right = child("STATIC", "RAM", SS_RIGHT, 2, 4, 10, 1, 17);
     harness.runUntilIdle();
     auto at = harness.find("RAM");
