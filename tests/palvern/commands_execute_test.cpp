@@ -188,6 +188,55 @@ TEST(CutCommandLine, AtTheLastBlankOrTheLimit)
     EXPECT_EQ(CutCommandLine("abcdefgh", 5), "abcde");
 }
 
+TEST(NeedsCommandInterpreter, TheProgramWordAndRedirection)
+{
+    struct Case {
+        const char* line;
+        bool interpreted;
+    };
+    const Case cases[] = {
+        {"DIR /w ", true},           {"c:\\bin\\go.bat x", true},  {"TOOL.COM ", true},
+        {"EDIT.EXE a<b ", true},     {"EDIT.EXE a|b", true},     {"EDIT.EXE >x", true},
+        {"EDIT.EXE readme.bat", false}, {"C:\\TOOLS\\EDIT.EXE ", false}, {"edit.exe ", false},
+        {"A.COMMAND.EXE ", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NeedsCommandInterpreter(c.line), c.interpreted) << c.line;
+}
+
+TEST_F(CommandsFlow, StartingAnotherPalvernOrShrinkingOnRun)
+{
+    recorder(disk / "palvern.exe");
+    PalvernRun run(prefix);
+    start(run);
+    struct Case {
+        std::int16_t shrinkOnRun;
+        WORD runMode;
+        const char* exePath;
+        bool iconic;
+    };
+    const Case cases[] = {
+        {0, RUNMODE_NORMAL, "RECORD.EXE", false},
+        {1, RUNMODE_NORMAL, "RECORD.EXE", true},
+        {1, RUNMODE_MINIMIZED_NOACTIVATE, "RECORD.EXE", false},
+        {0, RUNMODE_NORMAL, "palvern.exe", true},
+        {0, RUNMODE_MINIMIZED_NOACTIVATE, "D:\\PALVERN.EXE", true},
+    };
+    for (const Case& c : cases) {
+        MenuEntry entry = program(c.exePath);
+        entry.RunMode = c.runMode;
+        bool iconic = false;
+        run.call([&] {
+            UserSettings.ShrinkOnRun = c.shrinkOnRun;
+            ExecuteEntry(Shell.MainWindow, entry);
+            iconic = IsIconic(Shell.MainWindow) != 0;
+            ShowWindow(Shell.MainWindow, SW_RESTORE);
+        });
+        EXPECT_EQ(iconic, c.iconic) << c.exePath << " " << c.shrinkOnRun << " " << c.runMode;
+    }
+    EXPECT_EQ(runs().size(), std::size(cases));
+}
+
 TEST_F(CommandsFlow, TheCommandInterpreterAndTheRetry)
 {
     recorder(windows() / "RECSH.EXE");

@@ -316,7 +316,7 @@ TEST_F(CommandsFlow, ThePromptsOfFileclipFindAndWhere)
     PalvernRun run(prefix);
     const std::string caption = "Palvern Command Argument";
     run.script()
-        .whenDialog(caption, {{IDC_ARGUMENT_EDIT, std::string("clip.txt"), std::nullopt}}, IDC_ARGUMENT_OK)
+        .whenDialog(caption, {{IDC_ARGUMENT_EDIT, std::string(130, 'c'), std::nullopt}}, IDC_ARGUMENT_OK)
         .whenDialog(caption, {{IDC_ARGUMENT_EDIT, std::string("needle"), std::nullopt}}, IDC_ARGUMENT_OK)
         .whenDialog(caption, {{IDC_ARGUMENT_EDIT, std::string("*.C"), std::nullopt}}, IDC_ARGUMENT_OK)
         .whenDialog(caption, {{IDC_ARGUMENT_EDIT, std::string("x"), std::nullopt}}, IDC_ARGUMENT_CANCEL, 3);
@@ -334,7 +334,8 @@ TEST_F(CommandsFlow, ThePromptsOfFileclipFindAndWhere)
         FindPrompt(record("find"));
         WherePrompt(record("where"));
     });
-    EXPECT_EQ(calls, (std::vector<std::string>{"save clip.txt", "find needle", "where *.C"}));
+    // A value holds at most 127 characters.
+    EXPECT_EQ(calls, (std::vector<std::string>{"save " + std::string(127, 'c'), "find needle", "where *.C"}));
     EXPECT_EQ(run.script().seen().size(), 6u);
     const std::string log = TestPrefix::read(logFile());
     EXPECT_NE(log.find("- FINDING: needle"), std::string::npos);
