@@ -660,4 +660,38 @@ TEST_F(FrameFlow, FunctionKeysRunFromKeysButtonsAndLabels)
     EXPECT_EQ(H().focus(), Control(IDC_KEY_FIRST + 2));
 }
 
+// The clock panel shows date, time, free memory and free disk space at each
+// tick; the free space of a drive that is not a fixed disk is measured only
+// when something asked for it, as a click on the Disk label does.
+TEST_F(FrameFlow, ClockPanelTicks)
+{
+    WriteText(m_windows / "SYSTEM.INI", "[Drives]\nD=removable\n");
+    Ini(kBaseIni);
+    Start();
+    EXPECT_EQ(Shell.CurrentDriveFixed, 1);
+    H().advance(std::chrono::milliseconds(1000));
+    const std::string date = LogDateText();
+    const auto [col, row] = At(date);
+    EXPECT_NE(H().row(row + 1).find(':'), std::string::npos) << H().text();
+    EXPECT_TRUE(H().row(row + 2).find(" MB") != std::string::npos || H().row(row + 2).find(" KB") != std::string::npos)
+        << H().text();
+    EXPECT_TRUE(H().row(row + 3).find(" MB ") != std::string::npos || H().row(row + 3).find(" KB ") != std::string::npos)
+        << H().text();
+    EXPECT_EQ(Shell.DiskInfoStale, 0);
+
+    H().key('D', platform::ModCtrl | platform::ModShift);
+    ASSERT_EQ(Current(), "D:\\");
+    EXPECT_EQ(Shell.CurrentDriveFixed, 0);
+    EXPECT_EQ(Shell.DiskInfoStale, 1);
+    H().advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(Shell.DiskInfoStale, 0);
+
+    const auto disk = At("Disk");
+    H().click(disk.first + 1, disk.second);
+    EXPECT_EQ(Shell.DiskInfoStale, 1);
+    H().advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(Shell.DiskInfoStale, 0);
+    (void)col;
+}
+
 }  // namespace
