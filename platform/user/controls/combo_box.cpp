@@ -1,5 +1,7 @@
 #include "platform/user/controls/combo_box.h"
 
+#include <new>
+
 #include "platform/gdi/gdi.h"
 #include "platform/user/controls/control_support.h"
 #include "platform/user/paint_helpers.h"
@@ -107,7 +109,7 @@ LRESULT forwardToList(ComboState& s, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+static LRESULT comboBoxWindowProcImpl(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = stateOf(hwnd);
     if (!s && message != WM_NCCREATE)
         return DefWindowProc(hwnd, message, wParam, lParam);
@@ -269,6 +271,17 @@ LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return CB_OKAY;
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+// Running out of memory for a line or a text is answered as 16-bit Windows
+// answered it; no exception leaves the window procedure.
+LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return comboBoxWindowProcImpl(hwnd, message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        notifyParent(hwnd, CBN_ERRSPACE);
+        return CB_ERRSPACE;
     }
 }
 

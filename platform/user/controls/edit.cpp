@@ -1,6 +1,7 @@
 #include "platform/user/controls/edit.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/global_memory.h"
@@ -188,7 +189,7 @@ bool handleKey(HWND hwnd, EditState& s, WPARAM vk) {
 
 }  // namespace
 
-LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+static LRESULT editWindowProcImpl(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = stateOf(hwnd);
     switch (message) {
     case WM_NCCREATE: {
@@ -387,6 +388,17 @@ LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return FALSE;
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+// Running out of memory for a line or a text is answered as 16-bit Windows
+// answered it; no exception leaves the window procedure.
+LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return editWindowProcImpl(hwnd, message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        notifyParent(hwnd, EN_ERRSPACE);
+        return 0;
     }
 }
 
