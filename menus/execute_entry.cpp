@@ -102,6 +102,11 @@ void AdoptEntryDirectory()
 {
     Shell.CurrentDirectory = CurrentDirectoryFromSystem();
     Shell.ShownPath = Shell.CurrentDirectory;
+    // The clock shows the free space of the drive that is now current.
+    unsigned drive = 0;
+    dos_getdrive(&drive);
+    Shell.CurrentDriveFixed = drive >= 1 && GetDriveType(static_cast<int>(drive) - 1) == DRIVE_FIXED;
+    Shell.DiskInfoStale = 1;
     if (Shell.StartupInProgress)
         Shell.HomeDirectory = Shell.CurrentDirectory;
     if (Shell.FileListBox)

@@ -226,6 +226,19 @@ TEST_F(CommandsFlow, ReloadReadsTheMenusAgainAndSizesTheWindow)
     EXPECT_EQ(KeyTable[1].Label, "Fresh");
 }
 
+TEST_F(CommandsFlow, ReloadWithoutTheSettingsFileEndsTheProgram)
+{
+    PalvernRun run(prefix);
+    run.script().whenBox("No .INI File!", "OK");
+    start(run);
+    fs::remove(run.windows() / "PALVERN.INI");
+    execute(run, keyword("RELOAD"));
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].text, "Cannot open requested initialization file.");
+    run.harness().runUntilIdle();
+    EXPECT_FALSE(run.harness().programRunning());
+}
+
 TEST_F(CommandsFlow, DeleteAndShredAskAboutTheCurrentFile)
 {
     TestPrefix::write(disk / "makefile", "m");
