@@ -310,7 +310,18 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool 
         if (!ready.empty()) {
             // Input stays in order: a message the filter does not take holds
             // back the input behind it.
-            MSG m = ready.front();
+            MSG& front = ready.front();
+            if (front.message == WM_KEYUP || front.message == WM_SYSKEYUP) {
+                // A key comes up where the focus is now: the press may have
+                // moved it (opened a dialog, say).
+                HWND now = s.focus ? s.focus : s.active;
+                if (now != front.hwnd && now) {
+                    bool sys = (front.lParam & KF_ALTDOWN_BIT) || !s.focus || front.wParam == VK_F10;
+                    front.hwnd = now;
+                    front.message = sys ? WM_SYSKEYUP : WM_KEYUP;
+                }
+            }
+            MSG m = front;
             if (!IsWindow(m.hwnd)) {
                 ready.pop_front();
                 continue;

@@ -314,10 +314,13 @@ namespace {
 // Keys: which messages a key becomes (after TranslateMessage), to which
 // window, and the modifier state GetKeyState reports while it is handled.
 std::vector<std::string> g_keys;
+HWND g_focusOnX = 0;
 
 LRESULT KeyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && wParam == 'X' && g_focusOnX)
+        SetFocus(g_focusOnX);
     auto note = [&](const char* name) {
-        std::string s = std::string(name) + " " + std::to_string(wParam);
+        std::string s = std::string(hwnd == g_focusOnX ? "child " : "") + name + " " + std::to_string(wParam);
         if (GetKeyState(VK_SHIFT) < 0)
             s += " shift";
         if (GetKeyState(VK_CONTROL) < 0)
@@ -370,6 +373,13 @@ TEST(KeyInput, KeysBecomeMessagesWithTheirModifiers) {
         h.runUntilIdle();
         EXPECT_EQ(g_keys, c.messages);
     }
+    // The key comes up where the focus is by then.
+    g_focusOnX = CreateWindow("Keys", "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 16, main, static_cast<HMENU>(1), 0, nullptr);
+    g_keys.clear();
+    h.key('X', ModShift);
+    EXPECT_EQ(g_keys, (std::vector<std::string>{"down 88 shift", "char 88 shift", "child up 88 shift"}));
+    g_focusOnX = 0;
+
     // Without a focus, keys go to the active window as system keys.
     SetFocus(0);
     g_keys.clear();
