@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -542,7 +543,11 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogPr
     const DialogTemplate* t = findTemplate(instance, templateName);
     if (!t)
         return -1;
-    return runModalDialog(*t, instance, owner, proc, initParam);
+    try {
+        return runModalDialog(*t, instance, owner, proc, initParam);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
 }
 
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProc proc) {
@@ -553,7 +558,12 @@ HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, Dial
     const DialogTemplate* t = findTemplate(instance, templateName);
     if (!t)
         return 0;
-    HWND dialog = createDialogFromTemplate(*t, instance, owner, proc, initParam, Modality::Modeless);
+    HWND dialog = 0;
+    try {
+        dialog = createDialogFromTemplate(*t, instance, owner, proc, initParam, Modality::Modeless);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     if (dialog && (t->style & WS_VISIBLE) && !dialogEnded(dialog)) {
         ShowWindow(dialog, SW_SHOWNORMAL);
         UpdateWindow(dialog);

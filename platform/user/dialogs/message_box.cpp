@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <new>
 
 #include "platform/user/dialogs/dialog_manager.h"
 #include "platform/user/paint_helpers.h"
@@ -111,7 +112,9 @@ std::vector<const BoxRecord*> openMessageBoxes() {
 using namespace platform;
 using namespace platform::dialogs;
 
-int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+namespace {
+
+int showMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     std::string captionText = caption ? caption : "Error";
     std::string bodyText = text ? text : "";
     auto buttons = buttonsFor(type);
@@ -184,4 +187,15 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     auto& live = boxes();
     live.erase(live.begin() + static_cast<std::ptrdiff_t>(start.index), live.end());
     return result < 0 ? 0 : result;
+}
+
+}  // namespace
+
+// 0 when the box cannot be made, as 16-bit Windows answered without memory.
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    try {
+        return showMessageBox(owner, text, caption, type);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
