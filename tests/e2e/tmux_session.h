@@ -161,7 +161,15 @@ public:
         m_started = result.status == 0;
     }
 
-    ~TmuxSession() { tmux({"kill-server"}); }
+    ~TmuxSession() {
+        tmux({"kill-server"});
+        // tmux leaves the socket file of a killed server behind.
+        const char* base = std::getenv("TMUX_TMPDIR");
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(base && *base ? base : "/tmp") /
+                                    ("tmux-" + std::to_string(::getuid())) / m_socket,
+                                ignored);
+    }
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
 
