@@ -157,18 +157,18 @@ void Harness::pumpOnTestThread() {
 }
 
 void Harness::start(WinMainFunction winMain, const ResourceTable& resources, std::string commandLine, int show,
-                    std::string moduleName) {
+                    std::string moduleName, HINSTANCE previous) {
     if (m_threaded)
         return;
     m_threaded = true;
     m_turn = Turn::Test;
     m_thread = std::thread([this, winMain, &resources, commandLine = std::move(commandLine), show,
-                            moduleName = std::move(moduleName)]() mutable {
+                            moduleName = std::move(moduleName), previous]() mutable {
         {
             std::unique_lock lock(m_mutex);
             m_cv.wait(lock, [&] { return m_turn == Turn::Program; });
         }
-        int code = runProgram(winMain, resources, moduleName, 0, std::move(commandLine), show);
+        int code = runProgram(winMain, resources, moduleName, previous, std::move(commandLine), show);
         std::lock_guard lock(m_mutex);
         m_exitCode = code;
         m_finished = true;

@@ -85,8 +85,10 @@ public:
 
     // ---- Programs -------------------------------------------------------------
     // Starts WinMain on the program thread and runs it until idle.
+    // previous is what WinMain gets as the previous instance (another copy
+    // of the program running in the session).
     void start(WinMainFunction winMain, const ResourceTable& resources, std::string commandLine = {},
-               int show = SW_SHOWNORMAL, std::string moduleName = "TEST");
+               int show = SW_SHOWNORMAL, std::string moduleName = "TEST", HINSTANCE previous = 0);
     bool programRunning() const;
     // WinMain's result once it has returned.
     std::optional<int> exitCode() const;
