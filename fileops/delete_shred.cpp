@@ -33,6 +33,19 @@ bool Overwrite(int handle, std::int64_t length)
     return true;
 }
 
+// Whether the name is a symbolic link on the host. Its contents are those
+// of the file it points to, which may lie anywhere; shredding through it
+// would wipe that file and then delete only the link.
+bool IsLink(const char* fileName)
+{
+    dos_find_t entry;
+    if (dos_findfirst(fileName, DOS_A_HIDDEN | DOS_A_SYSTEM, &entry) != 0)
+        return false;
+    const bool link = entry.is_link != 0;
+    dos_findclose(&entry);
+    return link;
+}
+
 }  // namespace
 
 void DeleteListedFile(HWND ownerWindow, int index, WORD warn, WORD readOnly, WORD isDirectory, const char* fileName)
@@ -57,6 +70,10 @@ void ShredFile(const char* fileName)
 {
     if (!fileName)
         return;
+    if (IsLink(fileName)) {
+        RefuseShredding(fileName);
+        return;
+    }
     const int reader = dos_open(fileName, DOS_O_RDONLY | DOS_O_BINARY);
     if (reader < 0) {
         RefuseShredding(fileName);

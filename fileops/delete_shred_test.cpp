@@ -122,6 +122,22 @@ TEST_F(DeleteShred, ShredRefusesWhatItCannotOpen)
     EXPECT_EQ(TestPrefix::read(work / "locked.txt"), "keep me");
 }
 
+// A symbolic link is refused: shredding through it would wipe a file that
+// may lie anywhere and then delete only the link.
+TEST_F(DeleteShred, ShredRefusesALink)
+{
+    const fs::path target = prefix.root() / "target.txt";
+    TestPrefix::write(target, "precious");
+    fs::create_symlink(target, work / "link.txt");
+    Start();
+    run.script().whenBox("link.txt", "OK");
+    run.call([] { ShredFile("link.txt"); });
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].text, kCannotShred);
+    EXPECT_EQ(TestPrefix::read(target), "precious");
+    EXPECT_TRUE(fs::is_symlink(work / "link.txt"));
+}
+
 TEST_F(DeleteShred, DeleteNamesAFileWithoutExtensionWithATrailingPeriod)
 {
     Start();
