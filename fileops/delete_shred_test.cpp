@@ -104,21 +104,29 @@ TEST_F(DeleteShred, ShredRefusesWhatItCannotOpen)
 {
     TestPrefix::write(work / "locked.txt", "keep me");
     chmod((work / "locked.txt").c_str(), 0444);
+    TestPrefix::write(work / "held.txt", "in use");
     Start();
     run.script().whenBox("locked.txt", "OK");
     run.script().whenBox("GONE.TXT", "OK");
+    run.script().whenBox("held.txt", "OK");
     const int beeps = run.harness().beeps();
     run.call([] {
         ShredFile("locked.txt");
         ShredFile("GONE.TXT");
+        // Another program has it open and lets nobody write to it.
+        const int holder = dos_sopen("held.txt", DOS_O_RDONLY, DOS_SH_DENYWR);
+        EXPECT_GE(holder, 0);
+        ShredFile("held.txt");
+        dos_close(holder);
     });
-    ASSERT_EQ(run.script().seen().size(), 2u);
+    EXPECT_EQ(TestPrefix::read(work / "held.txt"), "in use");
+    ASSERT_EQ(run.script().seen().size(), 3u);
     for (const SeenBox& box : run.script().seen()) {
         EXPECT_EQ(box.text, kCannotShred);
         EXPECT_EQ(box.icon, platform::dialogs::BoxIcon::Exclamation);
         EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
     }
-    EXPECT_GE(run.harness().beeps(), beeps + 2);
+    EXPECT_GE(run.harness().beeps(), beeps + 3);
     EXPECT_EQ(TestPrefix::read(work / "locked.txt"), "keep me");
 }
 
