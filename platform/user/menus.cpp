@@ -240,7 +240,7 @@ struct PopupObject : WindowObject {
     int selection = -1;  // item index
 };
 
-LRESULT CALLBACK_popupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT popupMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 void paintPopup(HWND hwnd, HDC hdc) {
     auto* object = windowObjectAs<PopupObject>(hwnd);
@@ -282,7 +282,7 @@ void paintPopup(HWND hwnd, HDC hdc) {
     }
 }
 
-LRESULT CALLBACK_popupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT popupMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
@@ -390,7 +390,6 @@ public:
         sendMessage(*w, WM_INITMENU, m_floating ? m_floating : m_bar ? m_bar : systemMenuOf(), 0);
         if (open)
             openLevel0();
-        m_pressOnBar = click.has_value();
         while (!m_done) {
             redrawBar();
             MSG msg;
@@ -745,7 +744,6 @@ private:
     bool m_chosen = false;
     bool m_chosenSystem = false;
     UINT m_chosenId = 0;
-    bool m_pressOnBar = false;
 };
 
 // The standard entries follow the window's state: Restore only for an icon
@@ -910,7 +908,7 @@ std::size_t menuCount() { return store().menus.size(); }
 
 void registerMenuClass() {
     WNDCLASS wc;
-    wc.lpfnWndProc = CALLBACK_popupProc;
+    wc.lpfnWndProc = popupMenuProc;
     wc.lpszClassName = kMenuClassName;
     wc.style = CS_SAVEBITS;
     registerSystemClass(wc);

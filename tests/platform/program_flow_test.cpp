@@ -20,7 +20,7 @@ struct Seen {
 };
 Seen g_seen;
 
-LRESULT CALLBACK_MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT FlowMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         CreateWindow("BUTTON", "&Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 16, 32, 64, 16, hwnd,
@@ -55,7 +55,7 @@ LRESULT CALLBACK_MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 int TestWinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     WNDCLASS wc;
-    wc.lpfnWndProc = CALLBACK_MainProc;
+    wc.lpfnWndProc = FlowMainProc;
     wc.hInstance = instance;
     wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = "FlowMain";
