@@ -380,7 +380,7 @@ public:
         run(-3, true, std::nullopt);
     }
 
-    void run(int startSelection, bool open, std::optional<POINT> click) {
+    void run(int startSelection, bool open, std::optional<POINT>) {
         Window* w = findWindow(m_owner);
         if (!w)
             return;
