@@ -338,7 +338,7 @@ void ConfirmListedFileRemoval(HWND owner, ListedFileRemoval kind, const RemoveLi
 
 void FileClipPrompt(HWND owner, const std::function<void(const char*)>& save)
 {
-    const std::string& answer = AskArgument(owner, "Clipboard Save Filename");
+    const std::string answer = AskArgument(owner, "Clipboard Save Filename");
     if (!answer.empty())
         save(answer.c_str());
 }
