@@ -315,6 +315,8 @@ HPEN CreatePen(int style, int, COLORREF color) {
     return allocate(std::move(object));
 }
 
+BOOL UnrealizeObject(HGDIOBJ handle) { return findObject(handle) ? TRUE : FALSE; }
+
 int SaveDC(HDC hdc) {
     DeviceContext* dc = findDC(hdc);
     if (!dc)

@@ -110,6 +110,9 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);  // returns the object it replace
 BOOL DeleteObject(HGDIOBJ object);              // stock objects and selected objects stay
 HBRUSH CreateSolidBrush(COLORREF color);
 HPEN CreatePen(int style, int width, COLORREF color);
+// Brushes are solid, so there is no pattern to realign: a brush origin set
+// after this takes effect as it is.
+BOOL UnrealizeObject(HGDIOBJ object);
 
 // Context state
 int SaveDC(HDC hdc);

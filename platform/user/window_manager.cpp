@@ -550,6 +550,7 @@ std::vector<HWND> childWindows(HWND parent) {
 
 std::vector<HWND> childrenInCreationOrder(HWND parent) {
     std::vector<HWND> list = childWindows(parent);
+    list.erase(std::remove_if(list.begin(), list.end(), [](HWND h) { return !findWindow(h); }), list.end());
     std::sort(list.begin(), list.end(),
               [](HWND a, HWND b) { return findWindow(a)->creationOrder < findWindow(b)->creationOrder; });
     return list;
