@@ -694,4 +694,32 @@ TEST_F(FrameFlow, ClockPanelTicks)
     (void)col;
 }
 
+// A program line starts ".\\name" with WinExec; with ShrinkOnRun the main
+// window becomes an icon; a program that cannot start says why.
+TEST_F(FrameFlow, ProgramLineStartsTheProgram)
+{
+    const fs::path log = m_root / "ran.log";
+    WriteText(m_driveC / "WORK" / "game.exe", "#!/bin/sh\necho ran \"$0\" >> '" + log.string() + "'\n");
+    fs::permissions(m_driveC / "WORK" / "game.exe", fs::perms::owner_all);
+    WriteText(m_driveC / "WORK" / "bad.exe", "not a program\n");
+    Ini("[OPTIONS]\nShrinkOnRun=1\n" BASE_OPTIONS BASE_ITEMS);
+    m_script.whenBox("Execution Error", "OK");
+    StartIn("C:\\WORK");
+
+    SelectLine("game.exe");
+    H().key(VK_RETURN);
+    ASSERT_TRUE(fs::exists(log)) << H().text();
+    EXPECT_NE(ReadText(log).find("/WORK/game.exe"), std::string::npos) << ReadText(log);
+    H().call([&] { EXPECT_TRUE(IsIconic(MainWindow())); });
+    EXPECT_TRUE(m_script.seen().empty()) << m_script.seen().front().text;
+
+    H().call([&] { ShowWindow(MainWindow(), SW_RESTORE); });
+    SelectLine("bad.exe");
+    H().key(VK_RETURN);
+    ASSERT_EQ(m_script.seen().size(), 1u) << H().text();
+    EXPECT_EQ(m_script.seen()[0].text,
+              "Attempted to execute .\\bad.exe:\n\nInvalid .EXE file (non-Windows .EXE or error in .EXE image).");
+    EXPECT_EQ(m_script.seen()[0].icon, platform::dialogs::BoxIcon::Exclamation);
+}
+
 }  // namespace
