@@ -268,10 +268,14 @@ const Timer* dueTimer(HWND filter) {
     return best;
 }
 
-std::optional<Clock::time_point> nextDeadline() {
+// The next time a timer this retrieval can return falls due; a timer it
+// cannot return must not wake it, or the wait would turn into a spin.
+std::optional<Clock::time_point> nextDeadline(HWND filter, UINT low, UINT high) {
     std::optional<Clock::time_point> best;
+    if (!(low == 0 && high == 0) && !(WM_TIMER >= low && WM_TIMER <= high))
+        return best;
     for (auto& timer : state().timers)
-        if (!best || timer.due < *best)
+        if ((!filter || timer.hwnd == filter) && (!best || timer.due < *best))
             best = timer.due;
     return best;
 }
@@ -368,7 +372,7 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool 
         if (!s.posted.empty() || s.quitPosted || !s.input.empty())
             continue;
         presentScreen();
-        auto event = frontEnd()->waitInput(nextDeadline());
+        auto event = frontEnd()->waitInput(nextDeadline(filter, low, high));
         if (event)
             s.input.push_back(*event);
     }
