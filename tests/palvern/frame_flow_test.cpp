@@ -722,4 +722,24 @@ TEST_F(FrameFlow, ProgramLineStartsTheProgram)
     EXPECT_EQ(m_script.seen()[0].icon, platform::dialogs::BoxIcon::Exclamation);
 }
 
+// With every timer of the system taken, start-up warns and goes on without
+// the clock.
+TEST_F(FrameFlow, NoTimerLeftGivesTheNoClocksWarning)
+{
+    Ini(kBaseIni);
+    m_script.whenBox("No Clocks!", "OK");
+    Start({}, [](HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
+        while (SetTimer(0, 0, 3600000, nullptr) != 0) {
+        }
+        return WinMain(instance, previous, commandLine, show);
+    });
+    EXPECT_TRUE(H().programRunning());
+    ASSERT_EQ(m_script.seen().size(), 1u);
+    EXPECT_EQ(m_script.seen()[0].text, "Too many clocks in use, cannot monitor RAM usage.");
+    EXPECT_EQ(m_script.seen()[0].icon, platform::dialogs::BoxIcon::Exclamation);
+    H().advance(std::chrono::milliseconds(2000));
+    EXPECT_FALSE(H().contains(LogDateText())) << H().text();
+    EXPECT_TRUE(H().contains("Contains:"));
+}
+
 }  // namespace
