@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/gdi/device_context.h"
 #include "platform/user/paint_helpers.h"
@@ -112,6 +113,26 @@ void keyboardMoveOrSize(HWND hwnd, bool size) {
             continue;
         }
         DispatchMessage(&msg);
+    }
+}
+
+// Alt+Esc, Alt+Tab and Alt+F6: the next top-level window that can take it
+// becomes active, and the one that was active goes to the bottom.
+void switchToNextWindow(HWND from) {
+    std::vector<HWND> order = topLevelWindows();
+    auto it = std::find(order.begin(), order.end(), from);
+    if (it == order.end())
+        return;
+    std::size_t start = static_cast<std::size_t>(it - order.begin());
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        Window* next = findWindow(order[(start + k) % order.size()]);
+        if (!next || !(next->style & WS_VISIBLE) || (next->style & WS_DISABLED) || !next->cls ||
+            strcasecmp(next->cls->name.c_str(), kMenuClassName) == 0)
+            continue;
+        HWND target = next->handle;
+        SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        activateWindow(target, WA_ACTIVE);
+        return;
     }
 }
 
@@ -243,6 +264,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (alt && wParam == VK_F4) {
             Window* top = topLevelOf(w);
             PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        }
+        if (alt && (wParam == VK_ESCAPE || wParam == VK_F6 || wParam == VK_TAB)) {
+            switchToNextWindow(topLevelOf(w)->handle);
             return 0;
         }
         if (!alt && wParam == VK_F10) {

@@ -148,6 +148,26 @@ TEST_F(ShowStates, MoveFromTheKeyboardAndMaximize) {
     EXPECT_EQ(again.right, after.right);
 }
 
+TEST_F(ShowStates, AltEscapeGoesToTheNextWindowIconsIncluded) {
+    h.start(IconWinMain, Resources());
+    HWND other = 0;
+    h.call([&] {
+        other = CreateWindow("IconMain", "Other", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 200, 64, 160, 64, 0, 0,
+                             GetWindowWord(g_seen.main, GWW_HINSTANCE), nullptr);
+        ShowWindow(other, SW_SHOWMINNOACTIVE);
+    });
+    ASSERT_EQ(GetActiveWindow(), g_seen.main);
+    h.key(VK_ESCAPE, platform::ModAlt);
+    EXPECT_EQ(GetActiveWindow(), other) << "the icon is active";
+    g_seen.allowOpen = TRUE;
+    h.key(VK_RETURN);
+    EXPECT_FALSE(IsIconic(other));
+    EXPECT_EQ(GetFocus(), other);
+    h.key(VK_F6, platform::ModAlt);
+    EXPECT_EQ(GetActiveWindow(), g_seen.main);
+    EXPECT_EQ(GetFocus(), g_seen.main);
+}
+
 TEST_F(ShowStates, BusyCursorShowsItsMarkerInTheActiveCaption) {
     h.start(IconWinMain, Resources());
     HCURSOR arrow = 0, busy = 0;
