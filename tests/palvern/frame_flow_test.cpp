@@ -742,4 +742,31 @@ TEST_F(FrameFlow, NoTimerLeftGivesTheNoClocksWarning)
     EXPECT_TRUE(H().contains("Contains:"));
 }
 
+// The system's end-of-session query asks the ordinary question and allows
+// the end only on Yes; a restart asked of a copy that is not the root is
+// refused with the stop box, and both requests are forgotten.
+TEST_F(FrameFlow, EndOfSessionQueryAndARefusedRestart)
+{
+    RegisterOtherTask();
+    Ini(kBaseIni);
+    m_script.whenBox("Exit Palvern", "No");
+    m_script.whenBox("Exit Palvern", "Yes");
+    m_script.whenBox("Not in ROOT Palvern", "OK");
+    Start();
+    LRESULT first = -1, second = -1;
+    H().call([&] { first = SendMessage(MainWindow(), WM_QUERYENDSESSION, 0, 0); });
+    H().call([&] { second = SendMessage(MainWindow(), WM_QUERYENDSESSION, 0, 0); });
+    EXPECT_EQ(first, 0);
+    EXPECT_NE(second, 0);
+    EXPECT_TRUE(H().programRunning());
+
+    H().call([&] { PostMessage(MainWindow(), WM_SYSCOMMAND, IDM_RESTART, 0); });
+    ASSERT_EQ(m_script.seen().size(), 3u);
+    EXPECT_EQ(m_script.seen()[2].text, "You must be in the ROOT Palvern to RESTART Windows.");
+    EXPECT_EQ(m_script.seen()[2].icon, platform::dialogs::BoxIcon::Stop);
+    EXPECT_TRUE(H().programRunning());
+    EXPECT_EQ(Shell.RestartRequested, 0);
+    EXPECT_EQ(Shell.RebootRequested, 0);
+}
+
 }  // namespace
