@@ -359,8 +359,14 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool 
                 return true;
             }
         }
-        if (!block)
+        if (!block) {
+            // A program that polls (a long operation that lets messages
+            // through between its steps) never waits; what got painted is
+            // shown when it finds nothing more to do.
+            if (screen().anyChanged())
+                presentScreen();
             return false;
+        }
         if (null) {
             // Without a front-end no input can ever come: a loop that waits
             // for it ends instead of hanging.

@@ -14,6 +14,7 @@ namespace {
 using platform::headless::Harness;
 
 struct Seen {
+    std::string painted = "Hello";
     std::vector<std::string> events;
     int ticks = 0;
     HWND main = 0;
@@ -31,7 +32,7 @@ LRESULT FlowMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
         SetBkMode(hdc, TRANSPARENT);
-        TextOut(hdc, 0, 0, "Hello", 5);
+        TextOut(hdc, 0, 0, g_seen.painted.c_str(), static_cast<int>(g_seen.painted.size()));
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -104,6 +105,20 @@ TEST_F(ProgramFlow, KeysBecomeCharactersAndClicksCommands) {
     ASSERT_TRUE(at);
     h.click(at->first, at->second);
     EXPECT_EQ(g_seen.events.back(), "command 101 0");
+}
+
+TEST_F(ProgramFlow, APollingLoopShowsWhatItPaintedBeforeItWaits) {
+    h.start(TestWinMain, Resources());
+    bool shown = false;
+    h.call([&] {
+        g_seen.painted = "World";
+        InvalidateRect(g_seen.main, nullptr, TRUE);
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        shown = h.contains("World");
+    });
+    EXPECT_TRUE(shown) << h.text();
 }
 
 TEST_F(ProgramFlow, TimerTicksOnTheTestClockAndCloseEndsTheProgram) {
