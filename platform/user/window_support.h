@@ -73,9 +73,10 @@ void setWaitHook(WaitHook hook);
 
 // ---- Reset --------------------------------------------------------------------
 
-// Destroys every window, menu, timer, class, DC and GDI object, empties the
-// queue and the clipboard: the state of a fresh task. Tests and runProgram
-// call it.
+// Destroys every window (without messages: the program may be gone), menu,
+// timer, class, DC and GDI object, empties the queue and the clipboard and
+// drops the wait hook: the state of a fresh task. runProgram calls it when
+// WinMain returns, the harness when it starts.
 void resetWindowSystem();
 
 }  // namespace platform
