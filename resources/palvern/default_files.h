@@ -1,6 +1,7 @@
 // The default setup of the Windows directory: PALVERN.INI and WIN.INI as a
-// Linux user gets them on the first start. The texts are the files of
-// resources/defaults/, compiled into the program by the build.
+// Linux user gets them on the first start, and the manual PALVERN.HLP. The
+// texts are the files of resources/defaults/ and resources/help/, compiled
+// into the program by the build.
 #pragma once
 
 #include <string_view>
@@ -8,7 +9,7 @@
 
 struct DefaultFile {
     const char* Name;       // the DOS file name in the Windows directory
-    std::string_view Text;  // with Unix line ends; written in text mode
+    std::string_view Text;  // with Unix line ends; .INI files are written in text mode
 };
 
 const std::vector<DefaultFile>& DefaultSetupFiles();

@@ -14,9 +14,13 @@ void WriteDefaultSetup()
         directory += '\\';
     for (const DefaultFile& file : DefaultSetupFiles()) {
         const std::string path = directory + file.Name;
+        // Settings files get DOS line ends; the manual is copied as it is.
+        const std::string name = file.Name;
+        const bool settings = name.size() > 4 && name.compare(name.size() - 4, 4, ".INI") == 0;
         // Created only when it does not exist: a user's file is never replaced.
-        const int handle =
-            dos_sopen(path.c_str(), DOS_O_WRONLY | DOS_O_CREAT | DOS_O_EXCL | DOS_O_TEXT, DOS_SH_DENYWR);
+        const int handle = dos_sopen(path.c_str(),
+                                     DOS_O_WRONLY | DOS_O_CREAT | DOS_O_EXCL | (settings ? DOS_O_TEXT : DOS_O_BINARY),
+                                     DOS_SH_DENYWR);
         if (handle < 0)
             continue;
         dos_write(handle, file.Text.data(), static_cast<unsigned>(file.Text.size()));

@@ -481,6 +481,9 @@ TEST_F(FrameFlow, FirstStartWritesTheDefaultSetup)
     ASSERT_TRUE(fs::exists(m_windows / "palvern.ini"));
     const std::string ini = ReadText(m_windows / "palvern.ini");
     EXPECT_NE(ini.find("[ITEMS]\r\n"), std::string::npos);
+    // The manual, for the HELP keyword, byte for byte.
+    EXPECT_EQ(ReadText(m_windows / "palvern.hlp"),
+              ReadText(fs::path(PALVERN_SOURCE_DIR) / "resources" / "help" / "PALVERN.HLP"));
     EXPECT_EQ(ReadText(m_windows / "win.ini"), "[Extensions]\nfoo=bar.exe ^.foo\n");
     EXPECT_TRUE(m_script.seen().empty()) << m_script.seen().front().caption << ": " << m_script.seen().front().text;
     EXPECT_TRUE(H().contains("Programs")) << H().text();
