@@ -35,8 +35,11 @@ TEST(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
     // the start directory (H: is the home directory) and its summary.
     ASSERT_TRUE(tmux.waitForText("Contains:  1 subdirectory and 1 file")) << tmux.capture();
     std::string screen = tmux.capture();
-    for (const char* text : {"Palvern 2.10a [ROOT]", "Programs", "<F1 > Help", "<F2 > Edit file", "H:\\DOCS",
-                             "LETTERS         <Dir>", "notes.txt          11"})
+    // (A label may stand a row below its key: the rows of the keys are not
+    // whole rows of the screen.)
+    for (const char* text : {"Palvern 2.10a [ROOT]", "Programs", "<F1 >", "<F2 >", "<F12>", "<Esc>", "Edit file",
+                             "View file", "Refresh list", "Parent Directo", "H:\\DOCS", "LETTERS         <Dir>",
+                             "notes.txt          11"})
         EXPECT_NE(screen.find(text), std::string::npos) << text << " in\n" << screen;
     EXPECT_TRUE(fs::exists(dir.path() / "prefix" / "drive_c" / "WINDOWS" / "palvern.ini"));
 
