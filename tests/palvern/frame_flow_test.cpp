@@ -772,4 +772,24 @@ TEST_F(FrameFlow, EndOfSessionQueryAndARefusedRestart)
     EXPECT_EQ(Shell.RebootRequested, 0);
 }
 
+// PumpMessages dispatches what waits, menu and key commands included, and
+// leaves a quit message for the main loop, which then ends.
+TEST_F(FrameFlow, PumpMessagesDispatchesAndKeepsTheQuit)
+{
+    Ini(kBaseIni);
+    StartIn("C:\\WORK\\SRC");
+    H().call([&] {
+        PostMessage(MainWindow(), WM_COMMAND, IDC_KEY_ESC, MAKELPARAM(Control(IDC_KEY_ESC), 0));
+        PumpMessages();
+        EXPECT_EQ(Current(), "C:\\WORK");
+    });
+    EXPECT_TRUE(H().programRunning());
+    H().call([&] {
+        PostQuitMessage(0);
+        PumpMessages();
+    });
+    EXPECT_FALSE(H().programRunning());
+    EXPECT_EQ(H().exitCode(), std::optional<int>(0));
+}
+
 }  // namespace
