@@ -5,19 +5,14 @@
 
 namespace platform::controls {
 
-namespace {
-
 char foldUpper(char c) {
     auto u = static_cast<unsigned char>(c);
     if (u >= 'a' && u <= 'z')
         return static_cast<char>(u - 'a' + 'A');
-    // The Windows-1252 letters with an upper-case partner in the same block.
-    if ((u >= 0xE0 && u <= 0xFE && u != 0xF7))
+    if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
         return static_cast<char>(u - 0x20);
     return c;
 }
-
-}  // namespace
 
 void EditText::setWidth(std::size_t columns) {
     m_width = columns;

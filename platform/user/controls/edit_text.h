@@ -15,6 +15,11 @@ enum class UpperCase : std::uint8_t { No, Yes };
 enum class AutoScroll : std::uint8_t { No, Yes };
 enum class Extend : std::uint8_t { No, Yes };
 
+// The upper-case partner of a character: the ASCII letters and the
+// Windows-1252 letters with a partner in the same block. An ES_UPPERCASE
+// edit folds what is typed with it, and mnemonics are matched with it.
+char foldUpper(char c);
+
 class EditText {
 public:
     // The limit a control has until EM_LIMITTEXT sets another.

@@ -1,17 +1,10 @@
 #include "platform/user/dialogs/dialog_navigation.h"
 
+#include "platform/user/controls/edit_text.h"
+
 namespace platform::dialogs {
 
 namespace {
-
-char upper(char c) {
-    auto u = static_cast<unsigned char>(c);
-    if (u >= 'a' && u <= 'z')
-        return static_cast<char>(u - 'a' + 'A');
-    if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
-        return static_cast<char>(u - 0x20);
-    return c;
-}
 
 bool focusable(const NavControl& c) { return c.usable && !c.isLabel; }
 
@@ -25,7 +18,7 @@ char mnemonicOf(std::string_view text) {
             ++i;  // "&&" is a literal ampersand
             continue;
         }
-        return upper(text[i + 1]);
+        return controls::foldUpper(text[i + 1]);
     }
     return 0;
 }
@@ -72,7 +65,7 @@ std::optional<std::size_t> nextGroupItem(const std::vector<NavControl>& controls
 std::optional<std::size_t> mnemonicTarget(const std::vector<NavControl>& controls, char ch,
                                           std::optional<std::size_t> current) {
     std::size_t n = controls.size();
-    char want = upper(ch);
+    char want = controls::foldUpper(ch);
     if (n == 0 || want == 0)
         return std::nullopt;
     std::size_t start = current.value_or(n - 1);
