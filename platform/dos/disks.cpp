@@ -89,15 +89,7 @@ std::optional<Mount> mount_of(const std::string& path)
     std::string line;
     while (std::getline(in, line)) {
         // id parent major:minor root point options [optional...] - type source super
-        std::vector<std::string> fields;
-        std::size_t from = 0;
-        while (from < line.size()) {
-            std::size_t space = line.find(' ', from);
-            if (space == std::string::npos)
-                space = line.size();
-            fields.push_back(line.substr(from, space - from));
-            from = space + 1;
-        }
+        const std::vector<std::string> fields = split_at(line, ' ');
         if (fields.size() < 7)
             continue;
         auto dash = std::find(fields.begin() + 6, fields.end(), "-");

@@ -160,4 +160,18 @@ Result<HostFile> host_file(std::string_view path, PathKind kind)
     return host_file(*dos);
 }
 
+std::vector<std::string> split_at(std::string_view text, char separator)
+{
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t at = text.find(separator, from);
+        if (at == std::string_view::npos)
+            at = text.size();
+        pieces.emplace_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    return pieces;
+}
+
 }  // namespace platform::dos

@@ -51,4 +51,9 @@ struct HostFile {
 Result<HostFile> host_file(const DosPath& path);
 Result<HostFile> host_file(std::string_view path, PathKind kind);
 
+// The pieces of `text` between the separators: "DIR\SUB" gives "DIR" and
+// "SUB". Two separators side by side give an empty piece; one at the very
+// end gives none.
+std::vector<std::string> split_at(std::string_view text, char separator);
+
 }  // namespace platform::dos

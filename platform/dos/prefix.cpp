@@ -84,17 +84,7 @@ void set_up(ServiceState& state)
         state.startDirectory = *start;
         int drive = (*start)[0] - 'A';
         state.currentDrive = drive;
-        std::vector<std::string> names;
-        std::string rest = start->substr(3);
-        std::size_t from = 0;
-        while (from < rest.size()) {
-            std::size_t slash = rest.find('\\', from);
-            if (slash == std::string::npos)
-                slash = rest.size();
-            names.push_back(rest.substr(from, slash - from));
-            from = slash + 1;
-        }
-        state.currentDirectories[drive] = names;
+        state.currentDirectories[drive] = split_at(start->substr(3), '\\');
     } else {
         state.startDirectory = std::string(1, static_cast<char>('A' + state.currentDrive)) + ":\\";
     }
