@@ -30,6 +30,16 @@ char* copy_out(const std::string& text, char* buffer, int size)
     return buffer;
 }
 
+// A path a call changes: a drive's root can be neither made, removed nor
+// given attributes.
+Result<DosPath> resolve_below_root(const char* path, PathKind kind)
+{
+    auto dos = resolve_dos_path(path, kind);
+    if (dos && dos->is_root())
+        return Error{DOS_ERROR_ACCESS_DENIED, 0};
+    return dos;
+}
+
 DosPath current_directory_of(int drive)
 {
     DosPath path;
@@ -161,11 +171,9 @@ int dos_mkdir(const char* path)
 {
     if (!path)
         return fail(DOS_ERROR_PATH_NOT_FOUND);
-    auto dos = resolve_dos_path(path, PathKind::Directory);
+    auto dos = resolve_below_root(path, PathKind::Directory);
     if (!dos)
         return fail(dos.error());
-    if (dos->is_root())
-        return fail(DOS_ERROR_ACCESS_DENIED);
     auto host = host_file(*dos);
     if (!host)
         return fail(host.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0} : host.error());
@@ -180,11 +188,9 @@ int dos_rmdir(const char* path)
 {
     if (!path)
         return fail(DOS_ERROR_PATH_NOT_FOUND);
-    auto dos = resolve_dos_path(path, PathKind::Directory);
+    auto dos = resolve_below_root(path, PathKind::Directory);
     if (!dos)
         return fail(dos.error());
-    if (dos->is_root())
-        return fail(DOS_ERROR_ACCESS_DENIED);
     const ServiceState& state = services();
     const auto& current = state.currentDirectories[static_cast<std::size_t>(dos->drive)];
     if (current.size() >= dos->names.size() && std::equal(dos->names.begin(), dos->names.end(), current.begin()))
@@ -241,11 +247,9 @@ int dos_setfileattr(const char* path, unsigned attrib)
 {
     if (!path)
         return fail(DOS_ERROR_INVALID_PARAMETER);
-    auto dos = resolve_dos_path(path, PathKind::File);
+    auto dos = resolve_below_root(path, PathKind::File);
     if (!dos)
         return fail(dos.error());
-    if (dos->is_root())
-        return fail(DOS_ERROR_ACCESS_DENIED);
     auto host = host_file(*dos);
     if (!host)
         return fail(host.error());
