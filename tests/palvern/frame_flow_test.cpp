@@ -792,4 +792,26 @@ TEST_F(FrameFlow, PumpMessagesDispatchesAndKeepsTheQuit)
     EXPECT_EQ(H().exitCode(), std::optional<int>(0));
 }
 
+// Menu commands run their entries by id; id 410 belongs to the F10
+// accelerator, so the 410th entry runs function key 10 instead.
+TEST_F(FrameFlow, MenuCommandsRunTheirEntriesAndId410IsF10)
+{
+    std::string ini = "[OPTIONS]\nWinClose=0\nUser10={Info}{}{}{}{SYSTEM}\n[ITEMS]\nITEM {&Many}\n";
+    for (int id = 1; id <= 411; ++id)
+        ini += id == 3 || id == 410 ? "{About " + std::to_string(id) + "}{}{}{}{ABOUT}\n"
+                                    : "{Entry " + std::to_string(id) + "}{}{}{}{}\n";
+    Ini(ini);
+    m_script.whenBox("About Palvern...", "OK", 0);
+    m_script.whenBox("Palvern System Info...", "OK", 0);
+    Start();
+    H().call([&] { PostMessage(MainWindow(), WM_COMMAND, 3, 0); });
+    H().call([&] { PostMessage(MainWindow(), WM_COMMAND, 410, 0); });
+    H().call([&] { PostMessage(MainWindow(), WM_COMMAND, 5000, 0); });  // no such entry: nothing
+    std::vector<std::string> captions;
+    for (const SeenBox& box : m_script.seen())
+        captions.push_back(box.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"About Palvern...", "Palvern System Info..."}));
+    EXPECT_TRUE(H().programRunning());
+}
+
 }  // namespace
