@@ -14,6 +14,7 @@
 #include "platform/user/resources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -21,8 +22,44 @@
 #include <vector>
 
 
+namespace {
+
+// --help and --version, answered as Linux programs answer them, before the
+// terminal is taken. True when the arguments were one of them.
+bool answerHostOption(int argc, char** argv, const std::string& module) {
+    if (argc != 2)
+        return false;
+    const std::string option = argv[1];
+    std::string name = module;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (option == "--version") {
+        std::printf("%s %s\n", name.c_str(), PALVERN_VERSION);
+        return true;
+    }
+    if (option == "--help") {
+        std::printf("Usage: %s [ARGUMENT...]\n"
+                    "Runs %s in this terminal. The arguments are its command line, as one text;\n"
+                    "a path that holds a \"/\" is handed on as the DOS path of that file.\n"
+                    "\n"
+                    "  --help     show this text and exit\n"
+                    "  --version  show the version and exit\n"
+                    "\n"
+                    "Environment:\n"
+                    "  PALVERN_PREFIX  the directory of the drives and the Windows directory\n"
+                    "                  (default: $XDG_CONFIG_HOME/palvern, ~/.config/palvern)\n",
+                    name.c_str(), module.c_str());
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string module = platform::term::moduleNameOf(argc > 0 ? argv[0] : nullptr);
+    if (answerHostOption(argc, argv, module))
+        return 0;
     std::string commandLine =
         platform::term::commandLineOf(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
 

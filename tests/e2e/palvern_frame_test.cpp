@@ -68,5 +68,22 @@ TEST(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
     ASSERT_TRUE(tmux.waitForText("exit 0")) << tmux.capture();
 }
 
+// --help and --version are answered on standard output without taking the
+// terminal or starting the program.
+TEST(PalvernEndToEnd, AnswersHelpAndVersion) {
+    const fs::path palvern = buildDirectory() / "palvern";
+    ASSERT_TRUE(fs::exists(palvern)) << palvern;
+    TempDir dir;
+    const std::map<std::string, std::string> env{{"PALVERN_PREFIX", (dir.path() / "prefix").string()}};
+    RunResult version = run({palvern.string(), "--version"}, env);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, std::string("palvern ") + PALVERN_VERSION + "\n");
+    RunResult help = run({palvern.string(), "--help"}, env);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("Usage: palvern [ARGUMENT...]\n", 0), 0u) << help.output;
+    // Neither starts the program, so nothing was written into the prefix.
+    EXPECT_FALSE(fs::exists(dir.path() / "prefix" / "drive_c" / "WINDOWS" / "palvern.ini"));
+}
+
 }  // namespace
 }  // namespace e2e
