@@ -1,27 +1,12 @@
 #include "menus/brace_fields.h"
 
-#include <cstring>
+#include "shell/settings.h"
 
 namespace {
 
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool EqualNoCase(const std::string& a, const char* b)
-{
-    std::size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char x = a[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (x != b[i])
-            return false;
-    }
-    return true;
 }
 
 std::optional<std::string> PresentUnlessEmpty(std::string text)
@@ -124,8 +109,9 @@ BOOL ApplyShowWord(MenuEntry& entry, const std::string& word)
         {"NORMAL", RUNMODE_NORMAL},        {"RUN", RUNMODE_NORMAL},
         {"HIDE", RUNMODE_HIDE},
     };
+    const std::string upper = UpperText(word);
     for (const auto& row : kShowWords) {
-        if (EqualNoCase(word, row.word)) {
+        if (upper == row.word) {
             entry.RunMode = row.mode;
             return TRUE;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "menus/brace_fields.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -13,16 +14,7 @@ bool IsBlank(char c)
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
+    return text.size() >= prefix.size() && UpperText(std::string(text.substr(0, prefix.size()))) == prefix;
 }
 
 std::optional<std::string> FieldOrNone(const char* line)
