@@ -1,0 +1,161 @@
+// Commands end to end: the real PALVERN in a real tmux runs a menu entry
+// whose switches carry "!", and a function key whose entry is a keyword.
+//
+// The program of the menu entry is a small script that records its
+// arguments and its working directory. Inside tmux WinExec gives it a tmux
+// window of its own, so the test waits for the record, not for the screen.
+#include "tests/e2e/tmux_session.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A host file name that is no DOS name, with a blank and a command
+// substitution in it: it must reach the program as one argument, and no
+// shell may ever see it.
+const std::string TrickyName = "my $(touch injected) file.txt";
+
+std::vector<std::string> readLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool waitForFile(const fs::path& file, std::chrono::milliseconds limit = 10s) {
+    const auto end = Clock::now() + limit;
+    do {
+        if (fs::exists(file))
+            return true;
+        std::this_thread::yield();
+    } while (Clock::now() < end);
+    return false;
+}
+
+int rowOf(const std::vector<std::string>& rows, const std::string& text) {
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].find(text) != std::string::npos)
+            return static_cast<int>(r);
+    return -1;
+}
+
+// A fresh prefix whose drive C holds WORK (the directory the settings file's
+// [AUTOEXEC] line makes current) and TOOLS\RECORD.SH, with PALVERN running
+// on it in a private tmux server.
+class CommandsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
+        m_palvern = buildDirectory() / "palvern";
+        ASSERT_TRUE(fs::exists(m_palvern)) << m_palvern;
+        fs::create_directories(home());
+        fs::create_directories(work() / "sub");
+        fs::create_directories(driveC() / "TOOLS");
+        fs::create_directories(driveC() / "WINDOWS");
+        std::ofstream(work() / "a.txt") << "a\n";
+        std::ofstream(work() / TrickyName) << "tricky\n";
+
+        // Written to a side file and renamed, so that the record is whole
+        // once it exists.
+        const fs::path script = driveC() / "TOOLS" / "record.sh";
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "out='" << record().string() << "'\n"
+                                 ": > \"$out.part\"\n"
+                                 "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.part\"; done\n"
+                                 "pwd >> \"$out.part\"\n"
+                                 "mv \"$out.part\" \"$out\"\n";
+        ::chmod(script.c_str(), 0755);
+
+        std::ofstream(driveC() / "WINDOWS" / "palvern.ini") << "[OPTIONS]\n"
+                                                               "User2={About}{}{}{}{ABOUT}\n"
+                                                               "[ITEMS]\n"
+                                                               "ITEM {&Run}\n"
+                                                               "{$Recorders}\n"
+                                                               "{&Record}{}{C:\\TOOLS\\RECORD.SH}{-f !}{}\n"
+                                                               "[AUTOEXEC]\n"
+                                                               "{Work}{C:\\WORK}{}{}{}\n";
+    }
+
+    std::unique_ptr<TmuxSession> start() {
+        TmuxSession::Options options;
+        options.env["PALVERN_PREFIX"] = (m_dir.path() / "prefix").string();
+        options.env["HOME"] = home().string();
+        const std::string command =
+            "cd '" + home().string() + "' && '" + m_palvern.string() + "'; echo \"exit $?\"; exec cat";
+        return std::make_unique<TmuxSession>(command, options);
+    }
+
+    fs::path home() const { return m_dir.path() / "home"; }
+    fs::path driveC() const { return m_dir.path() / "prefix" / "drive_c"; }
+    fs::path work() const { return driveC() / "work"; }
+    fs::path record() const { return m_dir.path() / "record.txt"; }
+
+private:
+    TempDir m_dir;
+    fs::path m_palvern;
+};
+
+TEST_F(CommandsEndToEnd, MenuEntryGetsTheCurrentFileAsOneArgument) {
+    auto tmux = start();
+    ASSERT_TRUE(tmux->started());
+    ASSERT_TRUE(tmux->waitForText("Contains:  1 subdirectory and 2 files")) << tmux->capture();
+
+    // The tricky name shows by its short alias; walk down to it from the top
+    // of the list.
+    const std::vector<std::string> rows = tmux->lines();
+    const int target = rowOf(rows, "my~");
+    int top = target;
+    for (const char* entry : {"SUB ", "a.txt "})
+        if (const int row = rowOf(rows, entry); row >= 0 && row < top)
+            top = row;
+    ASSERT_GE(target, 0) << tmux->capture();
+    ASSERT_GE(top, 0) << tmux->capture();
+    tmux->sendKeys({"Home"});
+    for (int step = top; step < target; ++step)
+        tmux->sendKeys({"Down"});
+
+    // Alt+R opens the Run menu; its heading cannot be chosen, R chooses
+    // Record.
+    tmux->sendKeys({"M-r"});
+    ASSERT_TRUE(tmux->waitForText("Recorders")) << tmux->capture();
+    tmux->sendKeys({"r"});
+
+    ASSERT_TRUE(waitForFile(record())) << tmux->capture();
+    const std::vector<std::string> recorded = readLines(record());
+    ASSERT_EQ(recorded.size(), 3u) << "the program was given other arguments than -f and one file";
+    EXPECT_EQ(recorded[0], "-f");
+    EXPECT_EQ(fs::weakly_canonical(recorded[1]), fs::weakly_canonical(work() / TrickyName));
+    EXPECT_EQ(fs::weakly_canonical(recorded[2]), fs::weakly_canonical(work()));
+    EXPECT_FALSE(fs::exists(work() / "injected"));
+    EXPECT_FALSE(fs::exists(home() / "injected"));
+}
+
+TEST_F(CommandsEndToEnd, FunctionKeyRunsTheAboutKeyword) {
+    auto tmux = start();
+    ASSERT_TRUE(tmux->started());
+    ASSERT_TRUE(tmux->waitForText("Contains:  1 subdirectory and 2 files")) << tmux->capture();
+    EXPECT_NE(tmux->capture().find("About"), std::string::npos) << "F2's label\n" << tmux->capture();
+
+    tmux->sendKeys({"F2"});
+    ASSERT_TRUE(tmux->waitForText("About Palvern...")) << tmux->capture();
+    const std::string screen = tmux->capture();
+    for (const char* text : {"Palvern for Windows, a programmer's resource", "Version 2.10a.",
+                             "This original copy of Palvern is being used as your main Windows shell."})
+        EXPECT_NE(screen.find(text), std::string::npos) << text << " in\n" << screen;
+
+    // Enter presses OK; Palvern is there again, its list unchanged.
+    tmux->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux->waitFor([](const std::string& s) {
+        return s.find("About Palvern...") == std::string::npos &&
+               s.find("Contains:  1 subdirectory and 2 files") != std::string::npos;
+    })) << tmux->capture();
+}
+
+}  // namespace
+}  // namespace e2e
