@@ -78,7 +78,14 @@ void Remember(std::uint32_t signature, bool readable)
     g_cache.valid = readable && g_cache.watch > 0;
 }
 
-std::string ReadLine(HWND list, int index)
+void InsertAt(HWND list, int index, const char* text)
+{
+    SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+}
+
+}  // namespace
+
+std::string ListBoxLine(HWND list, int index)
 {
     LRESULT length = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == LB_ERR || length < 0)
@@ -88,13 +95,6 @@ std::string ReadLine(HWND list, int index)
     text.resize(got == LB_ERR || got < 0 ? 0 : static_cast<std::size_t>(got));
     return text;
 }
-
-void InsertAt(HWND list, int index, const char* text)
-{
-    SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
-}
-
-}  // namespace
 
 ListEntry ToListEntry(const dos_find_t& found)
 {
@@ -216,7 +216,7 @@ void InsertSortedLine(const char* text)
         InsertAt(list, n < 0 || DriveLineCount == 0 ? -1 : 0, text);
         return;
     }
-    if (CompareListLines(text, ReadLine(list, n - 1), method) != -1) {
+    if (CompareListLines(text, ListBoxLine(list, n - 1), method) != -1) {
         InsertAt(list, DriveLineCount ? n : -1, text);
         return;
     }
@@ -225,11 +225,11 @@ void InsertSortedLine(const char* text)
     for (;;) {
         int mid = (lo + hi + 1) / 2;
         if (mid == lo) {
-            bool before = CompareListLines(text, ReadLine(list, lo), method) == -1;
+            bool before = CompareListLines(text, ListBoxLine(list, lo), method) == -1;
             InsertAt(list, before ? lo : lo + 1, text);
             return;
         }
-        if (CompareListLines(text, ReadLine(list, mid), method) == -1)
+        if (CompareListLines(text, ListBoxLine(list, mid), method) == -1)
             hi = mid - 1;
         else
             lo = mid + 1;

@@ -26,6 +26,9 @@ struct dos_find_t;
 std::string FormatListLine(const dos_find_t& found);
 ListEntry ToListEntry(const dos_find_t& found);
 
+// The text of line `index` of a list box; empty when it has no such line.
+std::string ListBoxLine(HWND list, int index);
+
 // The number of drive lines at the end of the list; set by every rebuild.
 extern WORD DriveLineCount;
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
@@ -22,15 +21,7 @@ int EntryLineCount()
     return static_cast<int>(count - DriveLineCount);
 }
 
-std::string ReadLine(int index)
-{
-    const LRESULT length = SendMessage(Shell.FileListBox, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length == LB_ERR || length < 0)
-        return {};
-    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessage(Shell.FileListBox, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
-    return std::string(buffer.data());
-}
+std::string ReadLine(int index) { return ListBoxLine(Shell.FileListBox, index); }
 
 bool IsFileLine(const ListLineFields& fields) { return !fields.Directory && !fields.Volume; }
 

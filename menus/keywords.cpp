@@ -31,16 +31,6 @@ std::string CurrentDirectoryFromSystem()
     return buffer;
 }
 
-std::string ReadListLine(int index)
-{
-    const LRESULT length = SendMessage(Shell.FileListBox, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0)
-        return {};
-    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessage(Shell.FileListBox, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
-    return std::string(buffer.data());
-}
-
 std::string CommandInterpreter()
 {
     std::vector<char> buffer(256, '\0');
@@ -318,7 +308,7 @@ void ConfirmListedFileRemoval(HWND owner, ListedFileRemoval kind, const RemoveLi
     const LRESULT index = SendMessage(Shell.FileListBox, LB_GETCURSEL, 0, 0);
     if (index == LB_ERR)
         return;
-    const std::string line = ReadListLine(static_cast<int>(index));
+    const std::string line = ListBoxLine(Shell.FileListBox, static_cast<int>(index));
     if (line.size() >= 2 && line[1] == '[')
         return;
     SetCursor(Shell.BusyCursor);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "filepanel/tagging.h"
 #include "platform/api.h"
@@ -32,13 +33,8 @@ std::optional<std::string> CurrentFileName()
     const LRESULT index = SendMessage(list, LB_GETCURSEL, 0, 0);
     if (index == LB_ERR)
         return std::nullopt;
-    const LRESULT length = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0)
-        return std::nullopt;
-    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
-    const std::string line(buffer.data());
-    if (IsDriveLine(line) || IsVolumeLine(line))
+    const std::string line = ListBoxLine(list, static_cast<int>(index));
+    if (line.empty() || IsDriveLine(line) || IsVolumeLine(line))
         return std::nullopt;
     const ListLineFields fields = ParseListLine(line);
     return fields.Name + "." + fields.Extension;
