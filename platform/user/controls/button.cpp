@@ -97,15 +97,7 @@ void paintButton(HWND hwnd, HDC hdc) {
     }
 }
 
-void repaint(HWND hwnd) {
-    if (!isVisible(hwnd))
-        return;
-    HDC hdc = GetDC(hwnd);
-    if (!hdc)
-        return;
-    paintButton(hwnd, hdc);
-    ReleaseDC(hwnd, hdc);
-}
+void repaint(HWND hwnd) { paintAtOnce(hwnd, paintButton); }
 
 bool insideClient(HWND hwnd, LPARAM lParam) {
     RECT r;

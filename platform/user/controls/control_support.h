@@ -61,6 +61,18 @@ inline std::string textFrom(LPARAM lParam) {
 
 inline bool isVisible(HWND hwnd) { return IsWindowVisible(hwnd) != FALSE; }
 
+// Draws a visible control at once, outside WM_PAINT, so that a change of its
+// state shows without waiting for the next paint.
+inline void paintAtOnce(HWND hwnd, void (*paint)(HWND, HDC)) {
+    if (!isVisible(hwnd))
+        return;
+    HDC hdc = GetDC(hwnd);
+    if (!hdc)
+        return;
+    paint(hwnd, hdc);
+    ReleaseDC(hwnd, hdc);
+}
+
 // Class names are matched without regard to case.
 inline bool hasClassName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())

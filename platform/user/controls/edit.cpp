@@ -67,13 +67,7 @@ void placeCaret(HWND hwnd) {
 }
 
 void repaint(HWND hwnd) {
-    if (isVisible(hwnd)) {
-        HDC hdc = GetDC(hwnd);
-        if (hdc) {
-            paintEdit(hwnd, hdc);
-            ReleaseDC(hwnd, hdc);
-        }
-    }
+    paintAtOnce(hwnd, paintEdit);
     placeCaret(hwnd);
 }
 

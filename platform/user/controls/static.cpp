@@ -76,15 +76,7 @@ void paintStatic(HWND hwnd, HDC hdc) {
     }
 }
 
-void paintNow(HWND hwnd) {
-    if (!isVisible(hwnd))
-        return;
-    HDC hdc = GetDC(hwnd);
-    if (!hdc)
-        return;
-    paintStatic(hwnd, hdc);
-    ReleaseDC(hwnd, hdc);
-}
+void paintNow(HWND hwnd) { paintAtOnce(hwnd, paintStatic); }
 
 }  // namespace
 
