@@ -250,6 +250,14 @@ std::uint32_t DirectorySignature()
     return signature;
 }
 
+std::string ReadCurrentDirectory()
+{
+    char buffer[MAX_DIRECTORY_TEXT + 1] = {};
+    if (!dos_getcwd(buffer, sizeof buffer))
+        return Shell.CurrentDirectory;
+    return buffer;
+}
+
 int ChangeDirectory(std::string& currentDirectory, const char* target, HWND ownerWindow)
 {
     char full[128];

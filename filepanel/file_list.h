@@ -49,6 +49,10 @@ std::uint32_t DirectorySignature();
 // could not be resolved or entered (the error was shown).
 int ChangeDirectory(std::string& currentDirectory, const char* target, HWND ownerWindow);
 
+// The current drive and directory as the DOS services report them; the
+// shell's own record of it when they cannot say.
+std::string ReadCurrentDirectory();
+
 // What one reading of the current directory found.
 struct DirectoryListing {
     bool Readable = true;  // false: the search failed (dos_lasterror tells why)

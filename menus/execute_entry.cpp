@@ -40,14 +40,6 @@ bool ConfirmExamined(const MenuEntry& entry)
     return answer != IDCANCEL;
 }
 
-std::string CurrentDirectoryFromSystem()
-{
-    char buffer[MAX_DIRECTORY_TEXT + 1] = {};
-    if (!dos_getcwd(buffer, sizeof buffer))
-        return Shell.CurrentDirectory;
-    return buffer;
-}
-
 int DriveNumber(char letter) { return letter >= 'A' && letter <= 'Z' ? letter - 'A' + 1 : -1; }
 
 // Step 12: back to the shell's drive and directory. The drive the entry
@@ -100,7 +92,7 @@ bool EnterEntryDirectory(HWND owner, const MenuEntry& entry)
 // Step 3.4: an entry without a program moves the shell for good.
 void AdoptEntryDirectory()
 {
-    Shell.CurrentDirectory = CurrentDirectoryFromSystem();
+    Shell.CurrentDirectory = ReadCurrentDirectory();
     Shell.ShownPath = Shell.CurrentDirectory;
     // The clock shows the free space of the drive that is now current.
     unsigned drive = 0;

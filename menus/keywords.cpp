@@ -23,14 +23,6 @@ namespace {
 constexpr int RELOAD_WIDTH_UNITS = 77;
 constexpr int RELOAD_HEIGHT_UNITS = 27;
 
-std::string CurrentDirectoryFromSystem()
-{
-    char buffer[MAX_DIRECTORY_TEXT + 1] = {};
-    if (!dos_getcwd(buffer, sizeof buffer))
-        return Shell.CurrentDirectory;
-    return buffer;
-}
-
 std::string CommandInterpreter()
 {
     std::vector<char> buffer(256, '\0');
@@ -123,7 +115,7 @@ void RequestRestart(HWND)
 
 void ShowHelp(HWND owner) { WinHelp(owner, "PALVERN.HLP", HELP_INDEX, 0); }
 
-void SetHome(HWND) { Shell.HomeDirectory = CurrentDirectoryFromSystem(); }
+void SetHome(HWND) { Shell.HomeDirectory = ReadCurrentDirectory(); }
 
 void SavePosition(HWND)
 {
@@ -278,7 +270,7 @@ void ReturnHome()
 {
     std::string scratch = Shell.CurrentDirectory;
     ChangeDirectory(scratch, Shell.HomeDirectory.c_str(), Shell.MainWindow);
-    Shell.CurrentDirectory = CurrentDirectoryFromSystem();
+    Shell.CurrentDirectory = ReadCurrentDirectory();
 }
 
 void ReloadMenus()
