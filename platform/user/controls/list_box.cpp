@@ -169,6 +169,13 @@ long lineAt(HWND hwnd, const ListBoxState& s, LPARAM lParam) {
     return s.model.topIndex() + row;
 }
 
+// The text of LB_ADDSTRING and LB_INSERTSTRING, read in place: a file list
+// passes a hundred thousand of them.
+std::string_view lineFrom(LPARAM lParam) {
+    auto* p = reinterpret_cast<const char*>(lParam);
+    return p ? std::string_view(p) : std::string_view();
+}
+
 // An index in wParam or lParam: -1 however it was widened, and the 16-bit -1
 // while the list is short enough that 0xFFFF cannot be a line.
 long indexFrom(std::uintptr_t value, std::size_t count) {
@@ -379,12 +386,12 @@ static LRESULT listBoxWindowProcImpl(HWND hwnd, UINT message, WPARAM wParam, LPA
 
     // ---- The LB_ messages ----
     case LB_ADDSTRING: {
-        LRESULT r = s->model.addString(textFrom(lParam));
+        LRESULT r = s->model.addString(lineFrom(lParam));
         contentChanged(hwnd);
         return r;
     }
     case LB_INSERTSTRING: {
-        LRESULT r = s->model.insertString(indexFrom(wParam, s->model.count()), textFrom(lParam));
+        LRESULT r = s->model.insertString(indexFrom(wParam, s->model.count()), lineFrom(lParam));
         contentChanged(hwnd);
         return r;
     }

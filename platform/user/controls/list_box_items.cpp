@@ -1,8 +1,8 @@
 #include "platform/user/controls/list_box_items.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <iterator>
 
 namespace platform::controls {
 
@@ -26,6 +26,26 @@ void ListBoxItems::freeText(ItemText& text) {
         delete[] text.data();
     text.size = 0;
     text.storage[0] = '\0';
+}
+
+// The new line takes the first free slot; only the order table shifts.
+void ListBoxItems::Chunk::insert(std::size_t k, const ListBoxItem& item) {
+    slots[count] = item;
+    std::memmove(order + k + 1, order + k, count - k);
+    order[k] = static_cast<std::uint8_t>(count);
+    ++count;
+}
+
+// The last slot moves into the freed one, so that the used slots stay
+// [0, count).
+void ListBoxItems::Chunk::erase(std::size_t k) {
+    std::uint8_t freed = order[k];
+    std::memmove(order + k, order + k + 1, count - k - 1);
+    --count;
+    if (freed != count) {
+        slots[freed] = slots[count];
+        *std::find(order, order + count, static_cast<std::uint8_t>(count)) = freed;
+    }
 }
 
 ListBoxItems::ListBoxItems(ListBoxItems&& other) noexcept
@@ -58,50 +78,60 @@ ListBoxItems& ListBoxItems::operator=(ListBoxItems&& other) noexcept {
 ListBoxItems::~ListBoxItems() { clear(); }
 
 ListBoxItems::Place ListBoxItems::locate(std::size_t index) const {
-    if (m_lastChunk != kNone && index >= m_lastStart && index - m_lastStart < m_chunks[m_lastChunk].size())
+    if (m_lastChunk != kNone && index >= m_lastStart && index - m_lastStart < m_chunks[m_lastChunk]->count)
         return {m_lastChunk, index - m_lastStart};
     // Descend the tree: the largest prefix of chunks whose lines all come
-    // before `index`.
+    // before `index`. The steps are chosen without branches, since which way
+    // a binary search goes cannot be predicted.
+    const std::size_t* sums = m_sums.data();
     std::size_t pos = 0, rest = index;
-    std::size_t step = 1;
-    while (step * 2 <= m_chunks.size())
-        step *= 2;
-    for (; step > 0; step /= 2) {
-        if (pos + step <= m_chunks.size() && m_sums[pos + step] <= rest) {
-            pos += step;
-            rest -= m_sums[pos];
-        }
+    for (std::size_t step = (m_sums.size() - 1) / 2; step > 0; step /= 2) {
+        std::size_t sum = sums[pos + step];
+        bool take = sum <= rest;
+        pos += take ? step : 0;
+        rest -= take ? sum : 0;
     }
     m_lastChunk = pos;
     m_lastStart = index - rest;
     return {pos, rest};
 }
 
+// Room for the chunks and their tree, taken before anything changes: running
+// out of memory then leaves the lines as they were, and rebuildSums() cannot
+// fail afterwards.
+void ListBoxItems::reserveChunks(std::size_t chunks) {
+    m_chunks.reserve(chunks);
+    m_sums.reserve(std::bit_ceil(std::max<std::size_t>(chunks, 1)) + 1);
+}
+
 void ListBoxItems::rebuildSums() {
-    m_sums.assign(m_chunks.size() + 1, 0);
-    for (std::size_t i = 1; i <= m_chunks.size(); ++i) {
-        m_sums[i] += m_chunks[i - 1].size();
+    std::size_t span = std::bit_ceil(std::max<std::size_t>(m_chunks.size(), 1));
+    m_sums.assign(span + 1, 0);
+    for (std::size_t i = 1; i <= span; ++i) {
+        if (i <= m_chunks.size())
+            m_sums[i] += m_chunks[i - 1]->count;
         std::size_t parent = i + (i & (~i + 1));
-        if (parent <= m_chunks.size())
+        if (parent <= span)
             m_sums[parent] += m_sums[i];
     }
     m_lastChunk = kNone;
 }
 
 void ListBoxItems::addToSums(std::size_t chunk, long delta) {
-    for (std::size_t i = chunk + 1; i <= m_chunks.size(); i += i & (~i + 1))
+    std::size_t span = m_sums.size() - 1;
+    for (std::size_t i = chunk + 1; i <= span; i += i & (~i + 1))
         m_sums[i] = static_cast<std::size_t>(static_cast<long>(m_sums[i]) + delta);
     m_lastChunk = kNone;
 }
 
 const ListBoxItem& ListBoxItems::at(std::size_t index) const {
     Place p = locate(index);
-    return m_chunks[p.chunk][p.offset];
+    return m_chunks[p.chunk]->line(p.offset);
 }
 
 ListBoxItem& ListBoxItems::mutableAt(std::size_t index) {
     Place p = locate(index);
-    return m_chunks[p.chunk][p.offset];
+    return m_chunks[p.chunk]->line(p.offset);
 }
 
 void ListBoxItems::setData(std::size_t index, std::uint32_t data) { mutableAt(index).data = data; }
@@ -113,43 +143,61 @@ void ListBoxItems::setText(std::size_t index, std::string_view text) {
     item.text = fresh;
 }
 
+// Halves a full chunk, so that appending and inserting in the middle both
+// leave room in the chunks around the insertion point. Both halves come out
+// with their lines in slot order.
+void ListBoxItems::splitChunk(std::size_t chunk) {
+    auto upper = std::make_unique<Chunk>();
+    auto lower = std::make_unique<Chunk>();
+    reserveChunks(m_chunks.size() + 1);
+    Chunk& full = *m_chunks[chunk];
+    std::size_t half = full.count / 2;
+    for (std::size_t k = 0; k < full.count; ++k) {
+        Chunk& to = k < half ? *lower : *upper;
+        to.slots[to.count] = full.line(k);
+        to.order[to.count] = static_cast<std::uint8_t>(to.count);
+        ++to.count;
+    }
+    m_chunks[chunk] = std::move(lower);
+    m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(upper));
+    rebuildSums();
+}
+
 void ListBoxItems::insert(std::size_t index, std::string_view text, std::uint32_t data, bool selected) {
-    ListBoxItem item{makeText(text), data, selected};
-    if (item.selected)
-        ++m_selectedCount;
     if (m_chunks.empty()) {
-        m_chunks.emplace_back();
-        m_chunks.back().reserve(kMaxChunk);
+        auto first = std::make_unique<Chunk>();
+        reserveChunks(1);
+        m_chunks.push_back(std::move(first));
         rebuildSums();
     }
-    Place p = index == m_size ? Place{m_chunks.size() - 1, m_chunks.back().size()} : locate(index);
-    auto& chunk = m_chunks[p.chunk];
-    chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(p.offset), item);
+    Place p = index == m_size ? Place{m_chunks.size() - 1, m_chunks.back()->count} : locate(index);
+    if (m_chunks[p.chunk]->count == kMaxChunk) {
+        splitChunk(p.chunk);
+        std::size_t lowerCount = m_chunks[p.chunk]->count;
+        if (p.offset > lowerCount) {
+            ++p.chunk;
+            p.offset -= lowerCount;
+        }
+    }
+    // Made last, so that running out of memory above leaves no text behind.
+    ListBoxItem item{makeText(text), data, selected};
+    m_chunks[p.chunk]->insert(p.offset, item);
     ++m_size;
-    if (chunk.size() > kMaxChunk) {
-        // Split in halves, so that appending and inserting in the middle both
-        // leave room in the chunks around the insertion point.
-        std::vector<ListBoxItem> upper;
-        upper.reserve(kMaxChunk);
-        auto half = chunk.begin() + static_cast<std::ptrdiff_t>(chunk.size() / 2);
-        upper.insert(upper.end(), half, chunk.end());
-        chunk.erase(half, chunk.end());
-        m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(p.chunk) + 1, std::move(upper));
-        rebuildSums();
-    } else {
-        addToSums(p.chunk, 1);
-    }
+    if (selected)
+        ++m_selectedCount;
+    addToSums(p.chunk, 1);
 }
 
 void ListBoxItems::erase(std::size_t index) {
     Place p = locate(index);
-    auto& chunk = m_chunks[p.chunk];
-    if (chunk[p.offset].selected)
+    Chunk& chunk = *m_chunks[p.chunk];
+    ListBoxItem& item = chunk.line(p.offset);
+    if (item.selected)
         --m_selectedCount;
-    freeText(chunk[p.offset].text);
-    chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(p.offset));
+    freeText(item.text);
+    chunk.erase(p.offset);
     --m_size;
-    if (chunk.empty()) {
+    if (chunk.count == 0) {
         m_chunks.erase(m_chunks.begin() + static_cast<std::ptrdiff_t>(p.chunk));
         rebuildSums();
     } else {
@@ -159,8 +207,8 @@ void ListBoxItems::erase(std::size_t index) {
 
 void ListBoxItems::clear() {
     for (auto& chunk : m_chunks)
-        for (auto& item : chunk)
-            freeText(item.text);
+        for (std::size_t s = 0; s < chunk->count; ++s)
+            freeText(chunk->slots[s].text);
     m_chunks.clear();
     m_sums.clear();
     m_size = 0;
@@ -185,8 +233,9 @@ void ListBoxItems::setSelectedRange(std::size_t first, std::size_t last, bool se
     Place p = locate(first);
     std::size_t remaining = last - first + 1;
     for (std::size_t c = p.chunk; c < m_chunks.size() && remaining > 0; ++c) {
-        for (std::size_t o = c == p.chunk ? p.offset : 0; o < m_chunks[c].size() && remaining > 0; ++o, --remaining) {
-            auto& item = m_chunks[c][o];
+        Chunk& chunk = *m_chunks[c];
+        for (std::size_t k = c == p.chunk ? p.offset : 0; k < chunk.count && remaining > 0; ++k, --remaining) {
+            auto& item = chunk.line(k);
             if (item.selected == selected)
                 continue;
             item.selected = selected;
@@ -202,8 +251,8 @@ void ListBoxItems::clearSelection() {
     if (m_selectedCount == 0)
         return;
     for (auto& chunk : m_chunks)
-        for (auto& item : chunk)
-            item.selected = false;
+        for (std::size_t s = 0; s < chunk->count; ++s)
+            chunk->slots[s].selected = false;
     m_selectedCount = 0;
 }
 
@@ -211,10 +260,11 @@ std::vector<std::size_t> ListBoxItems::selectedIndexes(std::size_t limit) const 
     std::vector<std::size_t> out;
     std::size_t start = 0;
     for (std::size_t c = 0; c < m_chunks.size() && out.size() < limit && out.size() < m_selectedCount; ++c) {
-        for (std::size_t o = 0; o < m_chunks[c].size() && out.size() < limit; ++o)
-            if (m_chunks[c][o].selected)
-                out.push_back(start + o);
-        start += m_chunks[c].size();
+        const Chunk& chunk = *m_chunks[c];
+        for (std::size_t k = 0; k < chunk.count && out.size() < limit; ++k)
+            if (chunk.line(k).selected)
+                out.push_back(start + k);
+        start += chunk.count;
     }
     return out;
 }

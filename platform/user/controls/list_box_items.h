@@ -3,11 +3,12 @@
 // A file list is built by binary insertion: every line is read back with
 // LB_GETTEXT about log2(n) times and placed with LB_INSERTSTRING at an
 // explicit index. Both must therefore stay cheap at a hundred thousand lines.
-// The lines live in a chunked sequence: short vectors of at most kMaxChunk
-// lines, with the chunk sizes summed in a Fenwick tree. Finding line i is a
-// descent of the tree; inserting or erasing moves at most one chunk's lines
-// and updates log(chunks) sums (a chunk that splits or empties rebuilds the
-// tree, once per many inserts), so no call touches every line.
+// The lines live in chunks of at most kMaxChunk lines, with the chunk sizes
+// summed in a Fenwick tree. Finding line i is a descent of the tree; a chunk
+// keeps its lines in slots that never move and an order table of one byte per
+// line, so inserting or erasing moves at most kMaxChunk bytes and updates
+// log(chunks) sums (a chunk that splits or empties rebuilds the tree, once per
+// many inserts). No call touches every line.
 //
 // The count of selected lines is kept up to date so that LB_GETSELCOUNT does
 // not walk the list either.
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,19 +91,38 @@ public:
 private:
     static constexpr std::size_t kMaxChunk = 128;
 
+    // Lines of a chunk sit in slots[0, count) in no particular order; order[k]
+    // is the slot of the chunk's k-th line.
+    struct Chunk {
+        ListBoxItem slots[kMaxChunk];
+        std::uint8_t order[kMaxChunk];
+        std::size_t count = 0;
+
+        ListBoxItem& line(std::size_t k) { return slots[order[k]]; }
+        const ListBoxItem& line(std::size_t k) const { return slots[order[k]]; }
+        void insert(std::size_t k, const ListBoxItem& item);
+        void erase(std::size_t k);
+    };
+    static_assert(kMaxChunk <= 256, "an order entry is one byte");
+
     struct Place {
         std::size_t chunk;
         std::size_t offset;
     };
     Place locate(std::size_t index) const;
+    void reserveChunks(std::size_t chunks);
     void rebuildSums();
     void addToSums(std::size_t chunk, long delta);
+    void splitChunk(std::size_t chunk);
     ListBoxItem& mutableAt(std::size_t index);
     static ItemText makeText(std::string_view text);
     static void freeText(ItemText& text);
 
-    std::vector<std::vector<ListBoxItem>> m_chunks;
-    std::vector<std::size_t> m_sums;  // Fenwick tree of the chunk sizes, 1-based
+    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    // Fenwick tree of the chunk sizes, 1-based, over a power of two of
+    // chunks (those past the last are empty), so that its descent needs no
+    // bounds test.
+    std::vector<std::size_t> m_sums;
     std::size_t m_size = 0;
     std::size_t m_selectedCount = 0;
     // The chunk of the last line found and the index of its first line: the

@@ -28,9 +28,9 @@ bool startsWithFolded(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-long ListBoxModel::addString(std::string text) {
+long ListBoxModel::addString(std::string_view text) {
     if (m_sorted == Sorted::No)
-        return insertString(-1, std::move(text));
+        return insertString(-1, text);
     // After every line that sorts equal, so equal lines keep their order.
     std::size_t lo = 0, hi = m_items.size();
     while (lo < hi) {
@@ -40,10 +40,10 @@ long ListBoxModel::addString(std::string text) {
         else
             lo = mid + 1;
     }
-    return insertString(static_cast<long>(lo), std::move(text));
+    return insertString(static_cast<long>(lo), text);
 }
 
-long ListBoxModel::insertString(long index, std::string text) {
+long ListBoxModel::insertString(long index, std::string_view text) {
     if (index == -1)
         index = static_cast<long>(m_items.size());
     if (index < 0 || static_cast<std::size_t>(index) > m_items.size())

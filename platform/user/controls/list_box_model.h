@@ -48,8 +48,8 @@ public:
     std::size_t count() const { return m_items.size(); }
 
     // ---- The LB_ messages: each returns what the message returns. ----
-    long addString(std::string text);                    // LB_ADDSTRING
-    long insertString(long index, std::string text);     // LB_INSERTSTRING; -1 appends
+    long addString(std::string_view text);               // LB_ADDSTRING
+    long insertString(long index, std::string_view text); // LB_INSERTSTRING; -1 appends
     long deleteString(long index);                       // LB_DELETESTRING: count left
     void resetContent();                                 // LB_RESETCONTENT
     long getText(long index, std::string& out) const;    // LB_GETTEXT: length
