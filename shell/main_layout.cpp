@@ -34,6 +34,26 @@ Placement CmdLineButtonPlacement(BaseUnits u)
 
 POINT KeyLabelPosition(BaseUnits u, int row) { return {7 * u.x, (3 * u.y) / 4 + row * ((4 * u.y) / 3)}; }
 
+namespace {
+
+int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// The first and one past the last cell row a key button covers: its edges
+// drop their fraction, as the screen places every window.
+int KeyCellTop(BaseUnits u, int row) { return FloorDiv(KeyButtonPlacement(u, row).y, u.y); }
+int KeyCellEnd(BaseUnits u, int row)
+{
+    const Placement key = KeyButtonPlacement(u, row);
+    return FloorDiv(key.y + key.height, u.y);
+}
+
+}  // namespace
+
+POINT KeyLabelDrawPosition(BaseUnits u, int row)
+{
+    return {KeyLabelPosition(u, row).x, KeyCellTop(u, row) * u.y};
+}
+
 POINT ClockLabelPosition(BaseUnits u, int line) { return {14 * u.x, ((39 + 2 * line) * u.y) / 2}; }
 
 bool OnPathLabel(BaseUnits u, int x, int y, std::size_t textLength)
@@ -48,8 +68,14 @@ int KeyLabelRowAt(BaseUnits u, int x, int y)
 {
     if (x < 6 * u.x || x > 20 * u.x)
         return -1;
-    const int row = (y - u.y / 2) / ((4 * u.y) / 3);
-    return row >= 0 && row <= 12 ? row : -1;
+    const int cellRow = FloorDiv(y, u.y);
+    if (cellRow < 0)
+        return 0;
+    for (int row = 0; row <= 12; ++row) {
+        if (cellRow < KeyCellEnd(u, row))
+            return row;
+    }
+    return -1;
 }
 
 RECT KeyLabelFlashRect(BaseUnits u, int row)

@@ -41,13 +41,23 @@ Placement CmdLineButtonPlacement(BaseUnits units);
 
 // Painted texts: the key labels (row 0 to 12) and the clock labels.
 POINT KeyLabelPosition(BaseUnits units, int row);
+
+// Where a key label is drawn. The keys' 21-pixel rows do not fall on the
+// 16-pixel rows of the cell screen: a key button shows its text on the row
+// of its top edge, while the label's own position, four pixels lower, falls
+// on the next row for some keys. So a label is drawn on its button's first
+// row, and a click on a label is matched by its button's rows as well
+// (KeyLabelRowAt), so that every label stands beside its key and a click on
+// it runs that key.
+POINT KeyLabelDrawPosition(BaseUnits units, int row);
 POINT ClockLabelPosition(BaseUnits units, int line);  // 0 Date, 1 Time, 2 RAM, 3 Disk
 
 // The point lies on the path label, whose text is textLength long.
 bool OnPathLabel(BaseUnits units, int x, int y, std::size_t textLength);
 
-// The key-label row a release at (x, y) falls on, or -1 when it misses the
-// column of labels or the thirteen rows.
+// The key-label row a release at (x, y) falls on: the key whose button
+// covers the same cell row (a release just above the first row counts as
+// the first), or -1 when it misses the column of labels or the thirteen rows.
 int KeyLabelRowAt(BaseUnits units, int x, int y);
 
 // The rectangle a key-label click flashes.

@@ -69,16 +69,26 @@ TEST(MainLayout, MouseHitRules)
     EXPECT_FALSE(OnPathLabel(kCell, 25 * 8, 7, 11));
     EXPECT_FALSE(OnPathLabel(kCell, 25 * 8, 25, 11));
 
-    // Key labels: rows of 21 pixels from y = 8; just above row 0 is row 0.
+    // Key labels: a release is matched by the cell rows of the key buttons
+    // (21-pixel keys from y = 8 on 16-pixel rows); just above is row 0.
     struct RowCase {
         int x, y, row;
     };
     const RowCase rows[] = {
-        {48, 8, 0}, {160, 28, 0}, {100, 0, 0}, {100, 29, 1}, {100, 8 + 4 * 21, 4},
-        {100, 8 + 12 * 21, 12}, {100, 8 + 13 * 21, -1}, {47, 100, -1}, {161, 100, -1},
+        {48, 8, 0},           {160, 24, 1},        {100, -5, 0},         {100, 40, 1},
+        {100, 5 * 16 + 8, 4}, {100, 6 * 16 + 8, 4}, {100, 16 * 16 + 8, 12}, {100, 17 * 16 + 8, -1},
+        {47, 100, -1},        {161, 100, -1},
     };
     for (const auto& r : rows)
         EXPECT_EQ(KeyLabelRowAt(kCell, r.x, r.y), r.row) << r.x << "," << r.y;
+
+    // Each label is drawn on the first cell row of its key button, and a
+    // release there runs that key.
+    for (int key = 0; key <= 12; ++key) {
+        const POINT at = KeyLabelDrawPosition(kCell, key);
+        EXPECT_EQ(at.y / 16, KeyButtonPlacement(kCell, key).y / 16) << key;
+        EXPECT_EQ(KeyLabelRowAt(kCell, at.x, at.y + 8), key) << key;
+    }
 
     const RECT flash = KeyLabelFlashRect(kCell, 1);
     EXPECT_EQ(flash.left, 52);

@@ -234,7 +234,7 @@ TEST_F(CommandsFlow, StartingAnotherPalvernOrShrinkingOnRun)
         });
         EXPECT_EQ(iconic, c.iconic) << c.exePath << " " << c.shrinkOnRun << " " << c.runMode;
     }
-    EXPECT_EQ(runs().size(), std::size(cases));
+    EXPECT_EQ(runs(std::size(cases)).size(), std::size(cases));
 }
 
 TEST_F(CommandsFlow, TheCommandInterpreterAndTheRetry)

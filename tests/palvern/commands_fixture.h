@@ -4,6 +4,9 @@
 // which the command lines the program ran are read back.
 #pragma once
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -82,8 +85,21 @@ protected:
         ExamineNext = 0;
     }
 
-    // The runs of the recording program so far, in order.
-    std::vector<RecordedRun> runs() const
+    // The runs of the recording program so far, in order. Programs started
+    // minimized run in the background, so a caller that expects a number of
+    // runs waits for them (with a deadline) instead of reading too early.
+    std::vector<RecordedRun> runs(std::size_t expected = 0) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::vector<RecordedRun> found = recordedRuns();
+        while (found.size() < expected && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            found = recordedRuns();
+        }
+        return found;
+    }
+
+    std::vector<RecordedRun> recordedRuns() const
     {
         std::vector<RecordedRun> found;
         std::istringstream lines(TestPrefix::read(recordFile()));
