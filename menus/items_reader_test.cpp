@@ -135,8 +135,8 @@ TEST(ReadItemsSection, WithoutItemsSection)
 
 TEST(ReadItemsSection, BadLinesAreReportedAndReadAsFarAsPossible)
 {
-    std::string longLine = "{" + std::string(600, 'n') + "}{}{}{}{}\n";
-    std::string longField = "{" + std::string(300, 'f') + "}{}{}{}{ABOUT}\n";
+    std::string longLine = std::string("{").append(600, 'n') + "}{}{}{}{}\n";
+    std::string longField = std::string("{").append(300, 'f') + "}{}{}{}{ABOUT}\n";
     std::string text = "[ITEMS]\n"                        // 1
                        "ITEM no braces\n"                 // 2
                        "{Broken\n"                        // 3

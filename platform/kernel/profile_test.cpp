@@ -259,7 +259,19 @@ TEST(ProfileText, EditsAreByteExact)
 
 namespace {
 
-class ProfileWriters : public platform::dos::testing::TestPrefix {};
+class ProfileWriters : public platform::dos::testing::TestPrefix {
+protected:
+    // "t<task>k<key>": the key one task writes. Built by appending, as
+    // GCC 12 warns falsely about a literal put before a temporary string.
+    static std::string keyName(int task, int key)
+    {
+        std::string name = "t";
+        name += std::to_string(task);
+        name += 'k';
+        name += std::to_string(key);
+        return name;
+    }
+};
 
 TEST_F(ProfileWriters, TasksWritingAtOnceKeepEveryChange)
 {
@@ -273,7 +285,7 @@ TEST_F(ProfileWriters, TasksWritingAtOnceKeepEveryChange)
         if (child == 0) {
             int failures = 0;
             for (int key = 0; key < kKeys; ++key) {
-                const std::string name = "t" + std::to_string(task) + "k" + std::to_string(key);
+                const std::string name = keyName(task, key);
                 if (!WritePrivateProfileString("common", name.c_str(), "1", "SHARED.INI"))
                     ++failures;
             }
@@ -288,7 +300,7 @@ TEST_F(ProfileWriters, TasksWritingAtOnceKeepEveryChange)
     }
     for (int task = 0; task < kTasks; ++task) {
         for (int key = 0; key < kKeys; ++key) {
-            const std::string name = "t" + std::to_string(task) + "k" + std::to_string(key);
+            const std::string name = keyName(task, key);
             EXPECT_EQ(GetPrivateProfileInt("common", name.c_str(), 0, "SHARED.INI"), 1u) << name;
         }
     }
