@@ -43,7 +43,9 @@ void UPDATERAM(HWND, UINT message, UINT, DWORD)
         g_diskFree = dos_getdiskfree(0, &info) == 0 ? info.avail_bytes : 0;
         Shell.DiskInfoStale = 0;
     }
-    const std::uint64_t freeMemory = GetFreeSpace(0);
+    // The true figure: the 32-bit GetFreeSpace stops at 4 GiB - 1, which a
+    // machine of today passes, and the panel widens where the number does.
+    const std::uint64_t freeMemory = GetFreeSpace64();
 
     if (!Shell.ClockPanel)
         return;
