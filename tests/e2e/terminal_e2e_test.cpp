@@ -64,14 +64,14 @@ public:
 
     // The demo's own process, below the wrapper shell.
     pid_t programPid() const {
-        auto end = Clock::now() + 10s;
-        while (Clock::now() < end) {
+        pid_t pid = 0;
+        pollUntil([&] {
             auto children = childrenOf(m_session->panePid());
             if (!children.empty())
-                return children.front();
-            std::this_thread::yield();
-        }
-        return 0;
+                pid = children.front();
+            return pid != 0;
+        });
+        return pid;
     }
 
     std::string lineSettingsBefore() const { return readFile(m_dir.path() / "before"); }

@@ -133,6 +133,18 @@ inline std::filesystem::path buildDirectory() {
 
 inline bool haveTmux() { return run({"tmux", "-V"}).status == 0; }
 
+// Asks `holds` again and again until it is true; false once `limit` has
+// passed. It yields between the questions instead of sleeping.
+inline bool pollUntil(const std::function<bool()>& holds, std::chrono::milliseconds limit = 10s) {
+    const auto end = Clock::now() + limit;
+    do {
+        if (holds())
+            return true;
+        std::this_thread::yield();
+    } while (Clock::now() < end);
+    return false;
+}
+
 class TmuxSession {
 public:
     struct Options {
@@ -226,25 +238,13 @@ public:
 
     // Polls the capture until the predicate holds; false at the deadline.
     bool waitFor(const std::function<bool(const std::string&)>& holds, std::chrono::milliseconds limit = 10s) const {
-        auto end = Clock::now() + limit;
-        do {
-            if (holds(capture()))
-                return true;
-            std::this_thread::yield();
-        } while (Clock::now() < end);
-        return false;
+        return pollUntil([&] { return holds(capture()); }, limit);
     }
     bool waitForText(const std::string& text, std::chrono::milliseconds limit = 10s) const {
         return waitFor([&](const std::string& screen) { return screen.find(text) != std::string::npos; }, limit);
     }
     bool waitForDisplay(const std::string& format, const std::string& value, std::chrono::milliseconds limit = 10s) const {
-        auto end = Clock::now() + limit;
-        do {
-            if (display(format) == value)
-                return true;
-            std::this_thread::yield();
-        } while (Clock::now() < end);
-        return false;
+        return pollUntil([&] { return display(format) == value; }, limit);
     }
 
     pid_t panePid() const { return static_cast<pid_t>(std::atol(display("#{pane_pid}").c_str())); }
