@@ -25,6 +25,7 @@ struct ListBoxState : WindowObject {
     int extent = 0;       // horizontal extent in pixels
     int firstColumn = 0;  // horizontal scroll, in cells
     std::vector<int> tabStops;  // in cells
+    std::size_t lastRead = 0;   // the line LB_GETTEXT read last
 };
 
 // Only this procedure sets the object of a list box window, so the cast
@@ -409,7 +410,16 @@ static LRESULT listBoxWindowProcImpl(HWND hwnd, UINT message, WPARAM wParam, LPA
         long index = static_cast<long>(wParam);
         if (index < 0 || static_cast<std::size_t>(index) >= s->model.count())
             return LB_ERR;
-        std::string_view text = s->model.items().at(static_cast<std::size_t>(index)).text.view();
+        auto line = static_cast<std::size_t>(index);
+        const ListBoxItems& items = s->model.items();
+        const ListBoxItem& item = items.at(line);
+        // A program searching the list by LB_GETTEXT halves the distance
+        // between the lines it reads; its next line is about half the last
+        // distance away on either side. Long lists wait mostly for memory,
+        // so both candidates are fetched while this line is copied.
+        items.prefetchAround(line, (line > s->lastRead ? line - s->lastRead : s->lastRead - line) / 2);
+        s->lastRead = line;
+        std::string_view text = item.text.view();
         if (lParam) {
             auto* out = reinterpret_cast<char*>(lParam);
             std::memcpy(out, text.data(), text.size());

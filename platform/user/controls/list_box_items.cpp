@@ -28,24 +28,15 @@ void ListBoxItems::freeText(ItemText& text) {
     text.storage[0] = '\0';
 }
 
-// The new line takes the first free slot; only the order table shifts.
 void ListBoxItems::Chunk::insert(std::size_t k, const ListBoxItem& item) {
-    slots[count] = item;
-    std::memmove(order + k + 1, order + k, count - k);
-    order[k] = static_cast<std::uint8_t>(count);
+    std::memmove(lines->item + k + 1, lines->item + k, (count - k) * sizeof(ListBoxItem));
+    lines->item[k] = item;
     ++count;
 }
 
-// The last slot moves into the freed one, so that the used slots stay
-// [0, count).
 void ListBoxItems::Chunk::erase(std::size_t k) {
-    std::uint8_t freed = order[k];
-    std::memmove(order + k, order + k + 1, count - k - 1);
+    std::memmove(lines->item + k, lines->item + k + 1, (count - k - 1) * sizeof(ListBoxItem));
     --count;
-    if (freed != count) {
-        slots[freed] = slots[count];
-        *std::find(order, order + count, static_cast<std::uint8_t>(count)) = freed;
-    }
 }
 
 ListBoxItems::ListBoxItems(ListBoxItems&& other) noexcept
@@ -78,7 +69,7 @@ ListBoxItems& ListBoxItems::operator=(ListBoxItems&& other) noexcept {
 ListBoxItems::~ListBoxItems() { clear(); }
 
 ListBoxItems::Place ListBoxItems::locate(std::size_t index) const {
-    if (m_lastChunk != kNone && index >= m_lastStart && index - m_lastStart < m_chunks[m_lastChunk]->count)
+    if (m_lastChunk != kNone && index >= m_lastStart && index - m_lastStart < m_chunks[m_lastChunk].count)
         return {m_lastChunk, index - m_lastStart};
     // Descend the tree: the largest prefix of chunks whose lines all come
     // before `index`. The steps are chosen without branches, since which way
@@ -109,7 +100,7 @@ void ListBoxItems::rebuildSums() {
     m_sums.assign(span + 1, 0);
     for (std::size_t i = 1; i <= span; ++i) {
         if (i <= m_chunks.size())
-            m_sums[i] += m_chunks[i - 1]->count;
+            m_sums[i] += m_chunks[i - 1].count;
         std::size_t parent = i + (i & (~i + 1));
         if (parent <= span)
             m_sums[parent] += m_sums[i];
@@ -126,12 +117,28 @@ void ListBoxItems::addToSums(std::size_t chunk, long delta) {
 
 const ListBoxItem& ListBoxItems::at(std::size_t index) const {
     Place p = locate(index);
-    return m_chunks[p.chunk]->line(p.offset);
+    return m_chunks[p.chunk].line(p.offset);
+}
+
+void ListBoxItems::prefetchAround(std::size_t index, std::size_t distance) const {
+    if (m_lastChunk == kNone || distance == 0 || index < m_lastStart)
+        return;
+    const Chunk& chunk = m_chunks[m_lastChunk];
+    std::size_t offset = index - m_lastStart;
+    if (offset >= chunk.count)
+        return;
+    // A search that rounds its midpoint either way lands one line off.
+    // Offsets before the chunk wrap round and fail the test.
+    const std::size_t near[] = {offset - distance - 1, offset - distance, offset - distance + 1,
+                                offset + distance - 1, offset + distance, offset + distance + 1};
+    for (std::size_t k : near)
+        if (k < chunk.count)
+            __builtin_prefetch(&chunk.line(k));
 }
 
 ListBoxItem& ListBoxItems::mutableAt(std::size_t index) {
     Place p = locate(index);
-    return m_chunks[p.chunk]->line(p.offset);
+    return m_chunks[p.chunk].line(p.offset);
 }
 
 void ListBoxItems::setData(std::size_t index, std::uint32_t data) { mutableAt(index).data = data; }
@@ -144,36 +151,30 @@ void ListBoxItems::setText(std::size_t index, std::string_view text) {
 }
 
 // Halves a full chunk, so that appending and inserting in the middle both
-// leave room in the chunks around the insertion point. Both halves come out
-// with their lines in slot order.
+// leave room in the chunks around the insertion point.
 void ListBoxItems::splitChunk(std::size_t chunk) {
-    auto upper = std::make_unique<Chunk>();
-    auto lower = std::make_unique<Chunk>();
+    Chunk upper;
     reserveChunks(m_chunks.size() + 1);
-    Chunk& full = *m_chunks[chunk];
+    Chunk& full = m_chunks[chunk];
     std::size_t half = full.count / 2;
-    for (std::size_t k = 0; k < full.count; ++k) {
-        Chunk& to = k < half ? *lower : *upper;
-        to.slots[to.count] = full.line(k);
-        to.order[to.count] = static_cast<std::uint8_t>(to.count);
-        ++to.count;
-    }
-    m_chunks[chunk] = std::move(lower);
+    upper.count = full.count - half;
+    std::memcpy(upper.lines->item, full.lines->item + half, upper.count * sizeof(ListBoxItem));
+    full.count = half;
     m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(upper));
     rebuildSums();
 }
 
 void ListBoxItems::insert(std::size_t index, std::string_view text, std::uint32_t data, bool selected) {
     if (m_chunks.empty()) {
-        auto first = std::make_unique<Chunk>();
+        Chunk first;
         reserveChunks(1);
         m_chunks.push_back(std::move(first));
         rebuildSums();
     }
-    Place p = index == m_size ? Place{m_chunks.size() - 1, m_chunks.back()->count} : locate(index);
-    if (m_chunks[p.chunk]->count == kMaxChunk) {
+    Place p = index == m_size ? Place{m_chunks.size() - 1, m_chunks.back().count} : locate(index);
+    if (m_chunks[p.chunk].count == kMaxChunk) {
         splitChunk(p.chunk);
-        std::size_t lowerCount = m_chunks[p.chunk]->count;
+        std::size_t lowerCount = m_chunks[p.chunk].count;
         if (p.offset > lowerCount) {
             ++p.chunk;
             p.offset -= lowerCount;
@@ -181,7 +182,7 @@ void ListBoxItems::insert(std::size_t index, std::string_view text, std::uint32_
     }
     // Made last, so that running out of memory above leaves no text behind.
     ListBoxItem item{makeText(text), data, selected};
-    m_chunks[p.chunk]->insert(p.offset, item);
+    m_chunks[p.chunk].insert(p.offset, item);
     ++m_size;
     if (selected)
         ++m_selectedCount;
@@ -190,7 +191,7 @@ void ListBoxItems::insert(std::size_t index, std::string_view text, std::uint32_
 
 void ListBoxItems::erase(std::size_t index) {
     Place p = locate(index);
-    Chunk& chunk = *m_chunks[p.chunk];
+    Chunk& chunk = m_chunks[p.chunk];
     ListBoxItem& item = chunk.line(p.offset);
     if (item.selected)
         --m_selectedCount;
@@ -207,8 +208,8 @@ void ListBoxItems::erase(std::size_t index) {
 
 void ListBoxItems::clear() {
     for (auto& chunk : m_chunks)
-        for (std::size_t s = 0; s < chunk->count; ++s)
-            freeText(chunk->slots[s].text);
+        for (std::size_t k = 0; k < chunk.count; ++k)
+            freeText(chunk.line(k).text);
     m_chunks.clear();
     m_sums.clear();
     m_size = 0;
@@ -233,7 +234,7 @@ void ListBoxItems::setSelectedRange(std::size_t first, std::size_t last, bool se
     Place p = locate(first);
     std::size_t remaining = last - first + 1;
     for (std::size_t c = p.chunk; c < m_chunks.size() && remaining > 0; ++c) {
-        Chunk& chunk = *m_chunks[c];
+        Chunk& chunk = m_chunks[c];
         for (std::size_t k = c == p.chunk ? p.offset : 0; k < chunk.count && remaining > 0; ++k, --remaining) {
             auto& item = chunk.line(k);
             if (item.selected == selected)
@@ -251,8 +252,8 @@ void ListBoxItems::clearSelection() {
     if (m_selectedCount == 0)
         return;
     for (auto& chunk : m_chunks)
-        for (std::size_t s = 0; s < chunk->count; ++s)
-            chunk->slots[s].selected = false;
+        for (std::size_t k = 0; k < chunk.count; ++k)
+            chunk.line(k).selected = false;
     m_selectedCount = 0;
 }
 
@@ -260,7 +261,7 @@ std::vector<std::size_t> ListBoxItems::selectedIndexes(std::size_t limit) const 
     std::vector<std::size_t> out;
     std::size_t start = 0;
     for (std::size_t c = 0; c < m_chunks.size() && out.size() < limit && out.size() < m_selectedCount; ++c) {
-        const Chunk& chunk = *m_chunks[c];
+        const Chunk& chunk = m_chunks[c];
         for (std::size_t k = 0; k < chunk.count && out.size() < limit; ++k)
             if (chunk.line(k).selected)
                 out.push_back(start + k);

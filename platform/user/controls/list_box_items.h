@@ -4,11 +4,15 @@
 // LB_GETTEXT about log2(n) times and placed with LB_INSERTSTRING at an
 // explicit index. Both must therefore stay cheap at a hundred thousand lines.
 // The lines live in chunks of at most kMaxChunk lines, with the chunk sizes
-// summed in a Fenwick tree. Finding line i is a descent of the tree; a chunk
-// keeps its lines in slots that never move and an order table of one byte per
-// line, so inserting or erasing moves at most kMaxChunk bytes and updates
-// log(chunks) sums (a chunk that splits or empties rebuilds the tree, once per
-// many inserts). No call touches every line.
+// summed in a Fenwick tree. Finding line i is a descent of the tree; inserting
+// or erasing moves at most one chunk's lines and updates log(chunks) sums (a
+// chunk that splits or empties rebuilds the tree, once per many inserts), so
+// no call touches every line.
+//
+// Such a search reads lines scattered over the whole list and waits mostly
+// for memory. A chunk keeps its lines in order, so that the last lines a
+// search reads are neighbours; and prefetchAround() lets LB_GETTEXT ask for
+// the lines a search will read next before it asks for them.
 //
 // The count of selected lines is kept up to date so that LB_GETSELCOUNT does
 // not walk the list either.
@@ -74,6 +78,12 @@ public:
     void setData(std::size_t index, std::uint32_t data);
     void setText(std::size_t index, std::string_view text);
 
+    // Asks the memory for the lines about `distance` before and after line
+    // `index` that share its chunk, so that a binary search finds its next
+    // line in the cache. `index` must be the line found last; it only hints,
+    // and costs nothing when the lines lie elsewhere.
+    void prefetchAround(std::size_t index, std::size_t distance) const;
+
     // Inserts before `index` (index == size() appends).
     void insert(std::size_t index, std::string_view text, std::uint32_t data = 0, bool selected = false);
     void erase(std::size_t index);
@@ -91,19 +101,22 @@ public:
 private:
     static constexpr std::size_t kMaxChunk = 128;
 
-    // Lines of a chunk sit in slots[0, count) in no particular order; order[k]
-    // is the slot of the chunk's k-th line.
+    // A chunk's lines in order. The chunk records themselves lie together in
+    // m_chunks, small enough to stay in the cache while a search reads lines
+    // all over the list; the lines a search reads last are neighbours in
+    // memory.
+    struct Lines {
+        ListBoxItem item[kMaxChunk];
+    };
     struct Chunk {
-        ListBoxItem slots[kMaxChunk];
-        std::uint8_t order[kMaxChunk];
+        std::unique_ptr<Lines> lines = std::make_unique<Lines>();
         std::size_t count = 0;
 
-        ListBoxItem& line(std::size_t k) { return slots[order[k]]; }
-        const ListBoxItem& line(std::size_t k) const { return slots[order[k]]; }
+        ListBoxItem& line(std::size_t k) { return lines->item[k]; }
+        const ListBoxItem& line(std::size_t k) const { return lines->item[k]; }
         void insert(std::size_t k, const ListBoxItem& item);
         void erase(std::size_t k);
     };
-    static_assert(kMaxChunk <= 256, "an order entry is one byte");
 
     struct Place {
         std::size_t chunk;
@@ -118,7 +131,7 @@ private:
     static ItemText makeText(std::string_view text);
     static void freeText(ItemText& text);
 
-    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    std::vector<Chunk> m_chunks;
     // Fenwick tree of the chunk sizes, 1-based, over a power of two of
     // chunks (those past the last are empty), so that its descent needs no
     // bounds test.
