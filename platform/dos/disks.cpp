@@ -14,6 +14,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/prefix.h"
+#include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
 #include "platform/dos/volume.h"
 #include "platform/kernel/profile.h"
@@ -23,15 +24,6 @@ namespace fs = std::filesystem;
 namespace platform::dos {
 
 namespace {
-
-std::string upper(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 std::string clean_label(std::string text)
 {
@@ -47,7 +39,7 @@ std::string clean_label(std::string text)
         if (result.size() == 11)
             break;
     }
-    return upper(result);
+    return upper_ascii(result);
 }
 
 // The mount that holds a path: the entry of /proc/self/mountinfo with the
@@ -237,7 +229,7 @@ UINT GetDriveType(int drive)
     char setting[16] = {};
     const char key[2] = {static_cast<char>('A' + drive), '\0'};
     GetPrivateProfileString("Drives", key, "", setting, sizeof setting, "SYSTEM.INI");
-    const std::string forced = upper(setting);
+    const std::string forced = upper_ascii(setting);
     if (forced == "FIXED")
         return DRIVE_FIXED;
     if (forced == "REMOVABLE")

@@ -72,7 +72,7 @@ private:
                     out[at++] = '?';
                 break;
             }
-            out[at++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            out[at++] = upper_ascii(c);
         }
     }
 

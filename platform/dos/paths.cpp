@@ -14,8 +14,6 @@ namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string lower(std::string text)
 {
     for (char& c : text) {
@@ -61,7 +59,7 @@ Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind)
     DosPath result;
     result.drive = state.currentDrive;
     if (path.size() >= 2 && path[1] == ':') {
-        const char letter = upper(path[0]);
+        const char letter = upper_ascii(path[0]);
         if (letter < 'A' || letter > 'Z')
             return path_not_found();
         result.drive = letter - 'A';
@@ -94,7 +92,7 @@ Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind)
         if (name.back() == '.')
             name.pop_back();
         for (char& c : name)
-            c = upper(c);
+            c = upper_ascii(c);
         result.names.push_back(std::move(name));
     }
 
