@@ -110,23 +110,22 @@ int main(int argc, char** argv) {
     auto lines = makeLines(count);
 
     // Each side runs several times and keeps its best time, so that a busy
-    // machine disturbs the comparison as little as it can.
-    constexpr int kRounds = 5;
+    // machine disturbs the comparison as little as it can. The two sides take
+    // turns, so that both meet the same spells of load.
+    constexpr int kRounds = 7;
     std::vector<std::string> sorted;
     double sortMs = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        sorted = lines;
-        auto start = std::chrono::steady_clock::now();
-        std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-            return compareLines(a.c_str(), b.c_str()) < 0;
-        });
-        sortMs = std::min(sortMs, millisecondsSince(start));
-    }
-
     double insertMs = 1e300;
     bool same = true;
     char scratch[256];
     for (int round = 0; round < kRounds && same; ++round) {
+        sorted = lines;
+        auto sortStart = std::chrono::steady_clock::now();
+        std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+            return compareLines(a.c_str(), b.c_str()) < 0;
+        });
+        sortMs = std::min(sortMs, millisecondsSince(sortStart));
+
         HWND list = CreateWindow("LISTBOX", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL |
                                                     LBS_WANTKEYBOARDINPUT | LBS_HASSTRINGS,
                                  0, 0, 400, 320, 0, 0, 0, nullptr);

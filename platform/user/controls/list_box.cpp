@@ -18,6 +18,7 @@ constexpr int kDefaultTabColumns = 8;
 
 struct ListBoxState : WindowObject {
     ListBoxState(SelectionMode mode, Sorted sorted) : model(mode, sorted) {}
+    ~ListBoxState() override;
     ListBoxModel model;
     bool redraw = true;
     bool focused = false;
@@ -28,9 +29,32 @@ struct ListBoxState : WindowObject {
     std::size_t lastRead = 0;   // the line LB_GETTEXT read last
 };
 
-// Only this procedure sets the object of a list box window, so the cast
-// needs no check (LB_GETTEXT runs it for every line a search reads).
-ListBoxState* stateOf(HWND hwnd) { return static_cast<ListBoxState*>(windowObject(hwnd)); }
+// The list box that received the last message and its state. A search sends
+// one list hundreds of LB_GETTEXT in a row, and each would otherwise look the
+// window up in the window table. The state forgets itself when it is
+// destroyed, and a handle is not reused while its window's state lives, so
+// the pair is never stale.
+struct LastList {
+    HWND hwnd = 0;
+    ListBoxState* state = nullptr;
+};
+LastList g_lastList;
+
+ListBoxState::~ListBoxState() {
+    if (g_lastList.state == this)
+        g_lastList = {};
+}
+
+// Only this procedure sets the object of a list box window, and only this
+// procedure calls stateOf(), so the cast needs no check.
+ListBoxState* stateOf(HWND hwnd) {
+    if (hwnd == g_lastList.hwnd && g_lastList.state)
+        return g_lastList.state;
+    auto* s = static_cast<ListBoxState*>(windowObject(hwnd));
+    if (s)
+        g_lastList = {hwnd, s};
+    return s;
+}
 
 int visibleRows(HWND hwnd) { return std::max(1, clientRows(hwnd)); }
 
@@ -246,7 +270,7 @@ void scrollVertically(HWND hwnd, ListBoxState& s, WORD code, int thumb) {
 }  // namespace
 
 const ListBoxModel* listBoxModel(HWND hwnd) {
-    auto* s = stateOf(hwnd);
+    auto* s = dynamic_cast<ListBoxState*>(windowObject(hwnd));
     return s ? &s->model : nullptr;
 }
 

@@ -123,17 +123,26 @@ const ListBoxItem& ListBoxItems::at(std::size_t index) const {
 void ListBoxItems::prefetchAround(std::size_t index, std::size_t distance) const {
     if (m_lastChunk == kNone || distance == 0 || index < m_lastStart)
         return;
-    const Chunk& chunk = m_chunks[m_lastChunk];
+    // The lines of the found chunk and its two neighbours, as the offsets of
+    // [first, last) from the found chunk's first line; those before it wrap
+    // round, which the unsigned comparisons below allow for.
+    const Chunk* before = m_lastChunk > 0 ? &m_chunks[m_lastChunk - 1] : nullptr;
+    const Chunk& here = m_chunks[m_lastChunk];
+    const Chunk* after = m_lastChunk + 1 < m_chunks.size() ? &m_chunks[m_lastChunk + 1] : nullptr;
     std::size_t offset = index - m_lastStart;
-    if (offset >= chunk.count)
-        return;
+    auto fetch = [&](std::size_t k) {
+        if (k < here.count)
+            __builtin_prefetch(&here.line(k));
+        else if (after && k >= here.count && k - here.count < after->count)
+            __builtin_prefetch(&after->line(k - here.count));
+        else if (before && k + before->count < before->count)  // k is before the chunk, within `before`
+            __builtin_prefetch(&before->line(k + before->count));
+    };
     // A search that rounds its midpoint either way lands one line off.
-    // Offsets before the chunk wrap round and fail the test.
-    const std::size_t near[] = {offset - distance - 1, offset - distance, offset - distance + 1,
-                                offset + distance - 1, offset + distance, offset + distance + 1};
-    for (std::size_t k : near)
-        if (k < chunk.count)
-            __builtin_prefetch(&chunk.line(k));
+    for (std::size_t k = offset - distance - 1; k != offset - distance + 2; ++k)
+        fetch(k);
+    for (std::size_t k = offset + distance - 1; k != offset + distance + 2; ++k)
+        fetch(k);
 }
 
 ListBoxItem& ListBoxItems::mutableAt(std::size_t index) {
