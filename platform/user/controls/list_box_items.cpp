@@ -28,14 +28,24 @@ void ListBoxItems::freeText(ItemText& text) {
     text.storage[0] = '\0';
 }
 
+void ListBoxItems::Chunk::reserve(std::size_t size) {
+    if (size <= capacity)
+        return;
+    std::unique_ptr<ListBoxItem[]> grown(new ListBoxItem[size]);
+    if (count > 0)
+        std::memcpy(grown.get(), lines.get(), count * sizeof(ListBoxItem));
+    lines = std::move(grown);
+    capacity = size;
+}
+
 void ListBoxItems::Chunk::insert(std::size_t k, const ListBoxItem& item) {
-    std::memmove(lines->item + k + 1, lines->item + k, (count - k) * sizeof(ListBoxItem));
-    lines->item[k] = item;
+    std::memmove(&lines[k + 1], &lines[k], (count - k) * sizeof(ListBoxItem));
+    lines[k] = item;
     ++count;
 }
 
 void ListBoxItems::Chunk::erase(std::size_t k) {
-    std::memmove(lines->item + k, lines->item + k + 1, (count - k - 1) * sizeof(ListBoxItem));
+    std::memmove(&lines[k], &lines[k + 1], (count - k - 1) * sizeof(ListBoxItem));
     --count;
 }
 
@@ -163,11 +173,12 @@ void ListBoxItems::setText(std::size_t index, std::string_view text) {
 // leave room in the chunks around the insertion point.
 void ListBoxItems::splitChunk(std::size_t chunk) {
     Chunk upper;
+    upper.reserve(kMaxChunk);
     reserveChunks(m_chunks.size() + 1);
     Chunk& full = m_chunks[chunk];
     std::size_t half = full.count / 2;
     upper.count = full.count - half;
-    std::memcpy(upper.lines->item, full.lines->item + half, upper.count * sizeof(ListBoxItem));
+    std::memcpy(upper.lines.get(), full.lines.get() + half, upper.count * sizeof(ListBoxItem));
     full.count = half;
     m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(upper));
     rebuildSums();
@@ -189,9 +200,12 @@ void ListBoxItems::insert(std::size_t index, std::string_view text, std::uint32_
             p.offset -= lowerCount;
         }
     }
+    Chunk& chunk = m_chunks[p.chunk];
+    if (chunk.count == chunk.capacity)
+        chunk.reserve(std::min(kMaxChunk, std::max<std::size_t>(8, chunk.capacity * 2)));
     // Made last, so that running out of memory above leaves no text behind.
     ListBoxItem item{makeText(text), data, selected};
-    m_chunks[p.chunk].insert(p.offset, item);
+    chunk.insert(p.offset, item);
     ++m_size;
     if (selected)
         ++m_selectedCount;

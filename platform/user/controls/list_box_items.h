@@ -99,22 +99,24 @@ public:
     std::vector<std::size_t> selectedIndexes(std::size_t limit) const;
 
 private:
-    static constexpr std::size_t kMaxChunk = 128;
+    static constexpr std::size_t kMaxChunk = 512;
 
-    // A chunk's lines in order. The chunk records themselves lie together in
-    // m_chunks, small enough to stay in the cache while a search reads lines
-    // all over the list; the lines a search reads last are neighbours in
-    // memory.
-    struct Lines {
-        ListBoxItem item[kMaxChunk];
-    };
+    // A chunk's lines in order, in a block that grows by doubling up to
+    // kMaxChunk lines, so that a short list takes little memory. The chunk
+    // records themselves lie together in m_chunks, small enough to stay in
+    // the cache while a search reads lines all over the list; the lines a
+    // search reads last are neighbours in memory.
     struct Chunk {
-        std::unique_ptr<Lines> lines = std::make_unique<Lines>();
+        std::unique_ptr<ListBoxItem[]> lines;
         std::size_t count = 0;
+        std::size_t capacity = 0;
 
-        ListBoxItem& line(std::size_t k) { return lines->item[k]; }
-        const ListBoxItem& line(std::size_t k) const { return lines->item[k]; }
-        void insert(std::size_t k, const ListBoxItem& item);
+        ListBoxItem& line(std::size_t k) { return lines[k]; }
+        const ListBoxItem& line(std::size_t k) const { return lines[k]; }
+        // Makes room for one more line below kMaxChunk; the only step that
+        // can run out of memory.
+        void reserve(std::size_t lines);
+        void insert(std::size_t k, const ListBoxItem& item);  // needs count < capacity
         void erase(std::size_t k);
     };
 
