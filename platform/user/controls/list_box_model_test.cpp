@@ -237,4 +237,19 @@ TEST(ListBoxItems, AgreesWithAVectorUnderRandomEdits) {
     EXPECT_EQ(items.selectedIndexes(ref.size()), expectSel);
     items.clearSelection();
     EXPECT_EQ(items.selectedCount(), 0u);
+
+    // Erasing every line empties and drops every chunk; the storage is then
+    // as good as new.
+    while (!ref.empty()) {
+        std::size_t at = rng() % ref.size();
+        items.erase(at);
+        ref.erase(ref.begin() + static_cast<std::ptrdiff_t>(at));
+        if (ref.size() % 700 == 0) {
+            for (std::size_t i = 0; i < ref.size(); ++i)
+                ASSERT_EQ(items.at(i).text.view(), ref[i].text) << i << " of " << ref.size();
+        }
+    }
+    EXPECT_TRUE(items.empty());
+    items.insert(0, "again");
+    EXPECT_EQ(items.at(0).text.view(), "again");
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "platform/user/controls/list_box_model.h"
 #include "platform/user/dialogs/scripted_front_end.h"
 
@@ -156,6 +159,51 @@ TEST_F(ListBoxTest, TextAndBoundsThroughMessages) {
     EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
     EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 0, 0), LB_ERR);
+}
+
+// A program building a long list by binary insertion, reading lines back with
+// LB_GETTEXT, while a second list answers in between and a third replaces a
+// destroyed one: each window answers with its own lines.
+TEST_F(ListBoxTest, BinaryInsertionAndListsAnsweringInTurn) {
+    HWND big = makeList(0, 0);
+    HWND small = makeList(0, 2);
+    HWND doomed = makeList(0, 7);
+    ASSERT_EQ(SendMessage(doomed, LB_GETCOUNT, 0, 0), 7);
+    DestroyWindow(doomed);
+    HWND fresh = makeList(0, 0);
+    EXPECT_EQ(SendMessage(fresh, LB_GETCOUNT, 0, 0), 0);
+
+    // Three thousand keys in a scrambled order (a multiplier prime to the
+    // count), inserted so that the list stays sorted.
+    constexpr long kCount = 3000;
+    char buffer[32];
+    for (long n = 0; n < kCount; ++n) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%06ld", (n * 1237) % kCount);
+        long lo = 0, hi = static_cast<long>(SendMessage(big, LB_GETCOUNT, 0, 0));
+        while (lo < hi) {
+            long mid = lo + (hi - lo) / 2;
+            ASSERT_EQ(SendMessage(big, LB_GETTEXT, static_cast<WPARAM>(mid), reinterpret_cast<LPARAM>(buffer)), 6);
+            if (std::strcmp(buffer, key) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        ASSERT_EQ(SendMessage(big, LB_INSERTSTRING, static_cast<WPARAM>(lo), reinterpret_cast<LPARAM>(key)), lo);
+        if (n % 500 == 0) {
+            ASSERT_EQ(SendMessage(small, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(buffer)), 6);
+            EXPECT_STREQ(buffer, "line 1");
+        }
+    }
+    ASSERT_EQ(SendMessage(big, LB_GETCOUNT, 0, 0), kCount);
+    for (long i = 0; i < kCount; ++i) {
+        char expect[16];
+        std::snprintf(expect, sizeof expect, "%06ld", i);
+        SendMessage(big, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+        ASSERT_STREQ(buffer, expect) << i;
+    }
+    EXPECT_EQ(SendMessage(small, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessage(fresh, LB_GETCOUNT, 0, 0), 0);
 }
 
 // Click, Shift+click, Ctrl+click and a double-click, with the notifications.
