@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <mutex>
 #include <pty.h>
@@ -250,6 +251,10 @@ TEST(TerminalFrontEnd, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // A group of its own whose parent is in the same session: the kernel
+        // discards a stop signal sent to an orphaned process group, which the
+        // test's own group may be when no shell with job control runs it.
+        ::setpgid(0, 0);
         TerminalFrontEnd fe(pty.slave(), pty.slave(), TerminalStrings{}, ColourDepth::Direct);
         if (!fe.start())
             ::_exit(3);
@@ -259,11 +264,23 @@ TEST(TerminalFrontEnd, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
         for (;;)
             fe.waitInput(std::nullopt);
     }
+    ::setpgid(child, child);
     ASSERT_TRUE(pty.waitFor("W"));
     auto mark = pty.transcript().size();
     ASSERT_EQ(::kill(child, SIGTSTP), 0);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    // Waits with a deadline, so that a child that never stops fails the test
+    // instead of hanging it.
+    pid_t waited = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         waited == 0 && std::chrono::steady_clock::now() < deadline;) {
+        waited = ::waitpid(child, &status, WUNTRACED | WNOHANG);
+        if (waited == 0)
+            ::usleep(1000);
+    }
+    if (waited != child)
+        ::kill(child, SIGKILL);
+    ASSERT_EQ(waited, child) << "the child did not stop";
     EXPECT_TRUE(WIFSTOPPED(status));
     EXPECT_TRUE(pty.waitFor(kModesOff, mark));
     EXPECT_TRUE(sameLineSettings(pty.lineSettings(), before));
