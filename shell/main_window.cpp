@@ -1,7 +1,5 @@
 #include "shell/main_window.h"
 
-#include <vector>
-
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "menus/execute_entry.h"
@@ -20,14 +18,6 @@ namespace {
 bool g_startFailed = false;
 
 BaseUnits Units() { return {Shell.BaseX, Shell.BaseY}; }
-
-std::string CurrentDirectoryFromSystem()
-{
-    char buffer[MAX_DIRECTORY_TEXT + 1] = {};
-    if (!dos_getcwd(buffer, sizeof buffer))
-        return Shell.CurrentDirectory;
-    return buffer;
-}
 
 HWND CreateChild(HWND parent, const char* className, const char* text, DWORD style, int id, const Placement& at)
 {
@@ -101,7 +91,7 @@ void EraseBackground(HWND window, HDC dc)
 
 void Paint(HWND window)
 {
-    Shell.CurrentDirectory = CurrentDirectoryFromSystem();
+    Shell.CurrentDirectory = ReadCurrentDirectory();
     if (Shell.PathLabel) {
         // Setting an unchanged text would only repaint the label again.
         char shown[MAX_DIRECTORY_TEXT + 2] = {};
@@ -330,16 +320,6 @@ void Destroy()
     FinishSession();
 }
 
-std::string ReadListLine(int index)
-{
-    const LRESULT length = SendMessage(Shell.FileListBox, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0)
-        return {};
-    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessage(Shell.FileListBox, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
-    return std::string(buffer.data());
-}
-
 }  // namespace
 
 std::string AssociationCommand(const std::string& association, const std::string& fileName)
@@ -368,7 +348,7 @@ LRESULT CreateMainControls(HWND window)
     SetMenu(window, Menus.MenuBar);
     DrawMenuBar(window);
     if (Shell.HomeDirectory.empty()) {
-        Shell.HomeDirectory = CurrentDirectoryFromSystem();
+        Shell.HomeDirectory = ReadCurrentDirectory();
         Shell.ShownPath = Shell.HomeDirectory;
         Shell.CurrentDirectory = Shell.HomeDirectory;
     }
@@ -392,7 +372,7 @@ void OpenSelectedLine(HWND window)
     const LRESULT index = SendMessage(Shell.FileListBox, LB_GETCURSEL, 0, 0);
     if (index == LB_ERR)
         return;
-    const std::string line = ReadListLine(static_cast<int>(index));
+    const std::string line = ListBoxLine(Shell.FileListBox, static_cast<int>(index));
     if (line.size() >= 4 && line[1] == '[') {
         const char drive[3] = {line[3], ':', '\0'};
         ShowStatus("CHANGING: to drive %s", drive);
