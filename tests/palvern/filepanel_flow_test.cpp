@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "tests/palvern/filepanel_fixture.h"
+#include "tests/palvern/list_lines.h"
 
 namespace {
 
@@ -13,12 +14,6 @@ using platform::headless::SeenBox;
 
 const std::string A0 = "\xA0";
 const std::string AD = "\xAD";
-
-std::string Dir(const char* name12, const char* rest) { return std::string(" ") + name12 + "    <Dir>" + rest; }
-std::string File(const char* name12, const char* size8, const char* rest)
-{
-    return A0 + name12 + " " + size8 + rest;
-}
 
 std::string Settings(const std::string& options)
 {
