@@ -29,13 +29,7 @@ std::vector<std::string> readLines(const fs::path& file) {
 }
 
 bool waitForFile(const fs::path& file, std::chrono::milliseconds limit = 10s) {
-    const auto end = Clock::now() + limit;
-    do {
-        if (fs::exists(file))
-            return true;
-        std::this_thread::yield();
-    } while (Clock::now() < end);
-    return false;
+    return pollUntil([&] { return fs::exists(file); }, limit);
 }
 
 int rowOf(const std::vector<std::string>& rows, const std::string& text) {
