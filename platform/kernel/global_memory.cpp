@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <new>
+
+#include "platform/kernel/handle_table.h"
 
 namespace {
 
@@ -19,27 +20,20 @@ struct Block {
     int locks = 0;
 };
 
-struct Heap {
-    std::map<HANDLE, Block> blocks;
-    HANDLE next = 0x1000;
-};
+using Heap = platform::HandleTable<Block, 0x1000, 0xFFF0>;
 
 Heap& heap() {
     static Heap h;
     return h;
 }
 
-Block* find(HANDLE handle) {
-    auto& h = heap();
-    auto it = h.blocks.find(handle);
-    return it == h.blocks.end() ? nullptr : &it->second;
-}
+Block* find(HANDLE handle) { return heap().find(handle); }
 
 HANDLE allocate(UINT flags, DWORD bytes) {
     if (bytes > kLargestBlock)
         return 0;
     auto& h = heap();
-    if (h.blocks.size() >= 0xE000)
+    if (h.size() >= 0xE000)
         return 0;
     Block block;
     block.data.reset(new (std::nothrow) char[bytes ? bytes : 1]);
@@ -49,15 +43,7 @@ HANDLE allocate(UINT flags, DWORD bytes) {
         std::memset(block.data.get(), 0, bytes ? bytes : 1);
     block.size = bytes;
     block.flags = flags;
-    for (int tries = 0; tries < 0x10000; ++tries) {
-        HANDLE handle = h.next;
-        h.next = static_cast<HANDLE>(h.next >= 0xFFF0 ? 0x1000 : h.next + 1);
-        if (!h.blocks.count(handle)) {
-            h.blocks.emplace(handle, std::move(block));
-            return handle;
-        }
-    }
-    return 0;
+    return h.add(std::move(block));
 }
 
 HANDLE reallocate(HANDLE handle, DWORD bytes, UINT flags) {
@@ -105,12 +91,7 @@ BOOL GlobalUnlock(HGLOBAL handle) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL handle) {
-    auto& h = heap();
-    auto it = h.blocks.find(handle);
-    if (it == h.blocks.end())
-        return handle;
-    h.blocks.erase(it);
-    return 0;
+    return heap().erase(handle) ? 0 : handle;
 }
 
 DWORD GlobalSize(HGLOBAL handle) {
@@ -126,7 +107,7 @@ UINT GlobalFlags(HGLOBAL handle) {
 }
 
 HGLOBAL GlobalHandle(LPCSTR address) {
-    for (auto& [handle, block] : heap().blocks)
+    for (auto& [handle, block] : heap())
         if (block.data.get() == address)
             return handle;
     return 0;

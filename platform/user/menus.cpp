@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/gdi/device_context.h"
+#include "platform/kernel/handle_table.h"
 #include "platform/user/paint_helpers.h"
 #include "platform/user/resources.h"
 #include "platform/user/window_manager.h"
@@ -32,33 +33,19 @@ struct Menu {
     std::vector<MenuItem> items;
 };
 
-struct MenuStore {
-    std::map<HMENU, Menu> menus;
-    HMENU next = 0x0100;
-};
+using MenuStore = HandleTable<Menu, 0x0100, 0xFFF0>;
 
 MenuStore& store() {
     static MenuStore s;
     return s;
 }
 
-Menu* findMenu(HMENU h) {
-    auto& s = store();
-    auto it = s.menus.find(h);
-    return it == s.menus.end() ? nullptr : &it->second;
-}
+Menu* findMenu(HMENU h) { return store().find(h); }
 
 HMENU newMenu(bool popup) {
-    auto& s = store();
-    for (int tries = 0; tries < 0x10000; ++tries) {
-        HMENU h = s.next;
-        s.next = static_cast<HMENU>(s.next >= 0xFFF0 ? 0x0100 : s.next + 1);
-        if (!s.menus.count(h)) {
-            s.menus[h].popup = popup;
-            return h;
-        }
-    }
-    return 0;
+    Menu menu;
+    menu.popup = popup;
+    return store().add(std::move(menu));
 }
 
 // The item an operation addresses: by position, or by command id searched
@@ -893,18 +880,17 @@ void destroyMenuTree(HMENU menu) {
     for (auto& item : m->items)
         if (item.flags & MF_POPUP)
             subs.push_back(item.popup);
-    store().menus.erase(menu);
+    store().erase(menu);
     for (HMENU sub : subs)
         destroyMenuTree(sub);
 }
 
 void resetMenus() {
-    store().menus.clear();
-    store().next = 0x0100;
+    store().clear();
     g_tracking = {};
 }
 
-std::size_t menuCount() { return store().menus.size(); }
+std::size_t menuCount() { return store().size(); }
 
 void registerMenuClass() {
     WNDCLASS wc;

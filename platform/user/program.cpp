@@ -2,10 +2,10 @@
 // clearing the window system after it; the object-table figures.
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <strings.h>
 
 #include "platform/gdi/device_context.h"
+#include "platform/kernel/handle_table.h"
 #include "platform/user/object_tables.h"
 #include "platform/user/resources.h"
 #include "platform/user/window_manager.h"
@@ -19,10 +19,7 @@ struct Instance {
     std::string moduleName;
 };
 
-struct Instances {
-    std::map<HINSTANCE, Instance> byHandle;
-    HINSTANCE next = 0x0100;
-};
+using Instances = HandleTable<Instance, 0x0100, 0xFF00, 0x10>;
 
 Instances& instances() {
     static Instances i;
@@ -66,25 +63,19 @@ const StringResource* ResourceTable::findString(UINT id) const {
 }
 
 HINSTANCE createInstance(const ResourceTable& resources, std::string_view moduleName) {
-    auto& all = instances();
-    HINSTANCE h = all.next;
-    all.next = static_cast<HINSTANCE>(all.next >= 0xFF00 ? 0x0100 : all.next + 0x10);
-    all.byHandle[h] = {&resources, std::string(moduleName)};
-    return h;
+    return instances().add({&resources, std::string(moduleName)});
 }
 
-void destroyInstance(HINSTANCE instance) { instances().byHandle.erase(instance); }
+void destroyInstance(HINSTANCE instance) { instances().erase(instance); }
 
 const ResourceTable* instanceResources(HINSTANCE instance) {
-    auto& all = instances().byHandle;
-    auto it = all.find(instance);
-    return it == all.end() ? nullptr : it->second.resources;
+    const Instance* found = instances().find(instance);
+    return found ? found->resources : nullptr;
 }
 
 std::string instanceModuleName(HINSTANCE instance) {
-    auto& all = instances().byHandle;
-    auto it = all.find(instance);
-    return it == all.end() ? std::string{} : it->second.moduleName;
+    const Instance* found = instances().find(instance);
+    return found ? found->moduleName : std::string{};
 }
 
 int runProgram(WinMainFunction winMain, const ResourceTable& resources, std::string_view moduleName,
