@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "shell/status_log.h"
+#include "tests/palvern/shell_fixture.h"
 
 namespace {
 
@@ -32,20 +31,6 @@ namespace fs = std::filesystem;
 using platform::headless::BoxScript;
 using platform::headless::Harness;
 using platform::headless::SeenBox;
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // The options and menus most tests run with; tests that need more options
 // put them before kBaseOptions.
@@ -100,7 +85,7 @@ protected:
         fs::remove_all(m_root, ignored);
     }
 
-    void Ini(const std::string& text) { WriteText(m_windows / "PALVERN.INI", text); }
+    void Ini(const std::string& text) { TestPrefix::write(m_windows / "PALVERN.INI", text); }
 
     // This test process as the session's only task: the root copy.
     void RegisterAsOnlyTask()
@@ -291,7 +276,7 @@ TEST_F(FrameFlow, FocusCheckRebuildsOnlyWhenTheDirectoryChanged)
     H().call([&] { SendMessage(MainWindow(), WM_SETFOCUS, 0, 0); });
     EXPECT_EQ(H().listSelection(list), std::vector<int>{0});
 
-    WriteText(m_driveC / "WORK" / "new.txt", "fresh");
+    TestPrefix::write(m_driveC / "WORK" / "new.txt", "fresh");
     H().call([&] { SendMessage(MainWindow(), WM_SETFOCUS, 0, 0); });
     EXPECT_TRUE(H().listSelection(list).empty());
     bool listed = false;
@@ -315,7 +300,7 @@ TEST_F(FrameFlow, EnterOpensTheLineAndEscGoesToTheParent)
     H().key(VK_RETURN);
     EXPECT_EQ(Current(), "D:\\");
 
-    const std::string log = ReadText(m_driveC / "pv.log");
+    const std::string log = TestPrefix::read(m_driveC / "pv.log");
     std::vector<std::string> entries;
     for (std::size_t at = log.find(" - "); at != std::string::npos; at = log.find(" - ", at + 1))
         entries.push_back(log.substr(at + 3, log.find('\r', at) - at - 3));
@@ -330,12 +315,12 @@ TEST_F(FrameFlow, FileOpensThroughItsAssociation)
 {
     const fs::path log = m_root / "opened.log";
     const fs::path script = m_root / "note.sh";
-    WriteText(script, "#!/bin/sh\necho \"$@\" >> '" + log.string() + "'\n");
+    TestPrefix::write(script, "#!/bin/sh\necho \"$@\" >> '" + log.string() + "'\n");
     fs::permissions(script, fs::perms::owner_all);
-    WriteText(m_windows / "SYSTEM.INI", "[Programs]\nNOTE.EXE=" + script.string() + "\n");
-    WriteText(m_windows / "WIN.INI", "[Extensions]\ntxt=NOTE.EXE ^.txt\n");
-    WriteText(m_driveC / "WORK" / "readme.txt", "hello");
-    WriteText(m_driveC / "WORK" / "plain", "no extension");
+    TestPrefix::write(m_windows / "SYSTEM.INI", "[Programs]\nNOTE.EXE=" + script.string() + "\n");
+    TestPrefix::write(m_windows / "WIN.INI", "[Extensions]\ntxt=NOTE.EXE ^.txt\n");
+    TestPrefix::write(m_driveC / "WORK" / "readme.txt", "hello");
+    TestPrefix::write(m_driveC / "WORK" / "plain", "no extension");
     Ini(kBaseIni);
     StartIn("C:\\WORK");
 
@@ -348,7 +333,7 @@ TEST_F(FrameFlow, FileOpensThroughItsAssociation)
     const auto [col, row] = At("readme.txt");
     H().doubleClick(col, row);
     ASSERT_TRUE(fs::exists(log)) << H().text();
-    EXPECT_NE(ReadText(log).find("/WORK/readme.txt"), std::string::npos) << ReadText(log);
+    EXPECT_NE(TestPrefix::read(log).find("/WORK/readme.txt"), std::string::npos) << TestPrefix::read(log);
     EXPECT_TRUE(m_script.seen().empty()) << m_script.seen().front().caption;
 }
 
@@ -389,7 +374,7 @@ TEST_F(FrameFlow, LogBannerForAMainAndAnAdditionalCopy)
         fs::remove(m_driveC / "pv.log");
         Ini(std::string("[OPTIONS]\nWinClose=0\nLogActive=1\nLogFilePath=C:\\PV.LOG\n") + "[ITEMS]\nITEM {&File}\n");
         Start({}, c.previous ? AnotherCopy : WinMain);
-        const std::string log = ReadText(m_driveC / "pv.log");
+        const std::string log = TestPrefix::read(m_driveC / "pv.log");
         EXPECT_EQ(log.substr(0, std::string(c.start).size()), c.start) << log;
         // "... on Thu Jan 02 at 14:05:09  " and then the summary is not logged.
         EXPECT_EQ(log.size(), std::string(c.start).size() + 10 + 4 + 8 + 2) << log;
@@ -405,22 +390,22 @@ TEST_F(FrameFlow, LogAdvisoryAbove51200Bytes)
     const std::string banner = "\r\n\r\n::: Palvern 2.10a, main window started as ";
     Ini("[OPTIONS]\nWinClose=0\nLogActive=1\nLogFilePath=C:\\PV.LOG\n[ITEMS]\nITEM {&File}\n");
 
-    WriteText(m_driveC / "pv.log", std::string(51200, 'x'));
+    TestPrefix::write(m_driveC / "pv.log", std::string(51200, 'x'));
     Start();
     EXPECT_TRUE(m_script.seen().empty()) << m_script.seen().front().caption;
-    std::string log = ReadText(m_driveC / "pv.log");
+    std::string log = TestPrefix::read(m_driveC / "pv.log");
     EXPECT_EQ(log.substr(0, 51200), std::string(51200, 'x'));
     EXPECT_EQ(log.substr(51200, banner.size()), banner);
     H().stop();
 
-    WriteText(m_driveC / "pv.log", std::string(51201, 'x'));
+    TestPrefix::write(m_driveC / "pv.log", std::string(51201, 'x'));
     m_script.whenBox("Log File Advisory...", "OK");
     Start();
     ASSERT_EQ(m_script.seen().size(), 1u);
     EXPECT_EQ(m_script.seen()[0].icon, platform::dialogs::BoxIcon::Information);
     EXPECT_EQ(m_script.seen()[0].buttons, (std::vector<std::string>{"OK", "Cancel"}));
     EXPECT_NE(m_script.seen()[0].text.find("C:\\PV.LOG"), std::string::npos) << m_script.seen()[0].text;
-    log = ReadText(m_driveC / "pv.log");
+    log = TestPrefix::read(m_driveC / "pv.log");
     EXPECT_EQ(log.substr(0, banner.size()), banner);
     EXPECT_EQ(log.find('x'), std::string::npos);
 }
@@ -448,7 +433,7 @@ TEST_F(FrameFlow, MissingSettingsFileEndsTheProgram)
 // directory, kept as a full path.
 TEST_F(FrameFlow, CommandLineSettingsFileIsMadeFull)
 {
-    WriteText(m_driveC / "WORK" / "MY.INI", kBaseIni);
+    TestPrefix::write(m_driveC / "WORK" / "MY.INI", kBaseIni);
     StartIn("C:\\WORK", "MY.INI");
     EXPECT_TRUE(H().programRunning());
     EXPECT_EQ(Shell.IniPath, "C:\\WORK\\MY.INI");
@@ -476,23 +461,23 @@ TEST_F(FrameFlow, SettingsWithoutItems)
 // a file that is there as it was.
 TEST_F(FrameFlow, FirstStartWritesTheDefaultSetup)
 {
-    WriteText(m_windows / "win.ini", "[Extensions]\nfoo=bar.exe ^.foo\n");
+    TestPrefix::write(m_windows / "win.ini", "[Extensions]\nfoo=bar.exe ^.foo\n");
     Start();
     ASSERT_TRUE(fs::exists(m_windows / "palvern.ini"));
-    const std::string ini = ReadText(m_windows / "palvern.ini");
+    const std::string ini = TestPrefix::read(m_windows / "palvern.ini");
     EXPECT_NE(ini.find("[ITEMS]\r\n"), std::string::npos);
     // The manual, for the HELP keyword, byte for byte.
-    EXPECT_EQ(ReadText(m_windows / "palvern.hlp"),
-              ReadText(fs::path(PALVERN_SOURCE_DIR) / "resources" / "help" / "PALVERN.HLP"));
-    EXPECT_EQ(ReadText(m_windows / "win.ini"), "[Extensions]\nfoo=bar.exe ^.foo\n");
+    EXPECT_EQ(TestPrefix::read(m_windows / "palvern.hlp"),
+              TestPrefix::read(fs::path(PALVERN_SOURCE_DIR) / "resources" / "help" / "PALVERN.HLP"));
+    EXPECT_EQ(TestPrefix::read(m_windows / "win.ini"), "[Extensions]\nfoo=bar.exe ^.foo\n");
     EXPECT_TRUE(m_script.seen().empty()) << m_script.seen().front().caption << ": " << m_script.seen().front().text;
     EXPECT_TRUE(H().contains("Programs")) << H().text();
     H().stop();
 
     // A second start finds both and changes neither.
-    WriteText(m_windows / "palvern.ini", kBaseIni);
+    TestPrefix::write(m_windows / "palvern.ini", kBaseIni);
     Start();
-    EXPECT_EQ(ReadText(m_windows / "palvern.ini"), kBaseIni);
+    EXPECT_EQ(TestPrefix::read(m_windows / "palvern.ini"), kBaseIni);
     EXPECT_FALSE(H().contains("Programs"));
 }
 
@@ -576,7 +561,7 @@ TEST_F(FrameFlow, StatusLineIsDrawnAndGoneOnRepaint)
     EXPECT_FALSE(H().contains("DELETING")) << H().text();
     H().call([&] { EXPECT_EQ(ShowStatus("%s", ""), 0); });
 
-    const std::string log = ReadText(m_driveC / "pv.log");
+    const std::string log = TestPrefix::read(m_driveC / "pv.log");
     EXPECT_NE(log.find(" - EXECUTING: NOTEPAD.EXE"), std::string::npos) << log;
     EXPECT_NE(log.find(" - DELETING: file A.TXT"), std::string::npos) << log;
     EXPECT_EQ(log.find(" - X"), std::string::npos) << log;
@@ -597,7 +582,7 @@ TEST_F(FrameFlow, MissingLogIsCreatedAfterTheQuestion)
     EXPECT_NE(m_script.seen()[0].text.find("Error opening log file:  C:\\PV.LOG \n\nfor writing entry:   COPYING: A -> B"),
               std::string::npos)
         << m_script.seen()[0].text;
-    std::string log = ReadText(m_driveC / "pv.log");
+    std::string log = TestPrefix::read(m_driveC / "pv.log");
     EXPECT_EQ(log.find("\r\n\r\n::: Palvern 2.10a, main window started as "), 0u) << log;
     EXPECT_NE(log.find(" - COPYING: A -> B"), std::string::npos) << log;
 
@@ -668,7 +653,7 @@ TEST_F(FrameFlow, FunctionKeysRunFromKeysButtonsAndLabels)
 // when something asked for it, as a click on the Disk label does.
 TEST_F(FrameFlow, ClockPanelTicks)
 {
-    WriteText(m_windows / "SYSTEM.INI", "[Drives]\nD=removable\n");
+    TestPrefix::write(m_windows / "SYSTEM.INI", "[Drives]\nD=removable\n");
     Ini(kBaseIni);
     Start();
     EXPECT_EQ(Shell.CurrentDriveFixed, 1);
@@ -702,9 +687,9 @@ TEST_F(FrameFlow, ClockPanelTicks)
 TEST_F(FrameFlow, ProgramLineStartsTheProgram)
 {
     const fs::path log = m_root / "ran.log";
-    WriteText(m_driveC / "WORK" / "game.exe", "#!/bin/sh\necho ran \"$0\" >> '" + log.string() + "'\n");
+    TestPrefix::write(m_driveC / "WORK" / "game.exe", "#!/bin/sh\necho ran \"$0\" >> '" + log.string() + "'\n");
     fs::permissions(m_driveC / "WORK" / "game.exe", fs::perms::owner_all);
-    WriteText(m_driveC / "WORK" / "bad.exe", "not a program\n");
+    TestPrefix::write(m_driveC / "WORK" / "bad.exe", "not a program\n");
     Ini("[OPTIONS]\nShrinkOnRun=1\n" BASE_OPTIONS BASE_ITEMS);
     m_script.whenBox("Execution Error", "OK");
     StartIn("C:\\WORK");
@@ -712,7 +697,7 @@ TEST_F(FrameFlow, ProgramLineStartsTheProgram)
     SelectLine("game.exe");
     H().key(VK_RETURN);
     ASSERT_TRUE(fs::exists(log)) << H().text();
-    EXPECT_NE(ReadText(log).find("/WORK/game.exe"), std::string::npos) << ReadText(log);
+    EXPECT_NE(TestPrefix::read(log).find("/WORK/game.exe"), std::string::npos) << TestPrefix::read(log);
     H().call([&] { EXPECT_TRUE(IsIconic(MainWindow())); });
     EXPECT_TRUE(m_script.seen().empty()) << m_script.seen().front().text;
 
