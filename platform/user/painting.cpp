@@ -189,7 +189,10 @@ void drawFrame(Window& w) {
         std::string label;
         if (w.cls && w.cls->wc.hIcon)
             label = iconLabel(w.cls->wc.hIcon);
-        std::string text = "[" + (label.empty() ? std::string() : label + " ") + w.text;
+        std::string text = "[";
+        if (!label.empty())
+            text += label + " ";
+        text += w.text;
         int width = wr.col1 - wr.col0;
         if (static_cast<int>(text.size()) > width - 1)
             text.resize(static_cast<std::size_t>(std::max(0, width - 1)));

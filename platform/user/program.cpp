@@ -45,7 +45,7 @@ std::string resourceName(LPCSTR name) {
     if (!name)
         return {};
     if (IS_INTRESOURCE(name))
-        return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+        return std::string("#").append(std::to_string(reinterpret_cast<std::uintptr_t>(name)));
     return name;
 }
 

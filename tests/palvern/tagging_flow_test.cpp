@@ -238,7 +238,7 @@ TEST_F(TaggingFlow, ListsPastSixtyFiveThousandLines)
             entry.Attribute = ATTR_ARCHIVE;
             entry.Size = 1;
             entry.TrueSize = 1;
-            entry.Name = "F" + std::to_string(i);
+            entry.Name = std::string("F").append(std::to_string(i));
             SendMessage(Shell.FileListBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatListLine(entry).c_str()));
         }
         DriveLineCount = 0;
