@@ -19,7 +19,9 @@ TEST(WinhelpEndToEnd, ShowsTheManualsIndexFollowsALinkAndCloses) {
     TmuxSession::Options options;
     options.env["PALVERN_PREFIX"] = (dir.path() / "prefix").string();
     options.env["HOME"] = dir.path().string();
-    TmuxSession tmux("'" + viewer.string() + "' '" + manual + "'; echo \"exit $?\"; exec cat", options);
+    std::string command = "'";
+    command += viewer.string() + "' '" + manual + "'; echo \"exit $?\"; exec cat";
+    TmuxSession tmux(command, options);
     ASSERT_TRUE(tmux.started());
 
     ASSERT_TRUE(tmux.waitForText("Palvern Help")) << tmux.capture();
@@ -52,7 +54,9 @@ TEST(WinhelpEndToEnd, ASecondRequestReusesTheRunningViewer) {
     TmuxSession::Options options;
     options.env["PALVERN_PREFIX"] = (dir.path() / "prefix").string();
     options.env["HOME"] = dir.path().string();
-    TmuxSession tmux("'" + caller.string() + "' '" + manual + "'", options);
+    std::string command = "'";
+    command += caller.string() + "' '" + manual + "'";
+    TmuxSession tmux(command, options);
     ASSERT_TRUE(tmux.started());
     auto windowCount = [&] {
         std::string list = tmux.tmux({"list-windows", "-t", "S", "-F", "#{window_index}"}).output;
