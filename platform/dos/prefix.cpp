@@ -172,6 +172,9 @@ std::optional<fs::path> drive_root(int drive)
 {
     if (drive < 0 || drive >= 26)
         return std::nullopt;
+    // The first DOS call of a program may name a drive before anything has
+    // asked for the current one: setting the services up makes the prefix.
+    (void)services();
     const fs::path devices = prefix_directory() / "dosdevices";
     for (char letter : {static_cast<char>('a' + drive), static_cast<char>('A' + drive)}) {
         const fs::path link = devices / (std::string(1, letter) + ":");
@@ -187,6 +190,7 @@ std::optional<fs::path> drive_root(int drive)
 
 bool drive_link_exists(int drive)
 {
+    (void)services();
     const fs::path devices = prefix_directory() / "dosdevices";
     for (char letter : {static_cast<char>('a' + drive), static_cast<char>('A' + drive)}) {
         if (exists_no_follow(devices / (std::string(1, letter) + ":")))

@@ -50,6 +50,23 @@ TEST_F(Prefix, FirstUseCreatesTheDrives)
     EXPECT_EQ(GetDriveType(0), 0u);
 }
 
+// Whichever DOS call comes first makes the prefix: here one that names a
+// drive before anything else has asked for the current one.
+TEST_F(Prefix, FirstCallNamingADriveMakesThePrefixToo)
+{
+    const fs::path fresh = use_fresh_prefix("first");
+    EXPECT_EQ(dos_chdrive(3), 0);
+    unsigned drive = 0;
+    dos_getdrive(&drive);
+    EXPECT_EQ(drive, 3u);
+    EXPECT_TRUE(fs::is_symlink(fresh / "dosdevices" / "c:"));
+
+    use_fresh_prefix("second");
+    char buffer[80] = {};
+    ASSERT_NE(dos_getdcwd(26, buffer, sizeof buffer), nullptr);
+    EXPECT_EQ(std::string(buffer).rfind("Z:\\", 0), 0u) << buffer;
+}
+
 TEST_F(Prefix, NothingThereIsReplaced)
 {
     const fs::path mine = root() / "mine";
