@@ -41,21 +41,21 @@ protected:
         m_dir = pattern;
         m_windows = m_dir / "prefix" / "drive_c" / "WINDOWS";
         fs::create_directories(m_windows);
-        fs::create_directories(m_dir / "prefix" / "drive_c" / "work");
+        fs::create_directories(m_dir / "prefix" / "drive_c" / "docs");
         m_started = m_dir / "started";
         fs::path script = m_dir / "viewer.sh";
         std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << m_started.string() << "'\n";
         fs::permissions(script, fs::perms::owner_all);
         std::ofstream(m_windows / "SYSTEM.INI") << "[Programs]\nWINHELP.EXE=" << script.string() << "\n";
         std::ofstream(m_windows / "palvern.hlp") << "@help H\n@topic a A\n";
-        std::ofstream(m_dir / "prefix" / "drive_c" / "work" / "own.hlp") << "@help H\n@topic a A\n";
+        std::ofstream(m_dir / "prefix" / "drive_c" / "docs" / "own.hlp") << "@help H\n@topic a A\n";
 
         if (const char* tmux = std::getenv("TMUX"))
             m_savedTmux = tmux;
         ::unsetenv("TMUX");
         ::setenv("PALVERN_PREFIX", (m_dir / "prefix").c_str(), 1);
         platform::dos::reset_services();
-        ASSERT_EQ(dos_chdir("C:\\WORK"), 0);
+        ASSERT_EQ(dos_chdir("C:\\DOCS"), 0);
         ASSERT_EQ(dos_chdrive(3), 0);
     }
 
@@ -98,7 +98,7 @@ TEST_F(WinHelpTest, StartsTheViewerOnTheFileOfTheCurrentOrTheWindowsDirectory)
     EXPECT_TRUE(WinHelp(0, "OWN.HLP", HELP_INDEX, 0));
     std::string started = readText(m_started);
     EXPECT_NE(started.find("/prefix/drive_c/WINDOWS/palvern.hlp\n"), std::string::npos) << started;
-    EXPECT_NE(started.find("/prefix/drive_c/work/own.hlp\n"), std::string::npos) << started;
+    EXPECT_NE(started.find("/prefix/drive_c/docs/own.hlp\n"), std::string::npos) << started;
     EXPECT_FALSE(fs::exists(platform::help::requestPath()));
 
     // Nothing to close, and no other command is offered.
