@@ -1196,6 +1196,28 @@ int GetWindowTextLength(HWND hwnd) {
     return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
+namespace {
+
+// The window extra bytes of the class: a value of type T at a byte offset,
+// or nothing when the offset does not leave room for it.
+template<typename T>
+bool readExtra(const Window& w, int index, T& value) {
+    if (index < 0 || static_cast<std::size_t>(index) + sizeof(T) > w.extra.size())
+        return false;
+    std::memcpy(&value, w.extra.data() + index, sizeof(T));
+    return true;
+}
+
+template<typename T>
+bool writeExtra(Window& w, int index, T value) {
+    if (index < 0 || static_cast<std::size_t>(index) + sizeof(T) > w.extra.size())
+        return false;
+    std::memcpy(w.extra.data() + index, &value, sizeof(T));
+    return true;
+}
+
+}  // namespace
+
 WORD GetWindowWord(HWND hwnd, int index) {
     Window* w = findWindow(hwnd);
     if (!w)
@@ -1206,11 +1228,8 @@ WORD GetWindowWord(HWND hwnd, int index) {
     case GWW_ID: return static_cast<WORD>(w->id);
     default: break;
     }
-    if (index < 0 || static_cast<std::size_t>(index) + 2 > w->extra.size())
-        return 0;
     WORD v = 0;
-    std::memcpy(&v, w->extra.data() + index, 2);
-    return v;
+    return readExtra(*w, index, v) ? v : 0;
 }
 
 WORD SetWindowWord(HWND hwnd, int index, WORD value) {
@@ -1222,10 +1241,7 @@ WORD SetWindowWord(HWND hwnd, int index, WORD value) {
         w->id = value;
         return old;
     }
-    if (index < 0 || static_cast<std::size_t>(index) + 2 > w->extra.size())
-        return 0;
-    std::memcpy(w->extra.data() + index, &value, 2);
-    return old;
+    return writeExtra(*w, index, value) ? old : 0;
 }
 
 LONG GetWindowLong(HWND hwnd, int index) {
@@ -1238,11 +1254,8 @@ LONG GetWindowLong(HWND hwnd, int index) {
     case GWL_WNDPROC: return 0;  // a procedure does not fit in 32 bits here
     default: break;
     }
-    if (index < 0 || static_cast<std::size_t>(index) + 4 > w->extra.size())
-        return 0;
     LONG v = 0;
-    std::memcpy(&v, w->extra.data() + index, 4);
-    return v;
+    return readExtra(*w, index, v) ? v : 0;
 }
 
 LONG SetWindowLong(HWND hwnd, int index, LONG value) {
@@ -1261,10 +1274,7 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
         w->exStyle = static_cast<DWORD>(value);
         return old;
     }
-    if (index < 0 || static_cast<std::size_t>(index) + 4 > w->extra.size())
-        return 0;
-    std::memcpy(w->extra.data() + index, &value, 4);
-    return old;
+    return writeExtra(*w, index, value) ? old : 0;
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {

@@ -415,4 +415,33 @@ TEST(Geometry, TopLevelWindowsStartOnACellSoChildrenLandOnTheSameCells) {
     }
 }
 
+// The class's window extra bytes: words and longs at byte offsets, each
+// window with its own, and nothing read or written past their end.
+TEST_F(WindowMessages, WindowExtraBytes) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "WithExtra";
+    wc.cbWndExtra = 6;
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND one = CreateWindow("WithExtra", "", WS_OVERLAPPED, 0, 0, 80, 32, 0, 0, 0, nullptr);
+    HWND two = CreateWindow("WithExtra", "", WS_OVERLAPPED, 0, 0, 80, 32, 0, 0, 0, nullptr);
+    ASSERT_TRUE(one && two);
+
+    EXPECT_EQ(SetWindowWord(one, 0, 0x1234), 0);
+    EXPECT_EQ(SetWindowWord(one, 0, 0x5678), 0x1234);
+    EXPECT_EQ(SetWindowLong(one, 2, 0x0A0B0C0D), 0);
+    EXPECT_EQ(GetWindowWord(one, 0), 0x5678);
+    EXPECT_EQ(GetWindowLong(one, 2), 0x0A0B0C0D);
+    EXPECT_EQ(GetWindowWord(two, 0), 0);
+
+    // Offsets that leave no room: 0 back, nothing changed.
+    EXPECT_EQ(SetWindowLong(one, 4, 7), 0);
+    EXPECT_EQ(GetWindowLong(one, 4), 0);
+    EXPECT_EQ(SetWindowWord(one, 5, 7), 0);
+    EXPECT_EQ(GetWindowWord(one, 6), 0);
+    EXPECT_EQ(GetWindowWord(one, 4), 0x0A0B);
+    DestroyWindow(one);
+    DestroyWindow(two);
+}
+
 }  // namespace
