@@ -12,16 +12,13 @@
 #include "menus/substitute.h"
 #include "platform/api.h"
 #include "resources/PALVERN.H"
+#include "shell/main_layout.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "shell/status_log.h"
 #include "shell/winmain.h"
 
 namespace {
-
-// The main window's size after RELOAD, in base units.
-constexpr int RELOAD_WIDTH_UNITS = 77;
-constexpr int RELOAD_HEIGHT_UNITS = 27;
 
 std::string CommandInterpreter()
 {
@@ -287,8 +284,9 @@ void ReloadMenus()
     }
     SetMenu(Shell.MainWindow, Menus.MenuBar);
     DrawMenuBar(Shell.MainWindow);
-    SetWindowPos(Shell.MainWindow, 0, 0, 0, RELOAD_WIDTH_UNITS * Shell.BaseX,
-                 RELOAD_HEIGHT_UNITS * Shell.BaseY + MenuBarOverflow(), SWP_NOMOVE);
+    const BaseUnits units{Shell.BaseX, Shell.BaseY};
+    SetWindowPos(Shell.MainWindow, 0, 0, 0, ReloadWindowWidth(units), ReloadWindowHeight(units) + MenuBarOverflow(),
+                 SWP_NOMOVE);
     if (UserSettings.Beep)
         SignalTaskDone();
 }

@@ -4,6 +4,7 @@
 
 #include "menus/brace_fields.h"
 #include "platform/api.h"
+#include "shell/main_layout.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "shell/status_log.h"
@@ -84,15 +85,14 @@ void LoadFunctionKeys(const std::string& iniPath)
 
 void DrawKeyLabels(HWND mainWindow)
 {
-    int baseX = Shell.BaseX;
-    int baseY = Shell.BaseY;
+    const BaseUnits units{Shell.BaseX, Shell.BaseY};
     HDC dc = GetDC(mainWindow);
     if (dc) {
         SetBkMode(dc, TRANSPARENT);
         for (int n = 0; n < FUNCTION_KEY_COUNT; ++n) {
             const std::string& label = KeyTable[n].Label;
-            TextOut(dc, 7 * baseX, (3 * baseY) / 4 + ((4 * baseY) / 3) * n, label.c_str(),
-                    static_cast<int>(label.size()));
+            const POINT at = KeyLabelPosition(units, n);
+            TextOut(dc, at.x, at.y, label.c_str(), static_cast<int>(label.size()));
         }
         ReleaseDC(mainWindow, dc);
     }

@@ -1,12 +1,42 @@
 #include "shell/main_layout.h"
 
-int MainWindowWidth(BaseUnits u) { return 76 * u.x; }
+#include "menus/menu_config.h"
+
+namespace {
+
+// The client area is the window less one unit of frame on each side.
+constexpr int kWindowUnits = 79;
+constexpr int kClientUnits = kWindowUnits - 2;
+constexpr int kListUnits = 53;
+// The key buttons stand in the first five cells, a blank cell after them,
+// then the labels up to the file list.
+constexpr int kKeyUnits = 5;
+constexpr int kLabelColumn = kKeyUnits + 1;
+constexpr int kListColumn = kClientUnits - kListUnits;
+static_assert(static_cast<std::size_t>(kListColumn - kLabelColumn) == KEY_LABEL_LENGTH, "a key label's room holds its longest text");
+// The first key row, below the path label, and the rows below the keys.
+constexpr int kFirstKeyRow = 1;
+constexpr int kCmdLineRow = 17;
+constexpr int kClockRow = 18;
+constexpr int kClockLabelColumn = 13;
+
+int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+int CellRow(BaseUnits u, int y) { return FloorDiv(y, u.y); }
+
+// Keys F1-F4, F5-F8 and F9-F12 each make a group, with a blank row after
+// each group; Esc stands alone below them.
+int KeyRow(int row) { return kFirstKeyRow + row + row / 4; }
+
+}  // namespace
+
+int MainWindowWidth(BaseUnits u) { return kWindowUnits * u.x; }
 
 int MainWindowHeight(BaseUnits u, bool flexSize) { return flexSize ? 28 * u.y : 26 * u.y + u.y / 2; }
 
 int MainWindowLeft(BaseUnits u, int startX, int screenWidth)
 {
-    return startX != 0 ? startX : (screenWidth - 76 * u.x) / 2;
+    return startX != 0 ? startX : (screenWidth - MainWindowWidth(u)) / 2;
 }
 
 int MainWindowTop(BaseUnits u, int startY, int screenHeight)
@@ -14,65 +44,42 @@ int MainWindowTop(BaseUnits u, int startY, int screenHeight)
     return startY != 0 ? startY : (screenHeight - 26 * u.y) / 2;
 }
 
-Placement PathLabelPlacement(BaseUnits u) { return {21 * u.x, u.y / 3, 53 * u.x, u.y}; }
+int ReloadWindowWidth(BaseUnits u) { return (kWindowUnits + 1) * u.x; }
 
-Placement FileListPlacement(BaseUnits u) { return {21 * u.x, (5 * u.y) / 3, 53 * u.x, 21 * u.y}; }
+int ReloadWindowHeight(BaseUnits u) { return 27 * u.y; }
 
-Placement StatusLinePlacement(BaseUnits u) { return {21 * u.x, 22 * u.y + u.y / 2, 53 * u.x, u.y}; }
+Placement PathLabelPlacement(BaseUnits u) { return {0, u.y / 3, kClientUnits * u.x, u.y}; }
 
-Placement ClockPanelPlacement(BaseUnits u) { return {(3 * u.x) / 2, (39 * u.y) / 2, (23 * u.x) / 2, 4 * u.y}; }
+Placement FileListPlacement(BaseUnits u) { return {kListColumn * u.x, (5 * u.y) / 3, kListUnits * u.x, 21 * u.y}; }
 
-Placement KeyButtonPlacement(BaseUnits u, int row)
-{
-    return {(3 * u.x) / 2, u.y / 2 + row * ((4 * u.y) / 3), 5 * u.x, (4 * u.y) / 3};
-}
+Placement StatusLinePlacement(BaseUnits u) { return {0, 22 * u.y + u.y / 2, kClientUnits * u.x, u.y}; }
 
-Placement CmdLineButtonPlacement(BaseUnits u)
-{
-    return {(3 * u.x) / 2, (3 * u.y) / 4 + 13 * ((4 * u.y) / 3), 18 * u.x, (4 * u.y) / 3};
-}
+Placement ClockPanelPlacement(BaseUnits u) { return {u.x / 2, kClockRow * u.y, (23 * u.x) / 2, 4 * u.y}; }
 
-POINT KeyLabelPosition(BaseUnits u, int row) { return {7 * u.x, (3 * u.y) / 4 + row * ((4 * u.y) / 3)}; }
+Placement KeyButtonPlacement(BaseUnits u, int row) { return {u.x / 2, KeyRow(row) * u.y, kKeyUnits * u.x, u.y}; }
 
-namespace {
+Placement CmdLineButtonPlacement(BaseUnits u) { return {u.x / 2, kCmdLineRow * u.y, 18 * u.x, u.y}; }
 
-int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+POINT KeyLabelPosition(BaseUnits u, int row) { return {kLabelColumn * u.x, KeyRow(row) * u.y}; }
 
-// The first and one past the last cell row a key button covers: its edges
-// drop their fraction, as the screen places every window.
-int KeyCellTop(BaseUnits u, int row) { return FloorDiv(KeyButtonPlacement(u, row).y, u.y); }
-int KeyCellEnd(BaseUnits u, int row)
-{
-    const Placement key = KeyButtonPlacement(u, row);
-    return FloorDiv(key.y + key.height, u.y);
-}
-
-}  // namespace
-
-POINT KeyLabelDrawPosition(BaseUnits u, int row)
-{
-    return {KeyLabelPosition(u, row).x, KeyCellTop(u, row) * u.y};
-}
-
-POINT ClockLabelPosition(BaseUnits u, int line) { return {14 * u.x, ((39 + 2 * line) * u.y) / 2}; }
+POINT ClockLabelPosition(BaseUnits u, int line) { return {kClockLabelColumn * u.x, (kClockRow + line) * u.y}; }
 
 bool OnPathLabel(BaseUnits u, int x, int y, std::size_t textLength)
 {
-    if (x < 21 * u.x)
+    const Placement label = PathLabelPlacement(u);
+    if (x < label.x || CellRow(u, y) != CellRow(u, label.y))
         return false;
-    const std::size_t column = static_cast<std::size_t>(x / u.x);
-    return column <= textLength + 21 && u.y / 2 <= y && y <= (3 * u.y) / 2;
+    const std::size_t column = static_cast<std::size_t>((x - label.x) / u.x);
+    return column <= textLength;
 }
 
 int KeyLabelRowAt(BaseUnits u, int x, int y)
 {
-    if (x < 6 * u.x || x > 20 * u.x)
+    if (x < kKeyUnits * u.x || x >= kListColumn * u.x)
         return -1;
-    const int cellRow = FloorDiv(y, u.y);
-    if (cellRow < 0)
-        return 0;
+    const int cellRow = CellRow(u, y);
     for (int row = 0; row <= 12; ++row) {
-        if (cellRow < KeyCellEnd(u, row))
+        if (cellRow == KeyRow(row))
             return row;
     }
     return -1;
@@ -80,18 +87,19 @@ int KeyLabelRowAt(BaseUnits u, int x, int y)
 
 RECT KeyLabelFlashRect(BaseUnits u, int row)
 {
-    const int top = u.y / 2 + (row * 4 * u.y) / 3;
-    return {6 * u.x + u.x / 2, top, 21 * u.x, top + (4 * u.y) / 3 - 1};
+    const POINT label = KeyLabelPosition(u, row);
+    return {label.x, label.y, kListColumn * u.x, label.y + u.y - 1};
 }
 
 bool OnDiskLabel(BaseUnits u, int x, int y)
 {
-    return 14 * u.x <= x && x < 20 * u.x && (45 * u.y) / 2 <= y && y < (47 * u.y) / 2;
+    const POINT disk = ClockLabelPosition(u, 3);
+    return disk.x <= x && x < disk.x + 6 * u.x && disk.y <= y && y < disk.y + u.y;
 }
 
-std::string CutPathAtColumn(const std::string& currentDirectory, int column)
+std::string CutPathAtColumn(BaseUnits u, const std::string& currentDirectory, int column)
 {
-    const int index = column - 21;
+    const int index = column - PathLabelPlacement(u).x / u.x;
     if (index < 0 || static_cast<std::size_t>(index) >= currentDirectory.size())
         return currentDirectory;
     const std::size_t slash = currentDirectory.find('\\', static_cast<std::size_t>(index));

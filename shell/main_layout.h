@@ -2,9 +2,20 @@
 // places of its child controls and painted labels, and the hit rules of the
 // mouse on the path label, the key labels and the Disk label.
 //
+// The window is laid out for the cell grid of the screen, where a base unit
+// is one cell: every text the window may show must be whole in fixed cells.
+// The path label (up to 66 characters) and the status line (the list
+// summary reaches 69 characters) run across the full client width, on its
+// top and bottom rows. Between them stand the key column on the left (each
+// key button on a row of its own, in groups of four like the keys of a
+// keyboard, its 18-cell label beside it, then the " Command Line " button
+// and the clock panel with its four labels) and the 53-cell file list on
+// the right. The window is 79 cells wide, so that RELOAD's window, one cell
+// wider, still fits 80 columns.
+//
 // Everything is an integer expression in the dialog base units BX and BY;
-// every division drops the fraction (as C's integer division does, also for
-// the negative numerator of a click just above the first key label).
+// every division drops the fraction. The hit rules work on cells: a point
+// belongs to the cell its pixel falls in, as the screen places everything.
 #pragma once
 
 #include <string>
@@ -31,6 +42,11 @@ int MainWindowHeight(BaseUnits units, bool flexSize);
 int MainWindowLeft(BaseUnits units, int startX, int screenWidth);
 int MainWindowTop(BaseUnits units, int startY, int screenHeight);
 
+// The size RELOAD gives the window: one unit wider and half a unit taller
+// than the start size without FlexSize.
+int ReloadWindowWidth(BaseUnits units);
+int ReloadWindowHeight(BaseUnits units);
+
 // Child controls, in client coordinates.
 Placement PathLabelPlacement(BaseUnits units);
 Placement FileListPlacement(BaseUnits units);
@@ -39,28 +55,21 @@ Placement ClockPanelPlacement(BaseUnits units);
 Placement KeyButtonPlacement(BaseUnits units, int row);  // row 0 to 12
 Placement CmdLineButtonPlacement(BaseUnits units);
 
-// Painted texts: the key labels (row 0 to 12) and the clock labels.
+// Painted texts: the key labels (row 0 to 12), each on its key's row, and
+// the clock labels.
 POINT KeyLabelPosition(BaseUnits units, int row);
-
-// Where a key label is drawn. The keys' 21-pixel rows do not fall on the
-// 16-pixel rows of the cell screen: a key button shows its text on the row
-// of its top edge, while the label's own position, four pixels lower, falls
-// on the next row for some keys. So a label is drawn on its button's first
-// row, and a click on a label is matched by its button's rows as well
-// (KeyLabelRowAt), so that every label stands beside its key and a click on
-// it runs that key.
-POINT KeyLabelDrawPosition(BaseUnits units, int row);
 POINT ClockLabelPosition(BaseUnits units, int line);  // 0 Date, 1 Time, 2 RAM, 3 Disk
 
-// The point lies on the path label, whose text is textLength long.
+// The point lies on the path label, whose text is textLength long: on its
+// row, no further right than the cell just after the text.
 bool OnPathLabel(BaseUnits units, int x, int y, std::size_t textLength);
 
-// The key-label row a release at (x, y) falls on: the key whose button
-// covers the same cell row (a release just above the first row counts as
-// the first), or -1 when it misses the column of labels or the thirteen rows.
+// The key-label row a release at (x, y) falls on: the key on the same cell
+// row, when x lies between the key buttons and the file list; -1 elsewhere
+// (also on the blank rows between the groups of keys).
 int KeyLabelRowAt(BaseUnits units, int x, int y);
 
-// The rectangle a key-label click flashes.
+// The rectangle a key-label click flashes: the label's room.
 RECT KeyLabelFlashRect(BaseUnits units, int row);
 
 // A release at (x, y) lies on the Disk label of the clock.
@@ -69,4 +78,4 @@ bool OnDiskLabel(BaseUnits units, int x, int y);
 // What the path label shows after a press at column (x / BX) on it:
 // currentDirectory cut at the backslash that ends the pressed component,
 // just after it when it follows a drive's colon, or whole when none follows.
-std::string CutPathAtColumn(const std::string& currentDirectory, int column);
+std::string CutPathAtColumn(BaseUnits units, const std::string& currentDirectory, int column);

@@ -2,44 +2,95 @@
 
 #include <gtest/gtest.h>
 
+#include "filepanel/list_line.h"
+#include "menus/menu_config.h"
+
 namespace {
 
 constexpr BaseUnits kCell{8, 16};
+constexpr int kClientWidth = 79 * 8 - 2 * 8;  // the window less its side borders
+constexpr int kClientHeight = 424 - 3 * 16;   // less caption, menu line and bottom border
+
+// The cells a placement covers, as the screen places a window: its edges
+// drop their fraction.
+struct Cells {
+    int col, row, cols, rows;
+    friend bool operator==(const Cells&, const Cells&) = default;
+};
+Cells CellsOf(const Placement& p)
+{
+    return {p.x / 8, p.y / 16, (p.x + p.width) / 8 - p.x / 8, (p.y + p.height) / 16 - p.y / 16};
+}
+std::ostream& operator<<(std::ostream& out, const Cells& c)
+{
+    return out << "col " << c.col << " row " << c.row << ", " << c.cols << " x " << c.rows;
+}
 
 TEST(MainLayout, WindowSizeAndPlace)
 {
-    EXPECT_EQ(MainWindowWidth(kCell), 608);
+    EXPECT_EQ(MainWindowWidth(kCell), 632);
     EXPECT_EQ(MainWindowHeight(kCell, false), 424);
-    EXPECT_EQ(MainWindowHeight(kCell, true), 448);
+    EXPECT_EQ(MainWindowHeight(kCell, true), 448);  // FlexSize: 1.5 units taller
+    // RELOAD: one unit wider and half a unit taller than the start size,
+    // and still within 80 columns.
+    EXPECT_EQ(ReloadWindowWidth(kCell), 632 + 8);
+    EXPECT_EQ(ReloadWindowHeight(kCell), 424 + 8);
+    EXPECT_LE(ReloadWindowWidth(kCell), 80 * 8);
     // 0 centres; the vertical centre ignores FlexSize (26 units).
-    EXPECT_EQ(MainWindowLeft(kCell, 0, 800), 96);
+    EXPECT_EQ(MainWindowLeft(kCell, 0, 800), 84);
+    EXPECT_EQ(MainWindowLeft(kCell, 0, 640), 4);
     EXPECT_EQ(MainWindowTop(kCell, 0, 480), 32);
     EXPECT_EQ(MainWindowLeft(kCell, 17, 800), 17);
     EXPECT_EQ(MainWindowTop(kCell, -5, 480), -5);
 }
 
-// On the 8 x 16 cell screen the client area is the window less one cell of
-// border each side, the caption row, one menu row and the bottom border; the
-// controls reach exactly its right and bottom edges.
-TEST(MainLayout, ControlsFillTheClientAreaOnTheCellScreen)
+// The cell grid of the client area: the path label on the top row and the
+// status line on the bottom row, each across the full width; between them
+// the key column and the 53 x 21 file list, which reaches the right edge.
+TEST(MainLayout, ControlsOnTheCellGrid)
 {
-    const int clientWidth = MainWindowWidth(kCell) - 2 * 8;
-    const int clientHeight = MainWindowHeight(kCell, false) - 3 * 16;
     const Placement status = StatusLinePlacement(kCell);
     const Placement list = FileListPlacement(kCell);
     const Placement path = PathLabelPlacement(kCell);
-    EXPECT_EQ(status.y + status.height, clientHeight);
-    EXPECT_EQ(status.x + status.width, clientWidth);
-    EXPECT_EQ(list.x + list.width, clientWidth);
-    EXPECT_EQ(path.x + path.width, clientWidth);
-    EXPECT_EQ(path, (Placement{168, 5, 424, 16}));
-    EXPECT_EQ(list, (Placement{168, 26, 424, 336}));
-    EXPECT_EQ(ClockPanelPlacement(kCell), (Placement{12, 312, 92, 64}));
-    EXPECT_EQ(KeyButtonPlacement(kCell, 0), (Placement{12, 8, 40, 21}));
-    EXPECT_EQ(KeyButtonPlacement(kCell, 12), (Placement{12, 260, 40, 21}));
-    EXPECT_EQ(CmdLineButtonPlacement(kCell), (Placement{12, 285, 144, 21}));
-    EXPECT_EQ(KeyLabelPosition(kCell, 4).y, 12 + 4 * 21);
-    EXPECT_EQ(ClockLabelPosition(kCell, 3).y, 360);
+    EXPECT_EQ(CellsOf(path), (Cells{0, 0, 77, 1}));
+    EXPECT_EQ(CellsOf(list), (Cells{24, 1, 53, 21}));
+    EXPECT_EQ(CellsOf(status), (Cells{0, 22, 77, 1}));
+    EXPECT_EQ(status.y + status.height, kClientHeight);
+    EXPECT_EQ(status.x + status.width, kClientWidth);
+    EXPECT_EQ(path.x + path.width, kClientWidth);
+    EXPECT_EQ(list.x + list.width, kClientWidth);
+    EXPECT_EQ(list.width, 53 * 8);
+    EXPECT_EQ(list.height, 21 * 16);
+
+    // Keys in groups of four, each on a row of its own, Esc below them.
+    const int keyRows[13] = {1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14, 16};
+    for (int key = 0; key < 13; ++key) {
+        EXPECT_EQ(CellsOf(KeyButtonPlacement(kCell, key)), (Cells{0, keyRows[key], 5, 1})) << key;
+        const POINT label = KeyLabelPosition(kCell, key);
+        EXPECT_EQ(label.x, 6 * 8) << key;
+        EXPECT_EQ(label.y, keyRows[key] * 16) << key;
+    }
+    EXPECT_EQ(CellsOf(CmdLineButtonPlacement(kCell)), (Cells{0, 17, 18, 1}));
+    EXPECT_EQ(CellsOf(ClockPanelPlacement(kCell)), (Cells{0, 18, 12, 4}));
+    for (int line = 0; line < 4; ++line)
+        EXPECT_EQ(ClockLabelPosition(kCell, line).y / 16, 18 + line);
+    EXPECT_EQ(ClockLabelPosition(kCell, 0).x / 8, 13);
+}
+
+// The texts the window must show whole: an 18-character key label between
+// its key and the file list, a 66-character path, and the summary of the
+// largest directory the list reports (9,999 subdirectories, 99,999 files,
+// 9999.99 MB).
+TEST(MainLayout, TextsFitTheirRoom)
+{
+    EXPECT_EQ(FileListPlacement(kCell).x - KeyLabelPosition(kCell, 0).x, static_cast<int>(KEY_LABEL_LENGTH) * 8);
+    const Placement key = KeyButtonPlacement(kCell, 0);
+    EXPECT_LT(key.x + key.width, KeyLabelPosition(kCell, 0).x);
+    EXPECT_GE(PathLabelPlacement(kCell).width / 8, 66);
+    const std::string summary = FormatListSummary(9999, 99999, 9999ull * 1048576 + 1048576 * 99 / 100 + 1);
+    ASSERT_EQ(summary, "  Contains:  9999 subdirectories and 99999 files totalling 9999.99 MB");
+    EXPECT_GE(StatusLinePlacement(kCell).width / 8, static_cast<int>(summary.size()));
+    EXPECT_LE(MainWindowWidth(kCell) / 8, 80);
 }
 
 TEST(MainLayout, PathLabelPressCutsAtTheComponent)
@@ -55,51 +106,49 @@ TEST(MainLayout, PathLabelPressCutsAtTheComponent)
         {11, "C:\\WORK\\SRC"}, {40, "C:\\WORK\\SRC"}, {-3, "C:\\WORK\\SRC"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CutPathAtColumn("C:\\WORK\\SRC", c.index + 21), c.shown) << "index " << c.index;
-    EXPECT_EQ(CutPathAtColumn("C:\\", 21), "C:\\");
+        EXPECT_EQ(CutPathAtColumn(kCell, "C:\\WORK\\SRC", c.index), c.shown) << "index " << c.index;
+    EXPECT_EQ(CutPathAtColumn(kCell, "C:\\", 0), "C:\\");
 }
 
 TEST(MainLayout, MouseHitRules)
 {
-    // Path label: BY/2 <= y <= 3BY/2, column up to the text length + 21.
-    EXPECT_TRUE(OnPathLabel(kCell, 21 * 8, 8, 11));
-    EXPECT_TRUE(OnPathLabel(kCell, 32 * 8 + 7, 24, 11));
-    EXPECT_FALSE(OnPathLabel(kCell, 33 * 8, 16, 11));
-    EXPECT_FALSE(OnPathLabel(kCell, 20 * 8 + 7, 16, 11));
-    EXPECT_FALSE(OnPathLabel(kCell, 25 * 8, 7, 11));
-    EXPECT_FALSE(OnPathLabel(kCell, 25 * 8, 25, 11));
+    // Path label: its own row (0), from its first cell to the one after the
+    // text. Points are cell centres, as the mouse reports them.
+    EXPECT_TRUE(OnPathLabel(kCell, 4, 8, 11));
+    EXPECT_TRUE(OnPathLabel(kCell, 11 * 8 + 4, 8, 11));
+    EXPECT_FALSE(OnPathLabel(kCell, 12 * 8 + 4, 8, 11));
+    EXPECT_FALSE(OnPathLabel(kCell, 4, 24, 11));  // the first key's row
+    EXPECT_FALSE(OnPathLabel(kCell, 4, -8, 11));
 
-    // Key labels: a release is matched by the cell rows of the key buttons
-    // (21-pixel keys from y = 8 on 16-pixel rows); just above is row 0.
+    // Key labels: from the blank cell after the keys to the file list, on a
+    // key's row; the path row, the rows between the groups and the rows
+    // below Esc run nothing.
     struct RowCase {
-        int x, y, row;
+        int col, row, key;
     };
     const RowCase rows[] = {
-        {48, 8, 0},           {160, 24, 1},        {100, -5, 0},         {100, 40, 1},
-        {100, 5 * 16 + 8, 4}, {100, 6 * 16 + 8, 4}, {100, 16 * 16 + 8, 12}, {100, 17 * 16 + 8, -1},
-        {47, 100, -1},        {161, 100, -1},
+        {5, 1, 0},  {6, 1, 0},   {23, 1, 0},  {24, 1, -1}, {4, 1, -1},  {10, 0, -1}, {10, 4, 3},
+        {10, 5, -1}, {10, 6, 4}, {10, 14, 11}, {10, 15, -1}, {10, 16, 12}, {10, 17, -1}, {10, 21, -1},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(KeyLabelRowAt(kCell, r.x, r.y), r.row) << r.x << "," << r.y;
-
-    // Each label is drawn on the first cell row of its key button, and a
-    // release there runs that key.
+        EXPECT_EQ(KeyLabelRowAt(kCell, r.col * 8 + 4, r.row * 16 + 8), r.key) << "cell " << r.col << "," << r.row;
     for (int key = 0; key <= 12; ++key) {
-        const POINT at = KeyLabelDrawPosition(kCell, key);
-        EXPECT_EQ(at.y / 16, KeyButtonPlacement(kCell, key).y / 16) << key;
-        EXPECT_EQ(KeyLabelRowAt(kCell, at.x, at.y + 8), key) << key;
+        const POINT at = KeyLabelPosition(kCell, key);
+        EXPECT_EQ(KeyLabelRowAt(kCell, at.x + 4, at.y + 8), key) << key;
     }
 
     const RECT flash = KeyLabelFlashRect(kCell, 1);
-    EXPECT_EQ(flash.left, 52);
-    EXPECT_EQ(flash.right, 168);
-    EXPECT_EQ(flash.top, 29);
-    EXPECT_EQ(flash.bottom, 49);
+    EXPECT_EQ(flash.left, 6 * 8);
+    EXPECT_EQ(flash.right, 24 * 8);
+    EXPECT_EQ(flash.top, 2 * 16);
+    EXPECT_EQ(flash.bottom, 3 * 16 - 1);
 
-    EXPECT_TRUE(OnDiskLabel(kCell, 112, 360));
-    EXPECT_TRUE(OnDiskLabel(kCell, 159, 375));
-    EXPECT_FALSE(OnDiskLabel(kCell, 160, 370));
-    EXPECT_FALSE(OnDiskLabel(kCell, 112, 376));
+    // The Disk label: the clock's last row, from the label's first cell on.
+    EXPECT_TRUE(OnDiskLabel(kCell, 13 * 8 + 4, 21 * 16 + 8));
+    EXPECT_TRUE(OnDiskLabel(kCell, 18 * 8 + 4, 21 * 16 + 8));
+    EXPECT_FALSE(OnDiskLabel(kCell, 19 * 8 + 4, 21 * 16 + 8));
+    EXPECT_FALSE(OnDiskLabel(kCell, 12 * 8 + 4, 21 * 16 + 8));
+    EXPECT_FALSE(OnDiskLabel(kCell, 13 * 8 + 4, 20 * 16 + 8));  // RAM
 }
 
 }  // namespace

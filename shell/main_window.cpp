@@ -111,7 +111,7 @@ void Paint(HWND window)
             TextOut(dc, at.x, at.y, kClockLabels[line], static_cast<int>(std::string(kClockLabels[line]).size()));
         }
         for (int row = 0; row < KEY_TABLE_ROWS; ++row) {
-            const POINT at = KeyLabelDrawPosition(u, row);
+            const POINT at = KeyLabelPosition(u, row);
             const std::string& label = KeyTable[row].Label;
             TextOut(dc, at.x, at.y, label.c_str(), static_cast<int>(label.size()));
         }
@@ -169,7 +169,7 @@ void PressPathLabel(int x, int y)
 {
     if (!OnPathLabel(Units(), x, y, Shell.ShownPath.size()))
         return;
-    Shell.ShownPath = CutPathAtColumn(Shell.CurrentDirectory, x / Shell.BaseX);
+    Shell.ShownPath = CutPathAtColumn(Units(), Shell.CurrentDirectory, x / Shell.BaseX);
 }
 
 void ReleaseOnPathLabel(HWND window)

@@ -23,8 +23,9 @@ TEST(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
     std::ofstream(docs / "notes.txt") << "some notes\n";
 
     TmuxSession::Options options;
-    options.cols = 100;
-    options.rows = 35;
+    // 80 columns: the window and every text in it fit a standard terminal.
+    options.cols = 80;
+    options.rows = 30;
     options.env["PALVERN_PREFIX"] = (dir.path() / "prefix").string();
     options.env["HOME"] = home.string();
     const std::string command = "cd '" + docs.string() + "' && '" + palvern.string() + "'; echo \"exit $?\"; exec cat";
@@ -33,13 +34,10 @@ TEST(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
 
     // The first start: the default setup's menus and key labels, the list of
     // the start directory (H: is the home directory) and its summary.
-    ASSERT_TRUE(tmux.waitForText("Contains:  1 subdirectory and 1 file")) << tmux.capture();
+    ASSERT_TRUE(tmux.waitForText("Contains:  1 subdirectory and 1 file totalling 0.01 KB")) << tmux.capture();
     std::string screen = tmux.capture();
-    // (A label may stand a row below its key: the rows of the keys are not
-    // whole rows of the screen.)
-    for (const char* text : {"Palvern 2.10a [ROOT]", "Programs", "<F1 >", "<F2 >", "<F12>", "<Esc>", "Edit file",
-                             "View file", "Refresh list", "Parent Directo", "H:\\DOCS", "LETTERS         <Dir>",
-                             "notes.txt          11"})
+    for (const char* text : {"Palvern 2.10a [ROOT]", "Programs", "<F1 > Help", "<F2 > Edit file", "<F12> Refresh list",
+                             "<Esc> Parent Directory", "H:\\DOCS", "LETTERS         <Dir>", "notes.txt          11"})
         EXPECT_NE(screen.find(text), std::string::npos) << text << " in\n" << screen;
     EXPECT_TRUE(fs::exists(dir.path() / "prefix" / "drive_c" / "WINDOWS" / "palvern.ini"));
 

@@ -209,7 +209,7 @@ TEST_F(CommandsFlow, ReloadReadsTheMenusAgainAndSizesTheWindow)
 {
     PalvernRun run(prefix);
     start(run);
-    run.call([] { SetWindowPos(Shell.MainWindow, 0, 0, 0, 76 * Shell.BaseX, 20 * Shell.BaseY, SWP_NOMOVE); });
+    run.call([] { SetWindowPos(Shell.MainWindow, 0, 0, 0, 79 * Shell.BaseX, 20 * Shell.BaseY, SWP_NOMOVE); });
     run.settings("[OPTIONS]\nWinClose=0\nUser2={Fresh}{}{}{}{ABOUT}\n"
                  "[ITEMS]\nITEM {&File}\n{&About}{}{}{}{ABOUT}\nITEM {&More}\n{&Mail}{}{}{}{MAIL}\n");
     execute(run, keyword("RELOAD"));
@@ -219,7 +219,7 @@ TEST_F(CommandsFlow, ReloadReadsTheMenusAgainAndSizesTheWindow)
         GetWindowRect(Shell.MainWindow, &window);
         items = GetMenuItemCount(GetMenu(Shell.MainWindow));
     });
-    EXPECT_EQ(window.right - window.left, 77 * Shell.BaseX);
+    EXPECT_EQ(window.right - window.left, 80 * Shell.BaseX);  // one unit wider than the start
     EXPECT_EQ(window.bottom - window.top, 27 * Shell.BaseY);
     EXPECT_EQ(items, 2);
     EXPECT_EQ(Menus.Entries.size(), 2u);

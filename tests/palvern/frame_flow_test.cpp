@@ -243,10 +243,46 @@ TEST_F(FrameFlow, EscLabelClickGoesToTheParent)
 {
     Ini(kBaseIni);
     StartIn("C:\\WORK\\SRC");
-    const auto [col, row] = At("Parent Directo");
+    const auto [col, row] = At("Parent Directory");
     H().click(col + 2, row);
     EXPECT_EQ(Current(), "C:\\WORK");
     EXPECT_FALSE(H().contains("CHANGING")) << H().text();
+}
+
+// On an 80-column screen the window shows whole what the cell grid used to
+// cut: a 66-character path, the summary of the list and an 18-character key
+// label; the mouse finds the path's components and the label where they are
+// drawn.
+TEST_F(FrameFlow, LongTextsAreWholeAndTheMouseFindsThem)
+{
+    fs::path directory = m_driveC;
+    std::string path = "C:";
+    for (const char* name : {"AAAAAAAA", "BBBBBBBB", "CCCCCCCC", "DDDDDDDD", "EEEEEEEE", "FFFFFFFF", "HHHHHH.HH"}) {
+        directory /= name;
+        path += std::string("\\") + name;
+    }
+    ASSERT_EQ(path.size(), 66u);
+    fs::create_directories(directory / "SUB");
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        TestPrefix::write(directory / name, "eleven byte");
+    Ini("[OPTIONS]\nWinClose=0\nUser3={Eighteen char text}{}{}{}{ABOUT}\n" BASE_ITEMS);
+    m_script.whenBox("About Palvern...", "OK", 0);
+    StartIn(path.c_str());
+    ASSERT_EQ(Current(), path);
+
+    EXPECT_TRUE(H().contains(path)) << H().text();
+    EXPECT_TRUE(H().contains("  Contains:  1 subdirectory and 4 files totalling 0.04 KB")) << H().text();
+    EXPECT_TRUE(H().contains("Parent Directory")) << H().text();
+    const auto [labelCol, labelRow] = At("Eighteen char text");
+    EXPECT_LE(labelCol + 18, At("SUB").first) << H().text();  // the label ends before the list
+    H().click(labelCol + 17, labelRow);
+    ASSERT_EQ(m_script.seen().size(), 1u);
+    EXPECT_EQ(m_script.seen()[0].caption, "About Palvern...");
+
+    const auto [col, row] = At(path);
+    H().click(col + 54, row);  // in FFFFFFFF, past the 53 cells the label used to have
+    EXPECT_EQ(Current(), path.substr(0, 56));
+    EXPECT_EQ(H().windowText(Control(IDC_PATHLABEL)), path.substr(0, 56));
 }
 
 // Ctrl+Shift+letter in the file list changes drive without a status
@@ -454,7 +490,7 @@ TEST_F(FrameFlow, SettingsWithoutItems)
     EXPECT_TRUE(H().programRunning());
     EXPECT_NE(MainWindow(), 0);
     H().call([&] { EXPECT_EQ(GetMenu(MainWindow()), 0); });
-    EXPECT_TRUE(H().contains("Parent Directo")) << H().text();
+    EXPECT_TRUE(H().contains("Parent Directory")) << H().text();
 }
 
 // The first start writes the default setup where it is missing and leaves
@@ -499,10 +535,11 @@ TEST_F(FrameFlow, MainWindowGeometry)
         bool sizeable;
     };
     const Case cases[] = {
-        {"centred", "[OPTIONS]\nWinClose=0\n" BASE_ITEMS, false, {16, 32, 624, 456}, 376, false},
-        {"placed", "[OPTIONS]\nWinClose=0\nStartX=40\nStartY=48\n" BASE_ITEMS, false, {40, 48, 648, 472}, 376, false},
-        {"flexible", "[OPTIONS]\nWinClose=0\nFlexSize=1\n" BASE_ITEMS, false, {16, 32, 624, 480}, 400, true},
-        {"wrapped menu bar", "[OPTIONS]\nWinClose=0\n" + manyItems, false, {16, 32, 624, 472}, 376, false},
+        // Centred on the 80-column screen: (640 - 632) / 2 falls in cell 0.
+        {"centred", "[OPTIONS]\nWinClose=0\n" BASE_ITEMS, false, {0, 32, 632, 456}, 376, false},
+        {"placed", "[OPTIONS]\nWinClose=0\nStartX=8\nStartY=48\n" BASE_ITEMS, false, {8, 48, 640, 472}, 376, false},
+        {"flexible", "[OPTIONS]\nWinClose=0\nFlexSize=1\n" BASE_ITEMS, false, {0, 32, 632, 480}, 400, true},
+        {"wrapped menu bar", "[OPTIONS]\nWinClose=0\n" + manyItems, false, {0, 32, 632, 472}, 376, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -528,12 +565,12 @@ TEST_F(FrameFlow, MainWindowGeometry)
     }
     // A second copy lets the system place it.
     RegisterOtherTask();
-    Ini("[OPTIONS]\nWinClose=0\nStartX=40\nStartY=48\n" BASE_ITEMS);
+    Ini("[OPTIONS]\nWinClose=0\nStartX=8\nStartY=48\n" BASE_ITEMS);
     Start({}, AnotherCopy);
     RECT window{};
     H().call([&] { GetWindowRect(MainWindow(), &window); });
-    EXPECT_FALSE(window.left == 40 && window.top == 48);
-    EXPECT_EQ(window.right - window.left, 608);
+    EXPECT_FALSE(window.left == 8 && window.top == 48);
+    EXPECT_EQ(window.right - window.left, 632);
 }
 
 // The status text is drawn into the control, which keeps an empty text of

@@ -199,10 +199,10 @@ TEST_F(MenusFlow, FunctionKeyLabels)
     EXPECT_FALSE(UserSettings.FunctionKeys[4].Name);
     EXPECT_EQ(UserSettings.FunctionKeys[4].RunMode, 1);
 
-    // The labels are painted beside their keys, in one column; the list's
-    // border clips what does not fit before it.
+    // The labels are painted beside their keys, in one column, each whole
+    // up to its 18 characters.
     auto editor = run.harness().find("Editor");
-    auto longName = run.harness().find("A name far too");
+    auto longName = run.harness().find("A name far too lon");
     auto last = run.harness().find("Last key");
     ASSERT_TRUE(editor && longName && last) << run.harness().text();
     EXPECT_EQ(editor->first, longName->first);
