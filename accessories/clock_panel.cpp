@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/api.h"
+#include "resources/PALVERN.H"
 #include "shell/shell_state.h"
 #include "shell/status_log.h"
 
@@ -32,11 +33,20 @@ namespace {
 // The last measured free space of the current drive.
 std::uint64_t g_diskFree = 0;
 
+// The timer was started at start-up.
+bool g_ticking = false;
+
 }  // namespace
 
-void UPDATERAM(HWND, UINT message, UINT, DWORD)
+BOOL StartClockTimer()
 {
-    if (message != WM_TIMER)
+    g_ticking = SetTimer(Shell.ClockPanel, IDT_CLOCK, 1000, UPDATERAM) != 0;
+    return g_ticking ? TRUE : FALSE;
+}
+
+void DrawClockPanel()
+{
+    if (!g_ticking)
         return;
     if (Shell.CurrentDriveFixed || Shell.DiskInfoStale) {
         dos_diskfree_t info;
@@ -59,5 +69,12 @@ void UPDATERAM(HWND, UINT message, UINT, DWORD)
         return;
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_RIGHT);
     ReleaseDC(Shell.ClockPanel, dc);
+}
+
+void UPDATERAM(HWND, UINT message, UINT, DWORD)
+{
+    if (message != WM_TIMER)
+        return;
+    DrawClockPanel();
     // FIXME: the five daily alarms are checked here once they are built.
 }

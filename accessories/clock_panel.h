@@ -25,5 +25,14 @@ std::string FormatSizeFigure(std::uint64_t bytes, std::uint64_t mbAbove);
 std::string FormatClockPanelText(const char* dateText, const char* timeText, std::uint64_t freeMemory,
                                  std::uint64_t freeDisk);
 
+// Starts the one-second timer 1 of ClockPanel; FALSE when no timer is left.
+BOOL StartClockTimer();
+
+// Measures the figures as a tick does and draws the panel at once, while the
+// timer runs (without one the figures are never shown). The main window
+// calls it when it paints, so that the panel is not blank until the next
+// tick (the panel's own paint clears what was drawn into it).
+void DrawClockPanel();
+
 // The timer procedure of the clock panel.
 void UPDATERAM(HWND window, UINT message, UINT timerId, DWORD systemTime);

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "accessories/clock_panel.h"
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "menus/execute_entry.h"
@@ -117,6 +118,12 @@ void Paint(HWND window)
         }
     }
     EndPaint(window, &paint);
+    // The clock shows with the window rather than at the next tick. The
+    // panel's own paint clears what is drawn into it, so it paints first.
+    if (Shell.ClockPanel) {
+        UpdateWindow(Shell.ClockPanel);
+        DrawClockPanel();
+    }
 }
 
 void FlashKeyLabel(HWND window, int row)

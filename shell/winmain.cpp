@@ -108,7 +108,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showComman
 
     ReadRemainingSettings(Shell.IniPath, UserSettings);
 
-    if (!SetTimer(Shell.ClockPanel, IDT_CLOCK, 1000, UPDATERAM))
+    if (!StartClockTimer())
         MessageBox(window, "Too many clocks in use, cannot monitor RAM usage.", "No Clocks!", MB_ICONEXCLAMATION);
 
     Shell.Accelerators = LoadAccelerators(instance, PALVERN_ACCELERATORS_NAME);

@@ -694,6 +694,14 @@ TEST_F(FrameFlow, ClockPanelTicks)
     Ini(kBaseIni);
     Start();
     EXPECT_EQ(Shell.CurrentDriveFixed, 1);
+    // The panel shows with the window, before the first tick, and stays
+    // when the window paints again.
+    EXPECT_TRUE(H().contains(LogDateText())) << H().text();
+    H().call([&] {
+        InvalidateRect(MainWindow(), nullptr, TRUE);
+        UpdateWindow(MainWindow());
+    });
+    EXPECT_TRUE(H().contains(LogDateText())) << H().text();
     H().advance(std::chrono::milliseconds(1000));
     const std::string date = LogDateText();
     const auto [col, row] = At(date);
