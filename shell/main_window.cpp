@@ -3,6 +3,7 @@
 #include "accessories/clock_panel.h"
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
+#include "filepanel/tagging.h"
 #include "menus/execute_entry.h"
 #include "menus/menu_config.h"
 #include "platform/api.h"
@@ -221,6 +222,21 @@ void ReleaseMouse(HWND window, int x, int y)
 
 bool KeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
+// Space and Insert tag as in a file manager: the current line's tag flips,
+// and Insert then moves the caret on to the next line, whose tag stays as it
+// is (the list box moves its caret to the line this returns).
+LRESULT ToggleTagKey(unsigned key)
+{
+    ToggleTag();
+    if (key != VK_INSERT)
+        return -2;
+    const LRESULT current = SendMessage(Shell.FileListBox, LB_GETCURSEL, 0, 0);
+    const LRESULT count = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
+    if (current == LB_ERR || current < 0 || current + 1 >= count)
+        return -2;
+    return current + 1;
+}
+
 LRESULT ListBoxKey(HWND window, WPARAM wParam, LPARAM lParam)
 {
     const unsigned key = static_cast<unsigned>(wParam);
@@ -243,6 +259,8 @@ LRESULT ListBoxKey(HWND window, WPARAM wParam, LPARAM lParam)
         // arrives with the file operations.
         return -2;
     }
+    if ((key == VK_SPACE || key == VK_INSERT) && !shift && !control)
+        return ToggleTagKey(key);
     if (key >= 'A' && key <= 'Z' && shift && control) {
         const char drive[3] = {static_cast<char>(key), ':', '\0'};
         ChangeDirectory(Shell.CurrentDirectory, drive, window);

@@ -82,6 +82,15 @@ TEST(TaggingEndToEnd, ByNameCtrlClickAndTaggedTotal) {
     tmux.sendKeys({"F1"});
     ASSERT_TRUE(tmux.waitForText("0 files tagged for")) << tmux.capture();
     tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitFor([](const std::string& s) { return s.find("Tagged Files") == std::string::npos; }))
+        << tmux.capture();
+
+    // The keys of a file manager: Home selects SUB alone, Insert untags it
+    // and moves to a.txt, Insert tags a.txt, Space tags b.txt.
+    tmux.sendKeys({"Home", "IC", "IC", "Space", "F1"});
+    ASSERT_TRUE(tmux.waitForText("2 files tagged for")) << tmux.capture();
+    EXPECT_TRUE(tmux.waitForText("30 total bytes.")) << tmux.capture();
+    tmux.sendKeys({"Enter"});
 }
 
 }  // namespace

@@ -118,6 +118,50 @@ TEST_F(TaggingFlow, ToggleFlipsTheCurrentLineOfAnyKind)
     EXPECT_EQ(Tagged(run), Names{});
 }
 
+// Space flips the current line's tag; Insert flips it and moves on to the
+// next line, leaving the tags as they are; with Ctrl or Shift the keys keep
+// the list's own meaning.
+TEST_F(TaggingFlow, SpaceAndInsertToggleTheCurrentLine)
+{
+    fs::create_directories(work / "sub");
+    File("a", 1);
+    File("b", 1);
+    File("c", 1);
+    PalvernRun run(prefix);
+    Start(run);
+    auto& h = run.harness();
+    auto caret = [&] {
+        LRESULT line = LB_ERR;
+        run.call([&] { line = SendMessage(Shell.FileListBox, LB_GETCURSEL, 0, 0); });
+        return static_cast<int>(line);
+    };
+    h.key(VK_HOME);  // the first line alone is selected: SUB
+    EXPECT_EQ(Tagged(run), Names{"SUB"});
+    h.key(VK_SPACE);
+    EXPECT_EQ(Tagged(run), Names{});
+    h.key(VK_INSERT);
+    EXPECT_EQ(Tagged(run), Names{"SUB"});
+    EXPECT_EQ(caret(), Index(run, "a"));
+    h.key(VK_INSERT);
+    h.key(VK_INSERT);
+    EXPECT_EQ(Tagged(run), (Names{"SUB", "a", "b"}));
+    EXPECT_EQ(caret(), Index(run, "c"));
+    h.key(VK_SPACE);
+    h.key(VK_SPACE);
+    h.key(VK_SPACE);
+    EXPECT_EQ(Tagged(run), (Names{"SUB", "a", "b", "c"}));
+    EXPECT_EQ(caret(), Index(run, "c"));
+    h.key(VK_INSERT);  // on c: untags it and moves on to the drive line
+    EXPECT_EQ(Tagged(run), (Names{"SUB", "a", "b"}));
+    EXPECT_EQ(caret(), Index(run, "c") + 1);
+    h.key(VK_INSERT);  // the last line: tagged, and the caret stays
+    EXPECT_EQ(caret(), Index(run, "c") + 1);
+    EXPECT_EQ(run.harness().listSelection(Shell.FileListBox).size(), 4u);
+    h.key(VK_HOME);
+    h.key(VK_SPACE, platform::ModShift);  // the list's own: the range from the anchor
+    EXPECT_EQ(Tagged(run), Names{"SUB"});
+}
+
 TEST_F(TaggingFlow, TaggedTotalCountsDirectoriesAndReadsSizeLetters)
 {
     fs::create_directories(work / "sub");
