@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <vector>
+
 #include "accessories/clock_panel.h"
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
@@ -220,6 +222,24 @@ void ReleaseMouse(HWND window, int x, int y)
         ReleaseOnPathLabel(window);
 }
 
+// The association of an extension in WIN.INI [Extensions], read whole
+// however long it is; empty when there is none.
+std::string ReadAssociation(const std::string& extension)
+{
+    std::vector<char> buffer(64);
+    for (;;) {
+        const int length =
+            GetProfileString("Extensions", extension.c_str(), "", buffer.data(), static_cast<int>(buffer.size()));
+        if (length <= 0)
+            return {};
+        // A text that filled the buffer may have been cut: read it again in
+        // a larger one.
+        if (static_cast<std::size_t>(length) < buffer.size() - 1)
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 bool KeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
 // Space and Insert tag as in a file manager: the current line's tag flips,
@@ -428,8 +448,8 @@ void OpenSelectedLine(HWND window)
     }
     if (ext.empty())
         return;
-    char association[64] = {};
-    if (GetProfileString("Extensions", ext.c_str(), "", association, sizeof association) <= 0)
+    const std::string association = ReadAssociation(ext);
+    if (association.empty())
         return;
     const std::string command = AssociationCommand(association, name);
     if (UserSettings.ShrinkOnRun)

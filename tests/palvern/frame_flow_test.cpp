@@ -354,8 +354,12 @@ TEST_F(FrameFlow, FileOpensThroughItsAssociation)
     TestPrefix::write(script, "#!/bin/sh\necho \"$@\" >> '" + log.string() + "'\n");
     fs::permissions(script, fs::perms::owner_all);
     TestPrefix::write(m_windows / "SYSTEM.INI", "[Programs]\nNOTE.EXE=" + script.string() + "\n");
-    TestPrefix::write(m_windows / "WIN.INI", "[Extensions]\ntxt=NOTE.EXE ^.txt\n");
+    // The doc association is longer than the 63 characters it was once cut to.
+    const std::string longAssociation = "NOTE.EXE --an-option-with-a-long-name --another-long-option=value ^.doc";
+    ASSERT_GT(longAssociation.size(), 63u);
+    TestPrefix::write(m_windows / "WIN.INI", "[Extensions]\ntxt=NOTE.EXE ^.txt\ndoc=" + longAssociation + "\n");
     TestPrefix::write(m_driveC / "WORK" / "readme.txt", "hello");
+    TestPrefix::write(m_driveC / "WORK" / "letter.doc", "dear");
     TestPrefix::write(m_driveC / "WORK" / "plain", "no extension");
     Ini(kBaseIni);
     StartIn("C:\\WORK");
@@ -370,6 +374,16 @@ TEST_F(FrameFlow, FileOpensThroughItsAssociation)
     H().doubleClick(col, row);
     ASSERT_TRUE(fs::exists(log)) << H().text();
     EXPECT_NE(TestPrefix::read(log).find("/WORK/readme.txt"), std::string::npos) << TestPrefix::read(log);
+    EXPECT_TRUE(m_script.seen().empty()) << m_script.seen().front().caption;
+
+    fs::remove(log);
+    SelectLine("letter.doc");
+    H().key(VK_RETURN);
+    ASSERT_TRUE(fs::exists(log)) << H().text();
+    EXPECT_NE(TestPrefix::read(log).find("--an-option-with-a-long-name --another-long-option=value "),
+              std::string::npos)
+        << TestPrefix::read(log);
+    EXPECT_NE(TestPrefix::read(log).find("/WORK/letter.doc"), std::string::npos) << TestPrefix::read(log);
     EXPECT_TRUE(m_script.seen().empty()) << m_script.seen().front().caption;
 }
 
