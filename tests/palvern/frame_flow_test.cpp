@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "menus/menu_config.h"
 #include "platform/api.h"
 #include "platform/dos/prefix.h"
 #include "platform/headless/box_script.h"
@@ -529,6 +533,68 @@ TEST_F(FrameFlow, FirstStartWritesTheDefaultSetup)
     Start();
     EXPECT_EQ(TestPrefix::read(m_windows / "palvern.ini"), kBaseIni);
     EXPECT_FALSE(H().contains("Programs"));
+}
+
+// In the default setup every entry of a menu, and every menu of the menu
+// bar, has an underlined letter of its own (only the headings have none),
+// and every program it runs is there on a base system.
+TEST_F(FrameFlow, DefaultMenusGiveEachEntryItsOwnLetterAndRunWhatIsThere)
+{
+    Start();  // without PALVERN.INI: the default setup is written and read
+    ASSERT_NE(MainWindow(), 0) << H().text();
+    std::vector<std::string> faults;
+    H().call([&] {
+        auto check = [&](HMENU menu, const std::string& where) {
+            std::map<char, std::string> taken;
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+                if (state & MF_POPUP)
+                    state &= 0xFF;  // the high byte counts the pop-up's entries
+                if (state & MF_SEPARATOR)
+                    continue;
+                char text[128] = {};
+                GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+                const std::string entry = text;
+                if (entry.empty())
+                    continue;  // the empty entry that starts a column
+                std::size_t amp = entry.find('&');
+                while (amp != std::string::npos && amp + 1 < entry.size() && entry[amp + 1] == '&')
+                    amp = entry.find('&', amp + 2);
+                if (amp == std::string::npos || amp + 1 >= entry.size()) {
+                    if (!(state & (MF_DISABLED | MF_GRAYED)))
+                        faults.push_back(where + ": \"" + entry + "\" has no letter");
+                    continue;
+                }
+                const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[amp + 1])));
+                if (taken.count(letter))
+                    faults.push_back(where + ": \"" + entry + "\" and \"" + taken[letter] + "\" share " + letter);
+                taken[letter] = entry;
+            }
+        };
+        const HMENU bar = GetMenu(MainWindow());
+        ASSERT_GT(GetMenuItemCount(bar), 5);
+        check(bar, "the menu bar");
+        for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+            char title[64] = {};
+            GetMenuString(bar, static_cast<UINT>(i), title, sizeof title, MF_BYPOSITION);
+            check(GetSubMenu(bar, i), title);
+        }
+    });
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
+
+    // Its programs come with a Debian base system (the required and important
+    // packages) or with the layer; an entry that needs more says so in its
+    // name.
+    const std::set<std::string> base = {"less", "od", "top", "df", "grep", "NOTEPAD.EXE", "WRITE.EXE", "COMMAND.COM"};
+    std::vector<MenuEntry> entries = Menus.Entries;
+    entries.insert(entries.end(), UserSettings.FunctionKeys.begin(), UserSettings.FunctionKeys.end());
+    for (const MenuEntry& entry : entries) {
+        if (entry.ExePath && !base.count(*entry.ExePath)) {
+            EXPECT_NE(entry.Name.value_or("").find("(needs "), std::string::npos)
+                << entry.Name.value_or("") << " runs " << *entry.ExePath;
+        }
+    }
 }
 
 // The window's size and place: StartX/StartY or centred for a first copy,
