@@ -2,6 +2,7 @@
 // document every keyword a user can write in a command's fifth field.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "platform/help/help_file.h"
@@ -44,6 +45,24 @@ TEST(Manual, ReadsAsAHelpFileAndDocumentsEveryKeyword)
                 described = true;
         }
         EXPECT_TRUE(described) << keyword << " is not in the manual's keyword table";
+    }
+}
+
+// The manual names menu and button texts as the reader sees them, without
+// the "&" that marks their letter in a menu's definition; only the lines of
+// PALVERN.INI it shows as examples hold one.
+TEST(Manual, ShowsMenuTextsWithoutTheirLetterMark)
+{
+    ParseResult result = platform::help::loadHelpFile(ManualPath);
+    ASSERT_TRUE(std::holds_alternative<HelpFile>(result));
+    for (const auto& topic : std::get<HelpFile>(result).topics) {
+        for (const std::string& line : topic.lines) {
+            const bool iniExample = line.find('{') != std::string::npos || line.find("ITEM ") != std::string::npos;
+            for (std::size_t at = line.find('&'); at != std::string::npos; at = line.find('&', at + 1)) {
+                const bool marksLetter = at + 1 < line.size() && std::isalnum(static_cast<unsigned char>(line[at + 1]));
+                EXPECT_FALSE(marksLetter && !iniExample) << topic.name << ": " << line;
+            }
+        }
     }
 }
 
