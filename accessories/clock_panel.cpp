@@ -36,18 +36,9 @@ std::uint64_t g_diskFree = 0;
 // The timer was started at start-up.
 bool g_ticking = false;
 
-}  // namespace
-
-BOOL StartClockTimer()
+// Measures the figures and draws them into the panel.
+void RefreshPanel()
 {
-    g_ticking = SetTimer(Shell.ClockPanel, IDT_CLOCK, 1000, UPDATERAM) != 0;
-    return g_ticking ? TRUE : FALSE;
-}
-
-void DrawClockPanel()
-{
-    if (!g_ticking)
-        return;
     if (Shell.CurrentDriveFixed || Shell.DiskInfoStale) {
         dos_diskfree_t info;
         g_diskFree = dos_getdiskfree(0, &info) == 0 ? info.avail_bytes : 0;
@@ -71,10 +62,24 @@ void DrawClockPanel()
     ReleaseDC(Shell.ClockPanel, dc);
 }
 
+}  // namespace
+
+BOOL StartClockTimer()
+{
+    g_ticking = SetTimer(Shell.ClockPanel, IDT_CLOCK, 1000, UPDATERAM) != 0;
+    return g_ticking ? TRUE : FALSE;
+}
+
+void DrawClockPanel()
+{
+    if (g_ticking)
+        RefreshPanel();
+}
+
 void UPDATERAM(HWND, UINT message, UINT, DWORD)
 {
     if (message != WM_TIMER)
         return;
-    DrawClockPanel();
+    RefreshPanel();
     // FIXME: the five daily alarms are checked here once they are built.
 }
