@@ -14,6 +14,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/launcher.h"
 #include "platform/kernel/tasks.h"
+#include "platform/kernel/visible_text.h"
 #include "platform/user/front_end.h"
 
 namespace platform {
@@ -113,13 +114,16 @@ void leaveTerminal() {
 
 [[noreturn]] void restartShell() {
     std::string shell = kernel::systemSetting("boot", "shell", "PALVERN.EXE");
-    kernel::CommandPlan plan = kernel::planCommand(shell);
+    // The shell is looked for where the session's own programs are, never
+    // in the directory the session happened to be in.
+    kernel::CommandPlan plan = kernel::planCommand(CommandText(shell), kernel::ProgramSearch::Session);
     leaveTerminal();
     if (plan.error || plan.argv.empty()) {
-        std::fprintf(stderr, "The session has ended, but its shell %s was not found.\n", shell.c_str());
+        std::fprintf(stderr, "The session has ended, but its shell %s was not found.\n",
+                     kernel::visibleText(shell).c_str());
         std::exit(1);
     }
-    replaceCaller(plan.argv, shell);
+    replaceCaller(plan.argv, kernel::visibleText(shell));
 }
 
 [[noreturn]] void reboot() {
