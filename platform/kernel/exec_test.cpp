@@ -349,6 +349,14 @@ TEST_F(WinExecTest, HiddenAndMinimizedProgramsRunDetachedWithTheirOutputInTheSes
     }));
 }
 
+TEST_F(WinExecTest, TheSessionLogNamesAProgramWithItsControlsEscaped) {
+    EXPECT_GE(WinExec("RECORD.EXE \x1b]2;retitled\x07", 0), 33u);
+    ASSERT_TRUE(waitFor([&] { return readFile(sessionLogPath()).find("recorder-output") != std::string::npos; }));
+    std::string log = readFile(sessionLogPath());
+    EXPECT_NE(log.find("RECORD.EXE \\x1B]2;retitled\\x07"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+}
+
 TEST_F(WinExecTest, HostProgramsAreFoundByTheirDosNames) {
     writeSystemIni("[Programs]\nVIEW.EXE=" + (windows() / "RECORD.EXE").string() + " --from-setting\n");
     ::setenv("VISUAL", (windows() / "RECORD.EXE").string().c_str(), 1);
@@ -416,6 +424,16 @@ TEST_F(WinExecTmuxTest, ShowCodesOpenSelectedOrBackgroundWindows) {
         writeFile(release, "");
         ASSERT_TRUE(waitFor([&] { return m_server->windows().size() == before; })) << "window stays after success";
     }
+}
+
+TEST_F(WinExecTmuxTest, AnotherUsersTmuxSocketIsNeverUsed) {
+    const std::string socket = (m_root / "tmux.sock").string();
+    EXPECT_TRUE(runTmux(socket, {"display-message", "-p", "x"}));
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving the socket to another user needs root";
+    ASSERT_EQ(::chown(socket.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(runTmux(socket, {"display-message", "-p", "x"}));
+    ASSERT_EQ(::chown(socket.c_str(), 0, 0), 0);
 }
 
 TEST_F(WinExecTmuxTest, ADirectoryNameIsNeverReadAsATmuxFormat) {
