@@ -407,6 +407,9 @@ TmuxSession currentTmuxSession() {
         auto second = value.find(',', first + 1);
         if (second != std::string::npos)
             session.sessionId = value.substr(second + 1);
+        // The id becomes part of a tmux target: only the number tmux gave.
+        if (session.sessionId.find_first_not_of("0123456789") != std::string::npos)
+            session.sessionId.clear();
     }
     return session;
 }
