@@ -98,6 +98,13 @@ public:
     // Text the program inserted.
     void inserted(CommandSpanKind kind, std::size_t begin, std::size_t end) {
         std::string_view text = m_text.substr(begin, end - begin);
+        // A backslash of the owner's just before would take the first
+        // character of the insertion away from its quoting; sh drops a
+        // backslash and a line feed together, so the two cancel out.
+        if (m_escaped) {
+            m_line += '\n';
+            m_escaped = false;
+        }
         std::size_t i = 0;
         while (i < text.size()) {
             if (isBlank(text[i])) {

@@ -154,6 +154,9 @@ TEST_F(WinExecTest, InsertedTextReachesTheShellAsArgumentsThatRunNothing) {
         {lineOf({{Own, "C:\\COMMAND.COM /c RECORD.EXE \""}, {Words, hostile}, {Own, "\" '"}, {Words, hostile},
                  {Own, "'"}}),
          {hostile, hostile}},
+        // Nor can a backslash of the owner's take its quotes away.
+        {lineOf({{Own, "C:\\COMMAND.COM /c RECORD.EXE \\"}, {Words, "x'; touch PWNED; '"}}),
+         {"x';", "touch", "PWNED;", "'"}},
         // A name becomes its host path, next to the owner's text too.
         {lineOf({{Own, "C:\\COMMAND.COM /c RECORD.EXE "}, {Name, alias + " A.TXT"}, {Own, " -f"}, {Name, "a.txt"}}),
          {host("Quarterly Report.text"), host("a.txt"), "-f" + host("a.txt")}},

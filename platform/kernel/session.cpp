@@ -136,7 +136,7 @@ void leaveTerminal() {
                      "To set one, add a line such as\n"
                      "    Reboot=systemctl reboot\n"
                      "to the [Session] section of %s\\SYSTEM.INI (%s).\n",
-                     kernel::windowsDirectoryDos().c_str(), file.c_str());
+                     kernel::visibleText(kernel::windowsDirectoryDos()).c_str(), kernel::visibleText(file).c_str());
         std::exit(0);
     }
     // The reboot command is the user's own setting: the shell runs it as
