@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
@@ -37,7 +38,9 @@ void leaveSession() {
 // close it under the caller.
 std::string ownTmuxWindow(const kernel::TmuxSession& tmux) {
     const char* pane = std::getenv("TMUX_PANE");
-    if (tmux.socket.empty() || !pane || !*pane)
+    // tmux names a pane "%" and a number; nothing else is handed on.
+    if (tmux.socket.empty() || !pane || pane[0] != '%' || !pane[1] ||
+        std::string_view(pane + 1).find_first_not_of("0123456789") != std::string_view::npos)
         return {};
     auto window = kernel::runTmux(tmux.socket, {"display-message", "-p", "-t", pane, "#{window_id}"});
     if (!window)
