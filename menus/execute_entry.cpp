@@ -130,10 +130,6 @@ CommandText ThroughInterpreter(const CommandText& line)
 
 std::string ProgramWord(const std::string& line) { return UpperText(line.substr(0, line.find(' '))); }
 
-}  // namespace
-
-namespace {
-
 std::size_t CutLength(const std::string& line, std::size_t limit)
 {
     if (line.size() <= limit)
