@@ -136,9 +136,11 @@ std::optional<TaskEntry> TaskRegistry::read(const fs::path& file) const {
 
 std::vector<TaskEntry> TaskRegistry::liveEntries() {
     std::vector<TaskEntry> entries;
-    // A registry that is not this user's private directory is no registry
-    // of this session.
-    if (!makePrivateDirectory(m_directory))
+    // A registry that is not this user's own directory is no registry of
+    // this session.
+    struct stat directory {};
+    if (::lstat(m_directory.c_str(), &directory) != 0 || !S_ISDIR(directory.st_mode) ||
+        directory.st_uid != ::geteuid())
         return entries;
     std::error_code ec;
     for (fs::directory_iterator it(m_directory, ec), end; !ec && it != end; it.increment(ec)) {
