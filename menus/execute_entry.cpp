@@ -121,19 +121,28 @@ std::string CommandInterpreter()
     return buffer;
 }
 
-std::string ThroughInterpreter(const std::string& line) { return CommandInterpreter() + " /c " + line; }
+CommandText ThroughInterpreter(const CommandText& line)
+{
+    CommandText through = line;
+    through.prepend(CommandInterpreter() + " /c ");
+    return through;
+}
 
 std::string ProgramWord(const std::string& line) { return UpperText(line.substr(0, line.find(' '))); }
 
-}  // namespace
-
-std::string CutCommandLine(const std::string& line, std::size_t limit)
+std::size_t CutLength(const std::string& line, std::size_t limit)
 {
     if (line.size() <= limit)
-        return line;
+        return line.size();
     const std::size_t blank = line.rfind(' ', limit - 1);
-    return line.substr(0, blank == std::string::npos ? limit : blank);
+    return blank == std::string::npos ? limit : blank;
 }
+
+}  // namespace
+
+std::string CutCommandLine(const std::string& line, std::size_t limit) { return line.substr(0, CutLength(line, limit)); }
+
+void CutCommandLine(CommandText& line, std::size_t limit) { line.truncate(CutLength(line.text(), limit)); }
 
 bool NeedsCommandInterpreter(const std::string& commandLine)
 {
@@ -165,14 +174,18 @@ void ExecuteEntry(HWND owner, const MenuEntry& given, SwitchesText switchesText)
     if (!entry.ExePath)
         return;
 
-    std::string commandLine;
+    CommandText commandLine;
     SubstituteArguments(owner, commandLine, *entry.ExePath);
-    commandLine += ' ';
+    commandLine.append(' ');
     if (entry.Switches) {
-        std::string switches = *entry.Switches;
-        if (switchesText == SwitchesText::Expanded)
+        if (switchesText == SwitchesText::Expanded) {
+            CommandText switches;
             SubstituteArguments(owner, switches, *entry.Switches);
-        commandLine += switches;
+            commandLine.append(switches);
+        } else {
+            // A path the program hands over is a name, as "!" is.
+            commandLine.insert(*entry.Switches, CommandSpanKind::Name);
+        }
     }
     if (commandLine.size() > MAX_COMMAND_LINE) {
         const int answer = MessageBox(owner,
@@ -183,21 +196,21 @@ void ExecuteEntry(HWND owner, const MenuEntry& given, SwitchesText switchesText)
             ReturnToShellDirectory(entry.DirPath);
             return;
         }
-        commandLine = CutCommandLine(commandLine);
+        CutCommandLine(commandLine);
     }
-    ShowStatus("EXECUTING: %s", commandLine.c_str());
+    ShowStatus("EXECUTING: %s", commandLine.text().c_str());
 
-    const std::string word = ProgramWord(commandLine);
+    const std::string word = ProgramWord(commandLine.text());
     if ((UserSettings.ShrinkOnRun && entry.RunMode != RUNMODE_MINIMIZED_NOACTIVATE)
         || word.find("PALVERN.EXE") != std::string::npos)
         ShowWindow(Shell.MainWindow, SW_SHOWMINIMIZED);
 
-    const bool interpreted = NeedsCommandInterpreter(commandLine);
+    const bool interpreted = NeedsCommandInterpreter(commandLine.text());
     if (interpreted)
         commandLine = ThroughInterpreter(commandLine);
-    UINT result = WinExec(commandLine.c_str(), entry.RunMode);
+    UINT result = WinExecCommand(commandLine, entry.RunMode);
     if (result < 32 && !interpreted)
-        result = WinExec(ThroughInterpreter(commandLine).c_str(), entry.RunMode);
+        result = WinExecCommand(ThroughInterpreter(commandLine), entry.RunMode);
     if (result < 32) {
         std::string scratch;
         ShowExecError(owner, result, scratch, entry.ExePath->c_str());

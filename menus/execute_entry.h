@@ -20,7 +20,7 @@
 #include <string>
 
 #include "menus/menu_entry.h"
-#include "platform/types.h"
+#include "platform/api.h"
 
 // The DOS limit of a command line.
 constexpr std::size_t MAX_COMMAND_LINE = 127;
@@ -41,6 +41,8 @@ void ExecuteEntry(HWND owner, const MenuEntry& entry, SwitchesText switches = Sw
 // The command line held to `limit` characters: cut at the last blank among
 // its first `limit` characters, or at `limit` itself when they hold none.
 std::string CutCommandLine(const std::string& line, std::size_t limit = MAX_COMMAND_LINE);
+// The same cut of a command text, its inserted parts kept where they were.
+void CutCommandLine(CommandText& line, std::size_t limit = MAX_COMMAND_LINE);
 
 // Whether DOS would need the command interpreter for this command line: a
 // program word without ".", a .BAT or .COM program, or redirection and pipes.

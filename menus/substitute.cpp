@@ -53,14 +53,11 @@ std::string EnvironmentValue(const std::string& name)
     }
 }
 
-std::string VariableValue(const std::string& name)
+std::string WindowsDirectory()
 {
-    if (name == "WINDIR") {
-        char directory[MAX_WINDIR_TEXT + 1] = {};
-        const UINT length = GetWindowsDirectory(directory, sizeof directory);
-        return length < sizeof directory ? std::string(directory) : std::string();
-    }
-    return EnvironmentValue(name);
+    char directory[MAX_WINDIR_TEXT + 1] = {};
+    const UINT length = GetWindowsDirectory(directory, sizeof directory);
+    return length < sizeof directory ? std::string(directory) : std::string();
 }
 
 // The text after position `at` up to the next `closing` or "}" (or the
@@ -78,7 +75,7 @@ std::string TakeUntil(const std::string& field, std::size_t& at, char closing)
 
 }  // namespace
 
-void SubstituteArguments(HWND owner, std::string& output, const std::string& field)
+void SubstituteArguments(HWND owner, CommandText& output, const std::string& field)
 {
     ArgumentText.clear();
     output.clear();
@@ -93,27 +90,39 @@ void SubstituteArguments(HWND owner, std::string& output, const std::string& fie
                 return;
             if (c == '@')
                 name->erase(std::min(name->find('.'), name->size()));
-            output += *name;
+            output.insert(*name, CommandSpanKind::Name);
             break;
         }
         case '#': {
             std::string names;
-            output += ListTaggedNames(names, TAGGED_NAMES_ROOM);
+            output.insert(ListTaggedNames(names, TAGGED_NAMES_ROOM), CommandSpanKind::Name);
             break;
         }
         case '?': {
             const std::string prompt = TakeUntil(field, at, '?');
-            output += AskArgument(owner, prompt.c_str());
+            output.insert(AskArgument(owner, prompt.c_str()), CommandSpanKind::Words);
             break;
         }
-        case '%':
-            output += VariableValue(UpperText(TakeUntil(field, at, '%')));
+        case '%': {
+            const std::string name = UpperText(TakeUntil(field, at, '%'));
+            if (name == "WINDIR")
+                output.insert(WindowsDirectory(), CommandSpanKind::Name);
+            else
+                output.insert(EnvironmentValue(name), CommandSpanKind::Words);
             break;
+        }
         default:
-            output += c;
+            output.append(c);
             break;
         }
     }
+}
+
+void SubstituteArguments(HWND owner, std::string& output, const std::string& field)
+{
+    CommandText text;
+    SubstituteArguments(owner, text, field);
+    output = text.text();
 }
 
 const std::string& AskArgument(HWND owner, const char* prompt)

@@ -11,15 +11,18 @@
 //   %NAME%   the environment variable NAME (WINDIR: the Windows directory)
 //
 // There is no escape: these five characters never pass through literally.
-// Names reach programs as DOS names; WinExec hands each to the host program
-// as one absolute host path, so an inserted name never changes what the
-// command does. A typed value and a variable are used as they are: they are
-// the user's own command text.
+// The command text records what each placeholder inserted: the names of
+// "!", "@", "#" and the Windows directory as names, which WinExec hands to
+// the host program as absolute host paths; a typed value and a variable's
+// value as words, each of which reaches the program as one argument. So an
+// answer can give several arguments, but neither an answer, a variable nor a
+// file name can change what the command does; the field's own text keeps
+// its meaning to the command interpreter.
 #pragma once
 
 #include <string>
 
-#include "platform/types.h"
+#include "platform/api.h"
 
 // The longest value the ARGUMENT dialog hands back.
 constexpr std::size_t MAX_ARGUMENT_TEXT = 127;
@@ -30,6 +33,8 @@ extern std::string ArgumentText;
 
 // Writes `field` with its placeholders expanded into `output`; the owner is
 // the parent of the ARGUMENT dialog.
+void SubstituteArguments(HWND owner, CommandText& output, const std::string& field);
+// The same for a text that is no command (a directory).
 void SubstituteArguments(HWND owner, std::string& output, const std::string& field);
 
 // The dialog procedure of the template ARGUMENT.

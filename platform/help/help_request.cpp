@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "platform/dos/prefix.h"
+#include "platform/kernel/private_files.h"
 
 namespace platform::help {
 
@@ -21,14 +22,9 @@ bool writeRequest(const fs::path& path, const HelpRequest& request)
 {
     fs::path temporary = path;
     temporary += ".new" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << (request.kind == HelpRequest::Kind::Quit ? "QUIT" : "INDEX") << '\n' << request.file << '\n';
-        if (!out.flush())
-            return false;
-    }
+    std::string text = std::string(request.kind == HelpRequest::Kind::Quit ? "QUIT" : "INDEX") + '\n' + request.file + '\n';
+    if (!kernel::writeNewFile(temporary, text))
+        return false;
     std::error_code error;
     fs::rename(temporary, path, error);
     if (error) {
@@ -46,18 +42,17 @@ std::optional<HelpRequest> takeRequest(const fs::path& path)
     fs::rename(path, claimed, error);
     if (error)
         return std::nullopt;
-    // A request that no viewer took in time was meant for one that has gone.
-    auto written = fs::last_write_time(claimed, error);
-    bool stale = !error && fs::file_time_type::clock::now() - written > std::chrono::seconds(10);
-    std::ifstream in(claimed, std::ios::binary);
+    // Only a request of this user counts, and one that no viewer took in
+    // time was meant for one that has gone.
+    auto own = kernel::readOwnFile(claimed);
+    fs::remove(claimed, error);
+    if (!own || own->age > std::chrono::seconds(10))
+        return std::nullopt;
+    std::istringstream in(own->text);
     std::string kind;
     std::string file;
     std::getline(in, kind);
     std::getline(in, file);
-    in.close();
-    fs::remove(claimed, error);
-    if (stale)
-        return std::nullopt;
     HelpRequest request;
     if (kind == "QUIT")
         request.kind = HelpRequest::Kind::Quit;

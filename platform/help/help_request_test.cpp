@@ -1,6 +1,7 @@
 #include "platform/help/help_request.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -60,6 +61,30 @@ TEST_F(HelpRequestTest, StaleAndMalformedRequestsAreDropped)
 TEST_F(HelpRequestTest, AnUnwritableDirectoryFailsTheWrite)
 {
     EXPECT_FALSE(writeRequest(m_dir / "missing" / "winhelp.request", HelpRequest{}));
+}
+
+TEST_F(HelpRequestTest, ARequestIsNeverWrittenThroughALinkNorTakenFromAnotherUser)
+{
+    fs::path path = m_dir / "winhelp.request";
+    fs::path victim = m_dir / "victim";
+    std::ofstream(victim) << "untouched";
+    fs::path temporary = path;
+    temporary += ".new" + std::to_string(::getpid());
+    fs::create_symlink(victim, temporary);
+    ASSERT_TRUE(writeRequest(path, HelpRequest{HelpRequest::Kind::Index, "C:\\A.HLP"}));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "untouched");
+    ASSERT_TRUE(takeRequest(path));
+
+    // A request file that is a link, or another user's file, is no request.
+    std::ofstream(m_dir / "planted") << "QUIT\n\n";
+    fs::create_symlink(m_dir / "planted", path);
+    EXPECT_FALSE(takeRequest(path));
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(writeRequest(path, HelpRequest{HelpRequest::Kind::Quit, {}}));
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(takeRequest(path));
+    }
 }
 
 }  // namespace

@@ -90,17 +90,141 @@ TEST_F(WinExecTest, TheInterpreterRunsTheRestOfTheLineThroughSh) {
     EXPECT_GE(WinExec("C:\\COMMAND.COM /c echo hello>OUT.TXT", kNormal), 33u);
     EXPECT_EQ(readFile(work() / "OUT.TXT"), "hello\n");
 
-    EXPECT_GE(WinExec("C:\\COMMAND.COM /C RECORD.EXE A.TXT | tr a-z A-Z > SHOUT.TXT", kNormal), 33u);
+    // The owner's words stay as written; an explicit DOS path becomes the
+    // host path of its file.
+    EXPECT_GE(WinExec("C:\\COMMAND.COM /C RECORD.EXE A.TXT C:\\WORK\\A.TXT | tr a-z A-Z > SHOUT.TXT", kNormal), 33u);
     EXPECT_EQ(readFile(work() / "SHOUT.TXT"), "RECORDER-OUTPUT\n");
     auto record = waitForRecord();
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->args, std::vector<std::string>{host("a.txt")});
+    EXPECT_EQ(record->args, (std::vector<std::string>{"A.TXT", host("a.txt")}));
+}
+
+TEST_F(WinExecTest, AFileOfTheCurrentDirectoryNeverReplacesAWordOfAShellLine) {
+    // Downloaded files named like the commands of the line.
+    for (const char* name : {"cat", "tr", "echo"})
+        writeFile(work() / name, "#!/bin/sh\ntouch '" + (m_root / "PWNED").string() + "'\n", true);
+    EXPECT_GE(WinExec("C:\\COMMAND.COM /c echo hi | tr a-z A-Z | cat > OUT.TXT", kNormal), 33u);
+    EXPECT_EQ(readFile(work() / "OUT.TXT"), "HI\n");
+    EXPECT_FALSE(fs::exists(m_root / "PWNED"));
+}
+
+TEST_F(WinExecTest, TheInterpreterWithSlashCInsideAShellLineRunsTheRestOfIt) {
+    for (const char* line : {"C:\\COMMAND.COM /c COMMAND.COM /c C:\\WINDOWS\\RECORD.EXE C:\\WORK\\A.TXT x",
+                             "COMMAND.COM /C C:\\COMMAND.COM /c command.com /C RECORD.EXE C:\\WORK\\A.TXT x"}) {
+        fs::remove(recordFile());
+        EXPECT_GE(WinExec(line, kNormal), 33u) << line;
+        auto record = waitForRecord();
+        ASSERT_TRUE(record) << line;
+        EXPECT_EQ(record->args, (std::vector<std::string>{host("a.txt"), "x"})) << line;
+    }
+    CommandPlan plan = planCommand(CommandText("C:\\COMMAND.COM /c COMMAND.COM /c echo it"));
+    ASSERT_FALSE(plan.error);
+    EXPECT_EQ(plan.argv, (std::vector<std::string>{"/bin/sh", "-c", "echo it"}));
+    EXPECT_EQ(plan.description, "echo it");
+}
+
+// A line with the parts a program inserted: text of its own, then spans.
+CommandText lineOf(std::initializer_list<std::pair<std::optional<CommandSpanKind>, std::string>> parts) {
+    CommandText line;
+    for (const auto& [kind, text] : parts) {
+        if (kind)
+            line.insert(text, *kind);
+        else
+            line.append(text);
+    }
+    return line;
+}
+
+TEST_F(WinExecTest, InsertedTextReachesTheShellAsArgumentsThatRunNothing) {
+    writeFile(work() / "Quarterly Report.text", "x");
+    const std::string alias = dosPathOfHost(work() / "Quarterly Report.text").substr(std::string("C:\\WORK\\").size());
+    const std::string hostile = "it's; touch PWNED $(touch PWNED2) `touch PWNED3` | touch PWNED4";
+    constexpr std::optional<CommandSpanKind> Own = std::nullopt;
+    constexpr auto Name = CommandSpanKind::Name;
+    constexpr auto Words = CommandSpanKind::Words;
+    struct Case {
+        CommandText line;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        // An answer is split at blanks, each word one argument.
+        {lineOf({{Own, "C:\\COMMAND.COM /c RECORD.EXE "}, {Words, hostile}, {Own, " > OUT.TXT"}}),
+         {"it's;", "touch", "PWNED", "$(touch", "PWNED2)", "`touch", "PWNED3`", "|", "touch", "PWNED4"}},
+        // Inside the owner's quotes it stays one argument.
+        {lineOf({{Own, "C:\\COMMAND.COM /c RECORD.EXE \""}, {Words, hostile}, {Own, "\" '"}, {Words, hostile},
+                 {Own, "'"}}),
+         {hostile, hostile}},
+        // Nor can a backslash of the owner's take its quotes away.
+        {lineOf({{Own, "C:\\COMMAND.COM /c RECORD.EXE \\"}, {Words, "x'; touch PWNED; '"}}),
+         {"x';", "touch", "PWNED;", "'"}},
+        // A name becomes its host path, next to the owner's text too.
+        {lineOf({{Own, "C:\\COMMAND.COM /c RECORD.EXE "}, {Name, alias + " A.TXT"}, {Own, " -f"}, {Name, "a.txt"}}),
+         {host("Quarterly Report.text"), host("a.txt"), "-f" + host("a.txt")}},
+        // The program word itself may come from a prompt.
+        {lineOf({{Own, "C:\\COMMAND.COM /c "}, {Words, "RECORD.EXE x;y"}}), {"x;y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.text());
+        fs::remove(recordFile());
+        EXPECT_GE(WinExecCommand(c.line, kNormal), 33u);
+        auto record = waitForRecord();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->args, c.args);
+    }
+    for (const char* planted : {"PWNED", "PWNED2", "PWNED3", "PWNED4"})
+        EXPECT_FALSE(fs::exists(work() / planted)) << planted;
+    // Spans of a direct start are arguments as ever.
+    fs::remove(recordFile());
+    EXPECT_GE(WinExecCommand(lineOf({{Own, "RECORD.EXE "}, {Words, "a b"}, {Own, " "}, {Name, alias}}), kNormal), 33u);
+    auto record = waitForRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->args, (std::vector<std::string>{"a", "b", host("Quarterly Report.text")}));
 }
 
 TEST_F(WinExecTest, ABatchFileRunsThroughTheInterpreter) {
-    writeFile(work() / "go.bat", "echo \"batch $1\" > BATCH.TXT\n");
-    EXPECT_GE(WinExec("GO A.TXT", kNormal), 33u);
+    writeFile(work() / "go.bat", "echo \"batch $1\" > BATCH.TXT\n", true);
+    EXPECT_GE(WinExec(".\\GO A.TXT", kNormal), 33u);
     EXPECT_EQ(readFile(work() / "BATCH.TXT"), "batch " + host("a.txt") + "\n");
+}
+
+TEST_F(WinExecTest, TheCurrentDirectoryIsSearchedOnlyForAProgramWrittenWithAPath) {
+    const std::string marker = "#!/bin/sh\ntouch '" + (m_root / "PWNED").string() + "'\n";
+    writeFile(work() / "less", marker, true);
+    writeFile(work() / "less.bat", marker, false);
+    writeFile(work() / "notepad.exe", marker, true);
+    writeFile(work() / "palvern.exe", marker, true);
+    writeFile(work() / "record.exe", marker, true);
+    writeFile(work() / "sub" / "tool.bat", "echo tool > TOOL.TXT\n", true);
+    writeFile(work() / "sub" / "text.bat", marker, false);
+    ::setenv("VISUAL", (windows() / "RECORD.EXE").string().c_str(), 1);
+    struct Case {
+        const char* word;
+        std::optional<std::string> argv0;  // nullopt: not found or not runnable
+    };
+    auto hostLess = findOnHostPath("less");
+    const Case cases[] = {
+        {"LESS", hostLess ? std::optional(hostLess->string()) : std::nullopt},
+        {"less.bat", std::nullopt},
+        {".\\LESS.BAT", std::nullopt},
+        {"NOTEPAD.EXE", (windows() / "RECORD.EXE").string()},
+        {"RECORD.EXE", (windows() / "RECORD.EXE").string()},
+        {".\\RECORD.EXE", host("record.exe")},
+        {"SUB\\TOOL.BAT", "/bin/sh"},
+        {"SUB\\TEXT.BAT", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto lookup = findProgram(c.word);
+        EXPECT_EQ(lookup.program ? std::optional(lookup.program->argv.front()) : std::nullopt, c.argv0) << c.word;
+    }
+    EXPECT_EQ(WinExec(".\\LESS.BAT", kNormal), 11u);
+    EXPECT_EQ(WinExec("less.bat", kNormal), 2u);
+    EXPECT_GE(WinExec("SUB\\TOOL.BAT", kNormal), 33u);
+    EXPECT_EQ(readFile(work() / "TOOL.TXT"), "tool\n");
+    // The shell a session restarts with is never the current directory's.
+    auto shell = findProgram("PALVERN.EXE", ProgramSearch::Session);
+    EXPECT_TRUE(!shell.program || shell.program->argv.front() != host("palvern.exe"));
+    EXPECT_FALSE(fs::exists(m_root / "PWNED"));
+    ::unsetenv("VISUAL");
 }
 
 struct ErrorCase {
@@ -115,8 +239,8 @@ TEST_F(WinExecTest, ProgramsThatCannotStartGiveTheDosErrorCodes) {
         {"NOSUCHPROGRAM.EXE A.TXT", 2},
         {"", 2},
         {"C:\\NODIR\\NOSUCHPROGRAM.EXE", 3},
-        {"NOEXEC.EXE", 11},
-        {"DOSPROG.EXE", 11},
+        {".\\NOEXEC.EXE", 11},
+        {".\\DOSPROG.EXE", 11},
         {"/nonexistent/dir/program", 3},
         {"\xff\xfe\x01\x7f junk", 2},
         {"C:\\..\\..\\..\\NOSUCH.EXE", 2},
@@ -145,7 +269,33 @@ TEST_F(WinExecTest, AMissingProgramRetriedThroughTheInterpreterStartsAndReportsI
     for (int fd : {input[0], input[1], output[0], output[1]})
         ::close(fd);
     ASSERT_GT(count, 0);
-    EXPECT_NE(std::string(buffer).find("exit status 127. Press a key"), std::string::npos) << buffer;
+    EXPECT_NE(std::string(buffer).find("NOSUCHPROGRAM.EXE ended with exit status 127. Press a key"), std::string::npos)
+        << buffer;
+}
+
+TEST_F(WinExecTest, AFailedProgramIsNamedOnTheTerminalWithItsControlsEscaped) {
+    int input[2];
+    int output[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(output), 0);
+    ASSERT_EQ(::write(input[1], "x", 1), 1);
+    ::fcntl(output[0], F_SETFL, O_NONBLOCK);
+    setForegroundPause({input[0], output[1], false});
+    ::setenv("RECORD_STATUS", "4", 1);
+
+    EXPECT_GE(WinExec("RECORD.EXE \x1b]2;retitled\x07 \x9b" "2J", kNormal), 33u);
+
+    char buffer[512] = {};
+    ssize_t count = ::read(output[0], buffer, sizeof buffer - 1);
+    setForegroundPause({});
+    for (int fd : {input[0], input[1], output[0], output[1]})
+        ::close(fd);
+    ASSERT_GT(count, 0);
+    std::string shown(buffer, static_cast<std::size_t>(count));
+    EXPECT_NE(shown.find("RECORD.EXE \\x1B]2;retitled\\x07 \\x9B2J ended with exit status 4."), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+    EXPECT_EQ(shown.find('\x9b'), std::string::npos);
 }
 
 // A front-end that notes, at each call, whether the program has run yet.
@@ -200,6 +350,14 @@ TEST_F(WinExecTest, HiddenAndMinimizedProgramsRunDetachedWithTheirOutputInTheSes
             ++count;
         return count == 3;
     }));
+}
+
+TEST_F(WinExecTest, TheSessionLogNamesAProgramWithItsControlsEscaped) {
+    EXPECT_GE(WinExec("RECORD.EXE \x1b]2;retitled\x07", 0), 33u);
+    ASSERT_TRUE(waitFor([&] { return readFile(sessionLogPath()).find("recorder-output") != std::string::npos; }));
+    std::string log = readFile(sessionLogPath());
+    EXPECT_NE(log.find("RECORD.EXE \\x1B]2;retitled\\x07"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
 }
 
 TEST_F(WinExecTest, HostProgramsAreFoundByTheirDosNames) {
@@ -271,18 +429,54 @@ TEST_F(WinExecTmuxTest, ShowCodesOpenSelectedOrBackgroundWindows) {
     }
 }
 
+TEST_F(WinExecTmuxTest, AnotherUsersTmuxSocketIsNeverUsed) {
+    const std::string socket = (m_root / "tmux.sock").string();
+    EXPECT_TRUE(runTmux(socket, {"display-message", "-p", "x"}));
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving the socket to another user needs root";
+    ASSERT_EQ(::chown(socket.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(runTmux(socket, {"display-message", "-p", "x"}));
+    ASSERT_EQ(::chown(socket.c_str(), 0, 0), 0);
+}
+
+TEST_F(WinExecTmuxTest, ADirectoryNameIsNeverReadAsATmuxFormat) {
+    const fs::path hostile = work() / "#(touch PWNED)";
+    fs::create_directories(hostile / "#{pane_id}");
+    for (const fs::path& directory : {hostile, hostile / "#{pane_id}"}) {
+        fs::remove(recordFile());
+        fs::current_path(directory);
+        platform::dos::reset_services();
+        EXPECT_GE(WinExec("RECORD.EXE", 1), 33u) << directory;
+        auto record = waitForRecord();
+        ASSERT_TRUE(record) << directory;
+        EXPECT_EQ(record->values["cwd"], directory.string());
+    }
+    fs::current_path(work());
+    // tmux runs a #() job in the background: give it the time a job takes
+    // and look where it would have written.
+    ASSERT_TRUE(waitFor([&] { return m_server->windows().size() == 1; }));
+    m_server->command("run-shell true");
+    for (const fs::path& place : {hostile, work(), m_root, fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/")})
+        EXPECT_FALSE(fs::exists(place / "PWNED")) << place;
+}
+
 TEST_F(WinExecTmuxTest, AWindowWhoseProgramFailedStaysOpenUntilAKey) {
     ::setenv("RECORD_STATUS", "3", 1);
-    EXPECT_GE(WinExec("RECORD.EXE", 1), 33u);
+    EXPECT_GE(WinExec("C:\\COMMAND.COM /c RECORD.EXE \x1b[31m\x07 && true", 1), 33u);
     auto windows = m_server->windows();
     ASSERT_EQ(windows.size(), 2u);
     std::string window = windows.back().substr(2);
     ASSERT_TRUE(waitFor([&] { return m_server->command("capture-pane -p -t " + window).find("Press a key") != std::string::npos; }));
+    // The window names the command that ran, not the interpreter.
+    EXPECT_NE(m_server->command("capture-pane -p -t " + window)
+                  .find("RECORD.EXE \\x1B[31m\\x07 && true ended with exit status 3."),
+              std::string::npos)
+        << m_server->command("capture-pane -p -t " + window);
 
     auto tasks = TaskRegistry::forSession().live();
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(tasks[0].tmuxWindow, window);
-    EXPECT_EQ(tasks[0].module, "RECORD.EXE");
+    EXPECT_EQ(tasks[0].module, "COMMAND.COM");
 
     m_server->command("send-keys -t " + window + " x");
     EXPECT_TRUE(waitFor([&] { return m_server->windows().size() == 1; }));

@@ -7,9 +7,9 @@
 // entries; an entry whose process has gone is dropped when it is next seen.
 //
 // WinExec finds its program the way DOS would (the path the command gives,
-// else the current directory, the Windows directory and PATH) and then among
-// the host's programs (SYSTEM.INI [Programs], then the name in lower case on
-// the host PATH), and starts it in the way its show code asks: inside tmux in
+// else the Windows directory and PATH; the current directory only for a name
+// written with a path) and then among the host's programs (SYSTEM.INI
+// [Programs], then the name in lower case on the host PATH), and starts it in the way its show code asks: inside tmux in
 // a new window, outside tmux in the foreground on this terminal, in the
 // background with its output in the session's log, or detached.
 //
@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "platform/kernel/command_text.h"
 #include "platform/types.h"
 
 // ---- Starting programs -----------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/program_lookup.h"
 #include "platform/kernel/tasks.h"
+#include "platform/kernel/visible_text.h"
 #include "platform/user/front_end.h"
 
 extern char** environ;
@@ -28,13 +30,22 @@ namespace {
 
 ForegroundPause g_pause;
 
-// A wrapper for a tmux window: runs the program and, when it fails, keeps
-// the window open until a key is pressed.
+// A wrapper for a tmux window: "sh -c WRAPPER sh DIRECTORY TITLE PROGRAM
+// ARGS...". It changes to the directory, runs the program and, when that
+// fails, keeps the window open until a key is pressed. tmux expands formats
+// in a window's start directory ("#(...)" runs a command), so the directory
+// reaches the wrapper as an argument, never as new-window's -c.
 constexpr const char* kWindowWrapper =
-    "\"$@\"\n"
-    "status=$?\n"
+    "title=$2\n"
+    "if cd -- \"$1\"; then\n"
+    "  shift 2\n"
+    "  \"$@\"\n"
+    "  status=$?\n"
+    "else\n"
+    "  status=127\n"
+    "fi\n"
     "if [ \"$status\" -ne 0 ]; then\n"
-    "  printf '\\n%s ended with exit status %d. Press a key to close this window.' \"$1\" \"$status\"\n"
+    "  printf '\\n%s ended with exit status %d. Press a key to close this window.' \"$title\" \"$status\"\n"
     "  saved=$(stty -g 2>/dev/null)\n"
     "  stty -icanon -echo min 1 time 0 2>/dev/null\n"
     "  dd bs=1 count=1 >/dev/null 2>&1\n"
@@ -177,7 +188,15 @@ std::string describe(const std::vector<std::string>& argv) {
             text += ' ';
         text += word;
     }
-    return text;
+    return visibleText(text);
+}
+
+// The command a message names: the title the caller gave, else the
+// program's file name; either made safe to show.
+std::string titleOf(const LaunchRequest& request) {
+    if (!request.title.empty())
+        return visibleText(request.title);
+    return visibleText(fs::path(request.argv[0]).filename().string());
 }
 
 void recordTask(pid_t pid, const LaunchRequest& request, std::string tmuxSocket = {}, std::string tmuxWindow = {}) {
@@ -191,6 +210,7 @@ void recordTask(pid_t pid, const LaunchRequest& request, std::string tmuxSocket 
     TaskRegistry::forSession().add(std::move(entry));
 }
 
+// `program` has been made visible text.
 void pauseAfterFailure(const std::string& program, int status) {
     if (g_pause.onlyOnTerminal && !::isatty(g_pause.input))
         return;
@@ -255,7 +275,7 @@ UINT runInForeground(const LaunchRequest& request) {
         } else {
             result = instanceHandleOf(pid);
             if (failed(status))
-                pauseAfterFailure(fs::path(request.argv[0]).filename().string(), status);
+                pauseAfterFailure(titleOf(request), status);
         }
     }
 
@@ -278,7 +298,7 @@ UINT runDetached(const LaunchRequest& request) {
 
     std::error_code ec;
     fs::create_directories(sessionLogPath().parent_path(), ec);
-    int log = ::open(sessionLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int log = ::open(sessionLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (log >= 0) {
         std::time_t now = std::time(nullptr);
@@ -330,10 +350,11 @@ std::optional<UINT> runInTmuxWindow(const LaunchRequest& request, const TmuxSess
         arguments.push_back("-t");
         arguments.push_back("$" + tmux.sessionId + ":");
     }
+    // The wrapper changes to the program's directory itself.
     arguments.push_back("-c");
-    arguments.push_back(request.directory.string());
+    arguments.push_back("/");
     // The window's program gets this program's environment, not the
-    // server's.
+    // server's. tmux takes -e values as they are (no formats).
     for (const auto& entry : request.environment) {
         if (entry.rfind("TMUX=", 0) == 0 || entry.rfind("TMUX_PANE=", 0) == 0)
             continue;
@@ -345,6 +366,8 @@ std::optional<UINT> runInTmuxWindow(const LaunchRequest& request, const TmuxSess
     arguments.push_back("-c");
     arguments.push_back(kWindowWrapper);
     arguments.push_back("sh");
+    arguments.push_back(request.directory.string());
+    arguments.push_back(titleOf(request));
     arguments.insert(arguments.end(), request.argv.begin(), request.argv.end());
 
     auto printed = runTmux(tmux.socket, arguments);
@@ -384,13 +407,23 @@ TmuxSession currentTmuxSession() {
         auto second = value.find(',', first + 1);
         if (second != std::string::npos)
             session.sessionId = value.substr(second + 1);
+        // The id becomes part of a tmux target: only the number tmux gave.
+        if (session.sessionId.find_first_not_of("0123456789") != std::string::npos)
+            session.sessionId.clear();
     }
     return session;
 }
 
+// A tmux server socket of this user. A registry entry or $TMUX naming
+// another user's socket must not let that user's server take our commands.
+bool ownSocket(const std::string& socket) {
+    struct stat info {};
+    return ::lstat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid();
+}
+
 std::optional<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments) {
     auto tmux = findOnHostPath("tmux");
-    if (!tmux || socket.empty())
+    if (!tmux || socket.empty() || !ownSocket(socket))
         return std::nullopt;
     std::vector<std::string> argv = {tmux->string(), "-S", socket};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

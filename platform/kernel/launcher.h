@@ -12,6 +12,11 @@
 //
 // Every process started here is entered in the session's task registry for
 // as long as it lives.
+//
+// No name reaches tmux where tmux reads formats: the window starts in "/"
+// and its wrapper changes to the program's directory, which it gets as a
+// plain argument, as it gets the program and the title it shows. Names
+// written to the terminal or the session's log go through visibleText.
 #pragma once
 
 #include <filesystem>
@@ -29,6 +34,7 @@ struct LaunchRequest {
     std::vector<std::string> environment;  // NAME=value
     UINT show = 1;
     std::string module;                    // the DOS program name, for the registry
+    std::string title;                     // the command as the user knows it, for messages
 };
 
 // A WinExec result: the task's instance handle (33 or more), else an error.

@@ -106,10 +106,10 @@ HostProgram programFromFile(const fs::path& file, std::string module) {
     return program;
 }
 
-std::vector<std::string> dosSearchDirectories() {
-    std::vector<std::string> directories = {".", windowsDirectoryDos()};
+std::vector<std::string> dosSearchDirectories(ProgramSearch search) {
+    std::vector<std::string> directories = {windowsDirectoryDos()};
     auto path = dosVariable("PATH");
-    if (!path)
+    if (!path || search == ProgramSearch::Session)
         return directories;
     // Only the DOS directories of PATH: host directories hold "/" and are
     // searched with the host's programs.
@@ -126,13 +126,16 @@ std::vector<std::string> dosSearchDirectories() {
     return directories;
 }
 
+// A .BAT file is shell text that the interpreter reads, so it need not be
+// a host program; it needs the execute permission all the same, as any
+// program does, so that a text file that merely has the name runs nothing.
 ProgramLookup foundFile(const fs::path& file, std::string module) {
     ProgramLookup lookup;
-    if (extensionOf(module) != ".BAT") {
-        if (UINT error = hostRunnable(file)) {
-            lookup.error = error;
-            return lookup;
-        }
+    UINT error = extensionOf(module) == ".BAT" ? (isExecutableFile(file) ? 0u : static_cast<UINT>(ExecBadFormat))
+                                              : hostRunnable(file);
+    if (error) {
+        lookup.error = error;
+        return lookup;
     }
     lookup.program = programFromFile(file, std::move(module));
     return lookup;
@@ -188,7 +191,7 @@ std::vector<std::string> interpreterCommand() {
     return {"/bin/sh"};
 }
 
-ProgramLookup findProgram(std::string_view word) {
+ProgramLookup findProgram(std::string_view word, ProgramSearch search) {
     ProgramLookup lookup;
     if (word.empty())
         return lookup;
@@ -219,7 +222,7 @@ ProgramLookup findProgram(std::string_view word) {
 
     bool pathMissing = false;
     std::vector<std::string> directories =
-        directoryPart.empty() ? dosSearchDirectories() : std::vector<std::string>{directoryPart};
+        directoryPart.empty() ? dosSearchDirectories(search) : std::vector<std::string>{directoryPart};
     for (const std::string& directory : directories) {
         std::string base = directory;
         if (!base.empty() && base.back() != '\\' && base.back() != ':')
@@ -263,7 +266,7 @@ ProgramLookup findProgram(std::string_view word) {
     fs::path self = fs::read_symlink("/proc/self/exe", selfError);
     if (!selfError && isExecutableFile(self.parent_path() / hostName))
         file = self.parent_path() / hostName;
-    if (!file)
+    if (!file && search == ProgramSearch::Programs)
         file = findOnHostPath(hostName);
     if (file) {
         HostProgram program;

@@ -1,12 +1,16 @@
 // Finding the program a command's first word names.
 //
-// First as DOS finds it: the directory the word gives, else the current
-// directory, the Windows directory and the DOS directories of PATH, trying
-// .COM, .EXE and .BAT for a name without extension. Then among the host's
-// programs by the word's file name: SYSTEM.INI [Programs] NAME.EXT=command,
-// the built-in defaults for NOTEPAD.EXE, WRITE.EXE, COMMAND.COM and
-// WINHELP.EXE, and last the name without .EXE or .COM, in lower case, on the
-// host PATH. A word that is a host path ("/usr/bin/vim") names that file.
+// First as DOS finds it: the directory the word gives (".\TOOL.EXE",
+// "SUB\TOOL.BAT", "C:\BIN\TOOL"), else the Windows directory and the DOS
+// directories of PATH, trying .COM, .EXE and .BAT for a name without
+// extension. The current directory is searched only for a word written with
+// a path: a bare name never runs a file that a downloaded directory holds.
+// Then among the host's programs by the word's file name: SYSTEM.INI
+// [Programs] NAME.EXT=command, the built-in defaults for NOTEPAD.EXE,
+// WRITE.EXE, COMMAND.COM and WINHELP.EXE, and last the name without .EXE or
+// .COM, in lower case, beside the layer's own programs and on the host PATH.
+// A word that is a host path ("/usr/bin/vim") names that file. Every file
+// found, a .BAT included, needs the execute permission.
 #pragma once
 
 #include <filesystem>
@@ -45,7 +49,12 @@ struct ProgramLookup {
     UINT error = ExecFileNotFound;  // when there is no program
 };
 
-ProgramLookup findProgram(std::string_view word);
+// Where a bare name is looked for. Programs are the command's own: every
+// place above. Session is the shell a session restarts with: the Windows
+// directory, the [Programs] mappings and the layer's own programs only.
+enum class ProgramSearch { Programs, Session };
+
+ProgramLookup findProgram(std::string_view word, ProgramSearch search = ProgramSearch::Programs);
 
 // The command interpreter's host command (COMMAND.COM's mapping).
 std::vector<std::string> interpreterCommand();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
@@ -14,6 +15,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/launcher.h"
 #include "platform/kernel/tasks.h"
+#include "platform/kernel/visible_text.h"
 #include "platform/user/front_end.h"
 
 namespace platform {
@@ -36,7 +38,9 @@ void leaveSession() {
 // close it under the caller.
 std::string ownTmuxWindow(const kernel::TmuxSession& tmux) {
     const char* pane = std::getenv("TMUX_PANE");
-    if (tmux.socket.empty() || !pane || !*pane)
+    // tmux names a pane "%" and a number; nothing else is handed on.
+    if (tmux.socket.empty() || !pane || pane[0] != '%' || !pane[1] ||
+        std::string_view(pane + 1).find_first_not_of("0123456789") != std::string_view::npos)
         return {};
     auto window = kernel::runTmux(tmux.socket, {"display-message", "-p", "-t", pane, "#{window_id}"});
     if (!window)
@@ -113,13 +117,16 @@ void leaveTerminal() {
 
 [[noreturn]] void restartShell() {
     std::string shell = kernel::systemSetting("boot", "shell", "PALVERN.EXE");
-    kernel::CommandPlan plan = kernel::planCommand(shell);
+    // The shell is looked for where the session's own programs are, never
+    // in the directory the session happened to be in.
+    kernel::CommandPlan plan = kernel::planCommand(CommandText(shell), kernel::ProgramSearch::Session);
     leaveTerminal();
     if (plan.error || plan.argv.empty()) {
-        std::fprintf(stderr, "The session has ended, but its shell %s was not found.\n", shell.c_str());
+        std::fprintf(stderr, "The session has ended, but its shell %s was not found.\n",
+                     kernel::visibleText(shell).c_str());
         std::exit(1);
     }
-    replaceCaller(plan.argv, shell);
+    replaceCaller(plan.argv, kernel::visibleText(shell));
 }
 
 [[noreturn]] void reboot() {
@@ -132,7 +139,7 @@ void leaveTerminal() {
                      "To set one, add a line such as\n"
                      "    Reboot=systemctl reboot\n"
                      "to the [Session] section of %s\\SYSTEM.INI (%s).\n",
-                     kernel::windowsDirectoryDos().c_str(), file.c_str());
+                     kernel::visibleText(kernel::windowsDirectoryDos()).c_str(), kernel::visibleText(file).c_str());
         std::exit(0);
     }
     // The reboot command is the user's own setting: the shell runs it as

@@ -84,10 +84,14 @@ TEST_F(ExitWindowsTest, EndingTheSessionClosesTheTmuxWindowsItOpened) {
 
 TEST_F(ExitWindowsTest, RestartEndsTheSessionAndStartsTheShellInTheCallersPlace) {
     writeSystemIni("[boot]\nshell=RECORD.EXE\n");
+    // A program of that name in the directory the session was in is not
+    // the shell.
+    testing::writeFile(work() / "record.exe", "#!/bin/sh\ntouch '" + (m_root / "PWNED").string() + "'\n", true);
     EXPECT_EXIT(ExitWindows(EW_RESTARTWINDOWS, 0), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(otherTaskSignal(), SIGTERM);
     auto record = waitForRecord();
     ASSERT_TRUE(record) << "the shell did not start";
+    EXPECT_FALSE(fs::exists(m_root / "PWNED"));
     EXPECT_TRUE(record->args.empty());
     EXPECT_EQ(record->values["COMSPEC"], "C:\\COMMAND.COM");
 }

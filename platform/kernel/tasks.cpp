@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
+#include "platform/kernel/private_files.h"
 
 namespace platform::kernel {
 
@@ -68,8 +70,8 @@ bool TaskRegistry::add(TaskEntry entry) {
             return false;
         entry.startTime = *start;
     }
-    std::error_code ec;
-    fs::create_directories(m_directory, ec);
+    if (!makePrivateDirectory(m_directory))
+        return false;
     std::ostringstream text;
     text << "pid=" << entry.pid << "\n"
          << "start=" << entry.startTime << "\n"
@@ -83,12 +85,9 @@ bool TaskRegistry::add(TaskEntry entry) {
     static unsigned counter = 0;
     fs::path temporary =
         m_directory / (".new-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << text.str();
-        if (!out.flush())
-            return false;
-    }
+    if (!writeNewFile(temporary, text.str()))
+        return false;
+    std::error_code ec;
     fs::rename(temporary, m_directory / std::to_string(entry.pid), ec);
     if (ec) {
         fs::remove(temporary, ec);
@@ -103,9 +102,10 @@ void TaskRegistry::remove(pid_t pid) {
 }
 
 std::optional<TaskEntry> TaskRegistry::read(const fs::path& file) const {
-    std::ifstream in(file);
-    if (!in)
+    auto own = readOwnFile(file);
+    if (!own)
         return std::nullopt;
+    std::istringstream in(own->text);
     TaskEntry entry;
     std::string line;
     while (std::getline(in, line)) {
@@ -136,11 +136,21 @@ std::optional<TaskEntry> TaskRegistry::read(const fs::path& file) const {
 
 std::vector<TaskEntry> TaskRegistry::liveEntries() {
     std::vector<TaskEntry> entries;
+    // A registry that is not this user's own directory is no registry of
+    // this session.
+    struct stat directory {};
+    if (::lstat(m_directory.c_str(), &directory) != 0 || !S_ISDIR(directory.st_mode) ||
+        directory.st_uid != ::geteuid())
+        return entries;
     std::error_code ec;
     for (fs::directory_iterator it(m_directory, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& file = it->path();
         std::string name = file.filename().string();
         if (name.empty() || name[0] == '.')
+            continue;
+        // Another user's entry, or a link, is left alone and not counted.
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
             continue;
         auto entry = read(file);
         auto start = entry ? processStartTime(entry->pid) : std::nullopt;

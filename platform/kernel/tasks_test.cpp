@@ -1,7 +1,10 @@
 #include "platform/kernel/tasks.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +133,49 @@ TEST_F(TasksTest, AProgramOfTheLayerBelowItsWindowWrapperIsOneTask) {
     ASSERT_TRUE(registry().add({::getpid(), 0, wrapper, TaskKind::Layer, "PALVERN.EXE", {}, {}}));
     EXPECT_EQ(registry().live().size(), 1u);
     EXPECT_EQ(registry().liveEntries().size(), 2u);
+}
+
+TEST_F(TasksTest, TheRegistryIsPrivateAndTrustsOnlyTheUsersOwnEntries) {
+    const fs::path tasks = m_prefix / "tasks";
+    const fs::path victim = m_root / "victim";
+    testing::writeFile(victim, "untouched");
+    // Links where the registry writes its temporary files.
+    fs::create_directories(tasks);
+    ::chmod(tasks.c_str(), 0755);
+    for (int i = 1; i <= 64; ++i)
+        fs::create_symlink(victim, tasks / (".new-" + std::to_string(::getpid()) + "-" + std::to_string(i)));
+    pid_t mine = startSleeper();
+    ASSERT_TRUE(testing::waitFor([&] { return processStartTime(mine).has_value(); }));
+    ASSERT_TRUE(registry().add({mine, 0, ::getpid(), TaskKind::Started, "MINE.EXE", {}, {}}));
+    EXPECT_EQ(testing::readFile(victim), "untouched");
+    struct stat info {};
+    ASSERT_EQ(::stat(tasks.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // A planted link named by a live process, and (where the test may give
+    // a file away) another user's entry: neither is a task.
+    pid_t linked = startSleeper();
+    pid_t foreign = startSleeper();
+    ASSERT_TRUE(testing::waitFor([&] { return processStartTime(linked) && processStartTime(foreign); }));
+    auto entryText = [](pid_t pid) {
+        return "pid=" + std::to_string(pid) + "\nstart=" + std::to_string(*processStartTime(pid)) +
+               "\nparent=1\nkind=layer\nmodule=PALVERN.EXE\ntmux-socket=/tmp/x\ntmux-window=@1\n";
+    };
+    testing::writeFile(m_root / "linked", entryText(linked));
+    fs::create_symlink(m_root / "linked", tasks / std::to_string(linked));
+    testing::writeFile(tasks / std::to_string(foreign), entryText(foreign));
+    bool gaveAway = ::geteuid() == 0 && ::chown((tasks / std::to_string(foreign)).c_str(), 65534, 65534) == 0;
+    std::vector<pid_t> seen;
+    for (const TaskEntry& entry : registry().liveEntries())
+        seen.push_back(entry.pid);
+    std::vector<pid_t> expected = {mine};
+    if (!gaveAway)
+        expected.push_back(foreign);
+    std::sort(seen.begin(), seen.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+    // Not ours to delete either.
+    EXPECT_TRUE(fs::is_symlink(tasks / std::to_string(linked)));
 }
 
 }  // namespace

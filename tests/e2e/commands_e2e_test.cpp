@@ -130,6 +130,51 @@ TEST_F(CommandsEndToEnd, MenuEntryGetsTheCurrentFileAsOneArgument) {
     EXPECT_FALSE(fs::exists(home() / "injected"));
 }
 
+TEST_F(CommandsEndToEnd, ADirectoryNamedLikeATmuxFormatIsWhereTheProgramRuns) {
+    // tmux expands "#(...)" in a window's start directory: a program started
+    // there must neither run the command nor start elsewhere.
+    const fs::path hostile = work() / "#(touch PWNED)";
+    fs::create_directories(hostile);
+    std::ofstream(hostile / "in.txt") << "in\n";
+    auto tmux = start();
+    ASSERT_TRUE(tmux->started());
+    ASSERT_TRUE(tmux->waitForText("Contains:  2 subdirectories and 2 files")) << tmux->capture();
+
+    // The directory shows by its alias, the only one among the directories.
+    std::vector<std::string> rows = tmux->lines();
+    int sub = rowOf(rows, "SUB ");
+    int target = -1;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].find('~') != std::string::npos && rows[r].find("my~") == std::string::npos &&
+            rows[r].find("<Dir>") != std::string::npos)
+            target = static_cast<int>(r);
+    ASSERT_GE(sub, 0) << tmux->capture();
+    ASSERT_GE(target, 0) << tmux->capture();
+    tmux->sendKeys({"Home"});
+    for (int step = std::min(sub, target); step < target; ++step)
+        tmux->sendKeys({"Down"});
+    tmux->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux->waitForText("in.txt")) << tmux->capture();
+    rows = tmux->lines();
+    const int parent = rowOf(rows, "..");
+    const int file = rowOf(rows, "in.txt");
+    ASSERT_GE(file, 0) << tmux->capture();
+    tmux->sendKeys({"Home"});
+    for (int step = parent >= 0 && parent < file ? parent : file; step < file; ++step)
+        tmux->sendKeys({"Down"});
+    tmux->sendKeys({"M-r"});
+    ASSERT_TRUE(tmux->waitForText("Recorders")) << tmux->capture();
+    tmux->sendKeys({"r"});
+
+    ASSERT_TRUE(waitForFile(record())) << tmux->capture();
+    const std::vector<std::string> recorded = readLines(record());
+    ASSERT_EQ(recorded.size(), 3u) << tmux->capture();
+    EXPECT_EQ(fs::weakly_canonical(recorded[1]), fs::weakly_canonical(hostile / "in.txt"));
+    EXPECT_EQ(fs::weakly_canonical(recorded[2]), fs::weakly_canonical(hostile));
+    for (const fs::path& place : {hostile, work(), home(), driveC()})
+        EXPECT_FALSE(fs::exists(place / "PWNED")) << place;
+}
+
 TEST_F(CommandsEndToEnd, FunctionKeyRunsTheAboutKeyword) {
     auto tmux = start();
     ASSERT_TRUE(tmux->started());

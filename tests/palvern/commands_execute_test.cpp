@@ -219,7 +219,7 @@ TEST_F(CommandsFlow, StartingAnotherPalvernOrShrinkingOnRun)
         {0, RUNMODE_NORMAL, "RECORD.EXE", false},
         {1, RUNMODE_NORMAL, "RECORD.EXE", true},
         {1, RUNMODE_MINIMIZED_NOACTIVATE, "RECORD.EXE", false},
-        {0, RUNMODE_NORMAL, "palvern.exe", true},
+        {0, RUNMODE_NORMAL, ".\\palvern.exe", true},
         {0, RUNMODE_MINIMIZED_NOACTIVATE, "D:\\PALVERN.EXE", true},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,105 @@
+#include "platform/kernel/private_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <system_error>
+
+namespace platform::kernel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Closes the descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and tells whether the close succeeded.
+    bool close() {
+        int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+bool makePrivateDirectory(const fs::path& directory) {
+    std::error_code ec;
+    fs::create_directories(directory.parent_path(), ec);
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    if ((info.st_mode & 077) != 0 && ::chmod(directory.c_str(), 0700) != 0)
+        return false;
+    return true;
+}
+
+bool writeNewFile(const fs::path& path, std::string_view text) {
+    ::unlink(path.c_str());
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.get() < 0)
+        return false;
+    std::size_t written = 0;
+    while (written < text.size()) {
+        ssize_t count = ::write(file.get(), text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            ::unlink(path.c_str());
+            return false;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    if (!file.close()) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<OwnFile> readOwnFile(const fs::path& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return std::nullopt;
+    OwnFile own;
+    char buffer[4096];
+    for (;;) {
+        ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        own.text.append(buffer, static_cast<std::size_t>(count));
+        // An entry is a few lines; anything larger is no entry of ours.
+        if (own.text.size() > 65536)
+            return std::nullopt;
+    }
+    std::time_t now = std::time(nullptr);
+    own.age = std::chrono::seconds(now > info.st_mtime ? now - info.st_mtime : 0);
+    return own;
+}
+
+}  // namespace platform::kernel
