@@ -500,7 +500,7 @@ TEST_F(FrameFlow, MainWindowGeometry)
     };
     const Case cases[] = {
         {"centred", "[OPTIONS]\nWinClose=0\n" BASE_ITEMS, false, {16, 32, 624, 456}, 376, false},
-        {"placed", "[OPTIONS]\nWinClose=0\nStartX=40\nStartY=48\n" BASE_ITEMS, false, {40, 48, 648, 472}, 376, false},
+        {"placed", "[OPTIONS]\nWinClose=0\nStartX=24\nStartY=48\n" BASE_ITEMS, false, {24, 48, 632, 472}, 376, false},
         {"flexible", "[OPTIONS]\nWinClose=0\nFlexSize=1\n" BASE_ITEMS, false, {16, 32, 624, 480}, 400, true},
         {"wrapped menu bar", "[OPTIONS]\nWinClose=0\n" + manyItems, false, {16, 32, 624, 472}, 376, false},
     };
