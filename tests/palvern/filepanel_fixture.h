@@ -109,7 +109,7 @@ private:
 // script. The program is stopped when the run ends.
 class PalvernRun {
 public:
-    explicit PalvernRun(DrivePrefix& prefix) : m_prefix(prefix), m_harness({100, 35})
+    explicit PalvernRun(DrivePrefix& prefix, platform::CellSize screen = {100, 35}) : m_prefix(prefix), m_harness(screen)
     {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd))
