@@ -749,7 +749,9 @@ private:
         if (!m_levels.empty()) {
             Menu* m = findMenu(m_levels.back().menu);
             int index = m ? findMnemonic(*m, ch) : -1;
-            if (index >= 0)
+            // The letter of an entry that cannot be chosen leaves the
+            // highlight where it is.
+            if (index >= 0 && !isDisabled(m->items[static_cast<std::size_t>(index)]))
                 activate(m_levels.size() - 1, index);
             else
                 MessageBeep(0);

@@ -145,7 +145,8 @@ std::vector<MenuText> menusOf(const std::string& settings) {
 
 class ScreenReachEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // Starts Palvern in a terminal of the given size and waits for its list.
+    void start(int cols = 80, int rows = 24) {
         ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
         const fs::path palvern = buildDirectory() / "palvern";
         ASSERT_TRUE(fs::exists(palvern)) << palvern;
@@ -171,8 +172,8 @@ protected:
         std::ofstream(windows / "palvern.ini") << m_settings;
 
         TmuxSession::Options options;
-        options.cols = 80;
-        options.rows = 24;
+        options.cols = cols;
+        options.rows = rows;
         options.env["PALVERN_PREFIX"] = (m_dir.path() / "prefix").string();
         options.env["HOME"] = home.string();
         options.env["COLORTERM"] = "truecolor";
@@ -201,6 +202,9 @@ bool lineEndsWith(const std::string& screen, char last) {
 }
 
 TEST_F(ScreenReachEndToEnd, PanKeysReachEveryControlOfTheMainWindow) {
+    start();
+    if (HasFatalFailure())
+        return;
     // What the main window shows, from its caption to its status line and
     // from the key column to the scroll bar: each must be seen in one of the
     // views that Alt+Shift+arrows lead to.
@@ -241,6 +245,9 @@ TEST_F(ScreenReachEndToEnd, PanKeysReachEveryControlOfTheMainWindow) {
 }
 
 TEST_F(ScreenReachEndToEnd, EveryMenuEntryIsHighlightedOnTheTerminal) {
+    start();
+    if (HasFatalFailure())
+        return;
     const std::vector<MenuText> menus = menusOf(m_settings);
     ASSERT_GE(menus.size(), 2u);
     auto highlightedEntry = [&](const MenuText& menu) -> std::string {
@@ -283,6 +290,25 @@ TEST_F(ScreenReachEndToEnd, EveryMenuEntryIsHighlightedOnTheTerminal) {
     }
     tmux().sendKeys({"Escape"});
     tmux().sendKeys({"Escape"});
+}
+
+// A terminal that shrinks under the window leaves it where it stood, past
+// the new screen's right edge: the view follows the file list there, and
+// the pan keys move away from its far side and back.
+TEST_F(ScreenReachEndToEnd, AWindowLeftPastTheEdgeOfAShrunkTerminalIsInReach) {
+    start(100, 35);
+    if (HasFatalFailure())
+        return;
+    auto farSide = [](const std::string& s) { return s.find("....A") != std::string::npos && lineEndsWith(s, '^'); };
+    ASSERT_TRUE(tmux().waitFor(farSide)) << tmux().capture();
+    tmux().resize(80, 24);
+    ASSERT_TRUE(tmux().waitFor([](const std::string& s) { return std::count(s.begin(), s.end(), '\n') == 24; }))
+        << tmux().capture();
+    EXPECT_TRUE(tmux().waitFor(farSide)) << "followed the list\n" << tmux().capture();
+    tmux().sendKeys({"M-S-Left", "M-S-Left"});
+    EXPECT_TRUE(tmux().waitFor([&](const std::string& s) { return !farSide(s); })) << tmux().capture();
+    tmux().sendKeys({"M-S-Right", "M-S-Right"});
+    EXPECT_TRUE(tmux().waitFor(farSide)) << "panned back\n" << tmux().capture();
 }
 
 }  // namespace

@@ -269,9 +269,11 @@ TEST_F(Menus, HighlightSkipsHeadingsAndGreyedEntries) {
     EXPECT_EQ(ForegroundAt(h, *heading), GetSysColor(COLOR_MENUTEXT));
     EXPECT_EQ(ForegroundAt(h, *heading), ForegroundAt(h, *first));
     EXPECT_EQ(ForegroundAt(h, *grey), GetSysColor(COLOR_GRAYTEXT));
-    // Neither can be chosen, by the mouse or by a mnemonic.
-    h.click(heading->first, heading->second);
+    // Neither can be chosen, by a mnemonic (which leaves the highlight) or
+    // by the mouse.
     h.key('U');
+    EXPECT_EQ(Highlighted(h), "Last");
+    h.click(heading->first, heading->second);
     EXPECT_TRUE(g_seen.commands.empty());
     h.key(VK_ESCAPE);
     h.key(VK_ESCAPE);
