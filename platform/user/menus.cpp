@@ -520,9 +520,10 @@ private:
             BarGeometry g = barGeometry(*w);
             if (Menu* bar = findMenu(m_bar))
                 for (const BarSlot& slot : layoutBar(*bar, g.width))
-                    if (static_cast<int>(slot.index) == m_selection)
-                        add({g.col0 + slot.col, g.row0 + slot.row, g.col0 + slot.col + slot.width, g.row0 + slot.row + 1},
-                            true);
+                    if (static_cast<int>(slot.index) == m_selection) {
+                        int col = g.col0 + slot.col, row = g.row0 + slot.row;
+                        add({col, row, col + slot.width, row + 1}, true);
+                    }
         }
         for (const Level& level : m_levels) {
             Window* popup = findWindow(level.window);

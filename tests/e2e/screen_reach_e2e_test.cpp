@@ -53,7 +53,7 @@ std::vector<Row> styledRows(const std::string& capture) {
                     int p = params[k];
                     if (p == 0 || p == 49) {
                         background.clear();
-                    } else if ((p == 38 || p == 48) && k + 1 < params.size() && params[k + 1] == 2 && k + 4 < params.size()) {
+                    } else if ((p == 38 || p == 48) && k + 4 < params.size() && params[k + 1] == 2) {
                         if (p == 48)
                             background = {params[k + 2], params[k + 3], params[k + 4]};
                         k += 4;

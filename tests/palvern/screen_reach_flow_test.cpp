@@ -97,7 +97,8 @@ TEST_F(ScreenReachFlow, PositionSavedOnALargerScreenIsMovedInAndKept)
     EXPECT_LE(window.bottom, screen.bottom);
     ASSERT_FALSE(controls.empty());
     for (const RECT& r : controls)
-        EXPECT_TRUE(r.left >= screen.left && r.top >= screen.top && r.right <= screen.right && r.bottom <= screen.bottom)
+        EXPECT_TRUE(r.left >= screen.left && r.top >= screen.top && r.right <= screen.right
+                    && r.bottom <= screen.bottom)
             << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
     EXPECT_EQ(TestPrefix::read(run.windows() / "PALVERN.INI"), settings);
 }
