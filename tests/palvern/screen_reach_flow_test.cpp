@@ -106,7 +106,8 @@ TEST_F(ScreenReachFlow, PositionSavedOnALargerScreenIsMovedInAndKept)
 // Every entry of the default menus that can be chosen is highlighted in
 // turn by Down, and each time the pull-down (with the bar above it) fits in
 // the 24 rows a person sees, the highlighted entry inside it; headings are
-// passed by and drawn as entries are, not grey.
+// passed by and drawn as entries are, not grey; Right and Left move between
+// the columns of a menu with a column break.
 TEST_F(ScreenReachFlow, EveryEntryOfTheDefaultMenusIsHighlightedInView)
 {
     PalvernRun run(prefix, kScreen);
@@ -119,6 +120,7 @@ TEST_F(ScreenReachFlow, EveryEntryOfTheDefaultMenusIsHighlightedInView)
     struct Menu {
         std::string title;
         std::vector<std::string> choosable;
+        bool columns = false;
     };
     std::vector<Menu> menus;
     run.call([&] {
@@ -134,6 +136,8 @@ TEST_F(ScreenReachFlow, EveryEntryOfTheDefaultMenusIsHighlightedInView)
                 GetMenuString(popup, static_cast<UINT>(k), text, sizeof text, MF_BYPOSITION);
                 if (!(state & (MF_SEPARATOR | MF_DISABLED | MF_GRAYED)) && text[0])
                     menu.choosable.push_back(WithoutMnemonics(text));
+                if (state & MF_MENUBARBREAK)
+                    menu.columns = true;
             }
             menus.push_back(menu);
         }
@@ -168,8 +172,18 @@ TEST_F(ScreenReachFlow, EveryEntryOfTheDefaultMenusIsHighlightedInView)
     h.key(VK_ESCAPE);
     h.key(VK_ESCAPE);
 
-    // The first menu's heading is drawn as its entries are.
+    // The first menu's heading is drawn as its entries are; its column break
+    // takes Right to the next column, not to the next menu.
+    ASSERT_TRUE(menus[0].columns);
     h.key('P', platform::ModAlt);
+    const std::string first = Highlighted(h);
+    h.key(VK_RIGHT);
+    const std::string beside = Highlighted(h);
+    EXPECT_NE(beside, first);
+    EXPECT_NE(std::find(menus[0].choosable.begin(), menus[0].choosable.end(), beside), menus[0].choosable.end())
+        << beside;
+    h.key(VK_LEFT);
+    EXPECT_EQ(Highlighted(h), first);
     auto heading = h.find("Editors and shells");
     auto entry = h.find("Shell here");
     ASSERT_TRUE(heading && entry) << h.text();
