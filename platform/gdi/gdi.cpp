@@ -399,7 +399,7 @@ DWORD GetBrushOrg(HDC hdc) {
 int GetDeviceCaps(HDC hdc, int index) {
     if (!findDC(hdc))
         return 0;
-    CellSize size = user::screen().size();
+    CellSize size = user::desktopSize();
     int width = size.cols * kCellWidth, height = size.rows * kCellHeight;
     switch (index) {
     case DRIVERVERSION: return 0x0300;

@@ -29,6 +29,7 @@ void HeadlessFrontEnd::present(CellScreen& screen) {
         for (int col = 0; col < size.cols; ++col)
             m_presented.set(col, row, screen.at(col, row));
     m_presented.setCaret(screen.caret());
+    m_presented.setFocusArea(screen.focusWindow(), screen.focusControl());
     screen.clearChanged();
 }
 

@@ -55,6 +55,9 @@ public:
     explicit HeadlessFrontEnd(CellSize size);
 
     CellSize size() const override { return m_size; }
+    // A terminal smaller than the screen, as a test sets it; the whole screen
+    // unless set.
+    CellSize viewSize() const override { return m_view.value_or(m_size); }
     void present(CellScreen& screen) override;
     std::optional<InputEvent> waitInput(std::optional<Clock::time_point> deadline) override;
     Clock::time_point now() const override;
@@ -68,6 +71,7 @@ private:
     friend class Harness;
 
     CellSize m_size;
+    std::optional<CellSize> m_view;
     CellScreen m_presented;
     int m_beeps = 0;
     Harness* m_harness = nullptr;
@@ -118,6 +122,9 @@ public:
     void move(int col, int row, std::uint8_t mods = ModNone);
     void wheel(int col, int row, bool up);
     void resize(CellSize size);
+    // The part of the screen a terminal would show; the program reads it when
+    // it next asks (menus fit into it). The screen keeps its size.
+    void setViewSize(CellSize size) { m_frontEnd.m_view = size; }
     // Queues without running.
     void queue(InputEvent event);
 
@@ -131,6 +138,10 @@ public:
     std::optional<std::pair<int, int>> find(std::string_view text) const;
     Cell cell(int col, int row) const;
     std::optional<std::pair<int, int>> caret() const;
+    // Where the program says the person works: the window and the control (or
+    // a menu's highlighted entry) that a small terminal's view keeps in sight.
+    std::optional<CellRect> focusWindow() const { return m_frontEnd.presented().focusWindow(); }
+    std::optional<CellRect> focusControl() const { return m_frontEnd.presented().focusControl(); }
     int beeps() const { return m_frontEnd.beeps(); }
 
     // ---- Windows --------------------------------------------------------------------

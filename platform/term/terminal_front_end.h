@@ -42,6 +42,7 @@ public:
     void stop();
 
     CellSize size() const override;
+    CellSize viewSize() const override { return m_terminal; }
     void present(CellScreen& screen) override;
     std::optional<InputEvent> waitInput(std::optional<Clock::time_point> deadline) override;
     Clock::time_point now() const override { return Clock::now(); }

@@ -143,6 +143,9 @@ public:
     virtual ~FrontEnd() = default;
 
     virtual CellSize size() const = 0;
+    // How much of the screen a person sees at once: a terminal smaller than
+    // the screen shows a part of it, which it moves to follow the work.
+    virtual CellSize viewSize() const { return size(); }
     // Shows the cells that changed since the last call, then clears the marks.
     virtual void present(CellScreen& screen) = 0;
     // Waits until input arrives or the deadline passes; nullopt on timeout.

@@ -8,7 +8,9 @@
 // (lParam 0), or as WM_SYSCOMMAND for the system menu, after the loop ends.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/gdi/device_context.h"
 #include "platform/kernel/handle_table.h"
@@ -105,6 +107,14 @@ bool isBreakOnly(const MenuItem& item) {
     return (item.flags & (MF_MENUBARBREAK | MF_MENUBREAK)) && item.text.empty() && !(item.flags & MF_POPUP);
 }
 
+// MF_GRAYED draws an entry grey and MF_DISABLED alone draws it as usual
+// (a heading); neither can be chosen, and the highlight passes both by.
+bool isDisabled(const MenuItem& item) { return item.flags & (MF_GRAYED | MF_DISABLED); }
+bool isGrayed(const MenuItem& item) { return item.flags & MF_GRAYED; }
+bool isSelectable(const MenuItem& item) {
+    return !(item.flags & MF_SEPARATOR) && !isBreakOnly(item) && !isDisabled(item);
+}
+
 void refreshSystemMenu(const Window& w, HMENU menu);
 
 // ---- Menu bar layout ---------------------------------------------------------
@@ -161,7 +171,17 @@ BarGeometry barGeometry(const Window& w) {
 struct Tracking {
     HWND owner = 0;
     int barSelection = -2;  // -1 is the system menu, -2 nothing
+    std::optional<MenuFocus> focus;
 };
+
+platform::CellRect cellsOf(const RECT& r) {
+    return {floorDiv(r.left, kCellWidth), floorDiv(r.top, kCellHeight), floorDiv(r.right + kCellWidth - 1, kCellWidth),
+            floorDiv(r.bottom + kCellHeight - 1, kCellHeight)};
+}
+
+platform::CellRect unite(const platform::CellRect& a, const platform::CellRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
 
 Tracking g_tracking;
 
@@ -181,12 +201,17 @@ struct PopupLayout {
     int height = 0;
 };
 
-PopupLayout layoutPopup(const Menu& menu) {
+// The entries in columns: a new one at each column break, and, when a
+// column would be longer than maxRows, at its last row that fits, with a
+// bar as a menu bar break has, so that a menu taller than the view is seen
+// whole. A separator that would head such a column is left out.
+PopupLayout layoutPopup(const Menu& menu, int maxRows) {
     PopupLayout layout;
     struct Column {
         std::vector<std::size_t> items;
         bool bar = false;
     };
+    maxRows = std::max(1, maxRows);
     std::vector<Column> columns(1);
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
         const MenuItem& item = menu.items[i];
@@ -196,6 +221,12 @@ PopupLayout layoutPopup(const Menu& menu) {
         }
         if (isBreakOnly(item))
             continue;
+        if (static_cast<int>(columns.back().items.size()) >= maxRows) {
+            if (item.flags & MF_SEPARATOR)
+                continue;
+            columns.push_back({});
+            columns.back().bar = true;
+        }
         columns.back().items.push_back(i);
     }
     int col = 0;
@@ -225,7 +256,15 @@ PopupLayout layoutPopup(const Menu& menu) {
 struct PopupObject : WindowObject {
     HMENU menu = 0;
     int selection = -1;  // item index
+    int maxRows = 1;     // the rows of entries a column holds, fixed when it opened
 };
+
+// The layout a pop-up window shows, as it was opened.
+PopupLayout popupLayoutOf(HWND popup) {
+    auto* object = windowObjectAs<PopupObject>(popup);
+    Menu* menu = object ? findMenu(object->menu) : nullptr;
+    return menu ? layoutPopup(*menu, object->maxRows) : PopupLayout{};
+}
 
 LRESULT popupMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -234,7 +273,7 @@ void paintPopup(HWND hwnd, HDC hdc) {
     Menu* menu = object ? findMenu(object->menu) : nullptr;
     if (!menu)
         return;
-    PopupLayout layout = layoutPopup(*menu);
+    PopupLayout layout = layoutPopup(*menu, object->maxRows);
     RECT c;
     GetClientRect(hwnd, &c);
     fillCells(hdc, c, ' ', menuStyle());
@@ -248,9 +287,8 @@ void paintPopup(HWND hwnd, HDC hdc) {
             drawCells(hdc, x, y, std::string(static_cast<std::size_t>(slot.width), '-'), menuStyle());
             continue;
         }
-        bool grayed = item.flags & (MF_GRAYED | MF_DISABLED);
         CellStyle st = static_cast<int>(slot.index) == object->selection ? highlightStyle() : menuStyle();
-        if (grayed)
+        if (isGrayed(item))
             st.fg = systemColor(COLOR_GRAYTEXT);
         RECT line{x, y, x + slot.width * kCellWidth, y + kCellHeight};
         fillCells(hdc, line, ' ', st);
@@ -288,12 +326,14 @@ struct Level {
     int selection = -1;
 };
 
-HWND openPopupWindow(HWND owner, HMENU menu, int col, int row) {
+// A pop-up at a cell, moved in (up, or left) where it would pass the screen's
+// edge; its columns hold at most maxRows entries each.
+HWND openPopupWindow(HWND owner, HMENU menu, int col, int row, int maxRows) {
     Menu* m = findMenu(menu);
     if (!m)
         return 0;
-    PopupLayout layout = layoutPopup(*m);
-    CellSize size = screen().size();
+    PopupLayout layout = layoutPopup(*m, maxRows);
+    CellSize size = desktopSize();
     int w = layout.width + 2, h = layout.height + 2;  // a one-cell border round the items
     col = std::clamp(col, 0, std::max(0, size.cols - w));
     row = std::clamp(row, 0, std::max(0, size.rows - h));
@@ -303,6 +343,7 @@ HWND openPopupWindow(HWND owner, HMENU menu, int col, int row) {
         return 0;
     auto object = std::make_unique<PopupObject>();
     object->menu = menu;
+    object->maxRows = maxRows;
     setWindowObject(popup, std::move(object));
     ShowWindow(popup, SW_SHOWNA);
     return popup;
@@ -316,18 +357,52 @@ void setPopupSelection(Level& level, int selection) {
     }
 }
 
+// The next entry that can be chosen, in the menu's order, from `from` on
+// (-1 for before the first); -1 when there is none.
 int stepSelection(const Menu& menu, int from, int step) {
     int n = static_cast<int>(menu.items.size());
     if (n == 0)
         return -1;
     int i = from;
+    if (i < 0 && step < 0)
+        i = n;
     for (int k = 0; k < n; ++k) {
-        i = (i + step + n) % n;
-        if (i < 0)
-            i = n - 1;
-        const MenuItem& item = menu.items[static_cast<std::size_t>(i)];
-        if (!(item.flags & MF_SEPARATOR) && !isBreakOnly(item))
+        i = ((i + step) % n + n) % n;
+        if (isSelectable(menu.items[static_cast<std::size_t>(i)]))
             return i;
+    }
+    return -1;
+}
+
+// The entry beside the highlighted one in the next column that has one to
+// choose (step 1 to the right, -1 to the left), at the nearest row; -1 when
+// there is no such column.
+int columnNeighbour(const Menu& menu, const PopupLayout& layout, int selection, int step) {
+    const PopupSlot* current = nullptr;
+    for (const PopupSlot& slot : layout.slots)
+        if (static_cast<int>(slot.index) == selection)
+            current = &slot;
+    if (!current)
+        return -1;
+    std::vector<int> starts;
+    for (const PopupSlot& slot : layout.slots)
+        if (std::find(starts.begin(), starts.end(), slot.col) == starts.end())
+            starts.push_back(slot.col);
+    std::sort(starts.begin(), starts.end());
+    auto at = std::find(starts.begin(), starts.end(), current->col) - starts.begin();
+    for (auto c = at + step; c >= 0 && c < static_cast<std::ptrdiff_t>(starts.size()); c += step) {
+        int best = -1, bestDistance = 0;
+        for (const PopupSlot& slot : layout.slots) {
+            if (slot.col != starts[static_cast<std::size_t>(c)] || !isSelectable(menu.items[slot.index]))
+                continue;
+            int distance = std::abs(slot.row - current->row);
+            if (best < 0 || distance < bestDistance) {
+                best = static_cast<int>(slot.index);
+                bestDistance = distance;
+            }
+        }
+        if (best >= 0)
+            return best;
     }
     return -1;
 }
@@ -372,7 +447,7 @@ public:
         if (!w)
             return;
         m_selection = startSelection;
-        g_tracking = {m_owner, m_selection};
+        g_tracking = {m_owner, m_selection, std::nullopt};
         w->frameDirty = true;
         sendMessage(*w, WM_INITMENU, m_floating ? m_floating : m_bar ? m_bar : systemMenuOf(), 0);
         if (open)
@@ -424,9 +499,44 @@ private:
     }
 
     void redrawBar() {
-        g_tracking = {m_owner, m_selection};
+        g_tracking = {m_owner, m_selection, focusArea()};
         if (Window* w = findWindow(m_owner))
             w->frameDirty = true;
+    }
+
+    // What a view smaller than the screen keeps in sight: the bar's item and
+    // the open pop-ups, and in any case the highlighted entry.
+    std::optional<MenuFocus> focusArea() {
+        std::optional<MenuFocus> focus;
+        auto add = [&](const platform::CellRect& area, bool highlighted) {
+            if (!focus)
+                focus = MenuFocus{area, area};
+            focus->window = unite(focus->window, area);
+            if (highlighted)
+                focus->entry = area;
+        };
+        Window* w = findWindow(m_owner);
+        if (w && m_bar && !m_floating && m_selection >= 0 && !w->minimized) {
+            BarGeometry g = barGeometry(*w);
+            if (Menu* bar = findMenu(m_bar))
+                for (const BarSlot& slot : layoutBar(*bar, g.width))
+                    if (static_cast<int>(slot.index) == m_selection) {
+                        int col = g.col0 + slot.col, row = g.row0 + slot.row;
+                        add({col, row, col + slot.width, row + 1}, true);
+                    }
+        }
+        for (const Level& level : m_levels) {
+            Window* popup = findWindow(level.window);
+            if (!popup)
+                continue;
+            add(cellsOf(windowScreenRect(*popup)), false);
+            RECT c = clientScreenRect(*popup);
+            int col0 = floorDiv(c.left, kCellWidth), row0 = floorDiv(c.top, kCellHeight);
+            for (const PopupSlot& slot : popupLayoutOf(level.window).slots)
+                if (static_cast<int>(slot.index) == level.selection)
+                    add({col0 + slot.col, row0 + slot.row, col0 + slot.col + slot.width, row0 + slot.row + 1}, true);
+        }
+        return focus;
     }
 
     void closeFrom(std::size_t depth) {
@@ -477,7 +587,9 @@ private:
         }
         if (!menu)
             return;
-        if (HWND window = openPopupWindow(m_owner, menu, col, row)) {
+        // A pull-down and the bar above it fit in one view together.
+        int maxRows = viewSize().rows - (m_floating || m_selection == -1 ? 2 : 3);
+        if (HWND window = openPopupWindow(m_owner, menu, col, row, maxRows)) {
             m_levels.push_back({menu, window, -1});
             Menu* m = findMenu(menu);
             if (m)
@@ -494,7 +606,7 @@ private:
             return;
         RECT r;
         GetWindowRect(parent.window, &r);
-        PopupLayout layout = layoutPopup(*m);
+        PopupLayout layout = popupLayoutOf(parent.window);
         int row = floorDiv(r.top, kCellHeight) + 1;
         for (auto& slot : layout.slots)
             if (static_cast<int>(slot.index) == parent.selection)
@@ -502,7 +614,7 @@ private:
         if (Window* w = findWindow(m_owner))
             sendMessage(*w, WM_INITMENUPOPUP, item.popup, MAKELPARAM(static_cast<WORD>(parent.selection), 0));
         HMENU sub = item.popup;
-        if (HWND window = openPopupWindow(m_owner, sub, floorDiv(r.right, kCellWidth), row)) {
+        if (HWND window = openPopupWindow(m_owner, sub, floorDiv(r.right, kCellWidth), row, viewSize().rows - 2)) {
             m_levels.push_back({sub, window, -1});
             if (Menu* sm = findMenu(sub))
                 setPopupSelection(m_levels.back(), stepSelection(*sm, -1, 1));
@@ -510,7 +622,7 @@ private:
     }
 
     void choose(const MenuItem& item, bool system) {
-        if (item.flags & (MF_GRAYED | MF_DISABLED)) {
+        if (isDisabled(item)) {
             MessageBeep(0);
             return;
         }
@@ -584,6 +696,8 @@ private:
             m_done = true;
             return;
         case VK_LEFT:
+            if (moveColumn(-1))
+                return;
             if (m_levels.size() > 1)
                 closeFrom(m_levels.size() - 1);
             else if (!m_floating)
@@ -599,6 +713,8 @@ private:
                     return;
                 }
             }
+            if (moveColumn(1))
+                return;
             if (!m_floating)
                 moveBar(1);
             return;
@@ -634,7 +750,9 @@ private:
         if (!m_levels.empty()) {
             Menu* m = findMenu(m_levels.back().menu);
             int index = m ? findMnemonic(*m, ch) : -1;
-            if (index >= 0)
+            // The letter of an entry that cannot be chosen leaves the
+            // highlight where it is.
+            if (index >= 0 && !isDisabled(m->items[static_cast<std::size_t>(index)]))
                 activate(m_levels.size() - 1, index);
             else
                 MessageBeep(0);
@@ -647,6 +765,21 @@ private:
             return;
         }
         selectBar(index);
+    }
+
+    // Left and Right move between the columns of the deepest pop-up first.
+    bool moveColumn(int step) {
+        if (m_levels.empty())
+            return false;
+        Level& deepest = m_levels.back();
+        Menu* m = findMenu(deepest.menu);
+        if (!m)
+            return false;
+        int next = columnNeighbour(*m, popupLayoutOf(deepest.window), deepest.selection, step);
+        if (next < 0)
+            return false;
+        setPopupSelection(deepest, next);
+        return true;
     }
 
     void selectBar(int index) {
@@ -680,7 +813,7 @@ private:
             int lc = floorDiv(pt.x - c.left, kCellWidth), lr = floorDiv(pt.y - c.top, kCellHeight);
             if (!m)
                 return;
-            for (const PopupSlot& slot : layoutPopup(*m).slots) {
+            for (const PopupSlot& slot : popupLayoutOf(m_levels[depth].window).slots) {
                 if (slot.row != lr || lc < slot.col || lc >= slot.col + slot.width)
                     continue;
                 closeFrom(depth + 1);
@@ -791,7 +924,7 @@ void drawMenuBar(Window& w) {
     for (const BarSlot& slot : layoutBar(*menu, g.width)) {
         const MenuItem& item = menu->items[slot.index];
         CellStyle st = tracking && g_tracking.barSelection == static_cast<int>(slot.index) ? highlightStyle() : normal;
-        if (item.flags & (MF_GRAYED | MF_DISABLED))
+        if (isGrayed(item))
             st.fg = systemColor(COLOR_GRAYTEXT);
         MnemonicText text = parseMnemonic(item.text);
         int col = g.col0 + slot.col, row = g.row0 + slot.row;
@@ -889,6 +1022,8 @@ void resetMenus() {
     store().clear();
     g_tracking = {};
 }
+
+std::optional<MenuFocus> menuFocusArea() { return g_tracking.owner ? g_tracking.focus : std::nullopt; }
 
 std::size_t menuCount() { return store().size(); }
 

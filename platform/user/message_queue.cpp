@@ -60,9 +60,8 @@ bool inputBlocked(Window* w) {
 
 void handleResize(CellSize size) {
     auto& s = state();
-    screen().resize(size);
+    setDesktopSize(size);
     s.desktopDirty = true;
-    markMapDirty();
     for (auto& [h, w] : s.windows) {
         if (w->maximized && !isChildWindow(*w)) {
             w->rect = {0, 0, size.cols * kCellWidth, size.rows * kCellHeight};

@@ -297,7 +297,10 @@ void presentScreen() {
         return CellRect{floorDiv(r.left, kCellWidth), floorDiv(r.top, kCellHeight),
                         floorDiv(r.right + kCellWidth - 1, kCellWidth), floorDiv(r.bottom + kCellHeight - 1, kCellHeight)};
     };
-    scr.setFocusArea(cellsOf(findWindow(s.active)), cellsOf(findWindow(s.focus)));
+    if (auto menu = menuFocusArea())
+        scr.setFocusArea(menu->window, menu->entry);
+    else
+        scr.setFocusArea(cellsOf(findWindow(s.active)), cellsOf(findWindow(s.focus)));
     frontEnd()->present(scr);
 }
 

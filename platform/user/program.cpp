@@ -112,6 +112,7 @@ void resetWindowSystem() {
     s.leftDown = s.rightDown = s.middleDown = false;
     s.caret = Caret{};
     s.classesRegistered = false;
+    s.desktop.reset();
     s.screen.reset();
     s.ownerMap.clear();
     s.mapSize = {};

@@ -229,11 +229,29 @@ FrontEnd* frontEnd() {
 CellScreen& screen() {
     auto& s = state();
     if (!s.screen) {
-        s.screen = std::make_unique<CellScreen>(frontEnd()->size());
+        s.screen = std::make_unique<CellScreen>(desktopSize());
         s.mapDirty = true;
         s.desktopDirty = true;
     }
     return *s.screen;
+}
+
+CellSize desktopSize() {
+    auto& s = state();
+    if (!s.desktop)
+        s.desktop = frontEnd()->size();
+    return *s.desktop;
+}
+
+void setDesktopSize(CellSize size) {
+    state().desktop = size;
+    markMapDirty();
+    fitSurface();
+}
+
+CellSize viewSize() {
+    CellSize desktop = desktopSize(), view = frontEnd()->viewSize();
+    return {std::clamp(view.cols, 1, desktop.cols), std::clamp(view.rows, 1, desktop.rows)};
 }
 
 Clock::time_point now() { return frontEnd()->now(); }
@@ -330,7 +348,7 @@ RECT clientScreenRect(const Window& w) {
 }
 
 RECT iconRect(int slot) {
-    CellSize size = screen().size();
+    CellSize size = desktopSize();
     constexpr int kIconCells = 16;
     int perRow = std::max(1, size.cols / kIconCells);
     int row = size.rows - 1 - (slot < 0 ? 0 : slot / perRow);
@@ -352,8 +370,49 @@ int freeIconSlot() {
 
 void markMapDirty() { state().mapDirty = true; }
 
+void fitSurface() {
+    auto& s = state();
+    // A bound on the cells kept, for a window a program moves far away.
+    constexpr CellSize kLimit{1024, 512};
+    CellSize desktop = desktopSize(), wanted = desktop;
+    for (HWND h : s.topLevel) {
+        Window* w = findWindow(h);
+        if (!w || !(w->style & WS_VISIBLE))
+            continue;
+        CellRect r = cellRectOf(windowScreenRect(*w));
+        wanted.cols = std::max(wanted.cols, std::min(r.col1, kLimit.cols));
+        wanted.rows = std::max(wanted.rows, std::min(r.row1, kLimit.rows));
+    }
+    CellScreen& scr = screen();
+    if (scr.size() == wanted)
+        return;
+    scr.resize(wanted);
+    s.desktopDirty = true;
+    s.mapDirty = true;
+}
+
+bool fitOnDesktop(Window& w) {
+    if (isChildWindow(w) || w.minimized || w.maximized)
+        return false;
+    CellSize desktop = desktopSize();
+    int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+    // The corner stays on a cell, as every top-level window's does.
+    int maxX = std::max(0, floorDiv(desktop.cols * kCellWidth - width, kCellWidth) * kCellWidth);
+    int maxY = std::max(0, floorDiv(desktop.rows * kCellHeight - height, kCellHeight) * kCellHeight);
+    int x = std::clamp(static_cast<int>(w.rect.left), 0, maxX);
+    int y = std::clamp(static_cast<int>(w.rect.top), 0, maxY);
+    if (x == w.rect.left && y == w.rect.top)
+        return false;
+    w.rect = {x, y, x + width, y + height};
+    w.restoreRect = w.rect;
+    changedGeometry(w);
+    return true;
+}
+
 void ensureOwnerMap() {
     auto& s = state();
+    if (s.mapDirty)
+        fitSurface();
     CellScreen& scr = screen();
     CellSize size = scr.size();
     if (!s.mapDirty && size == s.mapSize)
@@ -681,7 +740,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w.text = windowName && !IS_INTRESOURCE(windowName) ? windowName : "";
     w.extra.assign(static_cast<std::size_t>(std::max(0, cls->wc.cbWndExtra)), 0);
     w.creationOrder = ++s.creationCounter;
-    CellSize size = screen().size();
+    CellSize size = desktopSize();
     int screenW = size.cols * kCellWidth, screenH = size.rows * kCellHeight;
     if (child) {
         w.parent = parent;
@@ -711,6 +770,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     }
     w.rect = {x, y, x + std::max(0, width), y + std::max(0, height)};
     w.restoreRect = w.rect;
+    // A position saved on a larger screen would leave part of the window
+    // where the person cannot see it.
+    fitOnDesktop(w);
+    x = w.rect.left;
+    y = w.rect.top;
     s.windows[handle] = std::move(window);
     if (child)
         parentWindow->children.push_back(handle);
@@ -900,8 +964,13 @@ void showNow(Window& w) {
     Window* again = findWindow(h);
     if (!again)
         return;
+    // A window that grew or was placed while hidden, or that the screen
+    // shrank under, comes into sight where it fits.
+    bool moved = fitOnDesktop(*again);
     again->style |= WS_VISIBLE;
     changedGeometry(*again);
+    if (moved)
+        sendMove(*again);
 }
 
 void hideNow(Window& w) {
@@ -961,7 +1030,7 @@ void maximizeNow(Window& w) {
     } else {
         w.restoreRect = w.rect;
     }
-    CellSize size = screen().size();
+    CellSize size = desktopSize();
     w.maximized = true;
     w.style |= WS_MAXIMIZE;
     w.rect = {0, 0, size.cols * kCellWidth, size.rows * kCellHeight};
@@ -1360,7 +1429,7 @@ void ReleaseCapture() { state().capture = 0; }
 HWND GetCapture() { return state().capture; }
 
 int GetSystemMetrics(int index) {
-    CellSize size = screen().size();
+    CellSize size = desktopSize();
     int w = size.cols * kCellWidth, h = size.rows * kCellHeight;
     switch (index) {
     case SM_CXSCREEN: return w;

@@ -137,6 +137,10 @@ struct UserState {
     bool middleDown = false;
     POINT mouse{-1, -1};
 
+    // The screen the programs are given (GetSystemMetrics, placement,
+    // maximizing) is the front-end's size; the cells drawn on may reach
+    // further, wherever a window stands past its edge (see fitSurface).
+    std::optional<CellSize> desktop;
     std::unique_ptr<CellScreen> screen;
     std::vector<CellOwner> ownerMap;
     CellSize mapSize;
@@ -154,7 +158,15 @@ struct UserState {
 
 UserState& state();
 FrontEnd* frontEnd();
+// The cells drawn on: the desktop and every cell of every visible top-level
+// window beyond it, so that a front-end can show each of them.
 CellScreen& screen();
+// The screen as the programs know it: its size in cells.
+CellSize desktopSize();
+void setDesktopSize(CellSize size);
+// Rows and columns a person sees at once: the front-end's view, never more
+// than the desktop. Menus fit themselves into it.
+CellSize viewSize();
 Clock::time_point now();
 
 Window* findWindow(HWND hwnd);
@@ -178,6 +190,13 @@ FrameMetrics frameMetrics(const Window& window);
 
 // The owner map.
 void markMapDirty();
+// Grows or shrinks the screen's cells to cover the desktop and every visible
+// top-level window; everything is drawn again when the size changes.
+void fitSurface();
+// Moves a top-level window that lies past the desktop's edge in, as far as
+// it fits: a window larger than the desktop keeps its top-left corner on it.
+// True when it moved.
+bool fitOnDesktop(Window& window);
 void ensureOwnerMap();
 CellOwner ownerAt(int col, int row);
 
@@ -215,6 +234,13 @@ void trackSystemMenu(Window& window);
 HMENU createStandardSystemMenu(const Window& window);
 void destroyMenuTree(HMENU menu);
 bool translateMenuChar(Window& window, char ch);
+// While a menu is open: its pop-ups with the bar's item, and the highlighted
+// entry, for a view that follows the person's work.
+struct MenuFocus {
+    platform::CellRect window;
+    platform::CellRect entry;
+};
+std::optional<MenuFocus> menuFocusArea();
 
 // Icons of minimized windows.
 RECT iconRect(int slot);

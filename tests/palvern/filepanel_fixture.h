@@ -106,10 +106,12 @@ private:
 // One run of Palvern on a DrivePrefix: the settings file is written to
 // C:\WINDOWS\PALVERN.INI, the host working directory (and so the start
 // directory) is the given host directory, and the boxes are answered by the
-// script. The program is stopped when the run ends.
+// script. The program is stopped when the run ends. The headless screen is
+// 100 x 35 cells unless another size is given.
 class PalvernRun {
 public:
-    explicit PalvernRun(DrivePrefix& prefix) : m_prefix(prefix), m_harness({100, 35})
+    explicit PalvernRun(DrivePrefix& prefix, platform::CellSize screen = {100, 35})
+        : m_prefix(prefix), m_harness(screen)
     {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd))

@@ -3,6 +3,7 @@
 // the menu, and the system menu with entries a program added.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,144 @@ TEST_F(Menus, MouseOpensAPopupAndPicksAnEntry) {
     h.click(edit->first + 20, edit->second + 8);
     EXPECT_FALSE(h.contains("Paste"));
     EXPECT_EQ(g_seen.commands.size(), 1u);
+}
+
+// The text of the entry the menu reports as highlighted (the part a view
+// keeps in sight), checked to be drawn in the highlight's colours.
+std::string Highlighted(const Harness& h) {
+    auto entry = h.focusControl();
+    if (!entry)
+        return "(none)";
+    DWORD highlight = GetSysColor(COLOR_HIGHLIGHT);
+    platform::Cell first = h.cell(entry->left, entry->top);
+    if (RGB(first.bg.r, first.bg.g, first.bg.b) != highlight)
+        return "(not drawn highlighted)";
+    std::string text = h.row(entry->top).substr(static_cast<std::size_t>(entry->left),
+                                                static_cast<std::size_t>(entry->right - entry->left));
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+DWORD ForegroundAt(const Harness& h, std::pair<int, int> at) {
+    platform::Cell cell = h.cell(at.first, at.second);
+    return RGB(cell.fg.r, cell.fg.g, cell.fg.b);
+}
+
+// The highlight passes by what cannot be chosen: a pull-down opens on the
+// first entry that can be, and Down and Up step over headings (disabled but
+// drawn as usual) and greyed entries (drawn grey) alike, round the menu.
+TEST_F(Menus, HighlightSkipsHeadingsAndGreyedEntries) {
+    start();
+    h.call([&] {
+        HMENU search = GetSubMenu(GetMenu(g_seen.main), 2);
+        AppendMenu(search, MF_DISABLED, 11, "Heading");
+        AppendMenu(search, MF_STRING, 12, "&First");
+        AppendMenu(search, MF_GRAYED | MF_DISABLED, 13, "&Unavailable");
+        AppendMenu(search, MF_DISABLED, 14, "Second heading");
+        AppendMenu(search, MF_STRING, 15, "&Last");
+    });
+    h.key('S', ModAlt);
+    EXPECT_EQ(Highlighted(h), "First") << h.text();
+    h.key(VK_DOWN);
+    EXPECT_EQ(Highlighted(h), "Last");
+    h.key(VK_DOWN);
+    EXPECT_EQ(Highlighted(h), "First");
+    h.key(VK_UP);
+    EXPECT_EQ(Highlighted(h), "Last");
+
+    // A heading and an unavailable command look different.
+    auto heading = h.find("Heading"), grey = h.find("Unavailable"), first = h.find("First");
+    ASSERT_TRUE(heading && grey && first) << h.text();
+    EXPECT_EQ(ForegroundAt(h, *heading), GetSysColor(COLOR_MENUTEXT));
+    EXPECT_EQ(ForegroundAt(h, *heading), ForegroundAt(h, *first));
+    EXPECT_EQ(ForegroundAt(h, *grey), GetSysColor(COLOR_GRAYTEXT));
+    // Neither can be chosen, by a mnemonic (which leaves the highlight) or
+    // by the mouse.
+    h.key('U');
+    EXPECT_EQ(Highlighted(h), "Last");
+    h.click(heading->first, heading->second);
+    EXPECT_TRUE(g_seen.commands.empty());
+    h.key(VK_ESCAPE);
+    h.key(VK_ESCAPE);
+}
+
+// Left and Right move between the columns of a pull-down before they move
+// on to the next menu or back to the one before.
+TEST_F(Menus, LeftAndRightMoveBetweenColumnsBeforeMenus) {
+    start();
+    h.key('E', ModAlt);  // Copy | Paste
+    EXPECT_EQ(Highlighted(h), "Copy");
+    h.key(VK_RIGHT);
+    EXPECT_EQ(Highlighted(h), "Paste");
+    EXPECT_TRUE(h.contains("Copy")) << "still the same menu";
+    h.key(VK_LEFT);
+    EXPECT_EQ(Highlighted(h), "Copy");
+    h.key(VK_LEFT);
+    EXPECT_EQ(Highlighted(h), "Open") << "the first column's Left goes to the menu before";
+    h.key(VK_RIGHT);
+    EXPECT_EQ(Highlighted(h), "Copy");
+    h.key(VK_RIGHT);
+    h.key(VK_RIGHT);
+    EXPECT_FALSE(h.contains("Copy")) << "the last column's Right goes to the next menu";
+    h.key(VK_ESCAPE);
+    h.key(VK_ESCAPE);
+    EXPECT_TRUE(g_seen.commands.empty());
+}
+
+// A pull-down taller than what a person sees is split into columns, as a
+// menu bar break splits one, so that it shows whole with the bar above it;
+// the view is told to follow the highlighted entry; the mouse and the keys
+// reach every entry of every column.
+TEST_F(Menus, AMenuTallerThanTheViewIsSplitIntoColumns) {
+    h.setViewSize({70, 12});
+    start();
+    const int count = 25;
+    h.call([&] {
+        HMENU search = GetSubMenu(GetMenu(g_seen.main), 2);
+        for (int i = 1; i <= count; ++i) {
+            std::string name = "Entry " + std::string(i < 10 ? "0" : "") + std::to_string(i);
+            AppendMenu(search, MF_STRING, static_cast<UINT>(100 + i), name.c_str());
+            if (i == 6)
+                AppendMenu(search, MF_SEPARATOR, 0, nullptr);
+        }
+    });
+    h.key('S', ModAlt);
+    auto area = h.focusWindow();
+    ASSERT_TRUE(area);
+    EXPECT_LE(area->bottom - area->top, 12) << h.text();
+    EXPECT_LE(area->right - area->left, 70) << h.text();
+    std::vector<std::string> seen;
+    for (int i = 0; i < count; ++i) {
+        seen.push_back(Highlighted(h));
+        auto entry = h.focusControl();
+        ASSERT_TRUE(entry);
+        EXPECT_TRUE(entry->left >= area->left && entry->right <= area->right && entry->top >= area->top &&
+                    entry->bottom <= area->bottom)
+            << seen.back();
+        h.key(VK_DOWN);
+    }
+    EXPECT_EQ(Highlighted(h), "Entry 01") << "round to the first";
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(seen.front(), "Entry 01");
+    EXPECT_EQ(seen.back(), "Entry 25");
+
+    // Right goes to the next column at the same row; the bar shows between.
+    auto first = h.find("Entry 01");
+    h.key(VK_RIGHT);
+    auto beside = h.find(Highlighted(h));
+    ASSERT_TRUE(first && beside);
+    EXPECT_EQ(beside->second, first->second);
+    EXPECT_GT(beside->first, first->first);
+    EXPECT_NE(h.row(first->second).find('|', static_cast<std::size_t>(first->first)), std::string::npos);
+    // A click on an entry of the last column chooses it.
+    auto last = h.find("Entry 25");
+    ASSERT_TRUE(last);
+    h.click(last->first, last->second);
+    ASSERT_EQ(g_seen.commands.size(), 1u);
+    EXPECT_EQ(g_seen.commands[0], "cmd 125 lp 0");
 }
 
 TEST_F(Menus, TimersRunWhileAMenuIsOpen) {
