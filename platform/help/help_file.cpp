@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::help {
@@ -276,10 +277,18 @@ ParseResult parseHelpFile(std::string_view text)
 
 ParseResult loadHelpFile(const std::string& hostPath)
 {
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK, so that a named pipe nobody writes cannot hold the viewer
+    // in its open; only a regular file is read.
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return HelpError{0, errno == ENOENT || errno == ENOTDIR ? "the file does not exist"
                                                                 : std::string("the file cannot be opened (") + std::strerror(errno) + ")"};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return HelpError{0, "it is no regular file"};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string text;
     char chunk[65536];
     for (;;) {

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace platform::help {
 namespace {
@@ -119,8 +127,33 @@ TEST(HelpFile, LoadsFromDiskAndReportsMissingFiles)
         EXPECT_EQ(describeError(*error, "C:\\WINDOWS\\NONE.HLP"),
                   "Cannot show the help file C:\\WINDOWS\\NONE.HLP: the file does not exist.");
     }
-    // A directory opens but cannot be read as a file.
-    EXPECT_TRUE(std::holds_alternative<HelpError>(loadHelpFile(dir.string())));
+    // Neither a directory nor a named pipe is read: the pipe would hold the
+    // viewer until something wrote into it. Should the load wait all the
+    // same, the guard writes nothing into the pipe after a while, which ends
+    // the wait with an empty file instead of hanging the test.
+    ASSERT_EQ(mkfifo((dir / "pipe.hlp").c_str(), 0644), 0);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool loaded = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(10), [&] { return loaded; })) {
+            const int writer = ::open((dir / "pipe.hlp").c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    });
+    for (const auto& notAFile : {dir, dir / "pipe.hlp"}) {
+        ParseResult result = loadHelpFile(notAFile.string());
+        const auto* error = std::get_if<HelpError>(&result);
+        EXPECT_EQ(error ? error->message : "accepted", "it is no regular file") << notAFile;
+    }
+    {
+        std::lock_guard lock(mutex);
+        loaded = true;
+    }
+    done.notify_one();
+    guard.join();
 
     HelpError lineError{7, "unknown directive \"@x\""};
     EXPECT_EQ(describeError(lineError, "X.HLP"), "Cannot show the help file X.HLP: line 7: unknown directive \"@x\".");
