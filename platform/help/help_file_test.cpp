@@ -108,6 +108,45 @@ TEST(HelpFile, ReportsMalformedFilesByLine)
     }
 }
 
+// A large manual: every link, however its name is written, leads to its
+// topic, and links without a text of their own show their topic's title at
+// the columns the later links of the line are moved to.
+TEST(HelpFile, LinksOfAManualWithManyTopicsLeadToTheirTopics)
+{
+    constexpr int count = 20000;
+    auto name = [](int i) { return "t" + std::to_string(i); };
+    std::string text = "@help Many\n";
+    for (int i = 0; i < count; ++i) {
+        const int next = (i + 1) % count;
+        const int far = (i * 7919) % count;
+        std::string upperFar = name(far);
+        upperFar[0] = 'T';
+        text += "@topic " + name(i) + " Topic number " + std::to_string(i) + "\n";
+        text += "Go to [[" + name(next) + "]], [[" + upperFar + "|far away]] or [[" + name(0) + "]].\n";
+    }
+    ParseResult result = parseHelpFile(text);
+    const HelpFile& file = expectFile(result);
+    ASSERT_EQ(file.topics.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const Topic& topic = file.topics[static_cast<std::size_t>(i)];
+        const int next = (i + 1) % count;
+        const int far = (i * 7919) % count;
+        const std::string nextTitle = "Topic number " + std::to_string(next);
+        const std::string expected = "Go to " + nextTitle + ", far away or Topic number 0.";
+        ASSERT_EQ(topic.lines, std::vector<std::string>{expected}) << name(i);
+        ASSERT_EQ(topic.links.size(), 3u) << name(i);
+        const int targets[] = {next, far, 0};
+        const std::string shown[] = {nextTitle, "far away", "Topic number 0"};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Link& link = topic.links[k];
+            ASSERT_EQ(link.target, targets[k]) << name(i) << " link " << k;
+            ASSERT_EQ(topic.lines[0].substr(static_cast<std::size_t>(link.column), static_cast<std::size_t>(link.length)),
+                      shown[k])
+                << name(i) << " link " << k;
+        }
+    }
+}
+
 TEST(HelpFile, LoadsFromDiskAndReportsMissingFiles)
 {
     char pattern[] = "/tmp/helpfile-XXXXXX";
