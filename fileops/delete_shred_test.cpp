@@ -210,6 +210,24 @@ TEST_F(DeleteShred, ShredNeverWritesThroughALinkSwappedInAtTheOpen)
     EXPECT_EQ(run.script().seen()[1].text, kCannotShred);
 }
 
+// DELETE opens nothing: a link goes as a link, whatever it leads to, and a
+// named pipe goes without anything waiting on it.
+TEST_F(DeleteShred, DeleteRemovesLinksAndPipesThemselves)
+{
+    const fs::path target = prefix.root() / "kept.txt";
+    TestPrefix::write(target, "kept");
+    fs::create_symlink(target, work / "link.txt");
+    ASSERT_EQ(mkfifo((work / "pipe.dat").c_str(), 0644), 0);
+    Start();
+    run.script().whenBox("Delete?", "OK", 2);
+    KeywordOn("link.txt", "DELETE");
+    KeywordOn("pipe.dat", "DELETE");
+    EXPECT_EQ(run.script().seen().size(), 2u);
+    EXPECT_FALSE(fs::is_symlink(work / "link.txt"));
+    EXPECT_FALSE(fs::exists(work / "pipe.dat"));
+    EXPECT_EQ(TestPrefix::read(target), "kept");
+}
+
 TEST_F(DeleteShred, DeleteNamesAFileWithoutExtensionWithATrailingPeriod)
 {
     Start();
