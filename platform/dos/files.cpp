@@ -338,7 +338,7 @@ int dos_sopen(const char* path, int oflag, int shflag)
         }
     }
     if (created || (oflag & DOS_O_TRUNC)) {
-        (void)mark_archived(hostPath);
+        (void)mark_archived(fd);
         file.archived = true;
     }
     handles().emplace(handle, std::move(file));
@@ -403,7 +403,7 @@ int dos_write(int handle, const void* buffer, unsigned count)
     if (!written)
         return fail(host_error(errno));
     if (!file->archived && count > 0) {
-        (void)mark_archived(file->hostPath);
+        (void)mark_archived(file->fd);
         file->archived = true;
     }
     return static_cast<int>(count);
@@ -471,7 +471,7 @@ int dos_chsize64(int handle, std::int64_t size)
     if (ftruncate(file->fd, static_cast<off_t>(size)) != 0)
         return fail(host_error(errno));
     if (!file->archived) {
-        (void)mark_archived(file->hostPath);
+        (void)mark_archived(file->fd);
         file->archived = true;
     }
     return 0;
