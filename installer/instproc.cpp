@@ -125,7 +125,7 @@ EarlierOld LookAtEarlierOld(const std::string& D)
         return earlier;
     earlier.mustKeep = true;
     for (int n = 1; n <= MaxKeptNumber && earlier.keptName.empty(); ++n) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "PALVERN.O%02d", n);
         unsigned attrib = 0;
         if (dos_getfileattr((D + name).c_str(), &attrib) != 0)
