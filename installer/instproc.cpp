@@ -112,7 +112,8 @@ bool SameContents(const std::string& a, const std::string& b)
     return same;
 }
 
-// What happens to a PALVERN.OLD that is there before step 1 copies over it.
+// What becomes of a PALVERN.OLD that is there before PALVERN.INI is copied
+// over it.
 struct EarlierOld {
     bool mustKeep = false;  // it holds settings the copy would lose
     std::string keptName;   // PALVERN.Onn, the first free one; empty when none is
