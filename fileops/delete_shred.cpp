@@ -33,19 +33,6 @@ bool Overwrite(int handle, std::int64_t length)
     return true;
 }
 
-// Whether the name is a symbolic link on the host. Its contents are those
-// of the file it points to, which may lie anywhere; shredding through it
-// would wipe that file and then delete only the link.
-bool IsLink(const char* fileName)
-{
-    dos_find_t entry;
-    if (dos_findfirst(fileName, DOS_A_HIDDEN | DOS_A_SYSTEM, &entry) != 0)
-        return false;
-    const bool link = entry.is_link != 0;
-    dos_findclose(&entry);
-    return link;
-}
-
 }  // namespace
 
 void DeleteListedFile(HWND ownerWindow, int index, WORD warn, WORD readOnly, WORD isDirectory, const char* fileName)
@@ -70,30 +57,24 @@ void ShredFile(const char* fileName)
 {
     if (!fileName)
         return;
-    if (IsLink(fileName)) {
+    // One open for the whole shredding, of the listed entry itself: a link
+    // is refused rather than followed to a file that may lie anywhere, and
+    // a pipe or device rather than waited on. The pattern then reaches
+    // exactly the file that was opened, whatever happens to its name.
+    const int handle = dos_open(fileName, DOS_O_RDWR | DOS_O_BINARY | DOS_O_NOFOLLOW);
+    if (handle < 0) {
         RefuseShredding(fileName);
         return;
     }
-    const int reader = dos_open(fileName, DOS_O_RDONLY | DOS_O_BINARY);
-    if (reader < 0) {
-        RefuseShredding(fileName);
-        return;
-    }
-    const std::int64_t length = dos_filelength64(reader);
-    dos_close(reader);
-    if (length < 0) {
-        RefuseShredding(fileName);
-        return;
-    }
-    // The file is opened without cutting it, so that the pattern lands on the
-    // blocks that hold the old contents instead of on freshly allocated ones.
-    const int writer = dos_open(fileName, DOS_O_WRONLY | DOS_O_BINARY);
-    if (writer < 0) {
-        RefuseShredding(fileName);
-        return;
-    }
-    const bool overwritten = Overwrite(writer, length);
-    const bool closed = dos_close(writer) == 0;
+    const std::int64_t length = dos_filelength64(handle);
+    // The file is overwritten without cutting it first, so that the pattern
+    // lands on the blocks that hold the old contents instead of on freshly
+    // allocated ones; the cut afterwards drops whatever was appended
+    // meanwhile. The commit puts the pattern on the disk before the delete,
+    // which would otherwise let the unwritten blocks go as they were.
+    const bool overwritten = length >= 0 && Overwrite(handle, length) && dos_chsize64(handle, length) == 0
+                             && dos_commit(handle) == 0;
+    const bool closed = dos_close(handle) == 0;
     // A file whose contents could not all be overwritten stays, so that the
     // user can see that the shredding did not take place.
     if (!overwritten || !closed) {

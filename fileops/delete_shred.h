@@ -15,7 +15,8 @@ constexpr BYTE SHRED_PATTERN = 0xF0;
 
 void DeleteListedFile(HWND ownerWindow, int index, WORD warn, WORD readOnly, WORD isDirectory, const char* fileName);
 
-// Overwrites and deletes fileName (a DOS name). A file that cannot be opened
-// for reading or for writing is left as it was, with a beep and a box
-// captioned with the name.
+// Overwrites and deletes fileName (a DOS name). A symbolic link, a named
+// pipe, a socket or a device, and a file that cannot be opened for reading
+// and writing, are left as they were, with a beep and a box captioned with
+// the name.
 void ShredFile(const char* fileName);

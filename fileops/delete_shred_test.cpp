@@ -3,11 +3,52 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
 
 #include "menus/keywords.h"
 #include "tests/palvern/filepanel_fixture.h"
+
+namespace {
+
+// Another user's move, made at the worst moment: when the host file `path`
+// is opened next, it is first replaced by a symbolic link to `target`, as a
+// rename over it would do after any check the program made on the name.
+struct SwapOnOpen {
+    std::string path;
+    std::string target;
+    std::atomic<bool> armed{false};
+};
+
+SwapOnOpen g_swap;
+
+}  // namespace
+
+// Every open of the program's code in this test binary comes here, so that
+// the swap happens inside the open itself; the open then goes to the kernel
+// as it would have.
+extern "C" int open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, unsigned));
+        va_end(args);
+    }
+    if (g_swap.armed.load() && g_swap.path == path) {
+        g_swap.armed = false;
+        const std::string swapped = g_swap.path + ".swap";
+        if (symlink(g_swap.target.c_str(), swapped.c_str()) == 0)
+            (void)rename(swapped.c_str(), g_swap.path.c_str());
+    }
+    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
 
 namespace {
 
@@ -144,6 +185,47 @@ TEST_F(DeleteShred, ShredRefusesALink)
     EXPECT_EQ(run.script().seen()[0].text, kCannotShred);
     EXPECT_EQ(TestPrefix::read(target), "precious");
     EXPECT_TRUE(fs::is_symlink(work / "link.txt"));
+}
+
+// The name is a plain file when SHRED looks at it and a link to a file
+// elsewhere by the time it is opened: the file behind the link keeps every
+// byte, and the link stays.
+TEST_F(DeleteShred, ShredNeverWritesThroughALinkSwappedInAtTheOpen)
+{
+    const fs::path target = prefix.root() / "elsewhere.txt";
+    TestPrefix::write(target, "another user's file");
+    TestPrefix::write(work / "swap.txt", "mine");
+    Start();
+    run.script().whenBox("Shred?", "OK").whenBox("swap.txt", "OK");
+    g_swap.path = (work / "swap.txt").string();
+    g_swap.target = target.string();
+    g_swap.armed = true;
+    KeywordOn("swap.txt", "SHRED");
+    g_swap.armed = false;
+
+    EXPECT_EQ(TestPrefix::read(target), "another user's file");
+    EXPECT_TRUE(fs::is_symlink(work / "swap.txt"));
+    ASSERT_EQ(run.script().seen().size(), 2u);
+    EXPECT_EQ(run.script().seen()[1].caption, "swap.txt");
+    EXPECT_EQ(run.script().seen()[1].text, kCannotShred);
+}
+
+// DELETE opens nothing: a link goes as a link, whatever it leads to, and a
+// named pipe goes without anything waiting on it.
+TEST_F(DeleteShred, DeleteRemovesLinksAndPipesThemselves)
+{
+    const fs::path target = prefix.root() / "kept.txt";
+    TestPrefix::write(target, "kept");
+    fs::create_symlink(target, work / "link.txt");
+    ASSERT_EQ(mkfifo((work / "pipe.dat").c_str(), 0644), 0);
+    Start();
+    run.script().whenBox("Delete?", "OK", 2);
+    KeywordOn("link.txt", "DELETE");
+    KeywordOn("pipe.dat", "DELETE");
+    EXPECT_EQ(run.script().seen().size(), 2u);
+    EXPECT_FALSE(fs::is_symlink(work / "link.txt"));
+    EXPECT_FALSE(fs::exists(work / "pipe.dat"));
+    EXPECT_EQ(TestPrefix::read(target), "kept");
 }
 
 TEST_F(DeleteShred, DeleteNamesAFileWithoutExtensionWithATrailingPeriod)

@@ -94,14 +94,14 @@ bool PutInPlace(const std::string& sibling, const std::string& destination)
     return true;
 }
 
-void ShowBadDirectory()
+}  // namespace
+
+void ReportUnwritableDestination()
 {
     SetCursor(Install.ArrowCursor);
     MessageBox(0, BadDirectoryText, BadDirectoryCaption, MB_OK | MB_ICONEXCLAMATION);
     Install.FailureCount += 1;
 }
-
-}  // namespace
 
 int CopyInstallFile(HWND dialog, const std::string& source, const std::string& destination)
 {
@@ -125,7 +125,7 @@ int CopyInstallFile(HWND dialog, const std::string& source, const std::string& d
     Destination out = OpenDestination(destination);
     if (out.handle < 0) {
         dos_close(in);
-        ShowBadDirectory();
+        ReportUnwritableDestination();
         return -1;
     }
 
@@ -171,7 +171,7 @@ int CopyInstallFile(HWND dialog, const std::string& source, const std::string& d
         Install.FailureCount = 1;
     } else if (out.viaSibling && !PutInPlace(out.written, destination)) {
         dos_unlink(out.written.c_str());
-        ShowBadDirectory();
+        ReportUnwritableDestination();
     }
     return Install.FailureCount != 0 ? -1 : 0;
 }

@@ -1,4 +1,5 @@
 // INSTPROC: the dialog "PVINSTAL", where the whole installation happens.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,16 @@ const char* const KeepOldText =
     "Your old version can be copied to PALVERN.OLD so that a complete new file can be installed.  You can "
     "easily add features from your old .INI file to your new one using any text editor.\n\n"
     "Please select [OK] to proceed, or [Cancel] to stop the install.";
+
+// Added to the question when a PALVERN.OLD that an earlier installation
+// kept would otherwise be overwritten by other settings.
+const char* const KeepEarlierText =
+    "\n\nYou already have a PALVERN.OLD from an earlier installation as well.  It holds other settings, so it "
+    "will be kept as %s.";
+const char* const NoRoomForEarlierText =
+    "\n\nYou already have a PALVERN.OLD from an earlier installation as well, and PALVERN.O01 to PALVERN.O99 "
+    "are all taken, so it cannot be kept.  Move some of them elsewhere, then run PVINSTAL again.";
+constexpr int MaxKeptNumber = 99;
 
 const char* const FizzledCaption = "Fizzled!";
 const char* const FizzledText =
@@ -79,18 +90,78 @@ bool IsWindows30()
     return LOBYTE(version) == 3 && HIBYTE(version) == 0;
 }
 
+// Whether two files hold the same bytes; false when either cannot be read.
+bool SameContents(const std::string& a, const std::string& b)
+{
+    int first = dos_open(a.c_str(), DOS_O_RDONLY | DOS_O_BINARY);
+    int second = dos_open(b.c_str(), DOS_O_RDONLY | DOS_O_BINARY);
+    bool same = first >= 0 && second >= 0;
+    char left[4096];
+    char right[4096];
+    while (same) {
+        int got = dos_read(first, left, sizeof left);
+        int other = got >= 0 ? dos_read(second, right, static_cast<unsigned>(got > 0 ? got : 1)) : -1;
+        same = got >= 0 && other == got && std::memcmp(left, right, static_cast<std::size_t>(got)) == 0;
+        if (got <= 0)
+            break;
+    }
+    if (first >= 0)
+        dos_close(first);
+    if (second >= 0)
+        dos_close(second);
+    return same;
+}
+
+// What becomes of a PALVERN.OLD that is there before PALVERN.INI is copied
+// over it.
+struct EarlierOld {
+    bool mustKeep = false;  // it holds settings the copy would lose
+    std::string keptName;   // PALVERN.Onn, the first free one; empty when none is
+};
+
+EarlierOld LookAtEarlierOld(const std::string& D)
+{
+    EarlierOld earlier;
+    if (!FileExists(D + "PALVERN.OLD") || SameContents(D + "PALVERN.OLD", D + "PALVERN.INI"))
+        return earlier;
+    earlier.mustKeep = true;
+    for (int n = 1; n <= MaxKeptNumber && earlier.keptName.empty(); ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "PALVERN.O%02d", n);
+        unsigned attrib = 0;
+        if (dos_getfileattr((D + name).c_str(), &attrib) != 0)
+            earlier.keptName = name;
+    }
+    return earlier;
+}
+
 // The copies of "&Proceed", in their order. Returns when they are done or the
 // first one failed; the report follows in any case.
 void CopyFiles(HWND dialog)
 {
     const std::string& D = Install.DestDir;
     if (FileExists(D + "PALVERN.INI")) {
-        int answer = MessageBox(0, KeepOldText, KeepOldCaption, MB_OKCANCEL | MB_ICONINFORMATION);
-        if (answer != IDOK) {
+        const EarlierOld earlier = LookAtEarlierOld(D);
+        std::string text = KeepOldText;
+        if (earlier.mustKeep && earlier.keptName.empty()) {
+            text += NoRoomForEarlierText;
+        } else if (earlier.mustKeep) {
+            char sentence[256];
+            std::snprintf(sentence, sizeof sentence, KeepEarlierText, earlier.keptName.c_str());
+            text += sentence;
+        }
+        int answer = MessageBox(0, text.c_str(), KeepOldCaption, MB_OKCANCEL | MB_ICONINFORMATION);
+        // Without a free name the earlier settings could only be lost: the
+        // installation stops, whatever the answer.
+        if (answer != IDOK || (earlier.mustKeep && earlier.keptName.empty())) {
             Install.Cancelled = true;
             return;
         }
         SetCursor(Install.WaitCursor);
+        if (earlier.mustKeep && dos_rename((D + "PALVERN.OLD").c_str(), (D + earlier.keptName).c_str()) != 0) {
+            ReportUnwritableDestination();
+            return;
+        }
         if (CopyInstallFile(dialog, D + "PALVERN.INI", D + "PALVERN.OLD") != 0)
             return;
     }

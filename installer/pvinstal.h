@@ -38,5 +38,8 @@ BOOL INSTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // the dialog: 0 on success, -1 on failure, also when an earlier copy failed.
 int CopyInstallFile(HWND dialog, const std::string& source, const std::string& destination);
 
+// The box of a destination that refuses to be written, counted as a failure.
+void ReportUnwritableDestination();
+
 // Dispatches every waiting message and returns when the queue is empty.
 void PumpInstallMessages();

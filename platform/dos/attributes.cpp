@@ -165,6 +165,36 @@ Status mark_archived(const std::string& hostPath)
     return write_attributes(hostPath, attrib);
 }
 
+Status mark_archived(int fd)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return host_error(errno);
+    char data[64];
+    const ssize_t length = fgetxattr(fd, kAttributeName, data, sizeof data);
+    unsigned stored = 0;
+    bool known = length >= 0 && parse_stored(data, length, &stored);
+    const bool refused = length < 0 && refuses_attributes(errno);
+    if (!known && refused) {
+        auto it = session_attributes().find({st.st_dev, st.st_ino});
+        known = it != session_attributes().end();
+        if (known)
+            stored = it->second;
+    }
+    // Without a stored value a file counts as archived already.
+    if (!known || (stored & DOS_A_ARCH))
+        return ok_status();
+    const unsigned bits = (stored & kStoredBits) | DOS_A_ARCH;
+    char text[16];
+    const int written = std::snprintf(text, sizeof text, "0x%x", bits);
+    if (!refused && fsetxattr(fd, kAttributeName, text, static_cast<std::size_t>(written), 0) == 0)
+        return ok_status();
+    if (!refused && !refuses_attributes(errno))
+        return host_error(errno);
+    session_attributes()[{st.st_dev, st.st_ino}] = bits | ((st.st_mode & S_IWUSR) ? 0 : DOS_A_RDONLY);
+    return ok_status();
+}
+
 void clear_session_attributes() { session_attributes().clear(); }
 
 }  // namespace platform::dos

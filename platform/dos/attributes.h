@@ -25,6 +25,9 @@ unsigned read_attributes(const std::string& hostPath);
 Status write_attributes(const std::string& hostPath, unsigned attrib);
 // Adds the archive bit, keeping the others.
 Status mark_archived(const std::string& hostPath);
+// The same for an open file, through its descriptor: the bit reaches the
+// file that was opened, whatever its name leads to by now.
+Status mark_archived(int fd);
 
 // Drops the attributes kept for the session.
 void clear_session_attributes();

@@ -140,6 +140,12 @@ constexpr int DOS_O_APPEND = 0x0008;
 constexpr int DOS_O_CREAT = 0x0100;
 constexpr int DOS_O_TRUNC = 0x0200;
 constexpr int DOS_O_EXCL = 0x0400;
+// The layer's own: refuses a name that is a symbolic link on the host
+// (DOS_ERROR_ACCESS_DENIED), so that what is opened is the entry the
+// directory lists and never a file a link leads to. The open and the check
+// are one host call, so a link put in the entry's place after a listing
+// cannot slip through.
+constexpr int DOS_O_NOFOLLOW = 0x0800;
 constexpr int DOS_O_TEXT = 0x4000;    // the default when neither is given
 constexpr int DOS_O_BINARY = 0x8000;
 
@@ -152,7 +158,9 @@ constexpr int DOS_SH_DENYRD = 0x30;
 constexpr int DOS_SH_DENYNO = 0x40;
 
 // Opens (or with DOS_O_CREAT creates) a file and returns its handle, or -1.
-// Text mode turns CR LF into LF and stops at Ctrl-Z when reading, and turns
+// Only regular files are opened: a directory, a named pipe, a socket or a
+// device is refused with DOS_ERROR_ACCESS_DENIED, and the open never waits
+// for one (a pipe that nobody writes would hold the program forever). Text mode turns CR LF into LF and stops at Ctrl-Z when reading, and turns
 // LF into CR LF when writing; binary mode changes nothing. An open that the
 // share mode of another open refuses fails with DOS_ERROR_SHARING_VIOLATION.
 int dos_sopen(const char* path, int oflag, int shflag);
@@ -177,6 +185,13 @@ LONG dos_lseek(int handle, LONG offset, int origin);
 DWORD dos_filelength(int handle);
 // The true length, or -1.
 std::int64_t dos_filelength64(int handle);
+// Sets the length of the file: bytes past `size` are dropped, and a file
+// made longer reads as zeros there. The file position stays where it was.
+int dos_chsize(int handle, LONG size);
+int dos_chsize64(int handle, std::int64_t size);
+// Writes what was written through the handle to the disk before it returns,
+// so that a delete that follows cannot drop it unwritten.
+int dos_commit(int handle);
 // Closes the handle; a date and time set on it take effect now.
 int dos_close(int handle);
 

@@ -93,6 +93,48 @@ bool share(int lockFd, bool read, bool write, bool denyRead, bool denyWrite)
         && (!denyRead || take(lockFd, DenyRead)) && (!denyWrite || take(lockFd, DenyWrite));
 }
 
+// What an open of an existing entry must have reached: a regular file
+// (what the entry holds may have changed since it was looked at), writable
+// by its owner when it is opened for writing. The file then reads and
+// writes as any other, waiting where the disk makes it wait.
+Status check_opened_file(int fd, bool forWriting)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return host_error(errno);
+    if (!S_ISREG(st.st_mode))
+        return Error{DOS_ERROR_ACCESS_DENIED, 0};
+    if (forWriting && !(st.st_mode & S_IWUSR))
+        return Error{DOS_ERROR_ACCESS_DENIED, 0};
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return host_error(errno);
+    return ok_status();
+}
+
+// A second, read-only open of the file behind `fd` for the share locks,
+// which need a descriptor open for reading. It goes through the open file
+// itself rather than its name, so that it meets the same file even when the
+// name has been given to another one since; without /proc it goes through
+// the name and is kept only when it met the same file. -1 when none can be
+// had: the open then takes no share locks.
+int reopen_for_locks(int fd, const std::string& hostPath)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int viaSelf = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (viaSelf >= 0 || errno != ENOENT)
+        return viaSelf;
+    const int viaName = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat opened {};
+    struct stat again {};
+    if (viaName >= 0 && fstat(fd, &opened) == 0 && fstat(viaName, &again) == 0 && opened.st_dev == again.st_dev
+        && opened.st_ino == again.st_ino)
+        return viaName;
+    if (viaName >= 0)
+        close(viaName);
+    return -1;
+}
+
 bool runs_by_name(const std::string& path)
 {
     const std::size_t dot = path.rfind('.');
@@ -233,30 +275,47 @@ int dos_sopen(const char* path, int oflag, int shflag)
     if (handle < 0)
         return fail(DOS_ERROR_TOO_MANY_OPEN_FILES);
 
-    int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+    const bool noFollow = (oflag & DOS_O_NOFOLLOW) != 0;
+    // O_NONBLOCK: an open of a pipe that nobody writes must not wait; what
+    // is opened is checked to be a regular file before anything uses it.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
     if (oflag & DOS_O_APPEND)
         flags |= O_APPEND;
+    if (noFollow)
+        flags |= O_NOFOLLOW;
     bool created = false;
     int fd = -1;
     if (host->exists) {
+        // Looked at before the open as well, so that a device is never
+        // opened at all; the check on the open file below is the one that
+        // holds when the entry changes in between.
         struct stat st {};
-        if (stat(hostPath.c_str(), &st) != 0)
+        if ((noFollow ? lstat(hostPath.c_str(), &st) : stat(hostPath.c_str(), &st)) != 0)
             return fail(host_error(errno));
-        if (S_ISDIR(st.st_mode))
+        if (!S_ISREG(st.st_mode))
             return fail(DOS_ERROR_ACCESS_DENIED);
         if ((oflag & DOS_O_CREAT) && (oflag & DOS_O_EXCL))
             return fail(DOS_ERROR_FILE_EXISTS);
-        if ((write || (oflag & DOS_O_TRUNC)) && !(st.st_mode & S_IWUSR))
-            return fail(DOS_ERROR_ACCESS_DENIED);
         fd = open(hostPath.c_str(), flags);
+        if (fd < 0)
+            return fail(errno == ELOOP || errno == ENXIO || errno == EISDIR ? Error{DOS_ERROR_ACCESS_DENIED, errno}
+                                                                            : host_error(errno));
+        const Status opened = check_opened_file(fd, write || (oflag & DOS_O_TRUNC));
+        if (!opened) {
+            close(fd);
+            return fail(opened.error());
+        }
     } else {
         if (!(oflag & DOS_O_CREAT))
             return fail(DOS_ERROR_FILE_NOT_FOUND);
+        // O_EXCL: a name that something took since the lookup, a link
+        // included, is never written through.
         fd = open(hostPath.c_str(), flags | O_CREAT | O_EXCL, runs_by_name(hostPath) ? 0777 : 0666);
-        created = fd >= 0;
+        if (fd < 0)
+            return fail(host_error(errno));
+        created = true;
+        (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
-    if (fd < 0)
-        return fail(host_error(errno));
 
     OpenFile file;
     file.fd = fd;
@@ -264,7 +323,7 @@ int dos_sopen(const char* path, int oflag, int shflag)
     file.text = !(oflag & DOS_O_BINARY);
     file.canRead = read;
     file.canWrite = write;
-    file.lockFd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    file.lockFd = reopen_for_locks(fd, hostPath);
     if (file.lockFd >= 0 && !share(file.lockFd, read, write, denyRead, denyWrite)) {
         release(file);
         if (created)
@@ -279,7 +338,7 @@ int dos_sopen(const char* path, int oflag, int shflag)
         }
     }
     if (created || (oflag & DOS_O_TRUNC)) {
-        (void)mark_archived(hostPath);
+        (void)mark_archived(fd);
         file.archived = true;
     }
     handles().emplace(handle, std::move(file));
@@ -344,7 +403,7 @@ int dos_write(int handle, const void* buffer, unsigned count)
     if (!written)
         return fail(host_error(errno));
     if (!file->archived && count > 0) {
-        (void)mark_archived(file->hostPath);
+        (void)mark_archived(file->fd);
         file->archived = true;
     }
     return static_cast<int>(count);
@@ -398,6 +457,36 @@ DWORD dos_filelength(int handle)
     if (length < 0 || length > 0xFFFFFFFFll)
         return 0xFFFFFFFFu;
     return static_cast<DWORD>(length);
+}
+
+int dos_chsize64(int handle, std::int64_t size)
+{
+    OpenFile* file = find_handle(handle);
+    if (!file)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    if (!file->canWrite)
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    if (size < 0)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    if (ftruncate(file->fd, static_cast<off_t>(size)) != 0)
+        return fail(host_error(errno));
+    if (!file->archived) {
+        (void)mark_archived(file->fd);
+        file->archived = true;
+    }
+    return 0;
+}
+
+int dos_chsize(int handle, LONG size) { return dos_chsize64(handle, size); }
+
+int dos_commit(int handle)
+{
+    OpenFile* file = find_handle(handle);
+    if (!file)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    if (fsync(file->fd) != 0 && errno != EINVAL)
+        return fail(host_error(errno));
+    return 0;
 }
 
 int dos_close(int handle)

@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -389,6 +391,89 @@ TEST_F(DosFiles, RenameAndDeleteRules)
     ASSERT_EQ(dos_chdir("\\"), 0);
     EXPECT_EQ(dos_rmdir("C:\\SUB2"), 0);
     EXPECT_FALSE(fs::exists(drive_c() / "sub2"));
+}
+
+// A named pipe that nobody writes, a socket and a device: an open of any of
+// them, for any access, fails at once instead of holding the program until
+// something writes into the pipe.
+TEST_F(DosFiles, OnlyRegularFilesOpenAndNothingWaits)
+{
+    ASSERT_EQ(mkfifo((drive_c() / "pipe").c_str(), 0666), 0);
+    fs::create_symlink("/dev/null", drive_c() / "null.txt");
+    fs::create_symlink(drive_c() / "pipe", drive_c() / "topipe");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (drive_c() / "sock").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    const int modes[] = {DOS_O_RDONLY, DOS_O_WRONLY, DOS_O_RDWR, DOS_O_WRONLY | DOS_O_TRUNC,
+                         DOS_O_RDONLY | DOS_O_CREAT, DOS_O_RDONLY | DOS_O_NOFOLLOW};
+    for (const char* name : {"C:\\PIPE", "C:\\NULL.TXT", "C:\\TOPIPE", "C:\\SOCK", "C:\\WINDOWS"}) {
+        for (const int mode : modes) {
+            SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
+            EXPECT_EQ(dos_open(name, mode | DOS_O_BINARY), -1);
+            EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+        }
+    }
+    close(sock);
+    EXPECT_TRUE(fs::is_fifo(drive_c() / "pipe"));
+    EXPECT_EQ(dos_creat("C:\\PIPE", DOS_A_NORMAL), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(fs::is_fifo(drive_c() / "pipe"));
+}
+
+// A link opens what it leads to, unless the open asks for the listed entry
+// itself: then the link is refused and its target keeps every byte.
+TEST_F(DosFiles, NoFollowRefusesALinkAndOpensAFile)
+{
+    write_bytes(root() / "outside.txt", "outside");
+    fs::create_symlink(root() / "outside.txt", drive_c() / "link.txt");
+    write_bytes(drive_c() / "plain.txt", "plain");
+
+    EXPECT_EQ(contents_of("LINK.TXT"), "outside");
+    for (const int mode : {DOS_O_RDONLY, DOS_O_WRONLY, DOS_O_RDWR, DOS_O_RDWR | DOS_O_TRUNC}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(dos_open("C:\\LINK.TXT", mode | DOS_O_NOFOLLOW | DOS_O_BINARY), -1);
+        EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    }
+    EXPECT_EQ(read_bytes(root() / "outside.txt"), "outside");
+    EXPECT_TRUE(fs::is_symlink(drive_c() / "link.txt"));
+
+    const int handle = dos_open("C:\\PLAIN.TXT", DOS_O_RDWR | DOS_O_NOFOLLOW | DOS_O_BINARY);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(dos_write(handle, "P", 1), 1);
+    EXPECT_EQ(dos_close(handle), 0);
+    EXPECT_EQ(read_bytes(drive_c() / "plain.txt"), "Plain");
+}
+
+TEST_F(DosFiles, SizeChangesAndCommitThroughAHandle)
+{
+    write_bytes(drive_c() / "data.bin", "0123456789");
+    const int handle = dos_open("C:\\DATA.BIN", DOS_O_RDWR | DOS_O_BINARY);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(dos_lseek(handle, 3, DOS_SEEK_SET), 3);
+    EXPECT_EQ(dos_chsize(handle, 6), 0);
+    EXPECT_EQ(dos_filelength(handle), 6u);
+    EXPECT_EQ(dos_lseek(handle, 0, DOS_SEEK_CUR), 3) << "the position stays";
+    EXPECT_EQ(dos_chsize64(handle, 8), 0);
+    EXPECT_EQ(dos_chsize(handle, -1), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(dos_commit(handle), 0);
+    EXPECT_EQ(dos_close(handle), 0);
+    EXPECT_EQ(read_bytes(drive_c() / "data.bin"), std::string("012345\0\0", 8));
+
+    const int reader = dos_open("C:\\DATA.BIN", DOS_O_RDONLY | DOS_O_BINARY);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(dos_chsize(reader, 0), -1) << "a handle open for reading only";
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    dos_close(reader);
+    EXPECT_EQ(dos_chsize(12345, 0), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(dos_commit(12345), -1);
 }
 
 }  // namespace

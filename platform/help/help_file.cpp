@@ -1,19 +1,22 @@
 #include "platform/help/help_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::help {
 
 namespace {
 
-// A help file is a manual, not a data set; anything far larger is not one.
-constexpr std::size_t MaxFileSize = 8 * 1024 * 1024;
+// A help file is a manual, not a data set: a hundred thousand topics of a
+// few lines each fit well within this, and anything far larger is not one.
+constexpr std::size_t MaxFileSize = 64 * 1024 * 1024;
 
 std::string upper(std::string_view text)
 {
@@ -62,6 +65,8 @@ std::pair<std::string_view, std::string_view> splitWord(std::string_view text)
 
 std::string expandTabs(std::string_view line)
 {
+    if (line.find('\t') == std::string_view::npos)
+        return std::string(line);
     std::string out;
     for (char c : line) {
         if (c == '\t') {
@@ -74,6 +79,94 @@ std::string expandTabs(std::string_view line)
     }
     return out;
 }
+
+char upperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (upperChar(a[i]) != upperChar(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The topics by name, without regard to case: an open-addressing table of
+// the names' hashes and topic numbers, whose names are read from the topics
+// themselves. A lookup touches one slot, mostly, and one topic, so that a
+// manual of a hundred thousand topics resolves its links in a few reads each.
+class NameIndex {
+public:
+    struct Named {
+        int topic = -1;
+        int line = 0;  // where the topic was given
+    };
+
+    Named find(std::string_view name, const std::vector<Topic>& topics) const
+    {
+        if (m_slots.empty())
+            return {};
+        const std::uint64_t hash = hashOf(name);
+        for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+            const Slot& slot = m_slots[at];
+            if (slot.topic < 0)
+                return {};
+            if (slot.hash == hash && sameName(topics[static_cast<std::size_t>(slot.topic)].name, name))
+                return Named{slot.topic, slot.line};
+        }
+    }
+
+    // Adds a name that find() does not know yet.
+    void add(std::string_view name, int topic, int line)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        place(Slot{hashOf(name), topic, line});
+        ++m_count;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        int topic = -1;  // -1 for a free slot
+        int line = 0;
+    };
+
+    static std::uint64_t hashOf(std::string_view name)
+    {
+        std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        for (char c : name) {
+            hash ^= static_cast<unsigned char>(upperChar(c));
+            hash *= 1099511628211ull;
+        }
+        return hash;
+    }
+
+    std::size_t mask() const { return m_slots.size() - 1; }
+
+    void place(const Slot& slot)
+    {
+        std::size_t at = slot.hash & mask();
+        while (m_slots[at].topic >= 0)
+            at = (at + 1) & mask();
+        m_slots[at] = slot;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        for (const Slot& slot : old) {
+            if (slot.topic >= 0)
+                place(slot);
+        }
+    }
+
+    std::vector<Slot> m_slots;  // a power of two in size, at most half full
+    std::size_t m_count = 0;
+};
 
 // A link as written, before the names are resolved.
 struct PendingLink {
@@ -96,7 +189,7 @@ private:
     HelpFile m_file;
     bool m_seenHeader = false;
     int m_line = 0;
-    std::map<std::string, std::pair<int, int>> m_names;  // upper-case name -> topic, line
+    NameIndex m_names;
     std::vector<PendingLink> m_links;
 };
 
@@ -132,24 +225,28 @@ ParseResult Parser::run(std::string_view text)
     if (m_file.topics.empty())
         return fault("the file holds no topic");
 
+    // The links are in reading order, so those of one line come one after
+    // the other: a title put in a link's place moves the later links of its
+    // line by what it added, summed in `shift` as the line is walked.
+    const PendingLink* previous = nullptr;
+    int shift = 0;
     for (PendingLink& pending : m_links) {
-        int target = m_file.find(pending.name);
+        const int target = m_names.find(pending.name, m_file.topics).topic;
         if (target < 0)
             return HelpError{pending.sourceLine, "a link leads to \"" + pending.name + "\", which is no topic of the file"};
         pending.link.target = target;
-        Topic& topic = m_file.topics[static_cast<std::size_t>(pending.topic)];
+        if (!previous || previous->topic != pending.topic || previous->link.line != pending.link.line)
+            shift = 0;
+        previous = &pending;
+        pending.link.column += shift;
         if (!pending.hasOwnText) {
             // A link without a text of its own shows its topic's title.
+            Topic& topic = m_file.topics[static_cast<std::size_t>(pending.topic)];
             std::string& line = topic.lines[static_cast<std::size_t>(pending.link.line)];
             const std::string& title = m_file.topics[static_cast<std::size_t>(target)].title;
             line.replace(static_cast<std::size_t>(pending.link.column), static_cast<std::size_t>(pending.link.length), title);
-            int shift = static_cast<int>(title.size()) - pending.link.length;
+            shift += static_cast<int>(title.size()) - pending.link.length;
             pending.link.length = static_cast<int>(title.size());
-            for (PendingLink& later : m_links) {
-                if (&later != &pending && later.topic == pending.topic && later.link.line == pending.link.line &&
-                    later.link.column > pending.link.column)
-                    later.link.column += shift;
-            }
         }
     }
     for (const PendingLink& pending : m_links)
@@ -180,10 +277,9 @@ std::optional<HelpError> Parser::directive(std::string_view rest)
             return fault("@topic needs a name of letters, digits, \"-\" and \"_\"");
         if (title.empty())
             return fault("topic \"" + std::string(name) + "\" has no title");
-        std::string key = upper(name);
-        if (auto it = m_names.find(key); it != m_names.end())
-            return fault("topic \"" + std::string(name) + "\" is given twice (first on line " + std::to_string(it->second.second) + ")");
-        m_names.emplace(key, std::pair{static_cast<int>(m_file.topics.size()), m_line});
+        if (const NameIndex::Named given = m_names.find(name, m_file.topics); given.topic >= 0)
+            return fault("topic \"" + std::string(name) + "\" is given twice (first on line " + std::to_string(given.line) + ")");
+        m_names.add(name, static_cast<int>(m_file.topics.size()), m_line);
         m_file.topics.push_back(Topic{std::string(name), std::string(title), {}, {}});
         return std::nullopt;
     }
@@ -213,7 +309,12 @@ std::optional<HelpError> Parser::textLine(std::string_view raw)
             continue;
         }
         if (line.compare(i, 2, "[[") != 0) {
-            shown.push_back(line[i++]);
+            // Plain text up to the next place where a link may begin.
+            std::size_t special = line.find_first_of("[\\", i + 1);
+            if (special == std::string::npos)
+                special = line.size();
+            shown.append(line, i, special - i);
+            i = special;
             continue;
         }
         std::size_t close = line.find("]]", i + 2);
@@ -253,9 +354,8 @@ std::optional<HelpError> Parser::textLine(std::string_view raw)
 
 int HelpFile::find(std::string_view name) const
 {
-    std::string key = upper(name);
     for (std::size_t i = 0; i < topics.size(); ++i) {
-        if (upper(topics[i].name) == key)
+        if (sameName(topics[i].name, name))
             return static_cast<int>(i);
     }
     return -1;
@@ -276,11 +376,21 @@ ParseResult parseHelpFile(std::string_view text)
 
 ParseResult loadHelpFile(const std::string& hostPath)
 {
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK, so that a named pipe nobody writes cannot hold the viewer
+    // in its open; only a regular file is read.
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return HelpError{0, errno == ENOENT || errno == ENOTDIR ? "the file does not exist"
                                                                 : std::string("the file cannot be opened (") + std::strerror(errno) + ")"};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return HelpError{0, "it is no regular file"};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string text;
+    if (st.st_size > 0)
+        text.reserve(std::min(static_cast<std::size_t>(st.st_size), MaxFileSize));
     char chunk[65536];
     for (;;) {
         ssize_t got = ::read(fd, chunk, sizeof chunk);

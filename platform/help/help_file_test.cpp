@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace platform::help {
 namespace {
@@ -100,6 +108,45 @@ TEST(HelpFile, ReportsMalformedFilesByLine)
     }
 }
 
+// A large manual: every link, however its name is written, leads to its
+// topic, and links without a text of their own show their topic's title at
+// the columns the later links of the line are moved to.
+TEST(HelpFile, LinksOfAManualWithManyTopicsLeadToTheirTopics)
+{
+    constexpr int count = 20000;
+    auto name = [](int i) { return "t" + std::to_string(i); };
+    std::string text = "@help Many\n";
+    for (int i = 0; i < count; ++i) {
+        const int next = (i + 1) % count;
+        const int far = (i * 7919) % count;
+        std::string upperFar = name(far);
+        upperFar[0] = 'T';
+        text += "@topic " + name(i) + " Topic number " + std::to_string(i) + "\n";
+        text += "Go to [[" + name(next) + "]], [[" + upperFar + "|far away]] or [[" + name(0) + "]].\n";
+    }
+    ParseResult result = parseHelpFile(text);
+    const HelpFile& file = expectFile(result);
+    ASSERT_EQ(file.topics.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const Topic& topic = file.topics[static_cast<std::size_t>(i)];
+        const int next = (i + 1) % count;
+        const int far = (i * 7919) % count;
+        const std::string nextTitle = "Topic number " + std::to_string(next);
+        const std::string expected = "Go to " + nextTitle + ", far away or Topic number 0.";
+        ASSERT_EQ(topic.lines, std::vector<std::string>{expected}) << name(i);
+        ASSERT_EQ(topic.links.size(), 3u) << name(i);
+        const int targets[] = {next, far, 0};
+        const std::string shown[] = {nextTitle, "far away", "Topic number 0"};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Link& link = topic.links[k];
+            ASSERT_EQ(link.target, targets[k]) << name(i) << " link " << k;
+            ASSERT_EQ(topic.lines[0].substr(static_cast<std::size_t>(link.column), static_cast<std::size_t>(link.length)),
+                      shown[k])
+                << name(i) << " link " << k;
+        }
+    }
+}
+
 TEST(HelpFile, LoadsFromDiskAndReportsMissingFiles)
 {
     char pattern[] = "/tmp/helpfile-XXXXXX";
@@ -119,8 +166,33 @@ TEST(HelpFile, LoadsFromDiskAndReportsMissingFiles)
         EXPECT_EQ(describeError(*error, "C:\\WINDOWS\\NONE.HLP"),
                   "Cannot show the help file C:\\WINDOWS\\NONE.HLP: the file does not exist.");
     }
-    // A directory opens but cannot be read as a file.
-    EXPECT_TRUE(std::holds_alternative<HelpError>(loadHelpFile(dir.string())));
+    // Neither a directory nor a named pipe is read: the pipe would hold the
+    // viewer until something wrote into it. Should the load wait all the
+    // same, the guard writes nothing into the pipe after a while, which ends
+    // the wait with an empty file instead of hanging the test.
+    ASSERT_EQ(mkfifo((dir / "pipe.hlp").c_str(), 0644), 0);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool loaded = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(10), [&] { return loaded; })) {
+            const int writer = ::open((dir / "pipe.hlp").c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    });
+    for (const auto& notAFile : {dir, dir / "pipe.hlp"}) {
+        ParseResult result = loadHelpFile(notAFile.string());
+        const auto* error = std::get_if<HelpError>(&result);
+        EXPECT_EQ(error ? error->message : "accepted", "it is no regular file") << notAFile;
+    }
+    {
+        std::lock_guard lock(mutex);
+        loaded = true;
+    }
+    done.notify_one();
+    guard.join();
 
     HelpError lineError{7, "unknown directive \"@x\""};
     EXPECT_EQ(describeError(lineError, "X.HLP"), "Cannot show the help file X.HLP: line 7: unknown directive \"@x\".");

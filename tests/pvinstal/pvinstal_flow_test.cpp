@@ -254,6 +254,80 @@ TEST_F(PvinstalFlow, AnExistingSettingsFileIsKeptAsPalvernOldOrTheInstallStops)
     }
 }
 
+// Installs in a row: each keeps the settings file it finds as PALVERN.OLD,
+// and a PALVERN.OLD that an earlier one kept, and that holds something
+// else, moves to the first free PALVERN.Onn instead of being overwritten.
+TEST_F(PvinstalFlow, RepeatedInstallsKeepEveryOldSettingsFile)
+{
+    const std::string mine = "[ITEMS]\nmy own menus\n";
+    const std::string shipped = readText(m_dist / "PALVERN.INI");
+    const std::string edited = shipped + "my later changes\n";
+    writeText(m_dest / "palvern.ini", mine);
+    writeText(m_dest / "palvern.o02", "someone else's\n");
+    struct Run {
+        std::string before;        // palvern.ini when the run starts
+        const char* kept;          // the name the box promises, or none
+        std::string old;           // palvern.old afterwards
+    };
+    const Run runs[] = {
+        {mine, nullptr, mine},
+        {shipped, "PALVERN.O01", shipped},
+        // The same settings again: nothing would be lost, nothing is kept.
+        {shipped, nullptr, shipped},
+        {edited, "PALVERN.O03", edited},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.kept ? r.kept : "none kept");
+        writeText(m_dest / "palvern.ini", r.before);
+        ResetInstallState();
+        BoxScript script;
+        script.whenBox("Create PALVERN.OLD?", "OK").whenBox("Finished!", "OK");
+        std::vector<SeenBox> seen = install(script, "C:\\PV");
+
+        ASSERT_EQ(captions(seen), (std::vector<std::string>{DialogCaption, "Create PALVERN.OLD?", "Finished!"}));
+        const std::string& text = seen[1].text;
+        EXPECT_EQ(text.rfind("PVINSTAL has noticed that you already have a copy of PALVERN.INI", 0), 0u) << text;
+        const std::string promise = "You already have a PALVERN.OLD from an earlier installation as well.  It holds "
+                                    "other settings, so it will be kept as ";
+        if (r.kept) {
+            EXPECT_NE(text.find(promise + r.kept + "."), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("PALVERN.O0"), std::string::npos) << text;
+        }
+        EXPECT_EQ(readText(m_dest / "palvern.old"), r.old);
+        EXPECT_TRUE(sameContent(m_dest / "palvern.ini", m_dist / "PALVERN.INI"));
+    }
+    EXPECT_EQ(readText(m_dest / "palvern.o01"), mine);
+    EXPECT_EQ(readText(m_dest / "palvern.o02"), "someone else's\n");
+    EXPECT_EQ(readText(m_dest / "palvern.o03"), shipped);
+    EXPECT_FALSE(fs::exists(m_dest / "palvern.o04"));
+}
+
+// With every PALVERN.Onn taken, going on could only lose the earlier
+// settings: the box says so and the installation stops, even on OK.
+TEST_F(PvinstalFlow, WithoutAFreeNameForTheEarlierOldNothingIsOverwritten)
+{
+    writeText(m_dest / "palvern.ini", "[ITEMS]\ncurrent\n");
+    writeText(m_dest / "palvern.old", "[ITEMS]\nearlier\n");
+    for (int n = 1; n <= 99; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "palvern.o%02d", n);
+        writeText(m_dest / name, "taken\n");
+    }
+    BoxScript script;
+    script.whenBox("Create PALVERN.OLD?", "OK").whenBox("Installation Cancelled...", "OK");
+    std::vector<SeenBox> seen = install(script, "C:\\PV");
+
+    ASSERT_EQ(captions(seen),
+              (std::vector<std::string>{DialogCaption, "Create PALVERN.OLD?", "Installation Cancelled..."}));
+    EXPECT_NE(seen[1].text.find("PALVERN.O01 to PALVERN.O99 are all taken, so it cannot be kept."),
+              std::string::npos)
+        << seen[1].text;
+    EXPECT_EQ(readText(m_dest / "palvern.old"), "[ITEMS]\nearlier\n");
+    EXPECT_EQ(readText(m_dest / "palvern.ini"), "[ITEMS]\ncurrent\n");
+    EXPECT_FALSE(fs::exists(m_dest / "palvern.exe"));
+}
+
 TEST_F(PvinstalFlow, AMissingHelpFileStopsAfterTheFilesBeforeIt)
 {
     fs::remove(m_dist / "PALVERN.HLP");
