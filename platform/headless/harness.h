@@ -118,6 +118,8 @@ public:
     void move(int col, int row, std::uint8_t mods = ModNone);
     void wheel(int col, int row, bool up);
     void resize(CellSize size);
+    // The terminal's focus report: the person leaves (false) or comes back.
+    void terminalFocus(bool gained);
     // Queues without running.
     void queue(InputEvent event);
 

@@ -179,6 +179,8 @@ void TerminalFrontEnd::take(std::vector<DecodedInput> decoded) {
             event.col += m_view.originCol();
             event.row += m_view.originRow();
             m_queue.push_back(event);
+        } else if (auto* focus = std::get_if<FocusEvent>(&input)) {
+            m_queue.push_back(*focus);
         } else {
             beep();
         }

@@ -22,8 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kModesOn = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[>4;2m";
-const std::string kModesOff = "\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l";
+const std::string kModesOn = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[>4;2m\x1b[?1004h";
+const std::string kModesOff = "\x1b[?1004l\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l";
 
 bool sameLineSettings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -311,7 +311,7 @@ TEST(TerminalModes, LeavingUndoesEveryModeAndClearsWithoutAnAlternateScreen) {
     plain.enterAlternate.clear();
     plain.leaveAlternate.clear();
     EXPECT_EQ(enterSequence(plain).rfind("\x1b[?25l", 0), 0u);
-    EXPECT_EQ(leaveSequence(plain), "\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[H\x1b[2J");
+    EXPECT_EQ(leaveSequence(plain), "\x1b[?1004l\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[H\x1b[2J");
 }
 
 }  // namespace
