@@ -323,6 +323,9 @@ TEST_F(FileListFlow, ClosingABoxKeepsTheCaretTheTopLineAndTheTags)
     h.key('F', platform::ModAlt);
     h.key('D');
     ASSERT_EQ(run.script().seen().size(), 1u);
+    // The question waits with the arrow, not the busy marker.
+    EXPECT_TRUE(h.contains("Please confirm deletion of f35.txt:")) << h.text();
+    EXPECT_FALSE(h.contains("Zzz")) << h.text();
     h.key(VK_ESCAPE);
     EXPECT_TRUE(fs::exists(work / "f35.txt"));
     EXPECT_EQ(place().caret, before.caret);
