@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "filepanel/file_list.h"
 #include "platform/api.h"
 #include "platform/dos/prefix.h"
 #include "platform/headless/box_script.h"
@@ -266,23 +267,47 @@ TEST_F(FrameFlow, CtrlShiftLetterChangesDrive)
 }
 
 // Regaining the focus rebuilds the list only when the directory changed
-// meanwhile; a rebuild drops the tags, so a kept tag shows there was none.
+// meanwhile (an unchanged one is not even read again), and the rebuild
+// keeps the tags of the entries that are still there.
 TEST_F(FrameFlow, FocusCheckRebuildsOnlyWhenTheDirectoryChanged)
 {
+    TestPrefix::write(m_driveC / "WORK" / "gone.txt", "old");
     Ini(kBaseIni);
     StartIn("C:\\WORK");
     const HWND list = Control(IDC_FILELIST);
-    H().call([&] { SendMessage(list, LB_SETSEL, TRUE, 0); });
+    auto tagged = [&] {
+        std::vector<std::string> names;
+        for (int i : H().listSelection(list))
+            names.push_back(H().listItems(list)[static_cast<std::size_t>(i)].substr(1, 12));
+        return names;
+    };
+    H().call([&] {
+        SendMessage(list, LB_SETSEL, TRUE, 0);
+        SendMessage(list, LB_SETSEL, TRUE, 1);
+    });
+    const std::vector<std::string> before = tagged();
+    ASSERT_EQ(before.size(), 2u);
+    const std::uint64_t reads = DirectoryReadCount();
     H().call([&] { SendMessage(MainWindow(), WM_SETFOCUS, 0, 0); });
-    EXPECT_EQ(H().listSelection(list), std::vector<int>{0});
+    EXPECT_EQ(DirectoryReadCount(), reads);
+    EXPECT_EQ(tagged(), before);
 
     TestPrefix::write(m_driveC / "WORK" / "new.txt", "fresh");
     H().call([&] { SendMessage(MainWindow(), WM_SETFOCUS, 0, 0); });
-    EXPECT_TRUE(H().listSelection(list).empty());
+    EXPECT_GT(DirectoryReadCount(), reads);
     bool listed = false;
     for (const std::string& line : H().listItems(list))
         listed = listed || line.find("new.txt") != std::string::npos;
     EXPECT_TRUE(listed);
+    EXPECT_EQ(tagged(), before);
+
+    // A tagged entry that is gone takes its tag with it.
+    fs::remove(m_driveC / "WORK" / "gone.txt");
+    H().call([&] { SendMessage(MainWindow(), WM_SETFOCUS, 0, 0); });
+    std::vector<std::string> expected = before;
+    std::erase_if(expected, [](const std::string& name) { return name.find("gone.txt") != std::string::npos; });
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(tagged(), expected);
 }
 
 // Coming back to the terminal (its focus report) is the main window being
