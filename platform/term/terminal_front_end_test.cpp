@@ -261,8 +261,14 @@ TEST(TerminalFrontEnd, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
         CellScreen screen(fe.size());
         screen.set(0, 0, Cell{'W'});
         fe.present(screen);
-        for (;;)
-            fe.waitInput(std::nullopt);
+        for (;;) {
+            // A focus-in shows as an F beside the W.
+            auto event = fe.waitInput(std::nullopt);
+            if (event && std::holds_alternative<FocusEvent>(*event) && std::get<FocusEvent>(*event).gained) {
+                screen.set(1, 0, Cell{'F'});
+                fe.present(screen);
+            }
+        }
     }
     ::setpgid(child, child);
     ASSERT_TRUE(pty.waitFor("W"));
@@ -289,6 +295,7 @@ TEST(TerminalFrontEnd, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
     ASSERT_EQ(::kill(child, SIGCONT), 0);
     EXPECT_TRUE(pty.waitFor(kModesOn, mark));
     EXPECT_TRUE(pty.waitFor("W", mark)) << "the screen is drawn again";
+    EXPECT_TRUE(pty.waitFor("F", mark)) << "continuing counts as the person coming back";
     EXPECT_FALSE(pty.lineSettings().c_lflag & ICANON);
 
     ::kill(child, SIGKILL);
