@@ -18,6 +18,8 @@ constexpr unsigned kEverything = DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM | DO
 
 std::uint64_t g_directoryReads = 0;
 
+constexpr std::size_t kLineKeyColumns = 13;
+
 // Walks the entries of the current directory that a listing shows: the
 // first one or two entries are skipped while their names begin with "."
 // (a root has none). Returns false when the search itself failed.
@@ -98,8 +100,6 @@ struct ListPlace {
 
 std::string g_listedDirectory;
 
-constexpr std::size_t kNameColumns = 13;
-
 ListPlace RememberPlace(HWND list)
 {
     ListPlace place;
@@ -107,7 +107,7 @@ ListPlace RememberPlace(HWND list)
     place.caret = SendMessage(list, LB_GETCARETINDEX, 0, 0);
     place.top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
     if (place.caret != LB_ERR)
-        place.caretKey = ListBoxLine(list, static_cast<int>(place.caret)).substr(0, kNameColumns);
+        place.caretKey = ListLineKey(ListBoxLine(list, static_cast<int>(place.caret)));
     return place;
 }
 
@@ -116,7 +116,9 @@ void RestorePlace(HWND list, const ListPlace& place, const std::string& director
     const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
     if (place.caret == LB_ERR || count == LB_ERR || count <= 0 || place.directory != directory)
         return;
-    LRESULT caret = place.caretKey.size() == kNameColumns
+    // LB_FINDSTRING matches a prefix; the key is the whole name field with its
+    // padding, so it finds no other entry.
+    LRESULT caret = place.caretKey.size() == kLineKeyColumns
                         ? SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
                                       reinterpret_cast<LPARAM>(place.caretKey.c_str()))
                         : LB_ERR;
@@ -127,6 +129,11 @@ void RestorePlace(HWND list, const ListPlace& place, const std::string& director
 }
 
 }  // namespace
+
+std::string ListLineKey(const std::string& line)
+{
+    return line.substr(0, kLineKeyColumns);
+}
 
 std::string ListBoxLine(HWND list, int index)
 {

@@ -372,7 +372,6 @@ void CheckListSignature()
     // a box, a program). They did nothing to the list: the entries they had
     // tagged that are still there keep their tags through the rebuild, as
     // the rebuild keeps the caret and the top line.
-    constexpr std::size_t kNameColumns = 13;
     std::set<std::string> tagged;
     const LRESULT count = SendMessage(Shell.FileListBox, LB_GETSELCOUNT, 0, 0);
     if (count > 0) {
@@ -380,14 +379,14 @@ void CheckListSignature()
         const LRESULT got = SendMessage(Shell.FileListBox, LB_GETSELITEMS, static_cast<WPARAM>(count),
                                         reinterpret_cast<LPARAM>(indexes.data()));
         for (LRESULT i = 0; i < got; ++i)
-            tagged.insert(ListBoxLine(Shell.FileListBox, indexes[static_cast<std::size_t>(i)]).substr(0, kNameColumns));
+            tagged.insert(ListLineKey(ListBoxLine(Shell.FileListBox, indexes[static_cast<std::size_t>(i)])));
     }
     RefreshFileList(0);
     if (tagged.empty())
         return;
     const LRESULT lines = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
     for (int i = 0; i < static_cast<int>(lines) - static_cast<int>(DriveLineCount); ++i)
-        if (tagged.count(ListBoxLine(Shell.FileListBox, i).substr(0, kNameColumns)))
+        if (tagged.count(ListLineKey(ListBoxLine(Shell.FileListBox, i))))
             SendMessage(Shell.FileListBox, LB_SETSEL, TRUE, i);
 }
 
