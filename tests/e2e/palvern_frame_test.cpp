@@ -68,11 +68,11 @@ TEST(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
     ASSERT_TRUE(tmux.waitForText("exit 0")) << tmux.capture();
 }
 
-// A file made in a shell of another tmux window is listed when the person
-// comes back to Palvern's window, without F12: tmux passes the focus reports
+// A file made in a shell of another tmux window is listed, and one removed
+// there is gone, when the person comes back to Palvern's window, without F12: tmux passes the focus reports
 // on (focus-events on) to a pane of a client that has the focus, so a client
 // is attached from a second tmux server, the terminal the person looks at.
-TEST(PalvernEndToEnd, ComingBackFromAnotherTmuxWindowListsTheNewFile) {
+TEST(PalvernEndToEnd, ComingBackFromAnotherTmuxWindowListsWhatChanged) {
     ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
     const fs::path palvern = buildDirectory() / "palvern";
     ASSERT_TRUE(fs::exists(palvern)) << palvern;
@@ -101,18 +101,23 @@ TEST(PalvernEndToEnd, ComingBackFromAnotherTmuxWindowListsTheNewFile) {
     ASSERT_TRUE(pollUntil([&] { return tmux.tmux({"list-clients"}).output.find("S") != std::string::npos; }))
         << "no client attached";
 
-    // Another window, selected: its shell makes the file; Palvern does not
-    // list it while the person is away.
+    // Another window, selected: its shell makes one file and removes the
+    // other; Palvern's list stays as it was while the person is away.
     const fs::path made = docs / "new.txt";
-    tmux.tmux({"new-window", "-t", "S", "touch '" + made.string() + "'"});
-    ASSERT_TRUE(pollUntil([&] { return fs::exists(made); })) << "the other window made no file";
+    tmux.tmux({"new-window", "-t", "S", "touch '" + made.string() + "' && rm '" + (docs / "notes.txt").string() + "'"});
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(made) && !fs::exists(docs / "notes.txt"); }))
+        << "the other window's shell did not run";
     auto palvernScreen = [&] { return tmux.tmux({"capture-pane", "-p", "-t", "S:0"}).output; };
     EXPECT_EQ(palvernScreen().find("new.txt"), std::string::npos) << palvernScreen();
-
-    // Back to Palvern's window: the list shows the file.
-    tmux.tmux({"select-window", "-t", "S:0"});
-    EXPECT_TRUE(pollUntil([&] { return palvernScreen().find("new.txt") != std::string::npos; })) << palvernScreen();
     EXPECT_NE(palvernScreen().find("notes.txt"), std::string::npos) << palvernScreen();
+
+    // Back to Palvern's window: the list shows the new file and not the
+    // removed one.
+    tmux.tmux({"select-window", "-t", "S:0"});
+    EXPECT_TRUE(pollUntil([&] {
+        const std::string screen = palvernScreen();
+        return screen.find("new.txt") != std::string::npos && screen.find("notes.txt") == std::string::npos;
+    })) << palvernScreen();
 }
 
 // --help and --version are answered on standard output without taking the
