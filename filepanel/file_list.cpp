@@ -18,6 +18,8 @@ constexpr unsigned kEverything = DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM | DO
 
 std::uint64_t g_directoryReads = 0;
 
+constexpr std::size_t kLineKeyColumns = 13;
+
 // Walks the entries of the current directory that a listing shows: the
 // first one or two entries are skipped while their names begin with "."
 // (a root has none). Returns false when the search itself failed.
@@ -83,7 +85,55 @@ void InsertAt(HWND list, int index, const char* text)
     SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
 }
 
+// Where the person is in the list. A rebuild of the directory the list
+// shows (after a box was answered, after the check on regaining the focus)
+// puts the caret back on its entry, or on the line that took its place when
+// the entry is gone, and keeps the top line, so that nothing moves under the
+// person's eyes and the next command acts on the entry they chose. A list of
+// another directory starts at its first line.
+struct ListPlace {
+    std::string directory;
+    std::string caretKey;  // the marker and name columns of the caret's line
+    long caret = LB_ERR;
+    long top = 0;
+};
+
+std::string g_listedDirectory;
+
+ListPlace RememberPlace(HWND list)
+{
+    ListPlace place;
+    place.directory = g_listedDirectory;
+    place.caret = SendMessage(list, LB_GETCARETINDEX, 0, 0);
+    place.top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
+    if (place.caret != LB_ERR)
+        place.caretKey = ListLineKey(ListBoxLine(list, static_cast<int>(place.caret)));
+    return place;
+}
+
+void RestorePlace(HWND list, const ListPlace& place, const std::string& directory)
+{
+    const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
+    if (place.caret == LB_ERR || count == LB_ERR || count <= 0 || place.directory != directory)
+        return;
+    // LB_FINDSTRING matches a prefix; the key is the whole name field with its
+    // padding, so it finds no other entry.
+    LRESULT caret = place.caretKey.size() == kLineKeyColumns
+                        ? SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(place.caretKey.c_str()))
+                        : LB_ERR;
+    if (caret == LB_ERR)
+        caret = std::min<LRESULT>(place.caret, count - 1);
+    SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(std::min<LRESULT>(place.top, count - 1)), 0);
+    SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(caret), 0);
+}
+
 }  // namespace
+
+std::string ListLineKey(const std::string& line)
+{
+    return line.substr(0, kLineKeyColumns);
+}
 
 std::string ListBoxLine(HWND list, int index)
 {
@@ -167,12 +217,14 @@ std::vector<std::string> BuildDriveLines(const std::string& ignoreDrives)
 void RefreshFileList(WORD withSummary)
 {
     HWND list = Shell.FileListBox;
+    const ListPlace place = RememberPlace(list);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
     SendMessage(list, WM_SETREDRAW, FALSE, 0);
     DriveLineCount = 0;
     SetCursor(Shell.BusyCursor);
 
-    StartWatch(CurrentDosDirectory());
+    g_listedDirectory = CurrentDosDirectory();
+    StartWatch(g_listedDirectory);
     std::vector<std::string> lines;
     DirectoryListing listing = BuildEntryLines(lines, UserSettings.SortMethod);
     int failure = listing.Readable ? DOS_ERROR_NONE : dos_lasterror();
@@ -185,6 +237,7 @@ void RefreshFileList(WORD withSummary)
         InsertAt(list, -1, line.c_str());
         ++DriveLineCount;
     }
+    RestorePlace(list, place, g_listedDirectory);
 
     SendMessage(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);

@@ -29,6 +29,10 @@ ListEntry ToListEntry(const dos_find_t& found);
 // The text of line `index` of a list box; empty when it has no such line.
 std::string ListBoxLine(HWND list, int index);
 
+// The columns of a line that name its entry: its mark and its 12-character
+// name field. A rebuild finds an entry's new line by them.
+std::string ListLineKey(const std::string& line);
+
 // The number of drive lines at the end of the list; set by every rebuild.
 extern WORD DriveLineCount;
 

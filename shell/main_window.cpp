@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include <set>
 #include <vector>
 
 #include "accessories/clock_panel.h"
@@ -408,8 +409,28 @@ LRESULT CreateMainControls(HWND window)
 
 void CheckListSignature()
 {
-    if (DirectorySignature() != Shell.ListSignature)
-        RefreshFileList(0);
+    if (DirectorySignature() == Shell.ListSignature)
+        return;
+    // The directory changed while the person was elsewhere (another window,
+    // a box, a program). They did nothing to the list: the entries they had
+    // tagged that are still there keep their tags through the rebuild, as
+    // the rebuild keeps the caret and the top line.
+    std::set<std::string> tagged;
+    const LRESULT count = SendMessage(Shell.FileListBox, LB_GETSELCOUNT, 0, 0);
+    if (count > 0) {
+        std::vector<int> indexes(static_cast<std::size_t>(count));
+        const LRESULT got = SendMessage(Shell.FileListBox, LB_GETSELITEMS, static_cast<WPARAM>(count),
+                                        reinterpret_cast<LPARAM>(indexes.data()));
+        for (LRESULT i = 0; i < got; ++i)
+            tagged.insert(ListLineKey(ListBoxLine(Shell.FileListBox, indexes[static_cast<std::size_t>(i)])));
+    }
+    RefreshFileList(0);
+    if (tagged.empty())
+        return;
+    const LRESULT lines = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < static_cast<int>(lines) - static_cast<int>(DriveLineCount); ++i)
+        if (tagged.count(ListLineKey(ListBoxLine(Shell.FileListBox, i))))
+            SendMessage(Shell.FileListBox, LB_SETSEL, TRUE, i);
 }
 
 void OpenSelectedLine(HWND window)

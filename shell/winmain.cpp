@@ -128,6 +128,11 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showComman
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
     SetWindowText(window, Shell.CaptionText.c_str());
+    // A box shown while the window was still hidden (a configuration error,
+    // a startup program that failed) gave the focus back to the hidden window
+    // or to nothing; the keys belong in the file list from the first one on.
+    if (IsWindowVisible(window) && !IsIconic(window) && Shell.FileListBox)
+        SetFocus(Shell.FileListBox);
     return TRUE;
 }
 

@@ -339,6 +339,11 @@ void Harness::wheel(int col, int row, bool up) {
     runUntilIdle();
 }
 
+void Harness::terminalFocus(bool gained) {
+    queue(FocusEvent{gained});
+    runUntilIdle();
+}
+
 void Harness::resize(CellSize size) {
     m_frontEnd.m_size = size;
     queue(ResizeEvent{size});

@@ -125,6 +125,8 @@ public:
     // The part of the screen a terminal would show; the program reads it when
     // it next asks (menus fit into it). The screen keeps its size.
     void setViewSize(CellSize size) { m_frontEnd.m_view = size; }
+    // The terminal's focus report: the person leaves (false) or comes back.
+    void terminalFocus(bool gained);
     // Queues without running.
     void queue(InputEvent event);
 

@@ -283,6 +283,7 @@ UINT runInForeground(const LaunchRequest& request) {
     ::sigaction(SIGQUIT, &savedQuit, nullptr);
     if (frontEnd)
         frontEnd->resume();
+    foregroundProgramEnded();
     return result;
 }
 

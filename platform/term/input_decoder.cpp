@@ -469,6 +469,12 @@ InputDecoder::Step InputDecoder::decodeCsi(std::size_t& pos, Clock::time_point n
     case 'Z':
         key(VkTab, mods | ModShift);
         return Step::Consumed;
+    case 'I':
+    case 'O':
+        // Focus reports have no parameters; with one, CSI I is no key either.
+        if (csi.params.empty())
+            out.push_back(FocusEvent{csi.final == 'I'});
+        return Step::Consumed;
     default:
         if (unsigned vk = letterKey(csi.final))
             key(vk, mods);

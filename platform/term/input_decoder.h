@@ -10,7 +10,9 @@
 //   - the extended key reports: xterm modifyOtherKeys (ESC [ 27 ; m ; c ~)
 //     and CSI-u (ESC [ c ; m u),
 //   - SGR mouse reports (ESC [ < b ; x ; y M or m) and, for terminals that
-//     ignore the SGR request, the old X10 form (ESC [ M b x y).
+//     ignore the SGR request, the old X10 form (ESC [ M b x y),
+//   - focus reports (ESC [ I when the terminal gains the focus, ESC [ O when
+//     it loses it).
 // A lone Esc is told from the start of a sequence by time: when nothing
 // follows it within kLoneEscapeWait it is the Esc key. The caller asks for
 // deadline() and calls expire() when that time has come without more bytes.
@@ -36,7 +38,7 @@ struct RefusedInput {
     friend bool operator==(const RefusedInput&, const RefusedInput&) = default;
 };
 
-using DecodedInput = std::variant<KeyEvent, MouseEvent, RefusedInput>;
+using DecodedInput = std::variant<KeyEvent, MouseEvent, FocusEvent, RefusedInput>;
 
 class InputDecoder {
 public:

@@ -33,6 +33,8 @@ std::string describe(const DecodedInput& input) {
     else if (auto* m = std::get_if<MouseEvent>(&input))
         out << "mouse{action=" << int(m->action) << " button=" << int(m->button) << " " << m->col << "," << m->row
             << " mods=" << int(m->mods) << "}";
+    else if (auto* f = std::get_if<FocusEvent>(&input))
+        out << (f->gained ? "focus-in" : "focus-out");
     else
         out << "refused";
     return out.str();
@@ -211,6 +213,19 @@ TEST(InputDecoder, MouseReports) {
         {"X10 press and release", "\x1b[M\x22\x21\x21\x1b[M\x23\x21\x21",
          {mouse(MA::Press, MB::Right, 0, 0), mouse(MA::Release, MB::Right, 0, 0)}},
         {"X10 wheel down", "\x1b[M\x61\x21\x21", {mouse(MA::WheelDown, MB::None, 0, 0)}},
+    });
+}
+
+// Focus reports (asked for with ?1004) come between keys without disturbing
+// them; a CSI I or O with parameters is neither report nor key.
+TEST(InputDecoder, FocusReports) {
+    check({
+        {"focus in", "\x1b[I", {FocusEvent{true}}},
+        {"focus out", "\x1b[O", {FocusEvent{false}}},
+        {"out, then back, then a key", "\x1b[O\x1b[Ix", {FocusEvent{false}, FocusEvent{true}, key('X', 'x')}},
+        {"between two keys", "a\x1b[Ib", {key('A', 'a'), FocusEvent{true}, key('B', 'b')}},
+        {"with a parameter: dropped", "\x1b[1;5I\x1b[2O", {}},
+        {"SS3 O is still F1's form", "\x1bOP", {key(VkF1, 0)}},
     });
 }
 

@@ -179,6 +179,8 @@ void TerminalFrontEnd::take(std::vector<DecodedInput> decoded) {
             event.col += m_view.originCol();
             event.row += m_view.originRow();
             m_queue.push_back(event);
+        } else if (auto* focus = std::get_if<FocusEvent>(&input)) {
+            m_queue.push_back(*focus);
         } else {
             beep();
         }
@@ -229,6 +231,9 @@ std::optional<InputEvent> TerminalFrontEnd::waitInput(std::optional<Clock::time_
             if (notices.redraw) {
                 m_writer.forget(m_terminal);
                 redraw(ScreenWriter::Compare::EveryCell);
+                // Continued after a stop: the person comes back from the
+                // shell, as from another window.
+                m_queue.push_back(FocusEvent{true});
             }
             if (notices.resized || notices.redraw)
                 terminalChanged();

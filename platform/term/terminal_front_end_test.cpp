@@ -22,8 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kModesOn = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[>4;2m";
-const std::string kModesOff = "\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l";
+const std::string kModesOn = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[>4;2m\x1b[?1004h";
+const std::string kModesOff = "\x1b[?1004l\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l";
 
 bool sameLineSettings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -261,8 +261,14 @@ TEST(TerminalFrontEnd, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
         CellScreen screen(fe.size());
         screen.set(0, 0, Cell{'W'});
         fe.present(screen);
-        for (;;)
-            fe.waitInput(std::nullopt);
+        for (;;) {
+            // A focus-in shows as an F beside the W.
+            auto event = fe.waitInput(std::nullopt);
+            if (event && std::holds_alternative<FocusEvent>(*event) && std::get<FocusEvent>(*event).gained) {
+                screen.set(1, 0, Cell{'F'});
+                fe.present(screen);
+            }
+        }
     }
     ::setpgid(child, child);
     ASSERT_TRUE(pty.waitFor("W"));
@@ -289,6 +295,7 @@ TEST(TerminalFrontEnd, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
     ASSERT_EQ(::kill(child, SIGCONT), 0);
     EXPECT_TRUE(pty.waitFor(kModesOn, mark));
     EXPECT_TRUE(pty.waitFor("W", mark)) << "the screen is drawn again";
+    EXPECT_TRUE(pty.waitFor("F", mark)) << "continuing counts as the person coming back";
     EXPECT_FALSE(pty.lineSettings().c_lflag & ICANON);
 
     ::kill(child, SIGKILL);
@@ -311,7 +318,7 @@ TEST(TerminalModes, LeavingUndoesEveryModeAndClearsWithoutAnAlternateScreen) {
     plain.enterAlternate.clear();
     plain.leaveAlternate.clear();
     EXPECT_EQ(enterSequence(plain).rfind("\x1b[?25l", 0), 0u);
-    EXPECT_EQ(leaveSequence(plain), "\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[H\x1b[2J");
+    EXPECT_EQ(leaveSequence(plain), "\x1b[?1004l\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[H\x1b[2J");
 }
 
 }  // namespace

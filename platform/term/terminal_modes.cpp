@@ -168,12 +168,14 @@ std::string enterSequence(const TerminalStrings& strings) {
     bytes += strings.cursorOff;
     bytes += "\x1b[?1000h\x1b[?1002h\x1b[?1006h";  // mouse: presses, drags, the SGR form
     bytes += "\x1b[>4;2m";                         // extended key reports
+    bytes += "\x1b[?1004h";                        // focus reports
     bytes += "\x1b[0m\x1b[H\x1b[2J";
     return bytes;
 }
 
 std::string leaveSequence(const TerminalStrings& strings) {
-    std::string bytes = "\x1b[>4m";  // key reports back to the terminal's default
+    std::string bytes = "\x1b[?1004l";  // no focus reports
+    bytes += "\x1b[>4m";               // key reports back to the terminal's default
     bytes += "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
     bytes += "\x1b[0m";
     bytes += strings.cursorOn;

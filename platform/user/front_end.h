@@ -134,7 +134,14 @@ struct ResizeEvent {
     friend bool operator==(const ResizeEvent&, const ResizeEvent&) = default;
 };
 
-using InputEvent = std::variant<KeyEvent, MouseEvent, ResizeEvent>;
+// The terminal gained or lost the person's focus (another tmux window, another
+// desktop window), or a program run in the foreground gave the terminal back.
+struct FocusEvent {
+    bool gained = true;
+    friend bool operator==(const FocusEvent&, const FocusEvent&) = default;
+};
+
+using InputEvent = std::variant<KeyEvent, MouseEvent, ResizeEvent, FocusEvent>;
 
 using Clock = std::chrono::steady_clock;
 
@@ -163,5 +170,10 @@ public:
 // The front-end the window system draws on; set by main() or by a test.
 FrontEnd* currentFrontEnd();
 void setCurrentFrontEnd(FrontEnd* frontEnd);
+
+// A program run in the foreground has ended and the terminal is the window
+// system's again: the person comes back as from another window, so USER takes
+// it as a focus-in report of the terminal, after the input that came before.
+void foregroundProgramEnded();
 
 }  // namespace platform

@@ -108,6 +108,10 @@ void convert(const InputEvent& event) {
         handleResize(resize->size);
         return;
     }
+    if (auto* focus = std::get_if<FocusEvent>(&event)) {
+        terminalFocusChanged(focus->gained);
+        return;
+    }
     if (auto* key = std::get_if<KeyEvent>(&event)) {
         s.modifiers = key->mods;
         bool alt = key->mods & ModAlt;
@@ -651,3 +655,9 @@ void resetQueue() {
 }
 
 }  // namespace platform::user
+
+namespace platform {
+
+void foregroundProgramEnded() { user::state().input.push_back(FocusEvent{true}); }
+
+}  // namespace platform

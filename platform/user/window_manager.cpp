@@ -525,6 +525,25 @@ void activateWindow(HWND hwnd, WORD how) {
     }
 }
 
+// The person came back to the terminal (from another tmux window, or from a
+// program run in the foreground). On a desktop the window they return to is
+// activated again, and its procedure checks what changed meanwhile when it
+// gets the focus back; here the window that is active is taken through the
+// same deactivation and activation. A focus-out changes nothing: keys that
+// still arrive (typed into a pane beside ours, sent by tmux) must find their
+// window, and nothing waits for the deactivation while the person is away.
+void terminalFocusChanged(bool gained) {
+    auto& s = state();
+    if (!gained || !s.active)
+        return;
+    Window* w = findWindow(s.active);
+    if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_DISABLED))
+        return;
+    HWND back = s.active;
+    activateWindow(0, WA_INACTIVE);
+    activateWindow(back, WA_ACTIVE);
+}
+
 ClassEntry* findClass(LPCSTR name, HINSTANCE instance) {
     ensureSystemClasses();
     if (!name)

@@ -211,6 +211,8 @@ void presentScreen();
 
 // Activation and focus.
 void activateWindow(HWND hwnd, WORD how);
+// The terminal's focus report: a focus-in activates the active window again.
+void terminalFocusChanged(bool gained);
 void moveToTop(Window& window);
 
 // Messages.

@@ -66,6 +66,58 @@ TEST(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
     ASSERT_TRUE(tmux.waitForText("exit 0")) << tmux.capture();
 }
 
+// A file made in a shell of another tmux window is listed, and one removed
+// there is gone, when the person comes back to Palvern's window, without F12: tmux passes the focus reports
+// on (focus-events on) to a pane of a client that has the focus, so a client
+// is attached from a second tmux server, the terminal the person looks at.
+TEST(PalvernEndToEnd, ComingBackFromAnotherTmuxWindowListsWhatChanged) {
+    ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
+    const fs::path palvern = buildDirectory() / "palvern";
+    ASSERT_TRUE(fs::exists(palvern)) << palvern;
+
+    TempDir dir;
+    const fs::path home = dir.path() / "home";
+    const fs::path docs = home / "docs";
+    fs::create_directories(docs);
+    std::ofstream(docs / "notes.txt") << "some notes\n";
+
+    TmuxSession::Options options;
+    options.env["PALVERN_PREFIX"] = (dir.path() / "prefix").string();
+    options.env["HOME"] = home.string();
+    options.extraConfig = "set -g focus-events on\n";
+    TmuxSession tmux("cd '" + docs.string() + "' && exec '" + palvern.string() + "'", options);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.waitForText("Contains:  0 subdirectories and 1 file")) << tmux.capture();
+
+    TmuxSession::Options outer;
+    outer.cols = options.cols;
+    outer.rows = options.rows + 1;
+    TmuxSession terminal("unset TMUX; exec tmux -u -L " + tmux.socketName() + " -f '" + tmux.configFile().string() +
+                             "' attach -t S",
+                         outer);
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(pollUntil([&] { return tmux.tmux({"list-clients"}).output.find("S") != std::string::npos; }))
+        << "no client attached";
+
+    // Another window, selected: its shell makes one file and removes the
+    // other; Palvern's list stays as it was while the person is away.
+    const fs::path made = docs / "new.txt";
+    tmux.tmux({"new-window", "-t", "S", "touch '" + made.string() + "' && rm '" + (docs / "notes.txt").string() + "'"});
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(made) && !fs::exists(docs / "notes.txt"); }))
+        << "the other window's shell did not run";
+    auto palvernScreen = [&] { return tmux.tmux({"capture-pane", "-p", "-t", "S:0"}).output; };
+    EXPECT_EQ(palvernScreen().find("new.txt"), std::string::npos) << palvernScreen();
+    EXPECT_NE(palvernScreen().find("notes.txt"), std::string::npos) << palvernScreen();
+
+    // Back to Palvern's window: the list shows the new file and not the
+    // removed one.
+    tmux.tmux({"select-window", "-t", "S:0"});
+    EXPECT_TRUE(pollUntil([&] {
+        const std::string screen = palvernScreen();
+        return screen.find("new.txt") != std::string::npos && screen.find("notes.txt") == std::string::npos;
+    })) << palvernScreen();
+}
+
 // --help and --version are answered on standard output without taking the
 // terminal or starting the program.
 TEST(PalvernEndToEnd, AnswersHelpAndVersion) {

@@ -247,11 +247,19 @@ TEST_F(TerminalEndToEnd, ResizeRelaysTheScreenAndSmallTerminalsPan) {
     EXPECT_TRUE(tmux.waitForText("Name:")) << tmux.capture();
     auto name = locate(tmux.capture(), "Name:");
     ASSERT_TRUE(name);
-    tmux.sendKeys({"M-S-Right"});
-    EXPECT_TRUE(tmux.waitFor([&](const std::string& screen) {
+    // tmux tells the program of the new size a little later, on a timer of
+    // its own; a pan key read before that finds nothing to pan over. Press
+    // it until the view moves.
+    auto panned = [&](const std::string& screen) {
         auto moved = locate(screen, "Name:");
         return !moved || moved->first < name->first;
-    })) << tmux.capture();
+    };
+    bool moved = false;
+    for (int press = 0; press < 20 && !moved; ++press) {
+        tmux.sendKeys({"M-S-Right"});
+        moved = tmux.waitFor(panned, 500ms);
+    }
+    EXPECT_TRUE(moved) << tmux.capture();
     tmux.sendKeys({"M-S-Left"});
     EXPECT_TRUE(tmux.waitFor([&](const std::string& screen) { return locate(screen, "Name:") == name; }))
         << tmux.capture();

@@ -187,6 +187,10 @@ public:
 
     bool started() const { return m_started; }
     const std::filesystem::path& directory() const { return m_dir.path(); }
+    // The server's socket name and its configuration file, for a client
+    // that attaches from another terminal.
+    const std::string& socketName() const { return m_socket; }
+    const std::filesystem::path& configFile() const { return m_config; }
 
     RunResult tmux(std::vector<std::string> args) const {
         args.insert(args.begin(), {"tmux", "-u", "-L", m_socket});

@@ -281,6 +281,79 @@ TEST_F(FileListFlow, FocusCheckReadsTheDirectoryOnlyAfterAChange)
     EXPECT_EQ(DirectoryReadCount(), reads + 1);
 }
 
+// Closing a box leaves the person where they were: after Esc in the DELETE
+// question (whose answer rebuilds the list) the caret and the top line are
+// as before, so the next DELETE asks for the same entry; after the entry is
+// deleted the caret is on the line that took its place. A box that does not
+// rebuild the list (About) keeps the tags as well.
+TEST_F(FileListFlow, ClosingABoxKeepsTheCaretTheTopLineAndTheTags)
+{
+    for (int i = 10; i < 50; ++i)
+        DrivePrefix::file(work / ("f" + std::to_string(i) + ".txt"), 1, 2001, 1, 1, 0, 0, 0);
+    PalvernRun run(prefix);
+    run.settings("[OPTIONS]\nIgnoreDrives=c\n[ITEMS]\nITEM {&Files}\n{&Delete}{}{}{}{DELETE}\n{&About}{}{}{}{ABOUT}\n");
+    run.start(work);
+    auto& h = run.harness();
+    struct Place {
+        long caret, top;
+        std::vector<int> tags;
+        bool operator==(const Place&) const = default;
+    };
+    auto place = [&] {
+        Place p{};
+        run.call([&] {
+            p.caret = static_cast<long>(SendMessage(Shell.FileListBox, LB_GETCARETINDEX, 0, 0));
+            p.top = static_cast<long>(SendMessage(Shell.FileListBox, LB_GETTOPINDEX, 0, 0));
+        });
+        p.tags = h.listSelection(Shell.FileListBox);
+        return p;
+    };
+    auto caretLine = [&] { return run.listLines().at(static_cast<std::size_t>(place().caret)); };
+    const std::vector<std::string> lines = run.listLines();
+    std::size_t index = 0;
+    while (index < lines.size() && lines[index].find("f35.txt") == std::string::npos)
+        ++index;
+    for (std::size_t i = 0; i < index; ++i)
+        h.key(VK_DOWN);
+    const Place before = place();
+    ASSERT_GT(before.top, 0);
+    const std::string chosen = caretLine();
+    ASSERT_NE(chosen.find("f35.txt"), std::string::npos) << chosen;
+
+    h.key('F', platform::ModAlt);
+    h.key('D');
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    // The question waits with the arrow, not the busy marker.
+    EXPECT_TRUE(h.contains("Please confirm deletion of f35.txt:")) << h.text();
+    EXPECT_FALSE(h.contains("Zzz")) << h.text();
+    h.key(VK_ESCAPE);
+    EXPECT_TRUE(fs::exists(work / "f35.txt"));
+    EXPECT_EQ(place().caret, before.caret);
+    EXPECT_EQ(place().top, before.top);
+    EXPECT_EQ(caretLine(), chosen);
+
+    run.script().whenBox("Delete?", "OK");
+    h.key('F', platform::ModAlt);
+    h.key('D');
+    ASSERT_EQ(run.script().seen().size(), 2u);
+    EXPECT_EQ(run.script().seen()[1].text, "Please confirm deletion of f35.txt:");
+    EXPECT_FALSE(fs::exists(work / "f35.txt"));
+    EXPECT_EQ(place().caret, before.caret);
+    EXPECT_EQ(place().top, before.top);
+    EXPECT_NE(caretLine().find("f36.txt"), std::string::npos) << caretLine();
+
+    // Two lines tagged, then the About box and Esc.
+    h.key(VK_DOWN, platform::ModShift);
+    const Place tagged = place();
+    ASSERT_EQ(tagged.tags.size(), 2u);
+    h.key('F', platform::ModAlt);
+    h.key('A');
+    ASSERT_EQ(run.script().seen().size(), 3u);
+    h.key(VK_ESCAPE);
+    EXPECT_EQ(place(), tagged);
+    EXPECT_EQ(h.focus(), Shell.FileListBox);
+}
+
 TEST(InsertSortedLine, BinaryInsertionKeepsTiesInArrivalOrder)
 {
     DrivePrefix prefix;
@@ -307,3 +380,4 @@ TEST(InsertSortedLine, BinaryInsertionKeepsTiesInArrivalOrder)
 }
 
 }  // namespace
+

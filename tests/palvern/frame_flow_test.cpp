@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "filepanel/file_list.h"
 #include "menus/menu_config.h"
 #include "platform/api.h"
 #include "platform/dos/prefix.h"
@@ -306,23 +307,106 @@ TEST_F(FrameFlow, CtrlShiftLetterChangesDrive)
 }
 
 // Regaining the focus rebuilds the list only when the directory changed
-// meanwhile; a rebuild drops the tags, so a kept tag shows there was none.
+// meanwhile (an unchanged one is not even read again), and the rebuild
+// keeps the tags of the entries that are still there.
 TEST_F(FrameFlow, FocusCheckRebuildsOnlyWhenTheDirectoryChanged)
 {
+    TestPrefix::write(m_driveC / "WORK" / "gone.txt", "old");
     Ini(kBaseIni);
     StartIn("C:\\WORK");
     const HWND list = Control(IDC_FILELIST);
-    H().call([&] { SendMessage(list, LB_SETSEL, TRUE, 0); });
+    auto tagged = [&] {
+        std::vector<std::string> names;
+        for (int i : H().listSelection(list))
+            names.push_back(H().listItems(list)[static_cast<std::size_t>(i)].substr(1, 12));
+        return names;
+    };
+    H().call([&] {
+        SendMessage(list, LB_SETSEL, TRUE, 0);
+        SendMessage(list, LB_SETSEL, TRUE, 1);
+    });
+    const std::vector<std::string> before = tagged();
+    ASSERT_EQ(before.size(), 2u);
+    const std::uint64_t reads = DirectoryReadCount();
     H().call([&] { SendMessage(MainWindow(), WM_SETFOCUS, 0, 0); });
-    EXPECT_EQ(H().listSelection(list), std::vector<int>{0});
+    EXPECT_EQ(DirectoryReadCount(), reads);
+    EXPECT_EQ(tagged(), before);
 
     TestPrefix::write(m_driveC / "WORK" / "new.txt", "fresh");
     H().call([&] { SendMessage(MainWindow(), WM_SETFOCUS, 0, 0); });
-    EXPECT_TRUE(H().listSelection(list).empty());
+    EXPECT_GT(DirectoryReadCount(), reads);
     bool listed = false;
     for (const std::string& line : H().listItems(list))
         listed = listed || line.find("new.txt") != std::string::npos;
     EXPECT_TRUE(listed);
+    EXPECT_EQ(tagged(), before);
+
+    // A tagged entry that is gone takes its tag with it.
+    fs::remove(m_driveC / "WORK" / "gone.txt");
+    H().call([&] { SendMessage(MainWindow(), WM_SETFOCUS, 0, 0); });
+    std::vector<std::string> expected = before;
+    std::erase_if(expected, [](const std::string& name) { return name.find("gone.txt") != std::string::npos; });
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(tagged(), expected);
+}
+
+// Coming back to the terminal (its focus report) is the main window being
+// activated again: what another window's shell did to the directory shows
+// without F12, and the caret stays where it was on the lines that remain.
+TEST_F(FrameFlow, ComingBackToTheTerminalListsWhatChangedMeanwhile)
+{
+    TestPrefix::write(m_driveC / "WORK" / "gone.txt", "old");
+    TestPrefix::write(m_driveC / "WORK" / "kept.txt", "kept");
+    Ini(kBaseIni);
+    StartIn("C:\\WORK");
+    const HWND list = Control(IDC_FILELIST);
+    auto listed = [&](const char* name) {
+        for (const std::string& line : H().listItems(list))
+            if (line.find(name) != std::string::npos)
+                return true;
+        return false;
+    };
+    SelectLine("kept.txt");
+    H().terminalFocus(false);
+    TestPrefix::write(m_driveC / "WORK" / "new.txt", "fresh");
+    fs::remove(m_driveC / "WORK" / "gone.txt");
+    EXPECT_TRUE(listed("gone.txt"));
+    H().terminalFocus(true);
+    EXPECT_TRUE(listed("new.txt"));
+    EXPECT_FALSE(listed("gone.txt"));
+    EXPECT_EQ(H().focus(), list);
+    LRESULT caret = -1;
+    H().call([&] { caret = SendMessage(list, LB_GETCARETINDEX, 0, 0); });
+    ASSERT_GE(caret, 0);
+    EXPECT_NE(H().listItems(list)[static_cast<std::size_t>(caret)].find("kept.txt"), std::string::npos);
+
+    // A focus-in without a focus-out before it (the terminal reports the
+    // focus it has when asked for reports) checks all the same.
+    TestPrefix::write(m_driveC / "WORK" / "later.txt", "later");
+    H().terminalFocus(true);
+    EXPECT_TRUE(listed("later.txt"));
+}
+
+// The end of a program run in the foreground counts as coming back: the
+// file it made is listed and the one it removed is gone, without F12.
+TEST_F(FrameFlow, AProgramRunInTheForegroundLeavesNoStaleList)
+{
+    const fs::path script = m_root / "maker.sh";
+    TestPrefix::write(script, "#!/bin/sh\ntouch made.txt\nrm -f old.txt\n");
+    fs::permissions(script, fs::perms::owner_all);
+    TestPrefix::write(m_windows / "SYSTEM.INI", "[Programs]\nMAKER.EXE=" + script.string() + "\n");
+    TestPrefix::write(m_driveC / "WORK" / "old.txt", "old");
+    Ini("[OPTIONS]\nWinClose=0\nUser2={Make}{}{MAKER.EXE}{}{}\n" BASE_ITEMS);
+    StartIn("C:\\WORK");
+    const HWND list = Control(IDC_FILELIST);
+    H().key(VK_F2);
+    ASSERT_TRUE(fs::exists(m_driveC / "WORK" / "made.txt"));
+    std::string lines;
+    for (const std::string& line : H().listItems(list))
+        lines += line + "\n";
+    EXPECT_NE(lines.find("made.txt"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("old.txt"), std::string::npos) << lines;
+    EXPECT_EQ(H().focus(), list);
 }
 
 // Enter opens a directory line, Esc goes back up, Enter on a drive line

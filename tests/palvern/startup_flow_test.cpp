@@ -89,6 +89,47 @@ const char* const kAutoexec =
     "[LATER]\n"
     "{After}{}{AFTER.EXE}{}{}\n";
 
+// However the start went (a box from the menus, the log, a startup
+// program, or none), it ends with the keyboard in the file list: Down moves
+// its caret at once, without a click first.
+TEST(StartupFocus, EveryStartEndsWithTheKeysInTheFileList)
+{
+    const std::string items = "[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n";
+    const struct {
+        const char* path;
+        std::string settings;
+        const char* box;  // nullptr: no box
+    } starts[] = {
+        {"plain", "[OPTIONS]\nIgnoreDrives=c\n" + items, nullptr},
+        {"no [ITEMS]: Config Error", "[OPTIONS]\nIgnoreDrives=c\n", "Config Error"},
+        {"log advisory", "[OPTIONS]\nIgnoreDrives=c\nLogActive=1\nLogFilePath=D:\\WORK\\BIG.LOG\n" + items,
+         "Log File Advisory..."},
+        {"an entry short of fields: Config Error", "[OPTIONS]\nIgnoreDrives=c\n" + items + "{Short}{}{X.EXE}\n",
+         "Config Error"},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.path);
+        DrivePrefix prefix;
+        const fs::path work = prefix.addDrive('d', "disk") / "work";
+        TestPrefix::write(work / "a.txt", "a");
+        TestPrefix::write(work / "b.txt", "b");
+        TestPrefix::write(work / "big.log", std::string(51201, 'x'));
+        PalvernRun run(prefix);
+        if (start.box)
+            run.script().whenBox(start.box, "OK");
+        run.settings(start.settings);
+        run.start(work);
+        ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
+        EXPECT_EQ(run.script().seen().size(), start.box ? 1u : 0u);
+        EXPECT_EQ(run.harness().focus(), Shell.FileListBox);
+        run.harness().key(VK_HOME);
+        run.harness().key(VK_DOWN);
+        LRESULT caret = -1;
+        run.call([&] { caret = SendMessage(Shell.FileListBox, LB_GETCARETINDEX, 0, 0); });
+        EXPECT_EQ(caret, 1);
+    }
+}
+
 TEST_F(StartupFlow, EachRoleRunsItsLists)
 {
     // Written after the start, so that only the recording runner meets the

@@ -107,6 +107,55 @@ TEST_F(ControlsTest, EditTypesFoldsLimitsAndNotifies) {
     EXPECT_EQ(SendMessage(edit, EM_GETSEL, 0, 0), MAKELPARAM(0, 0));
 }
 
+// An edit field shows its extent, empty or not: every cell of it is
+// underlined, the text's and the room after it; the dialog around it is not.
+TEST_F(ControlsTest, EditShowsItsExtentWhenEmpty) {
+    HWND edit = child("EDIT", "", ES_AUTOHSCROLL, 2, 2, 12, 1, 118);
+    auto underlined = [&] {
+        std::string marks;
+        for (int col = -1; col <= 12; ++col) {
+            auto [c, r] = cellOf(edit, col, 0);
+            marks += (harness.cell(c, r).attrs & AttrUnderline) ? '_' : '.';
+        }
+        return marks;
+    };
+    harness.runUntilIdle();
+    EXPECT_EQ(underlined(), "." + std::string(12, '_') + ".");
+    SetFocus(edit);
+    harness.type("ab");
+    EXPECT_EQ(underlined(), "." + std::string(12, '_') + ".");
+    EXPECT_TRUE(harness.contains("ab"));
+}
+
+// The caret line of a focused list box shows with nothing selected and on a
+// selected line alike: underlined, with the terminal's cursor at its start.
+// Without the focus there is neither.
+TEST_F(ControlsTest, ListBoxMarksItsCaretLineWhileFocused) {
+    HWND list = child("LISTBOX", "", LBS_EXTENDEDSEL | WS_VSCROLL, 2, 2, 20, 4, 119);
+    for (const char* line : {"one", "two", "three", "four", "five", "six"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    HWND other = child("BUTTON", "Other", BS_PUSHBUTTON, 30, 2, 8, 1, 120);
+    auto marked = [&](int row) {
+        auto [c, r] = cellOf(list, 0, row);
+        return (harness.cell(c, r).attrs & AttrUnderline) != 0 && harness.caret() == std::make_pair(c, r);
+    };
+    SetFocus(list);
+    harness.runUntilIdle();
+    EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 0);
+    EXPECT_TRUE(marked(0));
+    harness.key(VK_DOWN);  // selects "two"
+    EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(0));
+    harness.key(VK_END);  // scrolls: "six" on the last row
+    EXPECT_TRUE(marked(3));
+    SetFocus(other);
+    harness.runUntilIdle();
+    EXPECT_NE(harness.caret(), cellOf(list, 0, 3));
+    auto [c, r] = cellOf(list, 0, 3);
+    EXPECT_EQ(harness.cell(c, r).attrs & AttrUnderline, 0);
+}
+
 TEST_F(ControlsTest, EditCutCopyAndPasteThroughTheClipboard) {
     HWND from = child("EDIT", "", ES_AUTOHSCROLL, 2, 2, 20, 1, 1);
     HWND to = child("EDIT", "", ES_AUTOHSCROLL | ES_UPPERCASE, 2, 4, 20, 1, 2);

@@ -56,6 +56,10 @@ void paintEdit(HWND hwnd, HDC hdc) {
             drawCells(hdc, static_cast<int>(a) * kCellWidth, 0, part, highlightStyle());
         }
     }
+    // On the cell grid a field has no sunken frame to show where it is: its
+    // cells are underlined to their end, so that an empty field shows where
+    // typing goes and how much room it has.
+    addCellAttributes(hdc, client, AttrUnderline);
 }
 
 void placeCaret(HWND hwnd) {

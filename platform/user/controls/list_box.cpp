@@ -81,6 +81,17 @@ std::string expandTabs(const std::string& text, const std::vector<int>& stops) {
     return out;
 }
 
+// The focus rectangle of a cell grid: the caret line is underlined, and the
+// terminal's cursor stands at its start, which shows on a tagged line as on
+// any other and on terminals that draw no underline. Out of view, the
+// cursor goes off the client area and so off the screen.
+void placeCaret(const ListBoxState& s, int rows) {
+    if (!s.focused)
+        return;
+    long row = s.model.caret() == kListError ? -1 : s.model.caret() - s.model.topIndex();
+    SetCaretPos(0, row >= 0 && row < rows ? static_cast<int>(row) * kCellHeight : -kCellHeight);
+}
+
 void paintList(HWND hwnd, HDC hdc) {
     auto* s = stateOf(hwnd);
     if (!s)
@@ -109,6 +120,7 @@ void paintList(HWND hwnd, HDC hdc) {
             addCellAttributes(hdc, caretRow, AttrUnderline);
         }
     }
+    placeCaret(*s, rows);
 }
 
 void updateScrollBars(HWND hwnd, ListBoxState& s) {
@@ -313,11 +325,15 @@ static LRESULT listBoxWindowProcImpl(HWND hwnd, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_SETFOCUS:
         s->focused = true;
+        CreateCaret(hwnd, 0, kCellWidth, kCellHeight);
+        ShowCaret(hwnd);
         refresh(hwnd);
         notify(hwnd, LBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         s->focused = false;
+        HideCaret(hwnd);
+        DestroyCaret();
         refresh(hwnd);
         notify(hwnd, LBN_KILLFOCUS);
         return 0;

@@ -387,10 +387,15 @@ bool ListBoxModel::typeChar(char ch) {
 void ListBoxModel::moveCaret(std::size_t index) {
     if (index >= m_items.size())
         return;
-    if (m_mode == SelectionMode::Single)
+    if (m_mode == SelectionMode::Single) {
         selectOnly(index);
-    else
-        m_caret = index;
+        return;
+    }
+    m_caret = index;
+    // With nothing selected there is no range whose end the anchor could
+    // be: a Shift gesture then extends from where the caret was put.
+    if (m_items.selectedCount() == 0)
+        m_anchor = index;
 }
 
 void ListBoxModel::showCaret(std::size_t rows) {

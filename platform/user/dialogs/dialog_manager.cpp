@@ -462,9 +462,13 @@ int runModalDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner, Dial
         HWND owner = 0;
         bool reenableOwner = false;
         HWND focusBefore = 0;
+        HCURSOR cursorBefore = 0;
+        bool cursorSet = false;
         ~ModalScope() {
             if (reenableOwner && IsWindow(owner))
                 EnableWindow(owner, TRUE);
+            if (cursorSet)
+                SetCursor(cursorBefore);
             if (IsWindow(dialog))
                 DestroyWindow(dialog);
             if (IsWindow(focusBefore) && IsWindowVisible(focusBefore) && IsWindowEnabled(focusBefore))
@@ -494,6 +498,11 @@ int runModalDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner, Dial
             EnableWindow(scope.owner, FALSE);
             scope.reenableOwner = true;
         }
+        // A box waits for the person: whatever the program was busy with
+        // before, the arrow shows while it does, and the busy marker comes
+        // back with the work afterwards.
+        scope.cursorBefore = SetCursor(LoadCursor(0, IDC_ARROW));
+        scope.cursorSet = true;
         ShowWindow(dialog, SW_SHOWNORMAL);
         // The procedure may have set the focus while the dialog was hidden.
         if (IsWindow(dialog) && !contains(dialog, GetFocus()) && IsWindow(s->savedFocus))

@@ -75,6 +75,22 @@ TEST_F(MessageBoxTest, Types) {
     }
 }
 
+// A box waits with the arrow, whatever cursor the program had set; the
+// program's cursor comes back when the box has been answered.
+TEST_F(MessageBoxTest, WaitsWithTheArrowAndGivesTheCursorBack) {
+    const HCURSOR arrow = LoadCursor(0, IDC_ARROW);
+    const HCURSOR busy = LoadCursor(0, IDC_WAIT);
+    ASSERT_NE(arrow, busy);
+    SetCursor(busy);
+    HCURSOR waitingWith = 0;
+    frontEnd.then([&] { waitingWith = GetCursor(); });
+    frontEnd.key(VK_RETURN, '\r');
+    EXPECT_EQ(MessageBox(0, "Delete it?", "Delete?", MB_OKCANCEL | MB_ICONQUESTION), IDOK);
+    EXPECT_EQ(waitingWith, arrow);
+    EXPECT_EQ(GetCursor(), busy);
+    EXPECT_FALSE(frontEnd.failed());
+}
+
 TEST_F(MessageBoxTest, OwnedBoxDisablesItsOwnerAndGivesTheFocusBack) {
     WNDCLASS wc;
     wc.lpfnWndProc = DefWindowProc;
