@@ -309,10 +309,13 @@ void ConfirmListedFileRemoval(HWND owner, ListedFileRemoval kind, const RemoveLi
     const bool shred = kind == ListedFileRemoval::Shred;
     const std::string question =
         std::string(shred ? "Please confirm shredding of " : "Please confirm deletion of ") + name + ":";
-    if (MessageBox(owner, question.c_str(), shred ? "Shred?" : "Delete?", MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+    // Cancel changed nothing, so the list stays as it is, tags included;
+    // only a removal needs the list read again.
+    if (MessageBox(owner, question.c_str(), shred ? "Shred?" : "Delete?", MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
         remove(owner, static_cast<int>(index), fields, name);
-    if (!Shell.StartupInProgress)
-        RefreshFileList(1);
+        if (!Shell.StartupInProgress)
+            RefreshFileList(1);
+    }
     SetCursor(Shell.ArrowCursor);
 }
 

@@ -284,8 +284,8 @@ TEST_F(FileListFlow, FocusCheckReadsTheDirectoryOnlyAfterAChange)
 // Closing a box leaves the person where they were: after Esc in the DELETE
 // question (whose answer rebuilds the list) the caret and the top line are
 // as before, so the next DELETE asks for the same entry; after the entry is
-// deleted the caret is on the line that took its place. A box that does not
-// rebuild the list (About) keeps the tags as well.
+// deleted the caret is on the line that took its place. A box that removes
+// nothing (About, a cancelled DELETE) keeps the tags as well.
 TEST_F(FileListFlow, ClosingABoxKeepsTheCaretTheTopLineAndTheTags)
 {
     for (int i = 10; i < 50; ++i)
@@ -352,6 +352,13 @@ TEST_F(FileListFlow, ClosingABoxKeepsTheCaretTheTopLineAndTheTags)
     h.key(VK_ESCAPE);
     EXPECT_EQ(place(), tagged);
     EXPECT_EQ(h.focus(), Shell.FileListBox);
+
+    // Cancel in the DELETE question keeps the tags too: nothing was removed.
+    run.script().whenBox("Delete?", "Cancel");
+    h.key('F', platform::ModAlt);
+    h.key('D');
+    ASSERT_EQ(run.script().seen().size(), 4u);
+    EXPECT_EQ(place(), tagged);
 }
 
 TEST(InsertSortedLine, BinaryInsertionKeepsTiesInArrivalOrder)
