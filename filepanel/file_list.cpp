@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/settings.h"
+#include "core/shell_state.h"
+#include "core/status_log.h"
 #include "platform/api.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
-#include "shell/status_log.h"
 
 WORD DriveLineCount = 0;
 

@@ -1,6 +1,6 @@
 #include "menus/brace_fields.h"
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/settings.h"
 #include "menus/brace_fields.h"
-#include "shell/settings.h"
 
 namespace {
 

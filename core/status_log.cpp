@@ -1,6 +1,6 @@
 // The status line, the activity log, formatted message boxes, the
 // end-of-task signal and the message pump.
-#include "shell/status_log.h"
+#include "core/status_log.h"
 
 #include <chrono>
 #include <cstdarg>
@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "core/settings.h"
+#include "core/shell_state.h"
 #include "platform/api.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
 
 namespace {
 
