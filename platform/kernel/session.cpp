@@ -16,7 +16,7 @@
 #include "platform/kernel/launcher.h"
 #include "platform/kernel/tasks.h"
 #include "platform/kernel/visible_text.h"
-#include "platform/user/front_end.h"
+#include "platform/kernel/window_system.h"
 
 namespace platform {
 
@@ -86,8 +86,8 @@ void endOtherTasks() {
 void leaveTerminal() {
     std::fflush(stdout);
     std::fflush(stderr);
-    if (FrontEnd* frontEnd = currentFrontEnd())
-        frontEnd->suspend();
+    if (kernel::WindowSystem* windows = kernel::windowSystem())
+        windows->giveTerminal();
 }
 
 [[noreturn]] void replaceCaller(const std::vector<std::string>& argv, const std::string& what) {
