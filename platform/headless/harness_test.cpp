@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/api.h"
+#include "platform/user/user.h"
 #include "platform/user/paint_helpers.h"
 
 namespace {

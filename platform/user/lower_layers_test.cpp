@@ -7,7 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/api.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
 #include "platform/kernel/window_system.h"
 #include "platform/user/object_tables.h"
 #include "platform/user/window_manager.h"
