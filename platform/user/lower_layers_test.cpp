@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "platform/kernel/kernel.h"
-#include "platform/user/user.h"
 #include "platform/kernel/window_system.h"
+#include "platform/user/dialogs/scripted_front_end.h"
 #include "platform/user/object_tables.h"
+#include "platform/user/user.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_support.h"
 
@@ -45,15 +46,8 @@ TEST_F(LowerLayers, HeapSpacesComeThroughTheKernelExport) {
     EXPECT_EQ(heapSpaces(kernel), 0u);
 }
 
-class LendingFrontEnd final : public platform::FrontEnd {
+class LendingFrontEnd final : public platform::testing::ScriptedFrontEnd {
 public:
-    platform::CellSize size() const override { return {80, 30}; }
-    void present(platform::CellScreen& screen) override { screen.clearChanged(); }
-    std::optional<platform::InputEvent> waitInput(std::optional<platform::Clock::time_point>) override {
-        return std::nullopt;
-    }
-    platform::Clock::time_point now() const override { return platform::Clock::now(); }
-    void beep() override {}
     void suspend() override { events.push_back("suspend"); }
     void resume() override { events.push_back("resume"); }
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/gdi/gdi.h"
-#include "platform/user/user.h"
 #include "platform/user/object_tables.h"
 #include "platform/user/resources.h"
+#include "platform/user/user.h"
 #include "platform/user/window_support.h"
 
 namespace {
