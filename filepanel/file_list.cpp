@@ -120,12 +120,17 @@ std::uint64_t DirectoryReadCount()
 
 DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod)
 {
+    struct Listed {
+        std::string line;
+        std::string host;
+    };
+    std::vector<Listed> listed;
     DirectoryListing listing;
     lines.clear();
     listing.Readable = ForEachListedEntry([&](const dos_find_t& found) {
         ListEntry entry = ToListEntry(found);
         listing.Signature += EntrySignature(entry);
-        lines.push_back(FormatListLine(entry));
+        listed.push_back({FormatListLine(entry), found.host_name});
         if (entry.Attribute & ATTR_DIRECTORY) {
             ++listing.Subdirectories;
         } else if (!(entry.Attribute & ATTR_VOLUME)) {
@@ -135,10 +140,22 @@ DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod
     });
     // A stable sort gives the order that inserting each line in turn after
     // the lines it ties with would give, without moving lines in the list.
-    std::stable_sort(lines.begin(), lines.end(), [sortMethod](const std::string& a, const std::string& b) {
-        return CompareListLines(a, b, sortMethod) < 0;
+    std::stable_sort(listed.begin(), listed.end(), [sortMethod](const Listed& a, const Listed& b) {
+        return CompareListEntries(a.line, a.host, b.line, b.host, sortMethod) < 0;
     });
+    lines.reserve(listed.size());
+    for (Listed& l : listed)
+        lines.push_back(std::move(l.line));
     return listing;
+}
+
+std::string HostNameOfLine(std::string_view line)
+{
+    std::string name = ListLineName(line);
+    char host[256];
+    if (name.empty() || dos_hostname(name.c_str(), host, sizeof host) != 0)
+        return {};
+    return host;
 }
 
 std::vector<std::string> BuildDriveLines(const std::string& ignoreDrives)
@@ -209,6 +226,11 @@ void InsertSortedLine(const char* text)
         return;
     HWND list = Shell.FileListBox;
     int method = UserSettings.SortMethod;
+    const std::string host = HostNameOfLine(text);
+    auto before = [&](int index) {
+        std::string line = ListBoxLine(list, index);
+        return CompareListEntries(text, host, line, HostNameOfLine(line), method) == -1;
+    };
     LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
     // Entry lines end where the drive lines begin.
     int n = count == LB_ERR ? 0 : static_cast<int>(count) - DriveLineCount;
@@ -216,7 +238,7 @@ void InsertSortedLine(const char* text)
         InsertAt(list, n < 0 || DriveLineCount == 0 ? -1 : 0, text);
         return;
     }
-    if (CompareListLines(text, ListBoxLine(list, n - 1), method) != -1) {
+    if (!before(n - 1)) {
         InsertAt(list, DriveLineCount ? n : -1, text);
         return;
     }
@@ -225,15 +247,44 @@ void InsertSortedLine(const char* text)
     for (;;) {
         int mid = (lo + hi + 1) / 2;
         if (mid == lo) {
-            bool before = CompareListLines(text, ListBoxLine(list, lo), method) == -1;
-            InsertAt(list, before ? lo : lo + 1, text);
+            InsertAt(list, before(lo) ? lo : lo + 1, text);
             return;
         }
-        if (CompareListLines(text, ListBoxLine(list, mid), method) == -1)
+        if (before(mid))
             hi = mid - 1;
         else
             lo = mid + 1;
     }
+}
+
+namespace {
+
+// The note ShowCaretHostName put in the status line last, so that it clears
+// only its own text.
+std::string g_shownNote;
+
+}  // namespace
+
+void ShowCaretHostName()
+{
+    HWND list = Shell.FileListBox;
+    if (!list || !Shell.StatusLine)
+        return;
+    LRESULT caret = SendMessage(list, LB_GETCARETINDEX, 0, 0);
+    std::string note;
+    if (caret != LB_ERR && caret >= 0) {
+        std::string line = ListBoxLine(list, static_cast<int>(caret));
+        note = HostNameNote(line, HostNameOfLine(line));
+    }
+    char shown[256] = {};
+    GetWindowText(Shell.StatusLine, shown, sizeof shown);
+    if (!note.empty()) {
+        if (note != shown)
+            SetWindowText(Shell.StatusLine, note.c_str());
+    } else if (!g_shownNote.empty() && g_shownNote == shown) {
+        SetWindowText(Shell.StatusLine, "");
+    }
+    g_shownNote = note;
 }
 
 std::uint32_t DirectorySignature()

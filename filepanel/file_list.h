@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filepanel/list_line.h"
@@ -39,6 +40,18 @@ void RefreshFileList(WORD withSummary);
 // Inserts one entry line at its sorted place among the entry lines (equal
 // lines stay before it).
 void InsertSortedLine(const char* text);
+
+// The host name behind an entry line of the current directory; empty for a
+// volume or drive line, or an entry that is gone.
+std::string HostNameOfLine(std::string_view line);
+
+// Called when the caret of the file list has come to a line (the list's
+// selection change, sent once a key or click has been handled): a line shown
+// by an alias puts its host name in the status line ("  qu~obl7e.txt:
+// Quarterly Report 2026.txt"), without a log entry, until a status text
+// replaces it; moving on to a line that shows its own name clears that note
+// again (and nothing else the status line shows).
+void ShowCaretHostName();
 
 // The signature of the current directory, as RefreshFileList computes it
 // while listing.

@@ -233,6 +233,72 @@ int CompareListLines(std::string_view a, std::string_view b, int sortMethod)
     }
 }
 
+namespace {
+
+bool IsNameOrder(int sortMethod) { return sortMethod != 2 && sortMethod != 3; }
+
+// The name field of an entry line without its filling blanks.
+std::string_view NameFieldOf(std::string_view line)
+{
+    std::string_view field = line.substr(std::min<std::size_t>(1, line.size()), 12);
+    std::size_t end = field.find(' ');
+    return end == std::string_view::npos ? field : field.substr(0, end);
+}
+
+// A host name in the screen's characters: UTF-8 sequences of the Latin-1
+// letters become their bytes, every other sequence, stray byte or control
+// character one "?".
+std::string ScreenText(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out.push_back(lead < 0x20 || lead == 0x7F ? '?' : static_cast<char>(lead));
+            ++i;
+            continue;
+        }
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t code = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+        bool valid = length > 1 && lead < 0xF8 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        out.push_back(valid && code >= 0xA0 && code <= 0xFF ? static_cast<char>(code) : '?');
+        i += valid ? length : 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+int CompareListEntries(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                       int sortMethod)
+{
+    if (!IsNameOrder(sortMethod) || IsVolumeLine(a) || IsVolumeLine(b) || IsDirectoryLine(a) != IsDirectoryLine(b))
+        return CompareListLines(a, b, sortMethod);
+    int r = CompareNoCase(hostA.empty() ? NameFieldOf(a) : hostA, hostB.empty() ? NameFieldOf(b) : hostB);
+    return r != 0 ? Sign(r) : CompareListLines(a, b, sortMethod);
+}
+
+std::string ListLineName(std::string_view line)
+{
+    if (IsVolumeLine(line) || IsDriveLine(line))
+        return {};
+    ListLineFields fields = ParseListLine(line);
+    return fields.Extension.empty() ? fields.Name : fields.Name + "." + fields.Extension;
+}
+
+std::string HostNameNote(std::string_view line, std::string_view hostName)
+{
+    std::string name = ListLineName(line);
+    if (name.empty() || hostName.empty() || CompareNoCase(name, hostName) == 0)
+        return {};
+    return "  " + name + ": " + ScreenText(hostName);
+}
+
 ListLineFields ParseListLine(std::string_view line)
 {
     ListLineFields fields;

@@ -136,6 +136,13 @@ void set_name(dos_find_t* entry, std::string_view name)
     entry->name[length] = '\0';
 }
 
+void set_host_name(dos_find_t* entry, std::string_view name)
+{
+    const std::size_t length = std::min<std::size_t>(name.size(), sizeof entry->host_name - 1);
+    std::memcpy(entry->host_name, name.data(), length);
+    entry->host_name[length] = '\0';
+}
+
 void set_time(dos_find_t* entry, std::time_t t)
 {
     const PackedTime packed = pack_time(t);
@@ -152,6 +159,7 @@ bool fill_directory_entry(dos_find_t* entry, const std::string& hostDirectory, s
     entry->attrib = static_cast<BYTE>(read_attributes(hostDirectory) | DOS_A_SUBDIR);
     set_time(entry, st.st_mtim.tv_sec);
     set_name(entry, name);
+    set_host_name(entry, name);
     return true;
 }
 
@@ -175,6 +183,7 @@ bool advance(Search& search, dos_find_t* entry)
                     *entry = dos_find_t{};
                     entry->attrib = DOS_A_VOLID;
                     set_name(entry, label->text);
+                    set_host_name(entry, label->text);
                     set_time(entry, label->modified);
                     return true;
                 }
@@ -218,6 +227,7 @@ bool advance(Search& search, dos_find_t* entry)
                 set_time(entry, shown.st_mtim.tv_sec);
                 set_sizes(entry, (attrib & DOS_A_SUBDIR) || !targetOk ? 0 : static_cast<std::uint64_t>(shown.st_size));
                 set_name(entry, name.dos);
+                set_host_name(entry, name.host);
                 entry->is_link = isLink ? 1 : 0;
                 return true;
             }
@@ -311,4 +321,25 @@ void dos_findclose(dos_find_t* entry)
 {
     if (entry)
         searches().erase(entry->search);
+}
+
+int dos_hostname(const char* path, char* buffer, int size)
+{
+    if (!path || !buffer || size <= 0)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    auto dos = resolve_dos_path(path, PathKind::File);
+    if (!dos)
+        return fail(dos.error());
+    if (dos->is_root())
+        return fail(DOS_ERROR_FILE_NOT_FOUND);
+    auto host = host_file(*dos);
+    if (!host)
+        return fail(host.error());
+    if (!host->exists)
+        return fail(DOS_ERROR_FILE_NOT_FOUND);
+    const std::string name = host->path.filename().string();
+    if (name.size() + 1 > static_cast<std::size_t>(size))
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return 0;
 }
