@@ -197,15 +197,17 @@ bool admitted(unsigned attrib, unsigned mask)
 EntryFacts look_at(const Search& search, const NameEntry& name)
 {
     EntryFacts facts;
+    const char* host = name.host.data();  // ends in a NUL in the table
     struct stat linkStat {};
-    if (fstatat(search.directoryFd, name.host.c_str(), &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(search.directoryFd, host, &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
         return facts;
     struct stat targetStat = linkStat;
     bool targetOk = true;
     facts.isLink = S_ISLNK(linkStat.st_mode);
     if (facts.isLink)
-        targetOk = fstatat(search.directoryFd, name.host.c_str(), &targetStat, 0) == 0;
-    const std::string hostPath = search.directory + name.host;
+        targetOk = fstatat(search.directoryFd, host, &targetStat, 0) == 0;
+    std::string hostPath = search.directory;
+    hostPath += name.host;
     facts.attrib = static_cast<unsigned char>(read_attributes(hostPath, name.host, linkStat, targetStat, targetOk));
     // A link that leads nowhere (dangling, or a loop) shows as an empty file
     // with the link's own date.
@@ -227,7 +229,7 @@ constexpr unsigned kMostThreads = 8;
 // slots.
 void look_ahead(Search& search)
 {
-    const auto& entries = search.table->entries();
+    const NameTable& entries = *search.table;
     if (entries.size() < kLookAheadFrom || search.attrib == DOS_A_VOLID || !search.pattern.has_wildcards())
         return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -238,8 +240,9 @@ void look_ahead(Search& search)
     auto work = [&search, &entries, threads](std::size_t part) {
         const std::size_t end = entries.size() * (part + 1) / threads;
         for (std::size_t i = entries.size() * part / threads; i < end; ++i) {
-            if (search.pattern.matches(entries[i].dos))
-                search.facts[i] = look_at(search, entries[i]);
+            const NameEntry name = entries.entry(i);
+            if (search.pattern.matches(name.dos))
+                search.facts[i] = look_at(search, name);
         }
     };
     std::vector<std::thread> helpers;
@@ -290,10 +293,10 @@ bool advance(Search& search, dos_find_t* entry)
                 return true;
             break;
         case Step::Entries: {
-            const auto& entries = search.table->entries();
+            const NameTable& entries = *search.table;
             while (search.next < entries.size()) {
                 const std::size_t index = search.next++;
-                const NameEntry& name = entries[index];
+                const NameEntry name = entries.entry(index);
                 if (!search.pattern.matches(name.dos))
                     continue;
                 EntryFacts looked;
