@@ -43,15 +43,29 @@ bool ForEachListedEntry(Visit&& visit)
 }
 
 // What DirectorySignature knows of the directory listed last: its path, the
-// signature, and the watch started just before it was read.
+// signature, the watch started just before it was read, and what each entry
+// added to the signature, so that an entry changed in place changes the
+// signature without the directory being read again.
 struct SignatureCache {
     std::string directory;
     std::uint32_t signature = 0;
     int watch = -1;
     bool valid = false;
+    std::vector<EntryTerm> terms;  // sorted by name
+    bool termsUsable = false;
 };
 
 SignatureCache g_cache;
+
+std::uint64_t NameKey(std::string_view name)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
 
 std::string CurrentDosDirectory()
 {
@@ -72,10 +86,53 @@ void StartWatch(const std::string& directory)
     g_cache.valid = false;
 }
 
-void Remember(std::uint32_t signature, bool readable)
+void Remember(std::uint32_t signature, bool readable, std::vector<EntryTerm> terms)
 {
     g_cache.signature = signature;
     g_cache.valid = readable && g_cache.watch > 0;
+    std::sort(terms.begin(), terms.end(),
+              [](const EntryTerm& a, const EntryTerm& b) { return a.name < b.name; });
+    // Two names with one key (or a volume label, which changes with a file
+    // of another name) leave the directory to be read again after a change.
+    g_cache.termsUsable = std::adjacent_find(terms.begin(), terms.end(), [](const EntryTerm& a, const EntryTerm& b) {
+                              return a.name == b.name;
+                          }) == terms.end()
+                          && std::none_of(terms.begin(), terms.end(), [](const EntryTerm& t) { return t.volume; });
+    g_cache.terms = std::move(terms);
+    if (!g_cache.termsUsable)
+        g_cache.terms = {};
+}
+
+// Brings the signature up to date from the entries that the watch saw
+// changing in place; false when the directory must be read again.
+bool ApplyInPlaceChanges()
+{
+    if (!g_cache.termsUsable)
+        return false;
+    std::vector<std::string> names;
+    char name[13];
+    int more;
+    while ((more = dos_dirchange(g_cache.watch, name)) == 1)
+        names.emplace_back(name);
+    if (more != 0)
+        return false;
+    for (const std::string& changed : names) {
+        const std::uint64_t key = NameKey(changed);
+        auto it = std::lower_bound(g_cache.terms.begin(), g_cache.terms.end(), key,
+                                   [](const EntryTerm& t, std::uint64_t k) { return t.name < k; });
+        if (it == g_cache.terms.end() || it->name != key)
+            return false;
+        dos_find_t found;
+        if (dos_findfirst(changed.c_str(), kEverything, &found) != 0)
+            return false;
+        dos_findclose(&found);
+        if (changed != found.name)
+            return false;
+        const std::uint32_t term = EntrySignature(ToListEntry(found));
+        g_cache.signature += term - it->term;
+        it->term = term;
+    }
+    return true;
 }
 
 void InsertAt(HWND list, int index, const char* text)
@@ -129,7 +186,9 @@ DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod
     lines.clear();
     listing.Readable = ForEachListedEntry([&](const dos_find_t& found) {
         ListEntry entry = ToListEntry(found);
-        listing.Signature += EntrySignature(entry);
+        const std::uint32_t term = EntrySignature(entry);
+        listing.Signature += term;
+        listing.EntryTerms.push_back({NameKey(entry.Name), term, (entry.Attribute & ATTR_VOLUME) != 0});
         listed.push_back({FormatListLine(entry), found.host_name});
         if (entry.Attribute & ATTR_DIRECTORY) {
             ++listing.Subdirectories;
@@ -193,7 +252,7 @@ void RefreshFileList(WORD withSummary)
     std::vector<std::string> lines;
     DirectoryListing listing = BuildEntryLines(lines, UserSettings.SortMethod);
     int failure = listing.Readable ? DOS_ERROR_NONE : dos_lasterror();
-    Remember(listing.Signature, listing.Readable);
+    Remember(listing.Signature, listing.Readable, std::move(listing.EntryTerms));
     Shell.ListSignature = listing.Signature;
     for (const std::string& line : lines)
         InsertAt(list, -1, line.c_str());
@@ -290,14 +349,22 @@ void ShowCaretHostName()
 std::uint32_t DirectorySignature()
 {
     std::string directory = CurrentDosDirectory();
-    if (g_cache.valid && g_cache.directory == directory && dos_dirchanged(g_cache.watch) == 0)
-        return g_cache.signature;
+    if (g_cache.valid && g_cache.directory == directory) {
+        int changed = dos_dirchanged(g_cache.watch);
+        if (changed == 0 || (changed == 1 && ApplyInPlaceChanges()))
+            return g_cache.signature;
+    }
 
     StartWatch(directory);
     std::uint32_t signature = 0;
-    bool readable = ForEachListedEntry(
-        [&](const dos_find_t& found) { signature += EntrySignature(ToListEntry(found)); });
-    Remember(signature, readable);
+    std::vector<EntryTerm> terms;
+    bool readable = ForEachListedEntry([&](const dos_find_t& found) {
+        ListEntry entry = ToListEntry(found);
+        const std::uint32_t term = EntrySignature(entry);
+        signature += term;
+        terms.push_back({NameKey(entry.Name), term, (entry.Attribute & ATTR_VOLUME) != 0});
+    });
+    Remember(signature, readable, std::move(terms));
     return signature;
 }
 

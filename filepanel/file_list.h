@@ -9,7 +9,9 @@
 //
 // Rebuilding also records the directory's signature. DirectorySignature
 // gives it for the current directory without reading the directory again
-// when a directory watch of the layer says that nothing there has changed.
+// when a directory watch of the layer says that nothing there has changed,
+// or that entries only changed in place: it then looks at those entries
+// alone and corrects the signature by what they add now.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +68,14 @@ int ChangeDirectory(std::string& currentDirectory, const char* target, HWND owne
 // shell's own record of it when they cannot say.
 std::string ReadCurrentDirectory();
 
+// What one entry added to a directory's signature: a key of its short name
+// and its term.
+struct EntryTerm {
+    std::uint64_t name = 0;
+    std::uint32_t term = 0;
+    bool volume = false;  // the volume label
+};
+
 // What one reading of the current directory found.
 struct DirectoryListing {
     bool Readable = true;  // false: the search failed (dos_lasterror tells why)
@@ -73,6 +83,7 @@ struct DirectoryListing {
     int Subdirectories = 0;
     int Files = 0;                // the volume label is not counted
     std::uint64_t TotalBytes = 0;  // true sizes of the files
+    std::vector<EntryTerm> EntryTerms;  // in the order found
 };
 
 // Reads the current directory ("*.*" with every attribute, the dot entries

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "tests/palvern/filepanel_fixture.h"
@@ -407,6 +408,54 @@ TEST_F(FileListFlow, FocusCheckReadsTheDirectoryOnlyAfterAChange)
     run.call([&] { now = DirectorySignature(); });
     EXPECT_NE(now, listed);
     EXPECT_EQ(DirectoryReadCount(), reads + 1);
+}
+
+TEST_F(FileListFlow, FocusCheckAfterAFileChangedInPlaceLooksAtThatFileAlone)
+{
+    DrivePrefix::file(work / "Quarterly Report 2026.txt", 5, 2001, 1, 1, 0, 0, 0);
+    PalvernRun run(prefix);
+    run.settings(Settings(""));
+    run.start(work);
+    const std::uint32_t listed = Shell.ListSignature;
+    // What a fresh reading of the directory gives, as the listing computes it.
+    auto freshSignature = [&] {
+        std::vector<std::string> lines;
+        std::uint32_t fresh = 0;
+        run.call([&] { fresh = BuildEntryLines(lines, 1).Signature; });
+        return fresh;
+    };
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"appended to", [&] { std::ofstream(work / "abc.txt", std::ios::app) << "more"; }},
+        {"dated", [&] { DrivePrefix::stamp(work / "abcd", 2010, 5, 5, 5, 5, 6); }},
+        {"made read-only", [&] { chmod((work / "abc").c_str(), 0444); }},
+        {"written under a long name", [&] { std::ofstream(work / "Quarterly Report 2026.txt", std::ios::app) << "x"; }},
+        {"hidden", [&] { ASSERT_EQ(dos_setfileattr("D:\\WORK\\ABC", DOS_A_HIDDEN), 0); }},
+    };
+    std::uint32_t before = listed;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const std::uint64_t reads = DirectoryReadCount();
+        std::uint32_t now = 0;
+        run.call([&] { now = DirectorySignature(); });
+        EXPECT_NE(now, before);
+        EXPECT_EQ(DirectoryReadCount(), reads) << "the directory was not read again";
+        run.call([&] { EXPECT_EQ(DirectorySignature(), now) << "and nothing changed since"; });
+        EXPECT_EQ(DirectoryReadCount(), reads);
+        EXPECT_EQ(now, freshSignature());
+        before = now;
+    }
+    // A file that comes still has the directory read again.
+    DrivePrefix::file(work / "new.txt", 1, 2001, 1, 1, 0, 0, 0);
+    const std::uint64_t reads = DirectoryReadCount();
+    std::uint32_t now = 0;
+    run.call([&] { now = DirectorySignature(); });
+    EXPECT_EQ(DirectoryReadCount(), reads + 1);
+    EXPECT_EQ(now, freshSignature());
 }
 
 TEST(InsertSortedLine, BinaryInsertionKeepsTiesInArrivalOrder)
