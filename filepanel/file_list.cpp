@@ -175,21 +175,38 @@ std::uint64_t DirectoryReadCount()
     return g_directoryReads;
 }
 
-DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod)
+namespace {
+
+// The entry lines of one reading, with the host names behind them, in two
+// blocks of text rather than a string each: a directory may hold a million
+// entries, and what a rebuild leaves behind should be its list alone.
+struct ListedEntries {
+    std::string lines;  // each line followed by a NUL
+    std::string hosts;
+    std::vector<std::uint32_t> lineAt;
+    std::vector<std::uint32_t> hostAt;
+    std::vector<std::uint32_t> order;  // indexes in list order
+
+    std::string_view line(std::uint32_t i) const { return {lines.data() + lineAt[i], lineAt[i + 1] - lineAt[i] - 1}; }
+    std::string_view host(std::uint32_t i) const { return {hosts.data() + hostAt[i], hostAt[i + 1] - hostAt[i]}; }
+    const char* lineText(std::uint32_t i) const { return lines.data() + lineAt[i]; }
+};
+
+DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod)
 {
-    struct Listed {
-        std::string line;
-        std::string host;
-    };
-    std::vector<Listed> listed;
     DirectoryListing listing;
-    lines.clear();
+    listed.lineAt.push_back(0);
+    listed.hostAt.push_back(0);
     listing.Readable = ForEachListedEntry([&](const dos_find_t& found) {
         ListEntry entry = ToListEntry(found);
         const std::uint32_t term = EntrySignature(entry);
         listing.Signature += term;
         listing.EntryTerms.push_back({NameKey(entry.Name), term, (entry.Attribute & ATTR_VOLUME) != 0});
-        listed.push_back({FormatListLine(entry), found.host_name});
+        listed.lines += FormatListLine(entry);
+        listed.lines.push_back('\0');
+        listed.lineAt.push_back(static_cast<std::uint32_t>(listed.lines.size()));
+        listed.hosts += found.host_name;
+        listed.hostAt.push_back(static_cast<std::uint32_t>(listed.hosts.size()));
         if (entry.Attribute & ATTR_DIRECTORY) {
             ++listing.Subdirectories;
         } else if (!(entry.Attribute & ATTR_VOLUME)) {
@@ -197,14 +214,28 @@ DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod
             listing.TotalBytes += entry.TrueSize;
         }
     });
+    const std::size_t count = listed.lineAt.size() - 1;
+    listed.order.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        listed.order[i] = i;
     // A stable sort gives the order that inserting each line in turn after
     // the lines it ties with would give, without moving lines in the list.
-    std::stable_sort(listed.begin(), listed.end(), [sortMethod](const Listed& a, const Listed& b) {
-        return CompareListEntries(a.line, a.host, b.line, b.host, sortMethod) < 0;
+    std::stable_sort(listed.order.begin(), listed.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return CompareListEntries(listed.line(a), listed.host(a), listed.line(b), listed.host(b), sortMethod) < 0;
     });
-    lines.reserve(listed.size());
-    for (Listed& l : listed)
-        lines.push_back(std::move(l.line));
+    return listing;
+}
+
+}  // namespace
+
+DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod)
+{
+    ListedEntries listed;
+    DirectoryListing listing = ReadEntries(listed, sortMethod);
+    lines.clear();
+    lines.reserve(listed.order.size());
+    for (std::uint32_t i : listed.order)
+        lines.emplace_back(listed.line(i));
     return listing;
 }
 
@@ -249,13 +280,16 @@ void RefreshFileList(WORD withSummary)
     SetCursor(Shell.BusyCursor);
 
     StartWatch(CurrentDosDirectory());
-    std::vector<std::string> lines;
-    DirectoryListing listing = BuildEntryLines(lines, UserSettings.SortMethod);
+    DirectoryListing listing;
+    {
+        ListedEntries listed;
+        listing = ReadEntries(listed, UserSettings.SortMethod);
+        for (std::uint32_t i : listed.order)
+            InsertAt(list, -1, listed.lineText(i));
+    }
     int failure = listing.Readable ? DOS_ERROR_NONE : dos_lasterror();
     Remember(listing.Signature, listing.Readable, std::move(listing.EntryTerms));
     Shell.ListSignature = listing.Signature;
-    for (const std::string& line : lines)
-        InsertAt(list, -1, line.c_str());
 
     for (const std::string& line : BuildDriveLines(UserSettings.IgnoreDrives)) {
         InsertAt(list, -1, line.c_str());

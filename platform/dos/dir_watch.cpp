@@ -48,27 +48,26 @@ bool IsUnwatchableFileSystem(const std::filesystem::path& dir)
 }
 
 // A link's target can change without an event in the directory that holds
-// the link, so such a directory is never taken as unchanged.
+// the link, so such a directory is never taken as unchanged. The short-name
+// table has the type of every entry; reading it here also spares the
+// listing that follows the watch a reading of its own.
 bool HoldsSymbolicLinks(const std::filesystem::path& dir)
 {
-    DIR* d = opendir(dir.c_str());
-    if (!d)
+    auto table = directory_table(dir.string());
+    if (!table)
         return true;
-    bool found = false;
-    while (dirent* e = readdir(d)) {
-        unsigned char type = e->d_type;
+    for (std::size_t i = 0; i < (*table)->size(); ++i) {
+        const NameEntry entry = (*table)->entry(i);
+        unsigned char type = entry.type;
         if (type == DT_UNKNOWN) {
             std::error_code ec;
-            if (std::filesystem::is_symlink(dir / e->d_name, ec) || ec)
+            if (std::filesystem::is_symlink(dir / entry.host, ec) || ec)
                 type = DT_LNK;
         }
-        if (type == DT_LNK) {
-            found = true;
-            break;
-        }
+        if (type == DT_LNK)
+            return true;
     }
-    closedir(d);
-    return found;
+    return false;
 }
 
 struct Watch {

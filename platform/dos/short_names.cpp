@@ -167,22 +167,28 @@ NameTable NameTable::from_names(std::vector<std::pair<std::string, unsigned char
 
 NameTable NameTable::build(std::string hosts, std::vector<std::uint32_t> offsets, std::vector<unsigned char> types)
 {
-    auto nameAt = [&hosts](std::uint32_t offset) { return std::string_view(hosts.data() + offset); };
+    // The names follow each other in `hosts`, each ended by a NUL.
+    std::vector<std::uint16_t> lengths(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::size_t end = i + 1 < offsets.size() ? offsets[i + 1] : hosts.size();
+        lengths[i] = static_cast<std::uint16_t>(end - offsets[i] - 1);
+    }
+    auto nameOf = [&](std::uint32_t i) { return std::string_view(hosts.data() + offsets[i], lengths[i]); };
     std::vector<std::uint32_t> order(offsets.size());
     for (std::uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return nameAt(offsets[a]) < nameAt(offsets[b]); });
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return nameOf(a) < nameOf(b); });
 
     NameTable table;
     table.m_slots.reserve(order.size());
     for (std::uint32_t index : order) {
         Slot slot;
         slot.host = offsets[index];
-        slot.hostLength = static_cast<std::uint16_t>(nameAt(offsets[index]).size());
+        slot.hostLength = lengths[index];
         slot.type = types[index];
         table.m_slots.push_back(slot);
     }
+    lengths = {};
     table.m_hosts = std::move(hosts);
     offsets = {};
     types = {};

@@ -81,7 +81,7 @@ private:
     };
 
     // Builds from host names that follow each other in `hosts`, each ended
-    // by a NUL, at the given offsets.
+    // by a NUL, starting at the given offsets (in ascending order).
     static NameTable build(std::string hosts, std::vector<std::uint32_t> offsets, std::vector<unsigned char> types);
     std::string_view host_of(std::uint32_t index) const { return entry(index).host; }
     std::string_view dos_of(std::uint32_t index) const { return {m_slots[index].dos, m_slots[index].dosLength}; }
