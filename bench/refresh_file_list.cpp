@@ -1,6 +1,6 @@
 // How long the file list takes to list a large directory.
 //
-//   bench_refresh_file_list [--counts 10000,100000] [--no-tmux] [--palvern PATH]
+//   bench_refresh_file_list [--counts 10000,100000] [--no-tmux] [--palvern PATH] [--in DIR]
 //
 // For each count it makes a scratch directory of that many files and
 // measures, best of three:
@@ -9,13 +9,15 @@
 //    directory as the current directory of drive D of a private prefix;
 //  - DirectorySignature of the unchanged directory (what regaining the
 //    focus costs), and after one file was touched;
-//  - with tmux: the real palvern started in the directory until its summary
-//    line shows, and mc (when installed) until it shows the first file, once
+//  - with tmux, best of three: the real palvern started in the directory
+//    until its summary line shows, and mc (when installed) until it shows the first file, once
 //    with the directory in one panel (the other an empty directory) and once
 //    in both, as mc starts in a directory; for each, the resident memory
 //    once it shows, less what it holds in an empty directory, per file.
 // Nothing outside the scratch directory is touched: the prefix, HOME and the
-// tmux server are the bench's own.
+// tmux server are the bench's own. The scratch directory is made in /tmp, or
+// in the directory given with --in (a tmpfs such as /dev/shm makes the
+// million files of a growth run in seconds where a busy disk takes minutes).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -195,6 +197,19 @@ std::optional<Shown> TimeInTmux(const std::string& server, const fs::path& dir, 
     return result;
 }
 
+// The best of `runs` starts: a busy machine makes single starts vary.
+std::optional<Shown> BestInTmux(int runs, const std::string& server, const fs::path& dir, const std::string& command,
+                                const std::string& text, double deadline)
+{
+    std::optional<Shown> best;
+    for (int i = 0; i < runs; ++i) {
+        std::optional<Shown> shown = TimeInTmux(server, dir, command, text, deadline);
+        if (shown && (!best || shown->seconds < best->seconds))
+            best = shown;
+    }
+    return best;
+}
+
 std::string PalvernCommand(const std::string& palvern, const fs::path& prefix)
 {
     return "env PALVERN_PREFIX=" + prefix.string() + " " + palvern;
@@ -249,7 +264,7 @@ Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::st
             if (auto base = TimeInTmux("palvern-bench", empty / "files", PalvernCommand(palvern, empty / "prefix"),
                                        "Contains:", 60))
                 f.palvernBaseKb = base->residentKb;
-            f.palvern = TimeInTmux("palvern-bench", files, PalvernCommand(palvern, prefix), "Contains:", 120);
+            f.palvern = BestInTmux(3, "palvern-bench", files, PalvernCommand(palvern, prefix), "Contains:", 120);
         }
         if (Have("mc")) {
             DrivePrefixFile(empty / "files" / "only.txt");
@@ -257,8 +272,9 @@ Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::st
                                        "only.txt", 60))
                 f.mcBaseKb = base->residentKb;
             fs::remove(empty / "files" / "only.txt", ignored);
-            f.mcOnce = TimeInTmux("palvern-bench-mc", files, McCommand(scratch, files, empty / "files"), "f000000.txt", 120);
-            f.mcTwice = TimeInTmux("palvern-bench-mc", files, McCommand(scratch, files, files), "f000000.txt", 120);
+            f.mcOnce = BestInTmux(3, "palvern-bench-mc", files, McCommand(scratch, files, empty / "files"), "f000000.txt",
+                                  120);
+            f.mcTwice = BestInTmux(3, "palvern-bench-mc", files, McCommand(scratch, files, files), "f000000.txt", 120);
         }
     }
     return f;
@@ -280,6 +296,7 @@ int main(int argc, char** argv)
     std::vector<int> counts = {10000, 100000};
     bool withTmux = true;
     std::string palvern;
+    std::string scratchIn = "/tmp";
     if (const char* build = std::getenv("PALVERN_BUILD_DIR"))
         palvern = std::string(build) + "/palvern";
     else
@@ -296,17 +313,19 @@ int main(int argc, char** argv)
             }
         } else if (a == "--no-tmux") {
             withTmux = false;
+        } else if (a == "--in" && i + 1 < argc) {
+            scratchIn = argv[++i];
         } else if (a == "--palvern" && i + 1 < argc) {
             palvern = fs::absolute(argv[++i]).string();
         } else {
-            std::fprintf(stderr, "usage: %s [--counts N,N...] [--no-tmux] [--palvern PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--counts N,N...] [--no-tmux] [--palvern PATH] [--in DIR]\n", argv[0]);
             return 2;
         }
     }
     withTmux = withTmux && Have("tmux");
 
-    char pattern[] = "/tmp/palvern-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    std::string pattern = scratchIn + "/palvern-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         return 1;
     }
@@ -347,11 +366,17 @@ int main(int argc, char** argv)
     }
     std::printf("(B/file: resident bytes per file once shown, less the program in an empty directory; mc with the\n"
                 " directory in one panel)\n");
-    if (all.size() >= 2 && all.front().refresh > 0) {
-        const Figures& a = all.front();
-        const Figures& b = all.back();
-        std::printf("growth from %d to %d files: refresh %.2fx, ls %.2fx (linear: %.2fx)\n", a.count, b.count,
-                    b.refresh / a.refresh, b.ls / a.ls, static_cast<double>(b.count) / a.count);
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        const Figures& a = all[i - 1];
+        const Figures& b = all[i];
+        if (a.refresh <= 0 || a.ls <= 0)
+            continue;
+        char shown[32] = "-";
+        if (a.palvern && b.palvern && a.palvern->seconds > 0)
+            std::snprintf(shown, sizeof shown, "%.2fx", b.palvern->seconds / a.palvern->seconds);
+        std::printf("growth from %d to %d files: refresh %.2fx, palvern shown %s, ls %.2fx (linear: %.2fx)\n",
+                    a.count, b.count, b.refresh / a.refresh, shown, b.ls / a.ls,
+                    static_cast<double>(b.count) / a.count);
     }
     std::printf("summary line: ");
     char status[256] = {};

@@ -81,18 +81,29 @@ struct Watch {
     std::set<std::string> changedNames;
 };
 
+constexpr std::size_t kMostChangedNames = 4096;
+
 // Changes that leave the names of the directory as they were.
 constexpr std::uint32_t kInPlaceEvents = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE;
 
 void Note(Watch& w, const inotify_event& event)
 {
     w.changed = true;
+    if (!w.inPlace)
+        return;
     if ((event.mask & ~(kInPlaceEvents | IN_ISDIR)) != 0) {
         w.inPlace = false;
         return;
     }
     if (event.len == 0)
         return;  // the directory itself: its own times say nothing of its entries
+    // Past a few thousand names, reading the directory again is the cheaper
+    // way to learn what it holds.
+    if (w.changedNames.size() >= kMostChangedNames) {
+        w.inPlace = false;
+        w.changedNames.clear();
+        return;
+    }
     w.changedNames.emplace(event.name);
 }
 
