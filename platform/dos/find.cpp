@@ -220,7 +220,7 @@ EntryFacts look_at(const Search& search, const NameEntry& name)
 
 // Below this many names a search looks at each entry as it comes to it.
 constexpr std::size_t kLookAheadFrom = 2048;
-constexpr std::size_t kNamesPerThread = 4096;
+constexpr std::size_t kNamesPerThread = 1024;
 constexpr unsigned kMostThreads = 8;
 
 // Looks at every entry of a large directory that the pattern matches, on a
@@ -233,7 +233,7 @@ void look_ahead(Search& search)
     if (entries.size() < kLookAheadFrom || search.attrib == DOS_A_VOLID || !search.pattern.has_wildcards())
         return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::min<std::size_t>({cores, kMostThreads, entries.size() / kNamesPerThread + 1});
+    const std::size_t threads = std::min<std::size_t>({cores, kMostThreads, entries.size() / kNamesPerThread});
     if (threads < 2)
         return;
     search.facts.assign(entries.size(), EntryFacts{});
