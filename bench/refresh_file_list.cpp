@@ -1,6 +1,6 @@
 // How long the file list takes to list a large directory.
 //
-//   bench_refresh_file_list [--counts 10000,100000] [--no-tmux] [--palvern PATH]
+//   bench_refresh_file_list [--counts 10000,100000] [--no-tmux] [--palvern PATH] [--in DIR]
 //
 // For each count it makes a scratch directory of that many files and
 // measures, best of three:
@@ -9,10 +9,15 @@
 //    directory as the current directory of drive D of a private prefix;
 //  - DirectorySignature of the unchanged directory (what regaining the
 //    focus costs), and after one file was touched;
-//  - with tmux: the real palvern started in the directory until its summary
-//    line shows, and mc (when installed) until it shows the first file.
+//  - with tmux, best of three: the real palvern started in the directory
+//    until its summary line shows, and mc (when installed) until it shows the first file, once
+//    with the directory in one panel (the other an empty directory) and once
+//    in both, as mc starts in a directory; for each, the resident memory
+//    once it shows, less what it holds in an empty directory, per file.
 // Nothing outside the scratch directory is touched: the prefix, HOME and the
-// tmux server are the bench's own.
+// tmux server are the bench's own. The scratch directory is made in /tmp, or
+// in the directory given with --in (a tmpfs such as /dev/shm makes the
+// million files of a growth run in seconds where a busy disk takes minutes).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -113,6 +118,11 @@ public:
     void beep() override {}
 };
 
+void DrivePrefixFile(const fs::path& path)
+{
+    std::ofstream(path) << "x";
+}
+
 void MakeFiles(const fs::path& dir, int count)
 {
     fs::create_directories(dir);
@@ -123,20 +133,42 @@ void MakeFiles(const fs::path& dir, int count)
     }
 }
 
+// A program's time to show a directory in tmux and the resident kilobytes
+// it holds then.
+struct Shown {
+    double seconds = 0;
+    long residentKb = 0;
+};
+
 struct Figures {
     int count = 0;
     double ls = 0;
     double refresh = 0;
     double signatureUnchanged = 0;
     double signatureChanged = 0;
-    std::optional<double> palvern;
-    std::optional<double> mc;
+    std::optional<Shown> palvern;
+    std::optional<Shown> mcOnce;
+    std::optional<Shown> mcTwice;
+    long palvernBaseKb = 0;
+    long mcBaseKb = 0;
 };
 
+long ResidentKb(const std::string& pid)
+{
+    std::ifstream status("/proc/" + pid + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
 // Starts `command` in a fresh tmux server and returns the seconds until the
-// pane shows `text`, or none after the deadline.
-std::optional<double> TimeInTmux(const std::string& server, const fs::path& dir, const std::string& command,
-                                 const std::string& text, double deadline)
+// pane shows `text`, with the pane's process's resident memory at that
+// time, or none after the deadline.
+std::optional<Shown> TimeInTmux(const std::string& server, const fs::path& dir, const std::string& command,
+                                const std::string& text, double deadline)
 {
     Run({"tmux", "-L", server, "kill-server"});
     double t0 = Now();
@@ -144,17 +176,52 @@ std::optional<double> TimeInTmux(const std::string& server, const fs::path& dir,
              "-c", dir.string(), command})
         != 0)
         return std::nullopt;
-    std::optional<double> result;
+    std::optional<Shown> result;
     while (Now() - t0 < deadline) {
         std::string screen = Capture("tmux -L " + server + " capture-pane -p -t bench 2>/dev/null");
         if (screen.find(text) != std::string::npos) {
-            result = Now() - t0;
+            result = Shown{Now() - t0, 0};
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (result) {
+        // Settled: what the program keeps, not what it held on the way.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::string pid = Capture("tmux -L " + server + " display-message -p -t bench '#{pane_pid}' 2>/dev/null");
+        while (!pid.empty() && (pid.back() == '\n' || pid.back() == '\r'))
+            pid.pop_back();
+        result->residentKb = ResidentKb(pid);
+    }
     Run({"tmux", "-L", server, "kill-server"});
     return result;
+}
+
+// The best of `runs` starts: a busy machine makes single starts vary.
+std::optional<Shown> BestInTmux(int runs, const std::string& server, const fs::path& dir, const std::string& command,
+                                const std::string& text, double deadline)
+{
+    std::optional<Shown> best;
+    for (int i = 0; i < runs; ++i) {
+        std::optional<Shown> shown = TimeInTmux(server, dir, command, text, deadline);
+        if (shown && (!best || shown->seconds < best->seconds))
+            best = shown;
+    }
+    return best;
+}
+
+std::string PalvernCommand(const std::string& palvern, const fs::path& prefix)
+{
+    return "env PALVERN_PREFIX=" + prefix.string() + " " + palvern;
+}
+
+std::string McCommand(const fs::path& scratch, const fs::path& left, const fs::path& right)
+{
+    fs::path home = scratch / "home";
+    fs::create_directories(home);
+    return "env HOME=" + home.string() + " XDG_CONFIG_HOME=" + (home / ".config").string()
+           + " XDG_DATA_HOME=" + (home / ".local").string() + " TERM=screen mc -u " + left.string() + " "
+           + right.string();
 }
 
 Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::string& palvern)
@@ -185,17 +252,29 @@ Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::st
     });
 
     if (withTmux) {
+        // What each program holds in an empty directory.
+        fs::path empty = scratch / "empty";
+        fs::create_directories(empty / "prefix" / "dosdevices");
+        fs::create_directories(empty / "prefix" / "drive_c" / "WINDOWS");
+        fs::create_directories(empty / "files");
+        std::error_code ignored;
+        fs::create_symlink("../drive_c", empty / "prefix" / "dosdevices" / "c:", ignored);
+        fs::create_symlink(empty / "files", empty / "prefix" / "dosdevices" / "d:", ignored);
         if (!palvern.empty() && fs::exists(palvern)) {
-            std::string command = "env PALVERN_PREFIX=" + prefix.string() + " " + palvern;
-            f.palvern = TimeInTmux("palvern-bench", files, command, "Contains:", 60);
+            if (auto base = TimeInTmux("palvern-bench", empty / "files", PalvernCommand(palvern, empty / "prefix"),
+                                       "Contains:", 60))
+                f.palvernBaseKb = base->residentKb;
+            f.palvern = BestInTmux(3, "palvern-bench", files, PalvernCommand(palvern, prefix), "Contains:", 120);
         }
         if (Have("mc")) {
-            fs::path home = scratch / "home";
-            fs::create_directories(home);
-            std::string command = "env HOME=" + home.string() + " XDG_CONFIG_HOME=" + (home / ".config").string()
-                                  + " XDG_DATA_HOME=" + (home / ".local").string() + " TERM=screen mc -u "
-                                  + files.string();
-            f.mc = TimeInTmux("palvern-bench-mc", files, command, "f000000.txt", 60);
+            DrivePrefixFile(empty / "files" / "only.txt");
+            if (auto base = TimeInTmux("palvern-bench-mc", empty / "files", McCommand(scratch, empty / "files", empty / "files"),
+                                       "only.txt", 60))
+                f.mcBaseKb = base->residentKb;
+            fs::remove(empty / "files" / "only.txt", ignored);
+            f.mcOnce = BestInTmux(3, "palvern-bench-mc", files, McCommand(scratch, files, empty / "files"), "f000000.txt",
+                                  120);
+            f.mcTwice = BestInTmux(3, "palvern-bench-mc", files, McCommand(scratch, files, files), "f000000.txt", 120);
         }
     }
     return f;
@@ -217,6 +296,7 @@ int main(int argc, char** argv)
     std::vector<int> counts = {10000, 100000};
     bool withTmux = true;
     std::string palvern;
+    std::string scratchIn = "/tmp";
     if (const char* build = std::getenv("PALVERN_BUILD_DIR"))
         palvern = std::string(build) + "/palvern";
     else
@@ -233,17 +313,19 @@ int main(int argc, char** argv)
             }
         } else if (a == "--no-tmux") {
             withTmux = false;
+        } else if (a == "--in" && i + 1 < argc) {
+            scratchIn = argv[++i];
         } else if (a == "--palvern" && i + 1 < argc) {
             palvern = fs::absolute(argv[++i]).string();
         } else {
-            std::fprintf(stderr, "usage: %s [--counts N,N...] [--no-tmux] [--palvern PATH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--counts N,N...] [--no-tmux] [--palvern PATH] [--in DIR]\n", argv[0]);
             return 2;
         }
     }
     withTmux = withTmux && Have("tmux");
 
-    char pattern[] = "/tmp/palvern-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    std::string pattern = scratchIn + "/palvern-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         return 1;
     }
@@ -260,17 +342,41 @@ int main(int argc, char** argv)
     for (int count : counts)
         all.push_back(Measure(scratch, count, withTmux, palvern));
 
-    std::printf("%8s %8s %8s %8s %8s %8s %8s %8s\n", "files", "ls -f -l", "refresh", "vs ls", "sig same",
-                "sig chg", "palvern", "mc");
+    std::printf("%8s %8s %8s %7s %8s %8s %8s %8s %8s %7s %7s %7s %7s\n", "files", "ls -f -l", "refresh", "vs ls",
+                "sig same", "sig chg", "palvern", "mc once", "mc twice", "vs ls", "vs mc1", "B/file", "mc B/f");
     for (const Figures& f : all) {
-        std::printf("%8d %8.3f %8.3f %7.2fx %8.5f %8.3f %8s %8s\n", f.count, f.ls, f.refresh, f.refresh / f.ls,
-                    f.signatureUnchanged, f.signatureChanged, Seconds3(f.palvern).c_str(), Seconds3(f.mc).c_str());
+        auto time = [](const std::optional<Shown>& s) { return Seconds3(s ? std::optional<double>(s->seconds) : std::nullopt); };
+        auto ratio = [](const std::optional<Shown>& a, std::optional<double> b) {
+            char text[32] = "      -";
+            if (a && b && *b > 0)
+                std::snprintf(text, sizeof text, "%6.2fx", a->seconds / *b);
+            return std::string(text);
+        };
+        auto perFile = [&f](const std::optional<Shown>& s, long base) {
+            char text[32] = "      -";
+            if (s && s->residentKb > 0)
+                std::snprintf(text, sizeof text, "%7.0f", (s->residentKb - base) * 1024.0 / f.count);
+            return std::string(text);
+        };
+        std::printf("%8d %8.3f %8.3f %6.2fx %8.5f %8.5f %8s %8s %8s %7s %7s %7s %7s\n", f.count, f.ls, f.refresh,
+                    f.refresh / f.ls, f.signatureUnchanged, f.signatureChanged, time(f.palvern).c_str(),
+                    time(f.mcOnce).c_str(), time(f.mcTwice).c_str(), ratio(f.palvern, f.ls).c_str(),
+                    ratio(f.palvern, f.mcOnce ? std::optional<double>(f.mcOnce->seconds) : std::nullopt).c_str(),
+                    perFile(f.palvern, f.palvernBaseKb).c_str(), perFile(f.mcOnce, f.mcBaseKb).c_str());
     }
-    if (all.size() >= 2 && all.front().refresh > 0) {
-        const Figures& a = all.front();
-        const Figures& b = all.back();
-        std::printf("growth from %d to %d files: refresh %.2fx, ls %.2fx (linear: %.2fx)\n", a.count, b.count,
-                    b.refresh / a.refresh, b.ls / a.ls, static_cast<double>(b.count) / a.count);
+    std::printf("(B/file: resident bytes per file once shown, less the program in an empty directory; mc with the\n"
+                " directory in one panel)\n");
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        const Figures& a = all[i - 1];
+        const Figures& b = all[i];
+        if (a.refresh <= 0 || a.ls <= 0)
+            continue;
+        char shown[32] = "-";
+        if (a.palvern && b.palvern && a.palvern->seconds > 0)
+            std::snprintf(shown, sizeof shown, "%.2fx", b.palvern->seconds / a.palvern->seconds);
+        std::printf("growth from %d to %d files: refresh %.2fx, palvern shown %s, ls %.2fx (linear: %.2fx)\n",
+                    a.count, b.count, b.refresh / a.refresh, shown, b.ls / a.ls,
+                    static_cast<double>(b.count) / a.count);
     }
     std::printf("summary line: ");
     char status[256] = {};

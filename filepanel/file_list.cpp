@@ -45,15 +45,29 @@ bool ForEachListedEntry(Visit&& visit)
 }
 
 // What DirectorySignature knows of the directory listed last: its path, the
-// signature, and the watch started just before it was read.
+// signature, the watch started just before it was read, and what each entry
+// added to the signature, so that an entry changed in place changes the
+// signature without the directory being read again.
 struct SignatureCache {
     std::string directory;
     std::uint32_t signature = 0;
     int watch = -1;
     bool valid = false;
+    std::vector<EntryTerm> terms;  // sorted by name
+    bool termsUsable = false;
 };
 
 SignatureCache g_cache;
+
+std::uint64_t NameKey(std::string_view name)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
 
 std::string CurrentDosDirectory()
 {
@@ -74,10 +88,53 @@ void StartWatch(const std::string& directory)
     g_cache.valid = false;
 }
 
-void Remember(std::uint32_t signature, bool readable)
+void Remember(std::uint32_t signature, bool readable, std::vector<EntryTerm> terms)
 {
     g_cache.signature = signature;
     g_cache.valid = readable && g_cache.watch > 0;
+    std::sort(terms.begin(), terms.end(),
+              [](const EntryTerm& a, const EntryTerm& b) { return a.name < b.name; });
+    // Two names with one key (or a volume label, which changes with a file
+    // of another name) leave the directory to be read again after a change.
+    g_cache.termsUsable = std::adjacent_find(terms.begin(), terms.end(), [](const EntryTerm& a, const EntryTerm& b) {
+                              return a.name == b.name;
+                          }) == terms.end()
+                          && std::none_of(terms.begin(), terms.end(), [](const EntryTerm& t) { return t.volume; });
+    g_cache.terms = std::move(terms);
+    if (!g_cache.termsUsable)
+        g_cache.terms = {};
+}
+
+// Brings the signature up to date from the entries that the watch saw
+// changing in place; false when the directory must be read again.
+bool ApplyInPlaceChanges()
+{
+    if (!g_cache.termsUsable)
+        return false;
+    std::vector<std::string> names;
+    char name[13];
+    int more;
+    while ((more = dos_dirchange(g_cache.watch, name)) == 1)
+        names.emplace_back(name);
+    if (more != 0)
+        return false;
+    for (const std::string& changed : names) {
+        const std::uint64_t key = NameKey(changed);
+        auto it = std::lower_bound(g_cache.terms.begin(), g_cache.terms.end(), key,
+                                   [](const EntryTerm& t, std::uint64_t k) { return t.name < k; });
+        if (it == g_cache.terms.end() || it->name != key)
+            return false;
+        dos_find_t found;
+        if (dos_findfirst(changed.c_str(), kEverything, &found) != 0)
+            return false;
+        dos_findclose(&found);
+        if (changed != found.name)
+            return false;
+        const std::uint32_t term = EntrySignature(ToListEntry(found));
+        g_cache.signature += term - it->term;
+        it->term = term;
+    }
+    return true;
 }
 
 void InsertAt(HWND list, int index, const char* text)
@@ -168,14 +225,38 @@ std::uint64_t DirectoryReadCount()
     return g_directoryReads;
 }
 
-DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod)
+namespace {
+
+// The entry lines of one reading, with the host names behind them, in two
+// blocks of text rather than a string each: a directory may hold a million
+// entries, and what a rebuild leaves behind should be its list alone.
+struct ListedEntries {
+    std::string lines;  // each line followed by a NUL
+    std::string hosts;
+    std::vector<std::uint32_t> lineAt;
+    std::vector<std::uint32_t> hostAt;
+    std::vector<std::uint32_t> order;  // indexes in list order
+
+    std::string_view line(std::uint32_t i) const { return {lines.data() + lineAt[i], lineAt[i + 1] - lineAt[i] - 1}; }
+    std::string_view host(std::uint32_t i) const { return {hosts.data() + hostAt[i], hostAt[i + 1] - hostAt[i]}; }
+    const char* lineText(std::uint32_t i) const { return lines.data() + lineAt[i]; }
+};
+
+DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod)
 {
     DirectoryListing listing;
-    lines.clear();
+    listed.lineAt.push_back(0);
+    listed.hostAt.push_back(0);
     listing.Readable = ForEachListedEntry([&](const dos_find_t& found) {
         ListEntry entry = ToListEntry(found);
-        listing.Signature += EntrySignature(entry);
-        lines.push_back(FormatListLine(entry));
+        const std::uint32_t term = EntrySignature(entry);
+        listing.Signature += term;
+        listing.EntryTerms.push_back({NameKey(entry.Name), term, (entry.Attribute & ATTR_VOLUME) != 0});
+        listed.lines += FormatListLine(entry);
+        listed.lines.push_back('\0');
+        listed.lineAt.push_back(static_cast<std::uint32_t>(listed.lines.size()));
+        listed.hosts += found.host_name;
+        listed.hostAt.push_back(static_cast<std::uint32_t>(listed.hosts.size()));
         if (entry.Attribute & ATTR_DIRECTORY) {
             ++listing.Subdirectories;
         } else if (!(entry.Attribute & ATTR_VOLUME)) {
@@ -183,12 +264,38 @@ DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod
             listing.TotalBytes += entry.TrueSize;
         }
     });
+    const std::size_t count = listed.lineAt.size() - 1;
+    listed.order.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        listed.order[i] = i;
     // A stable sort gives the order that inserting each line in turn after
     // the lines it ties with would give, without moving lines in the list.
-    std::stable_sort(lines.begin(), lines.end(), [sortMethod](const std::string& a, const std::string& b) {
-        return CompareListLines(a, b, sortMethod) < 0;
+    std::stable_sort(listed.order.begin(), listed.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return CompareListEntries(listed.line(a), listed.host(a), listed.line(b), listed.host(b), sortMethod) < 0;
     });
     return listing;
+}
+
+}  // namespace
+
+DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod)
+{
+    ListedEntries listed;
+    DirectoryListing listing = ReadEntries(listed, sortMethod);
+    lines.clear();
+    lines.reserve(listed.order.size());
+    for (std::uint32_t i : listed.order)
+        lines.emplace_back(listed.line(i));
+    return listing;
+}
+
+std::string HostNameOfLine(std::string_view line)
+{
+    std::string name = ListLineName(line);
+    char host[256];
+    if (name.empty() || dos_hostname(name.c_str(), host, sizeof host) != 0)
+        return {};
+    return host;
 }
 
 std::vector<std::string> BuildDriveLines(const std::string& ignoreDrives)
@@ -225,13 +332,16 @@ void RefreshFileList(WORD withSummary)
 
     g_listedDirectory = CurrentDosDirectory();
     StartWatch(g_listedDirectory);
-    std::vector<std::string> lines;
-    DirectoryListing listing = BuildEntryLines(lines, UserSettings.SortMethod);
+    DirectoryListing listing;
+    {
+        ListedEntries listed;
+        listing = ReadEntries(listed, UserSettings.SortMethod);
+        for (std::uint32_t i : listed.order)
+            InsertAt(list, -1, listed.lineText(i));
+    }
     int failure = listing.Readable ? DOS_ERROR_NONE : dos_lasterror();
-    Remember(listing.Signature, listing.Readable);
+    Remember(listing.Signature, listing.Readable, std::move(listing.EntryTerms));
     Shell.ListSignature = listing.Signature;
-    for (const std::string& line : lines)
-        InsertAt(list, -1, line.c_str());
 
     for (const std::string& line : BuildDriveLines(UserSettings.IgnoreDrives)) {
         InsertAt(list, -1, line.c_str());
@@ -262,6 +372,11 @@ void InsertSortedLine(const char* text)
         return;
     HWND list = Shell.FileListBox;
     int method = UserSettings.SortMethod;
+    const std::string host = HostNameOfLine(text);
+    auto before = [&](int index) {
+        std::string line = ListBoxLine(list, index);
+        return CompareListEntries(text, host, line, HostNameOfLine(line), method) == -1;
+    };
     LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
     // Entry lines end where the drive lines begin.
     int n = count == LB_ERR ? 0 : static_cast<int>(count) - DriveLineCount;
@@ -269,7 +384,7 @@ void InsertSortedLine(const char* text)
         InsertAt(list, n < 0 || DriveLineCount == 0 ? -1 : 0, text);
         return;
     }
-    if (CompareListLines(text, ListBoxLine(list, n - 1), method) != -1) {
+    if (!before(n - 1)) {
         InsertAt(list, DriveLineCount ? n : -1, text);
         return;
     }
@@ -278,28 +393,65 @@ void InsertSortedLine(const char* text)
     for (;;) {
         int mid = (lo + hi + 1) / 2;
         if (mid == lo) {
-            bool before = CompareListLines(text, ListBoxLine(list, lo), method) == -1;
-            InsertAt(list, before ? lo : lo + 1, text);
+            InsertAt(list, before(lo) ? lo : lo + 1, text);
             return;
         }
-        if (CompareListLines(text, ListBoxLine(list, mid), method) == -1)
+        if (before(mid))
             hi = mid - 1;
         else
             lo = mid + 1;
     }
 }
 
+namespace {
+
+// The note ShowCaretHostName put in the status line last, so that it clears
+// only its own text.
+std::string g_shownNote;
+
+}  // namespace
+
+void ShowCaretHostName()
+{
+    HWND list = Shell.FileListBox;
+    if (!list || !Shell.StatusLine)
+        return;
+    LRESULT caret = SendMessage(list, LB_GETCARETINDEX, 0, 0);
+    std::string note;
+    if (caret != LB_ERR && caret >= 0) {
+        std::string line = ListBoxLine(list, static_cast<int>(caret));
+        note = HostNameNote(line, HostNameOfLine(line));
+    }
+    char shown[256] = {};
+    GetWindowText(Shell.StatusLine, shown, sizeof shown);
+    if (!note.empty()) {
+        if (note != shown)
+            SetWindowText(Shell.StatusLine, note.c_str());
+    } else if (!g_shownNote.empty() && g_shownNote == shown) {
+        SetWindowText(Shell.StatusLine, "");
+    }
+    g_shownNote = note;
+}
+
 std::uint32_t DirectorySignature()
 {
     std::string directory = CurrentDosDirectory();
-    if (g_cache.valid && g_cache.directory == directory && dos_dirchanged(g_cache.watch) == 0)
-        return g_cache.signature;
+    if (g_cache.valid && g_cache.directory == directory) {
+        int changed = dos_dirchanged(g_cache.watch);
+        if (changed == 0 || (changed == 1 && ApplyInPlaceChanges()))
+            return g_cache.signature;
+    }
 
     StartWatch(directory);
     std::uint32_t signature = 0;
-    bool readable = ForEachListedEntry(
-        [&](const dos_find_t& found) { signature += EntrySignature(ToListEntry(found)); });
-    Remember(signature, readable);
+    std::vector<EntryTerm> terms;
+    bool readable = ForEachListedEntry([&](const dos_find_t& found) {
+        ListEntry entry = ToListEntry(found);
+        const std::uint32_t term = EntrySignature(entry);
+        signature += term;
+        terms.push_back({NameKey(entry.Name), term, (entry.Attribute & ATTR_VOLUME) != 0});
+    });
+    Remember(signature, readable, std::move(terms));
     return signature;
 }
 

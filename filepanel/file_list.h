@@ -9,11 +9,14 @@
 //
 // Rebuilding also records the directory's signature. DirectorySignature
 // gives it for the current directory without reading the directory again
-// when a directory watch of the layer says that nothing there has changed.
+// when a directory watch of the layer says that nothing there has changed,
+// or that entries only changed in place: it then looks at those entries
+// alone and corrects the signature by what they add now.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filepanel/list_line.h"
@@ -44,6 +47,18 @@ void RefreshFileList(WORD withSummary);
 // lines stay before it).
 void InsertSortedLine(const char* text);
 
+// The host name behind an entry line of the current directory; empty for a
+// volume or drive line, or an entry that is gone.
+std::string HostNameOfLine(std::string_view line);
+
+// Called when the caret of the file list has come to a line (the list's
+// selection change, sent once a key or click has been handled): a line shown
+// by an alias puts its host name in the status line ("  qu~obl7e.txt:
+// Quarterly Report 2026.txt"), without a log entry, until a status text
+// replaces it; moving on to a line that shows its own name clears that note
+// again (and nothing else the status line shows).
+void ShowCaretHostName();
+
 // The signature of the current directory, as RefreshFileList computes it
 // while listing.
 std::uint32_t DirectorySignature();
@@ -57,6 +72,14 @@ int ChangeDirectory(std::string& currentDirectory, const char* target, HWND owne
 // shell's own record of it when they cannot say.
 std::string ReadCurrentDirectory();
 
+// What one entry added to a directory's signature: a key of its short name
+// and its term.
+struct EntryTerm {
+    std::uint64_t name = 0;
+    std::uint32_t term = 0;
+    bool volume = false;  // the volume label
+};
+
 // What one reading of the current directory found.
 struct DirectoryListing {
     bool Readable = true;  // false: the search failed (dos_lasterror tells why)
@@ -64,6 +87,7 @@ struct DirectoryListing {
     int Subdirectories = 0;
     int Files = 0;                // the volume label is not counted
     std::uint64_t TotalBytes = 0;  // true sizes of the files
+    std::vector<EntryTerm> EntryTerms;  // in the order found
 };
 
 // Reads the current directory ("*.*" with every attribute, the dot entries

@@ -129,18 +129,51 @@ bool IsDriveLine(std::string_view line)
     return At(line, 0) == DRIVE_LINE_MARK && At(line, 1) == '[';
 }
 
+namespace {
+
+// Writes `value` right-aligned in `width` characters, as "%*llu" would.
+void PutRightAligned(std::string& out, std::uint64_t value, std::size_t width)
+{
+    char digits[24];
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (n < width)
+        out.append(width - n, ' ');
+    while (n > 0)
+        out.push_back(digits[--n]);
+}
+
+// "%02d" for the small non-negative fields of a date or time.
+void PutTwoDigits(std::string& out, int value)
+{
+    if (value < 0 || value > 99) {
+        out += std::to_string(value);
+        return;
+    }
+    out.push_back(static_cast<char>('0' + value / 10));
+    out.push_back(static_cast<char>('0' + value % 10));
+}
+
+}  // namespace
+
 std::string FormatSizeColumn(std::uint64_t size)
 {
-    char text[32];
+    std::string text;
+    text.reserve(8);
     if (size < 100000000ULL) {
-        std::snprintf(text, sizeof text, "%8llu", static_cast<unsigned long long>(size));
+        PutRightAligned(text, size, 8);
     } else if (size / 1024 < 10000000ULL) {
-        std::snprintf(text, sizeof text, "%7lluK", static_cast<unsigned long long>(size / 1024));
+        PutRightAligned(text, size / 1024, 7);
+        text.push_back('K');
     } else {
         std::uint64_t mb = size / 1048576;
         if (mb > 9999999ULL)
             mb = 9999999ULL;
-        std::snprintf(text, sizeof text, "%7lluM", static_cast<unsigned long long>(mb));
+        PutRightAligned(text, mb, 7);
+        text.push_back('M');
     }
     return text;
 }
@@ -165,8 +198,8 @@ std::uint64_t ReadSizeColumn(std::string_view column)
 
 std::string FormatListLine(const ListEntry& entry)
 {
-    char text[128];
     if (entry.Attribute & ATTR_VOLUME) {
+        char text[64];
         std::snprintf(text, sizeof text, "  <Volume> %-12s ", NameField(entry.Name).c_str());
         return text;
     }
@@ -181,23 +214,43 @@ std::string FormatListLine(const ListEntry& entry)
     char letter = hour24 <= 12 ? 'a' : 'p';
     char attrs[6];
     AttributeLetters(entry.Attribute, attrs);
+    const bool directory = (entry.Attribute & ATTR_DIRECTORY) != 0;
 
-    if (entry.Attribute & ATTR_DIRECTORY) {
-        std::snprintf(text, sizeof text, " %-12s    <Dir>  %02d/%02d/%02d  %02d:%02d.%02d%c  %s",
-                      NameField(entry.Name).c_str(), month, day, year % 100, hour, minute, second,
-                      letter, attrs);
-        return text;
-    }
-
-    std::string lower = NameField(entry.Name);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
+    // " %-12s    <Dir>  " for a directory, "\xA0%-12s %8s  " with the
+    // lower-case name for a file, then "%02d/%02d/%02d  %02d:%02d.%02d%c  %s".
+    std::string line;
+    line.reserve(ENTRY_LINE_LENGTH);
+    line.push_back(directory ? ' ' : FILE_LINE_MARK);
+    const std::size_t nameLength = std::min<std::size_t>(entry.Name.size(), 12);
+    for (std::size_t i = 0; i < nameLength; ++i) {
+        char c = entry.Name[i];
+        if (!directory && c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
+        line.push_back(c);
     }
-    std::snprintf(text, sizeof text, "%c%-12s %s  %02d/%02d/%02d  %02d:%02d.%02d%c  %s", FILE_LINE_MARK,
-                  lower.c_str(), FormatSizeColumn(entry.TrueSize).c_str(), month, day, year % 100,
-                  hour, minute, second, letter, attrs);
-    return text;
+    line.append(12 - nameLength, ' ');
+    if (directory) {
+        line += "    <Dir>";
+    } else {
+        line.push_back(' ');
+        line += FormatSizeColumn(entry.TrueSize);
+    }
+    line += "  ";
+    PutTwoDigits(line, month);
+    line.push_back('/');
+    PutTwoDigits(line, day);
+    line.push_back('/');
+    PutTwoDigits(line, year % 100);
+    line += "  ";
+    PutTwoDigits(line, hour);
+    line.push_back(':');
+    PutTwoDigits(line, minute);
+    line.push_back('.');
+    PutTwoDigits(line, second);
+    line.push_back(letter);
+    line += "  ";
+    line += attrs;
+    return line;
 }
 
 int CompareListLines(std::string_view a, std::string_view b, int sortMethod)
@@ -231,6 +284,72 @@ int CompareListLines(std::string_view a, std::string_view b, int sortMethod)
     default:
         return Sign(CompareBytes(a, b));
     }
+}
+
+namespace {
+
+bool IsNameOrder(int sortMethod) { return sortMethod != 2 && sortMethod != 3; }
+
+// The name field of an entry line without its filling blanks.
+std::string_view NameFieldOf(std::string_view line)
+{
+    std::string_view field = line.substr(std::min<std::size_t>(1, line.size()), 12);
+    std::size_t end = field.find(' ');
+    return end == std::string_view::npos ? field : field.substr(0, end);
+}
+
+// A host name in the screen's characters: UTF-8 sequences of the Latin-1
+// letters become their bytes, every other sequence, stray byte or control
+// character one "?".
+std::string ScreenText(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out.push_back(lead < 0x20 || lead == 0x7F ? '?' : static_cast<char>(lead));
+            ++i;
+            continue;
+        }
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t code = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+        bool valid = length > 1 && lead < 0xF8 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        out.push_back(valid && code >= 0xA0 && code <= 0xFF ? static_cast<char>(code) : '?');
+        i += valid ? length : 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+int CompareListEntries(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                       int sortMethod)
+{
+    if (!IsNameOrder(sortMethod) || IsVolumeLine(a) || IsVolumeLine(b) || IsDirectoryLine(a) != IsDirectoryLine(b))
+        return CompareListLines(a, b, sortMethod);
+    int r = CompareNoCase(hostA.empty() ? NameFieldOf(a) : hostA, hostB.empty() ? NameFieldOf(b) : hostB);
+    return r != 0 ? Sign(r) : CompareListLines(a, b, sortMethod);
+}
+
+std::string ListLineName(std::string_view line)
+{
+    if (IsVolumeLine(line) || IsDriveLine(line))
+        return {};
+    ListLineFields fields = ParseListLine(line);
+    return fields.Extension.empty() ? fields.Name : fields.Name + "." + fields.Extension;
+}
+
+std::string HostNameNote(std::string_view line, std::string_view hostName)
+{
+    std::string name = ListLineName(line);
+    if (name.empty() || hostName.empty() || CompareNoCase(name, hostName) == 0)
+        return {};
+    return "  " + name + ": " + ScreenText(hostName);
 }
 
 ListLineFields ParseListLine(std::string_view line)

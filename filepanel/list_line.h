@@ -64,6 +64,24 @@ std::uint64_t ReadSizeColumn(std::string_view column);
 // sorts by name.
 int CompareListLines(std::string_view a, std::string_view b, int sortMethod);
 
+// The same for two entry lines with the host names behind them (empty when
+// unknown: the line's own name stands in). Name order compares the host
+// names without regard to case, so that entries shown by aliases still sort
+// by what they are called; lines whose host names tie, and every other
+// order, go as CompareListLines says.
+int CompareListEntries(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                       int sortMethod);
+
+// The name an entry line shows, with its period ("readme", "abc.txt"); empty
+// for a volume or drive line.
+std::string ListLineName(std::string_view line);
+
+// What the status line says of an entry line shown by an alias: "  NAME:
+// HOST", the host name in the characters the screen has (UTF-8 decoded,
+// what it cannot show as "?"). Empty when the line shows the host name
+// itself (at most in another case).
+std::string HostNameNote(std::string_view line, std::string_view hostName);
+
 struct ListLineFields {
     std::string Name;       // as the line shows it: lower case for files
     std::string Extension;  // without the period; empty when none

@@ -326,6 +326,10 @@ LRESULT Command(HWND window, WPARAM wParam, LPARAM lParam)
         OpenSelectedLine(window);
         return 0;
     }
+    if (notification == LBN_SELCHANGE && id == IDC_FILELIST) {
+        ShowCaretHostName();
+        return 0;
+    }
     return DefWindowProc(window, WM_COMMAND, wParam, lParam);
 }
 

@@ -59,7 +59,7 @@ std::string base_name(const std::string& path)
 
 }  // namespace
 
-unsigned read_attributes(const std::string& hostPath, const std::string& name, const struct stat& linkStat,
+unsigned read_attributes(const std::string& hostPath, std::string_view name, const struct stat& linkStat,
                          const struct stat& targetStat, bool targetOk)
 {
     const bool isLink = S_ISLNK(linkStat.st_mode);

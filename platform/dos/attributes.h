@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "platform/dos/result.h"
@@ -17,7 +18,7 @@ namespace platform::dos {
 // The attributes of the entry `name` whose lstat is `linkStat` and whose
 // stat (the target, for a link) is `targetStat`; `targetOk` is false for a
 // link whose target cannot be reached.
-unsigned read_attributes(const std::string& hostPath, const std::string& name,
+unsigned read_attributes(const std::string& hostPath, std::string_view name,
                          const struct stat& linkStat, const struct stat& targetStat, bool targetOk);
 unsigned read_attributes(const std::string& hostPath);
 

@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <map>
+#include <set>
 #include <string>
 #include <system_error>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
 
 namespace platform::dos {
@@ -46,27 +48,26 @@ bool IsUnwatchableFileSystem(const std::filesystem::path& dir)
 }
 
 // A link's target can change without an event in the directory that holds
-// the link, so such a directory is never taken as unchanged.
+// the link, so such a directory is never taken as unchanged. The short-name
+// table has the type of every entry; reading it here also spares the
+// listing that follows the watch a reading of its own.
 bool HoldsSymbolicLinks(const std::filesystem::path& dir)
 {
-    DIR* d = opendir(dir.c_str());
-    if (!d)
+    auto table = directory_table(dir.string());
+    if (!table)
         return true;
-    bool found = false;
-    while (dirent* e = readdir(d)) {
-        unsigned char type = e->d_type;
+    for (std::size_t i = 0; i < (*table)->size(); ++i) {
+        const NameEntry entry = (*table)->entry(i);
+        unsigned char type = entry.type;
         if (type == DT_UNKNOWN) {
             std::error_code ec;
-            if (std::filesystem::is_symlink(dir / e->d_name, ec) || ec)
+            if (std::filesystem::is_symlink(dir / entry.host, ec) || ec)
                 type = DT_LNK;
         }
-        if (type == DT_LNK) {
-            found = true;
-            break;
-        }
+        if (type == DT_LNK)
+            return true;
     }
-    closedir(d);
-    return found;
+    return false;
 }
 
 struct Watch {
@@ -74,7 +75,37 @@ struct Watch {
     std::filesystem::path host;
     int fd = -1;
     bool changed = false;  // sticky: a change was seen, or certainty is impossible
+    // Whether every change seen was an entry changing in place, and the host
+    // names of those entries, not yet taken by dos_dirchange.
+    bool inPlace = true;
+    std::set<std::string> changedNames;
 };
+
+constexpr std::size_t kMostChangedNames = 4096;
+
+// Changes that leave the names of the directory as they were.
+constexpr std::uint32_t kInPlaceEvents = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE;
+
+void Note(Watch& w, const inotify_event& event)
+{
+    w.changed = true;
+    if (!w.inPlace)
+        return;
+    if ((event.mask & ~(kInPlaceEvents | IN_ISDIR)) != 0) {
+        w.inPlace = false;
+        return;
+    }
+    if (event.len == 0)
+        return;  // the directory itself: its own times say nothing of its entries
+    // Past a few thousand names, reading the directory again is the cheaper
+    // way to learn what it holds.
+    if (w.changedNames.size() >= kMostChangedNames) {
+        w.inPlace = false;
+        w.changedNames.clear();
+        return;
+    }
+    w.changedNames.emplace(event.name);
+}
 
 std::map<int, Watch>& Watches()
 {
@@ -96,13 +127,19 @@ void Drain(Watch& w)
     for (;;) {
         ssize_t n = read(w.fd, buffer, sizeof buffer);
         if (n > 0) {
-            w.changed = true;
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                Note(w, *event);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN)
+        if (n < 0 && errno != EAGAIN) {
             w.changed = true;
+            w.inPlace = false;
+        }
         break;
     }
 }
@@ -149,8 +186,10 @@ int dos_watchdir(const char* path)
     }
     // Checked after the watch is in place, so that a link created meanwhile
     // is reported as an event.
-    if (IsUnwatchableFileSystem(w.host) || HoldsSymbolicLinks(w.host))
+    if (IsUnwatchableFileSystem(w.host) || HoldsSymbolicLinks(w.host)) {
         w.changed = true;
+        w.inPlace = false;
+    }
 
     int number = g_nextWatch++;
     if (g_nextWatch <= 0)
@@ -158,6 +197,23 @@ int dos_watchdir(const char* path)
     Watches().emplace(number, std::move(w));
     return number;
 }
+
+namespace platform::dos {
+namespace {
+
+// Whether the watch's DOS path still leads to the directory it watches: a
+// drive link may have been retargeted, or a directory on the way renamed or
+// replaced.
+bool StillLeadsThere(const Watch& w)
+{
+    auto dos = resolve_dos_path(w.dosPath, PathKind::Directory);
+    auto host = dos ? host_file(*dos) : Result<HostFile>(Error{DOS_ERROR_PATH_NOT_FOUND, 0});
+    std::error_code ec;
+    return host && host->exists && std::filesystem::equivalent(host->path, w.host, ec) && !ec;
+}
+
+}  // namespace
+}  // namespace platform::dos
 
 int dos_dirchanged(int watch)
 {
@@ -167,16 +223,45 @@ int dos_dirchanged(int watch)
     Watch& w = it->second;
     if (!w.changed)
         Drain(w);
-    if (!w.changed) {
-        // The DOS path may lead elsewhere now: a drive link retargeted, or a
-        // directory on the way renamed or replaced.
-        auto dos = resolve_dos_path(w.dosPath, PathKind::Directory);
-        auto host = dos ? host_file(*dos) : Result<HostFile>(Error{DOS_ERROR_PATH_NOT_FOUND, 0});
-        std::error_code ec;
-        if (!host || !host->exists || !std::filesystem::equivalent(host->path, w.host, ec) || ec)
-            w.changed = true;
+    if (!w.changed && !StillLeadsThere(w)) {
+        w.changed = true;
+        w.inPlace = false;
     }
     return w.changed ? 1 : 0;
+}
+
+int dos_dirchange(int watch, char* name)
+{
+    auto it = Watches().find(watch);
+    if (it == Watches().end() || !name)
+        return -1;
+    Watch& w = it->second;
+    if (w.inPlace)
+        Drain(w);
+    if (w.inPlace && !StillLeadsThere(w))
+        w.inPlace = false;
+    if (!w.inPlace) {
+        w.changed = true;
+        return -1;
+    }
+    while (!w.changedNames.empty()) {
+        const std::string host = *w.changedNames.begin();
+        w.changedNames.erase(w.changedNames.begin());
+        auto table = directory_table(w.host.string());
+        auto entry = table ? (*table)->find_host(host) : std::nullopt;
+        if (!entry) {
+            // Gone, or its short name cannot be told: read it all again.
+            w.inPlace = false;
+            w.changed = true;
+            return -1;
+        }
+        const std::size_t length = std::min<std::size_t>(entry->dos.size(), 12);
+        entry->dos.copy(name, length);
+        name[length] = '\0';
+        return 1;
+    }
+    w.changed = false;
+    return 0;
 }
 
 void dos_unwatchdir(int watch)

@@ -23,9 +23,21 @@ int dos_watchdir(const char* path);
 
 // 0 when nothing in the watched directory has changed since the watch
 // started; 1 when something has or may have; -1 for an unknown watch. Once a
-// watch has reported a change it keeps reporting it: start a new watch
-// before reading the directory again.
+// watch has reported a change it keeps reporting it, until the program has
+// taken every change with dos_dirchange: start a new watch before reading
+// the directory again.
 int dos_dirchanged(int watch);
+
+// The changes of a watched directory one by one, for a program that keeps
+// its picture of the directory up to date instead of reading it again.
+// When entries only changed in place (written, given other attributes or
+// times), each call gives the DOS name of one of them in `name` (room for
+// 13 characters) and returns 1; once all have been given it returns 0 and
+// the watch counts as unchanged again. When entries came, went or were
+// renamed, or the layer cannot tell what changed (see above), it returns -1:
+// the directory must be read again, under a new watch. -1 also for an
+// unknown watch.
+int dos_dirchange(int watch, char* name);
 
 // Ends a watch. Unknown numbers are ignored.
 void dos_unwatchdir(int watch);

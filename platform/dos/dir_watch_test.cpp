@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/prefix.h"
@@ -77,32 +79,63 @@ TEST_F(DirWatchTest, QuietDirectoryStaysUnchanged)
     EXPECT_EQ(dos_dirchanged(watch), -1);
 }
 
+// The names dos_dirchange gives until it ends; its last answer at the end.
+std::vector<std::string> ChangesOf(int watch, int* last)
+{
+    std::vector<std::string> names;
+    char name[13];
+    while ((*last = dos_dirchange(watch, name)) == 1)
+        names.emplace_back(name);
+    return names;
+}
+
 TEST_F(DirWatchTest, EveryKindOfChangeIsSeenAndStaysSeen)
 {
     const struct {
         const char* what;
         std::function<void(const fs::path&)> change;
+        bool inPlace;  // entries changed, none came or went
     } cases[] = {
-        {"create", [](const fs::path& d) { Write(d / "b.txt", "x"); }},
-        {"delete", [](const fs::path& d) { fs::remove(d / "a.txt"); }},
-        {"rename", [](const fs::path& d) { fs::rename(d / "a.txt", d / "c.txt"); }},
-        {"write", [](const fs::path& d) { std::ofstream(d / "a.txt", std::ios::app) << "more"; }},
-        {"mode", [](const fs::path& d) { chmod((d / "a.txt").c_str(), 0444); }},
-        {"times", [](const fs::path& d) { fs::last_write_time(d / "a.txt", fs::file_time_type{}); }},
-        {"attributes", [](const fs::path&) { ASSERT_EQ(dos_setfileattr("D:\\DIR\\A.TXT", DOS_A_HIDDEN), 0); }},
-        {"subdirectory", [](const fs::path& d) { fs::create_directory(d / "sub"); }},
+        {"create", [](const fs::path& d) { Write(d / "b.txt", "x"); }, false},
+        {"delete", [](const fs::path& d) { fs::remove(d / "a.txt"); }, false},
+        {"rename", [](const fs::path& d) { fs::rename(d / "a.txt", d / "c.txt"); }, false},
+        {"write", [](const fs::path& d) { std::ofstream(d / "a.txt", std::ios::app) << "more"; }, true},
+        {"mode", [](const fs::path& d) { chmod((d / "a.txt").c_str(), 0444); }, true},
+        {"times", [](const fs::path& d) { fs::last_write_time(d / "a.txt", fs::file_time_type{}); }, true},
+        {"attributes", [](const fs::path&) { ASSERT_EQ(dos_setfileattr("D:\\DIR\\A.TXT", DOS_A_HIDDEN), 0); }, true},
+        {"subdirectory", [](const fs::path& d) { fs::create_directory(d / "sub"); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir);
         fs::create_directories(dir);
         Write(dir / "a.txt", "one");
+        Write(dir / "b file.txt", "two");
         int watch = dos_watchdir("D:\\DIR");
         ASSERT_GT(watch, 0);
         ASSERT_EQ(dos_dirchanged(watch), 0);
+        int last = 1;
+        EXPECT_TRUE(ChangesOf(watch, &last).empty());
+        EXPECT_EQ(last, 0) << "a quiet directory has nothing to tell";
         c.change(dir);
         EXPECT_EQ(dos_dirchanged(watch), 1);
         EXPECT_EQ(dos_dirchanged(watch), 1);
+        std::vector<std::string> names = ChangesOf(watch, &last);
+        if (c.inPlace) {
+            EXPECT_EQ(names, std::vector<std::string>{"A.TXT"});
+            EXPECT_EQ(last, 0);
+            EXPECT_EQ(dos_dirchanged(watch), 0) << "every change was taken";
+            std::ofstream(dir / "b file.txt", std::ios::app) << "more";
+            names = ChangesOf(watch, &last);
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_EQ(names[0].find('~'), 2u) << "the alias of the long name: " << names[0];
+            EXPECT_EQ(last, 0);
+        } else {
+            EXPECT_TRUE(names.empty());
+            EXPECT_EQ(last, -1);
+            EXPECT_EQ(dos_dirchanged(watch), 1) << "the directory must be read again";
+            EXPECT_EQ(dos_dirchange(watch, nullptr), -1);
+        }
         dos_unwatchdir(watch);
     }
 }
@@ -114,6 +147,8 @@ TEST_F(DirWatchTest, UncertainCasesCountAsChanged)
     int watch = dos_watchdir("D:\\DIR");
     ASSERT_GT(watch, 0);
     EXPECT_EQ(dos_dirchanged(watch), 1);
+    char name[13];
+    EXPECT_EQ(dos_dirchange(watch, name), -1);
     dos_unwatchdir(watch);
     fs::remove(dir / "link");
 
@@ -123,6 +158,7 @@ TEST_F(DirWatchTest, UncertainCasesCountAsChanged)
     ASSERT_EQ(dos_dirchanged(watch), 0);
     fs::remove(root / "prefix" / "dosdevices" / "d:");
     fs::create_symlink(root / "other", root / "prefix" / "dosdevices" / "d:");
+    EXPECT_EQ(dos_dirchange(watch, name), -1);
     EXPECT_EQ(dos_dirchanged(watch), 1);
     dos_unwatchdir(watch);
 }
@@ -144,6 +180,8 @@ TEST_F(DirWatchTest, BadPathsAndNumbers)
     EXPECT_EQ(dos_watchdir("D:\\DIR\\A.TXT"), -1);
     EXPECT_EQ(dos_dirchanged(0), -1);
     EXPECT_EQ(dos_dirchanged(123456), -1);
+    char name[13];
+    EXPECT_EQ(dos_dirchange(123456, name), -1);
     dos_unwatchdir(123456);
 }
 

@@ -85,6 +85,8 @@ struct dos_find_t {
     BYTE is_link = 0;     // non-zero when the host entry is a symbolic link:
                           // a tree walk must not descend into it
     std::uint32_t search = 0;  // the search this entry belongs to (internal)
+    char host_name[256] = {};  // the host name behind `name` ("." and ".."
+                               // for those, the label for the label)
 };
 
 // Starts a search for `pattern` (a path whose last part may hold * and ?;
@@ -103,6 +105,13 @@ int dos_findnext(dos_find_t* entry);
 // Ends a search before its end. Searches left open are ended when many more
 // have been started.
 void dos_findclose(dos_find_t* entry);
+
+// The host name behind the last name of `path` (a DOS path, aliases
+// included), for a program that sorts or shows entries by the names they
+// have on the host. 0, or -1: DOS_ERROR_FILE_NOT_FOUND when no entry has
+// that name, DOS_ERROR_PATH_NOT_FOUND for a path that leads nowhere,
+// DOS_ERROR_INVALID_PARAMETER when the name does not fit in `size`.
+int dos_hostname(const char* path, char* buffer, int size);
 
 // ---- Drives and directories ----------------------------------------------------
 

@@ -2,12 +2,19 @@
 //
 // A search reads the short-name table of its directory once, when it
 // starts, and then looks at one host entry per match as the program asks
-// for them, so a listing costs one table and one stat per entry.
+// for them, so a listing costs one table and, per entry, one stat and one
+// read of the stored attributes. Those two calls are most of what listing a
+// large directory costs, and they wait for the kernel rather than for this
+// process: a search over many names looks at all of them when it starts,
+// on a few threads that do nothing else and are gone before the first
+// entry is returned, so the program still sees one search in one thread.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +58,11 @@ struct Pattern {
         return part_matches(name, 8, base) && part_matches(extension, 3, ext);
     }
 
+    bool has_wildcards() const
+    {
+        return std::find(name, name + 8, '?') != name + 8 || std::find(extension, extension + 3, '?') != extension + 3;
+    }
+
     // Whether "." and ".." match: every name position is "?", and the
     // extension is all "?" or none.
     bool matches_dot_entries() const
@@ -91,6 +103,15 @@ private:
 
 enum class Step { Label, Dot, DotDot, Entries, Done };
 
+// What a search learnt of one host entry.
+struct EntryFacts {
+    std::uint64_t size = 0;
+    std::time_t modified = 0;
+    unsigned char attrib = 0;
+    bool present = false;  // false: gone since the table was read
+    bool isLink = false;
+};
+
 struct Search {
     std::string directory;      // host path, with a trailing '/'
     std::string parentDirectory;
@@ -102,6 +123,9 @@ struct Search {
     int directoryFd = -1;
     Step step = Step::Label;
     std::size_t next = 0;
+    // Facts of every entry of the table, looked at when the search started;
+    // empty when the search looks at each entry as it comes to it.
+    std::vector<EntryFacts> facts;
 
     Search() = default;
     Search(const Search&) = delete;
@@ -136,6 +160,13 @@ void set_name(dos_find_t* entry, std::string_view name)
     entry->name[length] = '\0';
 }
 
+void set_host_name(dos_find_t* entry, std::string_view name)
+{
+    const std::size_t length = std::min<std::size_t>(name.size(), sizeof entry->host_name - 1);
+    std::memcpy(entry->host_name, name.data(), length);
+    entry->host_name[length] = '\0';
+}
+
 void set_time(dos_find_t* entry, std::time_t t)
 {
     const PackedTime packed = pack_time(t);
@@ -152,6 +183,7 @@ bool fill_directory_entry(dos_find_t* entry, const std::string& hostDirectory, s
     entry->attrib = static_cast<BYTE>(read_attributes(hostDirectory) | DOS_A_SUBDIR);
     set_time(entry, st.st_mtim.tv_sec);
     set_name(entry, name);
+    set_host_name(entry, name);
     return true;
 }
 
@@ -160,6 +192,73 @@ bool admitted(unsigned attrib, unsigned mask)
 {
     const unsigned special = attrib & (DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_SUBDIR);
     return (special & ~mask) == 0;
+}
+
+EntryFacts look_at(const Search& search, const NameEntry& name)
+{
+    EntryFacts facts;
+    const char* host = name.host.data();  // ends in a NUL in the table
+    struct stat linkStat {};
+    if (fstatat(search.directoryFd, host, &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
+        return facts;
+    struct stat targetStat = linkStat;
+    bool targetOk = true;
+    facts.isLink = S_ISLNK(linkStat.st_mode);
+    if (facts.isLink)
+        targetOk = fstatat(search.directoryFd, host, &targetStat, 0) == 0;
+    std::string hostPath = search.directory;
+    hostPath += name.host;
+    facts.attrib = static_cast<unsigned char>(read_attributes(hostPath, name.host, linkStat, targetStat, targetOk));
+    // A link that leads nowhere (dangling, or a loop) shows as an empty file
+    // with the link's own date.
+    const struct stat& shown = targetOk ? targetStat : linkStat;
+    facts.modified = shown.st_mtim.tv_sec;
+    facts.size = (facts.attrib & DOS_A_SUBDIR) || !targetOk ? 0 : static_cast<std::uint64_t>(shown.st_size);
+    facts.present = true;
+    return facts;
+}
+
+// Below this many names a search looks at each entry as it comes to it.
+constexpr std::size_t kLookAheadFrom = 2048;
+constexpr std::size_t kNamesPerThread = 1024;
+constexpr unsigned kMostThreads = 8;
+
+// Looks at every entry of a large directory that the pattern matches, on a
+// few threads at once. Nothing else runs meanwhile: the threads read the
+// table and the attributes kept for the session, and write only their own
+// slots.
+void look_ahead(Search& search)
+{
+    const NameTable& entries = *search.table;
+    if (entries.size() < kLookAheadFrom || search.attrib == DOS_A_VOLID || !search.pattern.has_wildcards())
+        return;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>({cores, kMostThreads, entries.size() / kNamesPerThread});
+    if (threads < 2)
+        return;
+    search.facts.assign(entries.size(), EntryFacts{});
+    auto work = [&search, &entries, threads](std::size_t part) {
+        const std::size_t end = entries.size() * (part + 1) / threads;
+        for (std::size_t i = entries.size() * part / threads; i < end; ++i) {
+            const NameEntry name = entries.entry(i);
+            if (search.pattern.matches(name.dos))
+                search.facts[i] = look_at(search, name);
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t part = 1; part < threads; ++part)
+            helpers.emplace_back(work, part);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the rest is looked at as it comes.
+        for (auto& helper : helpers)
+            helper.join();
+        search.facts = {};
+        return;
+    }
+    work(0);
+    for (auto& helper : helpers)
+        helper.join();
 }
 
 // Produces the next entry of the search, or false at its end.
@@ -175,6 +274,7 @@ bool advance(Search& search, dos_find_t* entry)
                     *entry = dos_find_t{};
                     entry->attrib = DOS_A_VOLID;
                     set_name(entry, label->text);
+                    set_host_name(entry, label->text);
                     set_time(entry, label->modified);
                     return true;
                 }
@@ -193,35 +293,27 @@ bool advance(Search& search, dos_find_t* entry)
                 return true;
             break;
         case Step::Entries: {
-            const auto& entries = search.table->entries();
+            const NameTable& entries = *search.table;
             while (search.next < entries.size()) {
-                const NameEntry& name = entries[search.next++];
+                const std::size_t index = search.next++;
+                const NameEntry name = entries.entry(index);
                 if (!search.pattern.matches(name.dos))
                     continue;
-                struct stat linkStat {};
-                if (fstatat(search.directoryFd, name.host.c_str(), &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;  // gone since the table was read
-                struct stat targetStat = linkStat;
-                bool targetOk = true;
-                const bool isLink = S_ISLNK(linkStat.st_mode);
-                if (isLink)
-                    targetOk = fstatat(search.directoryFd, name.host.c_str(), &targetStat, 0) == 0;
-                const std::string hostPath = search.directory + name.host;
-                const unsigned attrib = read_attributes(hostPath, name.host, linkStat, targetStat, targetOk);
-                if (!admitted(attrib, search.attrib))
+                EntryFacts looked;
+                const EntryFacts& facts = search.facts.empty() ? (looked = look_at(search, name)) : search.facts[index];
+                if (!facts.present || !admitted(facts.attrib, search.attrib))
                     continue;
-                // A link that leads nowhere (dangling, or a loop) shows as an
-                // empty file with the link's own date.
-                const struct stat& shown = targetOk ? targetStat : linkStat;
                 *entry = dos_find_t{};
-                entry->attrib = static_cast<BYTE>(attrib);
-                set_time(entry, shown.st_mtim.tv_sec);
-                set_sizes(entry, (attrib & DOS_A_SUBDIR) || !targetOk ? 0 : static_cast<std::uint64_t>(shown.st_size));
+                entry->attrib = facts.attrib;
+                set_time(entry, facts.modified);
+                set_sizes(entry, facts.size);
                 set_name(entry, name.dos);
-                entry->is_link = isLink ? 1 : 0;
+                set_host_name(entry, name.host);
+                entry->is_link = facts.isLink ? 1 : 0;
                 return true;
             }
             search.step = Step::Done;
+            search.facts = {};
             break;
         }
         case Step::Done:
@@ -274,6 +366,7 @@ int dos_findfirst(const char* pattern, unsigned attrib, dos_find_t* entry)
         return fail(table.error().host == EACCES ? Error{DOS_ERROR_ACCESS_DENIED, EACCES}
                                                  : Error{DOS_ERROR_PATH_NOT_FOUND, table.error().host});
     search->table = *table;
+    look_ahead(*search);
 
     auto& open = searches();
     const std::uint32_t id = g_nextSearch++;
@@ -311,4 +404,25 @@ void dos_findclose(dos_find_t* entry)
 {
     if (entry)
         searches().erase(entry->search);
+}
+
+int dos_hostname(const char* path, char* buffer, int size)
+{
+    if (!path || !buffer || size <= 0)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    auto dos = resolve_dos_path(path, PathKind::File);
+    if (!dos)
+        return fail(dos.error());
+    if (dos->is_root())
+        return fail(DOS_ERROR_FILE_NOT_FOUND);
+    auto host = host_file(*dos);
+    if (!host)
+        return fail(host.error());
+    if (!host->exists)
+        return fail(DOS_ERROR_FILE_NOT_FOUND);
+    const std::string name = host->path.filename().string();
+    if (name.size() + 1 > static_cast<std::size_t>(size))
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return 0;
 }

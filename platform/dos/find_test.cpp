@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
+
 #include "platform/dos/dates.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
@@ -222,6 +226,97 @@ TEST_F(DosFind, SearchesAreIndependent)
     dos_find_t stale = one;
     stale.search = 0;
     EXPECT_EQ(dos_findnext(&stale), -1);
+}
+
+TEST_F(DosFind, ALargeDirectoryListsAsEachEntryDoesAlone)
+{
+    // Enough names for the search to look at them all when it starts.
+    const fs::path dir = drive_c() / "large";
+    for (int i = 0; i < 3000; ++i)
+        write_bytes(dir / ("file number " + std::to_string(i) + (i % 3 == 0 ? ".txt" : "")), std::string(i % 50, 'x'));
+    fs::create_directories(dir / "a subdirectory");
+    write_bytes(dir / ".hidden", "h");
+    ASSERT_EQ(dos_chdir("C:\\LARGE"), 0);
+    ASSERT_EQ(dos_setfileattr("README.TXT", DOS_A_SYSTEM), -1) << "no such file";
+    write_bytes(dir / "readme.txt", "r");
+    ASSERT_EQ(dos_setfileattr("README.TXT", DOS_A_SYSTEM | DOS_A_RDONLY), 0);
+
+    std::vector<dos_find_t> listed;
+    dos_find_t entry;
+    for (int r = dos_findfirst("*.*", DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_SUBDIR, &entry); r == 0;
+         r = dos_findnext(&entry))
+        listed.push_back(entry);
+    ASSERT_EQ(listed.size(), 3000u + 5u) << "the files, the subdirectory, the dot file, readme, . and ..";
+    int normalOnly = 0;
+    for (int r = dos_findfirst("*.*", DOS_A_NORMAL, &entry); r == 0; r = dos_findnext(&entry))
+        ++normalOnly;
+    EXPECT_EQ(normalOnly, 3000) << "hidden, system and directory entries only when asked for";
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const dos_find_t& seen = listed[i];
+        const std::string name = seen.name;
+        // Every special entry, and a sample of the rest.
+        if (name == "." || name == ".." || (seen.attrib == DOS_A_ARCH && i % 10 != 0))
+            continue;
+        dos_find_t alone;
+        ASSERT_EQ(dos_findfirst(name.c_str(), DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_SUBDIR, &alone), 0) << name;
+        dos_findclose(&alone);
+        EXPECT_STREQ(alone.name, seen.name);
+        EXPECT_STREQ(alone.host_name, seen.host_name);
+        EXPECT_EQ(alone.attrib, seen.attrib) << name;
+        EXPECT_EQ(alone.size64, seen.size64) << name;
+        EXPECT_EQ(alone.wr_date, seen.wr_date) << name;
+        EXPECT_EQ(alone.wr_time, seen.wr_time) << name;
+    }
+    auto readme = std::find_if(listed.begin(), listed.end(), [](const dos_find_t& e) { return std::string(e.name) == "README.TXT"; });
+    ASSERT_NE(readme, listed.end());
+    EXPECT_EQ(readme->attrib, DOS_A_SYSTEM | DOS_A_RDONLY);
+}
+
+TEST_F(DosFind, HostNamesBehindTheListedNames)
+{
+    const fs::path dir = drive_c() / "names";
+    write_bytes(dir / "Quarterly Report 2026.txt", "q");
+    write_bytes(dir / "readme.txt", "r");
+    fs::create_directories(dir / "Photos from the trip");
+    std::map<std::string, std::string> hostOf;
+    dos_find_t entry;
+    for (int r = dos_findfirst("C:\\NAMES\\*.*", DOS_A_SUBDIR, &entry); r == 0; r = dos_findnext(&entry))
+        hostOf[entry.name] = entry.host_name;
+    EXPECT_EQ(hostOf["."], ".");
+    EXPECT_EQ(hostOf[".."], "..");
+    EXPECT_EQ(hostOf["README.TXT"], "readme.txt");
+    ASSERT_EQ(hostOf.size(), 5u);
+
+    for (const auto& [dos, host] : hostOf) {
+        if (dos[0] == '.')
+            continue;
+        char buffer[256];
+        const std::string path = "C:\\NAMES\\" + dos;
+        ASSERT_EQ(dos_hostname(path.c_str(), buffer, sizeof buffer), 0) << dos;
+        EXPECT_EQ(std::string(buffer), host);
+        EXPECT_TRUE(fs::exists(dir / host)) << host;
+    }
+    ASSERT_EQ(dos_chdir("C:\\NAMES"), 0);
+    char buffer[256];
+    const std::string alias = std::find_if(hostOf.begin(), hostOf.end(), [](const auto& e) {
+        return e.second == "Quarterly Report 2026.txt";
+    })->first;
+    ASSERT_EQ(dos_hostname(alias.c_str(), buffer, sizeof buffer), 0) << "relative to the current directory";
+    EXPECT_STREQ(buffer, "Quarterly Report 2026.txt");
+
+    // Failures leave the buffer alone and say why.
+    struct Case {
+        const char* path;
+        int size;
+        int error;
+    };
+    for (const Case& c : {Case{"MISSING.TXT", 256, DOS_ERROR_FILE_NOT_FOUND}, Case{"C:\\NOPE\\A.TXT", 256, DOS_ERROR_PATH_NOT_FOUND},
+                          Case{"C:\\", 256, DOS_ERROR_FILE_NOT_FOUND}, Case{alias.c_str(), 10, DOS_ERROR_INVALID_PARAMETER}}) {
+        std::strcpy(buffer, "kept");
+        EXPECT_EQ(dos_hostname(c.path, buffer, c.size), -1) << c.path;
+        EXPECT_EQ(dos_lasterror(), c.error) << c.path;
+        EXPECT_STREQ(buffer, "kept");
+    }
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ Result<HostFile> host_file(const DosPath& path)
                 return Error{DOS_ERROR_ACCESS_DENIED, EACCES};
             return path_not_found();
         }
-        const NameEntry* entry = (*table)->find_dos(path.names[i]);
+        auto entry = (*table)->find_dos(path.names[i]);
         if (!entry) {
             if (!last)
                 return path_not_found();

@@ -123,7 +123,7 @@ fs::path windows_directory_host()
     // pointed elsewhere it is WINDOWS below that drive's root.
     if (auto root = drive_root(2)) {
         if (auto table = directory_table(root->string()); table) {
-            if (const NameEntry* entry = (*table)->find_dos("WINDOWS"))
+            if (auto entry = (*table)->find_dos("WINDOWS"))
                 return *root / entry->host;
         }
         return *root / "WINDOWS";
@@ -237,10 +237,10 @@ std::optional<std::string> dos_path_of_host(const fs::path& host)
         auto table = directory_table(directory.string());
         if (!table)
             return std::nullopt;
-        const NameEntry* entry = (*table)->find_host(name);
+        auto entry = (*table)->find_host(name);
         if (!entry)
             return std::nullopt;
-        dos.names.push_back(entry->dos);
+        dos.names.emplace_back(entry->dos);
         directory /= name;
     }
     std::string text = dos.text();

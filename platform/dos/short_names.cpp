@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <ctime>
 #include <unordered_set>
+#include <optional>
 
 namespace platform::dos {
 
@@ -134,42 +135,109 @@ std::string alias_of(std::string_view hostName, unsigned round)
     return alias;
 }
 
+namespace {
+
+std::uint64_t name_hash(std::string_view name) { return fnv1a(name, 0); }
+
+std::size_t lookup_size(std::size_t entries)
+{
+    std::size_t size = 16;
+    while (size < entries + entries / 3 + 1)
+        size *= 2;
+    return size;
+}
+
+}  // namespace
+
 NameTable NameTable::from_names(std::vector<std::pair<std::string, unsigned char>> hostNames)
 {
-    std::sort(hostNames.begin(), hostNames.end());
+    std::string hosts;
+    std::vector<std::uint32_t> offsets;
+    std::vector<unsigned char> types;
+    offsets.reserve(hostNames.size());
+    types.reserve(hostNames.size());
+    for (const auto& [host, type] : hostNames) {
+        offsets.push_back(static_cast<std::uint32_t>(hosts.size()));
+        types.push_back(type);
+        hosts.append(host);
+        hosts.push_back('\0');
+    }
+    return build(std::move(hosts), std::move(offsets), std::move(types));
+}
+
+NameTable NameTable::build(std::string hosts, std::vector<std::uint32_t> offsets, std::vector<unsigned char> types)
+{
+    // The names follow each other in `hosts`, each ended by a NUL.
+    std::vector<std::uint16_t> lengths(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::size_t end = i + 1 < offsets.size() ? offsets[i + 1] : hosts.size();
+        lengths[i] = static_cast<std::uint16_t>(end - offsets[i] - 1);
+    }
+    auto nameOf = [&](std::uint32_t i) { return std::string_view(hosts.data() + offsets[i], lengths[i]); };
+    std::vector<std::uint32_t> order(offsets.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return nameOf(a) < nameOf(b); });
+
     NameTable table;
-    table.m_entries.reserve(hostNames.size());
-    table.m_byDos.reserve(hostNames.size());
-    table.m_byHost.reserve(hostNames.size());
+    table.m_slots.reserve(order.size());
+    for (std::uint32_t index : order) {
+        Slot slot;
+        slot.host = offsets[index];
+        slot.hostLength = lengths[index];
+        slot.type = types[index];
+        table.m_slots.push_back(slot);
+    }
+    lengths = {};
+    table.m_hosts = std::move(hosts);
+    offsets = {};
+    types = {};
+    order = {};
+    table.m_byDos.assign(lookup_size(table.m_slots.size()), 0);
+    table.m_byHost.assign(lookup_size(table.m_slots.size()), 0);
+    const std::size_t hostMask = table.m_byHost.size() - 1;
+    for (std::uint32_t index = 0; index < table.m_slots.size(); ++index) {
+        std::size_t at = name_hash(table.host_of(index)) & hostMask;
+        while (table.m_byHost[at] != 0)
+            at = (at + 1) & hostMask;
+        table.m_byHost[at] = index + 1;
+    }
 
     // Legal short names claim their own names first, the first in byte
     // order of those equal without regard to case winning; the rest take
     // aliases, in byte order, so that a clash goes the same way every time.
-    std::vector<std::size_t> needAlias;
-    for (auto& [host, type] : hostNames) {
-        const std::size_t index = table.m_entries.size();
-        table.m_entries.push_back(NameEntry{host, std::string(), type});
-        table.m_byHost.emplace(host, index);
-        if (is_legal_short_name(host) && !is_device_name(host)) {
-            std::string dos = upper_ascii(host);
-            if (table.m_byDos.emplace(dos, index).second) {
-                table.m_entries[index].dos = std::move(dos);
-                continue;
-            }
-        }
+    std::vector<std::uint32_t> needAlias;
+    for (std::uint32_t index = 0; index < table.m_slots.size(); ++index) {
+        const std::string_view host = table.host_of(index);
+        if (is_legal_short_name(host) && !is_device_name(host) && table.claim_dos(index, upper_ascii(host)))
+            continue;
         needAlias.push_back(index);
     }
-    for (std::size_t index : needAlias) {
-        NameEntry& entry = table.m_entries[index];
+    for (std::uint32_t index : needAlias) {
         for (unsigned round = 0;; ++round) {
-            std::string alias = alias_of(entry.host, round);
-            if (table.m_byDos.emplace(alias, index).second) {
-                entry.dos = std::move(alias);
+            if (table.claim_dos(index, alias_of(table.host_of(index), round)))
                 break;
-            }
         }
     }
     return table;
+}
+
+bool NameTable::claim_dos(std::uint32_t index, std::string_view dos)
+{
+    const std::size_t mask = m_byDos.size() - 1;
+    std::size_t at = name_hash(dos) & mask;
+    while (m_byDos[at] != 0) {
+        if (dos_of(m_byDos[at] - 1) == dos)
+            return false;
+        at = (at + 1) & mask;
+    }
+    Slot& slot = m_slots[index];
+    const std::size_t length = std::min(dos.size(), sizeof slot.dos - 1);
+    dos.copy(slot.dos, length);
+    slot.dos[length] = '\0';
+    slot.dosLength = static_cast<unsigned char>(length);
+    m_byDos[at] = index + 1;
+    return true;
 }
 
 Result<NameTable> NameTable::read(const std::string& hostDirectory)
@@ -177,27 +245,49 @@ Result<NameTable> NameTable::read(const std::string& hostDirectory)
     DIR* directory = opendir(hostDirectory.c_str());
     if (!directory)
         return host_error(errno);
-    std::vector<std::pair<std::string, unsigned char>> names;
+    std::string hosts;
+    std::vector<std::uint32_t> offsets;
+    std::vector<unsigned char> types;
     while (dirent* entry = readdir(directory)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        names.emplace_back(std::string(name), entry->d_type);
+        offsets.push_back(static_cast<std::uint32_t>(hosts.size()));
+        types.push_back(entry->d_type);
+        hosts.append(name);
+        hosts.push_back('\0');
     }
     closedir(directory);
-    return from_names(std::move(names));
+    hosts.shrink_to_fit();
+    return build(std::move(hosts), std::move(offsets), std::move(types));
 }
 
-const NameEntry* NameTable::find_dos(std::string_view dosName) const
+std::optional<NameEntry> NameTable::find_dos(std::string_view dosName) const
 {
-    auto it = m_byDos.find(upper_ascii(dosName));
-    return it == m_byDos.end() ? nullptr : &m_entries[it->second];
+    if (dosName.size() > 12 || m_byDos.empty())
+        return std::nullopt;
+    char upper[12];
+    for (std::size_t i = 0; i < dosName.size(); ++i)
+        upper[i] = upper_ascii(dosName[i]);
+    const std::string_view wanted(upper, dosName.size());
+    const std::size_t mask = m_byDos.size() - 1;
+    for (std::size_t at = name_hash(wanted) & mask; m_byDos[at] != 0; at = (at + 1) & mask) {
+        if (dos_of(m_byDos[at] - 1) == wanted)
+            return entry(m_byDos[at] - 1);
+    }
+    return std::nullopt;
 }
 
-const NameEntry* NameTable::find_host(std::string_view hostName) const
+std::optional<NameEntry> NameTable::find_host(std::string_view hostName) const
 {
-    auto it = m_byHost.find(std::string(hostName));
-    return it == m_byHost.end() ? nullptr : &m_entries[it->second];
+    if (m_byHost.empty())
+        return std::nullopt;
+    const std::size_t mask = m_byHost.size() - 1;
+    for (std::size_t at = name_hash(hostName) & mask; m_byHost[at] != 0; at = (at + 1) & mask) {
+        if (host_of(m_byHost[at] - 1) == hostName)
+            return entry(m_byHost[at] - 1);
+    }
+    return std::nullopt;
 }
 
 namespace {

@@ -20,7 +20,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dos/result.h"
@@ -41,12 +40,17 @@ bool is_device_name(std::string_view name);
 // the further candidates used to resolve clashes.
 std::string alias_of(std::string_view hostName, unsigned round = 0);
 
+// One entry of a table, as views into the table: both names end in a NUL
+// there, so `host.data()` can be handed to the C library.
 struct NameEntry {
-    std::string host;    // the host name
-    std::string dos;     // its short name, upper case
-    unsigned char type;  // the d_type of the directory entry
+    std::string_view host;  // the host name
+    std::string_view dos;   // its short name, upper case
+    unsigned char type;     // the d_type of the directory entry
 };
 
+// The names are held compactly, since a directory may have a million of
+// them: the host names in one block, the short names in fixed slots, and
+// the two lookups as open-addressed tables of entry numbers.
 class NameTable {
 public:
     // Builds the table of `hostNames` (in any order). Entries come out in
@@ -55,16 +59,40 @@ public:
     // Reads a host directory ("." and ".." left out).
     static Result<NameTable> read(const std::string& hostDirectory);
 
-    const std::vector<NameEntry>& entries() const { return m_entries; }
+    std::size_t size() const { return m_slots.size(); }
+    NameEntry entry(std::size_t index) const
+    {
+        const Slot& slot = m_slots[index];
+        return {std::string_view(m_hosts.data() + slot.host, slot.hostLength),
+                std::string_view(slot.dos, slot.dosLength), slot.type};
+    }
     // The entry whose short name is `dosName` (any case).
-    const NameEntry* find_dos(std::string_view dosName) const;
+    std::optional<NameEntry> find_dos(std::string_view dosName) const;
     // The entry of the host name `hostName`.
-    const NameEntry* find_host(std::string_view hostName) const;
+    std::optional<NameEntry> find_host(std::string_view hostName) const;
 
 private:
-    std::vector<NameEntry> m_entries;
-    std::unordered_map<std::string, std::size_t> m_byDos;
-    std::unordered_map<std::string, std::size_t> m_byHost;
+    struct Slot {
+        std::uint32_t host = 0;  // offset in m_hosts
+        std::uint16_t hostLength = 0;
+        char dos[13] = {};
+        unsigned char dosLength = 0;
+        unsigned char type = 0;
+    };
+
+    // Builds from host names that follow each other in `hosts`, each ended
+    // by a NUL, starting at the given offsets (in ascending order).
+    static NameTable build(std::string hosts, std::vector<std::uint32_t> offsets, std::vector<unsigned char> types);
+    std::string_view host_of(std::uint32_t index) const { return entry(index).host; }
+    std::string_view dos_of(std::uint32_t index) const { return {m_slots[index].dos, m_slots[index].dosLength}; }
+    // Claims `dos` for entry `index` unless another entry holds it.
+    bool claim_dos(std::uint32_t index, std::string_view dos);
+
+    std::string m_hosts;
+    std::vector<Slot> m_slots;
+    // Entry numbers plus one, 0 for a free place; the size a power of two.
+    std::vector<std::uint32_t> m_byDos;
+    std::vector<std::uint32_t> m_byHost;
 };
 
 // The table of a host directory, from a cache that rebuilds it when the

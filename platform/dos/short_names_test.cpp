@@ -24,8 +24,8 @@ NameTable table_of(std::vector<std::string> names)
 
 std::string short_name(const NameTable& table, const std::string& host)
 {
-    const auto* entry = table.find_host(host);
-    return entry ? entry->dos : "<none>";
+    const auto entry = table.find_host(host);
+    return entry ? std::string(entry->dos) : "<none>";
 }
 
 // Whether a name is a valid 8.3 name that means nothing to a shell.
@@ -114,8 +114,8 @@ TEST(ShortNames, ClashesAreResolvedInByteOrder)
         names.push_back("photo_2023_" + std::to_string(i) + ".jpeg");
     const NameTable many = table_of(names);
     std::vector<std::string> shorts;
-    for (const auto& entry : many.entries())
-        shorts.push_back(entry.dos);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        shorts.emplace_back(many.entry(i).dos);
     std::sort(shorts.begin(), shorts.end());
     EXPECT_EQ(std::adjacent_find(shorts.begin(), shorts.end()), shorts.end());
 }

@@ -4,8 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 #include "tests/palvern/filepanel_fixture.h"
 #include "tests/palvern/list_lines.h"
+#include "core/status_log.h"
 
 namespace {
 
@@ -263,6 +269,129 @@ TEST_F(FileListFlow, VanishedDirectoryAndDrive)
     EXPECT_TRUE(run.script().seen().empty());
 }
 
+// Host names longer than 8.3 show as aliases; name order still follows the
+// names the entries have, and the caret on an alias line tells that name.
+class LongNames : public FileListFlow {
+protected:
+    void SetUp() override
+    {
+        FileListFlow::SetUp();
+        names = disk / "names";
+        for (const char* dir : {"archive", "My Projects", "Old Stuff"})
+            DrivePrefix::directory(names / dir, 2020, 1, 1, 0, 0, 0);
+        // Names that share their first letters get aliases that differ only
+        // in a hash: by alias they would come in no sensible order.
+        for (const char* file : {"report 2026 march.txt", "Report summary.txt", "repo.txt", "report 2025 final.txt",
+                                 "report 2026 april.txt", "notes.txt", "Notes.txt", "Quarterly Report 2026.txt",
+                                 "quarterly report 2025.txt", "zz.txt"})
+            DrivePrefix::file(names / file, 3, 2020, 1, 2, 0, 0, 0);
+    }
+
+    fs::path names;
+};
+
+TEST_F(LongNames, NameOrderFollowsTheHostNames)
+{
+    PalvernRun run(prefix);
+    run.settings(Settings("IgnoreDrives=C"));
+    run.start(names);
+    std::vector<std::string> hosts;
+    run.call([&] {
+        for (const std::string& line : run.entryLines())
+            hosts.push_back(HostNameOfLine(line));
+    });
+    EXPECT_EQ(hosts, (std::vector<std::string>{"archive", "My Projects", "Old Stuff", "Notes.txt", "notes.txt",
+                                               "quarterly report 2025.txt", "Quarterly Report 2026.txt", "repo.txt",
+                                               "report 2025 final.txt", "report 2026 april.txt",
+                                               "report 2026 march.txt", "Report summary.txt", "zz.txt"}));
+    // The lines themselves are the 8.3 lines: aliases, lower case for files.
+    std::vector<std::string> lines = run.entryLines();
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[3].substr(0, 13), A0 + "notes.txt   ");
+    EXPECT_EQ(lines[7].substr(0, 13), A0 + "repo.txt    ");
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.size(), ENTRY_LINE_LENGTH) << line;
+
+    // A line inserted later goes to its place among the host names too.
+    DrivePrefix::file(names / "report 2026 may.txt", 3, 2020, 1, 2, 0, 0, 0);
+    std::string may;
+    dos_find_t entry;
+    for (int rc = dos_findfirst("*.*", 0x37, &entry); rc == 0; rc = dos_findnext(&entry)) {
+        if (std::string(entry.host_name) == "report 2026 may.txt")
+            may = FormatListLine(entry);
+    }
+    ASSERT_FALSE(may.empty());
+    run.call([&] { InsertSortedLine(may.c_str()); });
+    EXPECT_EQ(run.entryLines().at(11), may);
+
+    // The other orders go by the lines as before: by extension, the names
+    // that the lines show decide among equal extensions.
+    PalvernRun byExtension(prefix);
+    byExtension.settings(Settings("IgnoreDrives=C\nSortMethod=2"));
+    byExtension.start(names);
+    lines = byExtension.entryLines();
+    EXPECT_TRUE(std::is_sorted(lines.begin() + 3, lines.end(),
+                               [](const std::string& a, const std::string& b) { return a < b; }));
+}
+
+TEST_F(LongNames, CaretOnAnAliasLineShowsItsHostName)
+{
+    PalvernRun run(prefix);
+    run.settings(Settings("IgnoreDrives=C\nLogActive=1\nLogFilePath=C:\\WINDOWS\\PALVERN.LOG"));
+    run.start(names);
+    const std::string summary = run.statusText();
+    ASSERT_EQ(summary.substr(0, 12), "  Contains: ");
+    std::vector<std::string> lines = run.entryLines();
+    auto shownName = [&](int index) { return ListLineName(lines.at(static_cast<std::size_t>(index))); };
+
+    run.harness().key(VK_HOME);
+    EXPECT_EQ(run.statusText(), summary) << "ARCHIVE is its own name";
+    run.harness().key(VK_DOWN);
+    EXPECT_EQ(run.statusText(), "  " + shownName(1) + ": My Projects");
+    EXPECT_NE(run.harness().text().find(" " + shownName(1) + ": My Projects"), std::string::npos);
+    run.harness().key(VK_END);
+    run.harness().key(VK_UP);
+    run.harness().key(VK_UP);
+    EXPECT_EQ(run.statusText(), "  " + shownName(11) + ": Report summary.txt");
+    // Back on a line that shows its own name the note goes.
+    run.harness().key(VK_DOWN);
+    EXPECT_EQ(run.statusText(), "");
+    run.harness().key(VK_UP);
+    // Any status text replaces the note.
+    run.call([] { ShowStatus("COPYING: %s", "x"); });
+    EXPECT_EQ(run.statusText(), "");
+    EXPECT_NE(run.harness().text().find(" COPYING: x"), std::string::npos);
+    EXPECT_EQ(run.harness().text().find("Report summary.txt"), std::string::npos);
+    // The note is no status message: the log has none of them.
+    std::ifstream log(run.windows() / "palvern.log");
+    std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("COPYING: x"), std::string::npos);
+    EXPECT_EQ(logged.find("My Projects"), std::string::npos);
+    EXPECT_EQ(logged.find("Report summary"), std::string::npos);
+}
+
+TEST(HostNameNote, WhatTheStatusLineSays)
+{
+    const struct {
+        std::string line;
+        std::string host;
+        std::string note;
+    } cases[] = {
+        {File("qu~obl7e.txt", "       1", "  01/01/20  10:00.00a  ....A"), "Quarterly Report 2026.txt",
+         "  qu~obl7e.txt: Quarterly Report 2026.txt"},
+        {Dir("MY~K2P0Q   ", "  01/01/20  10:00.00a  ...D."), "My Projects", "  MY~K2P0Q: My Projects"},
+        {File("readme      ", "       1", "  01/01/20  10:00.00a  ....A"), "README", ""},
+        {File("abc.txt     ", "       1", "  01/01/20  10:00.00a  ....A"), "abc.txt", ""},
+        // What the screen cannot show is a question mark, never a control.
+        {File("ca~12345.txt", "       1", "  01/01/20  10:00.00a  ....A"), "Caf\xC3\xA9 \x1B[2J\xFF.txt",
+         "  ca~12345.txt: Caf\xE9 ?[2J?.txt"},
+        {AD + "[=D=] Fixed    12.00", "D", ""},
+        {"  <Volume> FIXTURE      ", "FIXTURE", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HostNameNote(c.line, c.host), c.note) << c.line;
+}
+
 TEST_F(FileListFlow, FocusCheckReadsTheDirectoryOnlyAfterAChange)
 {
     PalvernRun run(prefix);
@@ -359,6 +488,54 @@ TEST_F(FileListFlow, ClosingABoxKeepsTheCaretTheTopLineAndTheTags)
     h.key('D');
     ASSERT_EQ(run.script().seen().size(), 4u);
     EXPECT_EQ(place(), tagged);
+}
+
+TEST_F(FileListFlow, FocusCheckAfterAFileChangedInPlaceLooksAtThatFileAlone)
+{
+    DrivePrefix::file(work / "Quarterly Report 2026.txt", 5, 2001, 1, 1, 0, 0, 0);
+    PalvernRun run(prefix);
+    run.settings(Settings(""));
+    run.start(work);
+    const std::uint32_t listed = Shell.ListSignature;
+    // What a fresh reading of the directory gives, as the listing computes it.
+    auto freshSignature = [&] {
+        std::vector<std::string> lines;
+        std::uint32_t fresh = 0;
+        run.call([&] { fresh = BuildEntryLines(lines, 1).Signature; });
+        return fresh;
+    };
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"appended to", [&] { std::ofstream(work / "abc.txt", std::ios::app) << "more"; }},
+        {"dated", [&] { DrivePrefix::stamp(work / "abcd", 2010, 5, 5, 5, 5, 6); }},
+        {"made read-only", [&] { chmod((work / "abc").c_str(), 0444); }},
+        {"written under a long name", [&] { std::ofstream(work / "Quarterly Report 2026.txt", std::ios::app) << "x"; }},
+        {"hidden", [&] { ASSERT_EQ(dos_setfileattr("D:\\WORK\\ABC", DOS_A_HIDDEN), 0); }},
+    };
+    std::uint32_t before = listed;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const std::uint64_t reads = DirectoryReadCount();
+        std::uint32_t now = 0;
+        run.call([&] { now = DirectorySignature(); });
+        EXPECT_NE(now, before);
+        EXPECT_EQ(DirectoryReadCount(), reads) << "the directory was not read again";
+        run.call([&] { EXPECT_EQ(DirectorySignature(), now) << "and nothing changed since"; });
+        EXPECT_EQ(DirectoryReadCount(), reads);
+        EXPECT_EQ(now, freshSignature());
+        before = now;
+    }
+    // A file that comes still has the directory read again.
+    DrivePrefix::file(work / "new.txt", 1, 2001, 1, 1, 0, 0, 0);
+    const std::uint64_t reads = DirectoryReadCount();
+    std::uint32_t now = 0;
+    run.call([&] { now = DirectorySignature(); });
+    EXPECT_EQ(DirectoryReadCount(), reads + 1);
+    EXPECT_EQ(now, freshSignature());
 }
 
 TEST(InsertSortedLine, BinaryInsertionKeepsTiesInArrivalOrder)

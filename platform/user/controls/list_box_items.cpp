@@ -101,7 +101,8 @@ ListBoxItems::Place ListBoxItems::locate(std::size_t index) const {
 // out of memory then leaves the lines as they were, and rebuildSums() cannot
 // fail afterwards.
 void ListBoxItems::reserveChunks(std::size_t chunks) {
-    m_chunks.reserve(chunks);
+    if (chunks > m_chunks.capacity())
+        m_chunks.reserve(std::max(chunks, m_chunks.capacity() * 2));
     m_sums.reserve(std::bit_ceil(std::max<std::size_t>(chunks, 1)) + 1);
 }
 
@@ -189,6 +190,14 @@ void ListBoxItems::insert(std::size_t index, std::string_view text, std::uint32_
         Chunk first;
         reserveChunks(1);
         m_chunks.push_back(std::move(first));
+        rebuildSums();
+    }
+    if (index == m_size && m_chunks.back().count == kMaxChunk) {
+        // Lines added at the end (a list being built) start a chunk of their
+        // own, so that the chunks before stay full.
+        Chunk next;
+        reserveChunks(m_chunks.size() + 1);
+        m_chunks.push_back(std::move(next));
         rebuildSums();
     }
     Place p = index == m_size ? Place{m_chunks.size() - 1, m_chunks.back().count} : locate(index);

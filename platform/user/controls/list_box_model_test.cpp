@@ -253,3 +253,28 @@ TEST(ListBoxItems, AgreesWithAVectorUnderRandomEdits) {
     items.insert(0, "again");
     EXPECT_EQ(items.at(0).text.view(), "again");
 }
+
+TEST(ListBoxItems, AListBuiltAtItsEndThenEditedInTheMiddle) {
+    // A file list appends its lines in order; later lines go in anywhere.
+    ListBoxItems items;
+    std::vector<std::string> ref;
+    for (int i = 0; i < 3000; ++i) {
+        ref.push_back("line " + std::to_string(i));
+        items.insert(items.size(), ref.back());
+    }
+    std::mt19937 rng(11);
+    for (int i = 0; i < 600; ++i) {
+        std::size_t at = i % 3 == 0 ? 0 : rng() % (ref.size() + 1);
+        std::string text = "later " + std::to_string(i);
+        items.insert(at, text);
+        ref.insert(ref.begin() + static_cast<std::ptrdiff_t>(at), text);
+        if (i % 7 == 0) {
+            std::size_t gone = rng() % ref.size();
+            items.erase(gone);
+            ref.erase(ref.begin() + static_cast<std::ptrdiff_t>(gone));
+        }
+    }
+    ASSERT_EQ(items.size(), ref.size());
+    for (std::size_t i = 0; i < ref.size(); ++i)
+        ASSERT_EQ(items.at(i).text.view(), ref[i]) << i;
+}
