@@ -11,6 +11,7 @@
 #include "menus/menu_config.h"
 #include "menus/substitute.h"
 #include "platform/api.h"
+#include "platform/text_case.h"
 #include "resources/PALVERN.H"
 #include "shell/main_layout.h"
 #include "shell/settings.h"
@@ -183,7 +184,7 @@ const KeywordCommand kKeywords[] = {
 
 void RunKeyword(HWND owner, const std::string& keyword)
 {
-    const std::string word = UpperText(keyword);
+    const std::string word = platform::text::upperAscii(keyword);
     for (const KeywordCommand& command : kKeywords) {
         if (word == command.Keyword) {
             command.Run(owner);

@@ -4,6 +4,7 @@
 
 #include "menus/brace_fields.h"
 #include "platform/api.h"
+#include "platform/text_case.h"
 #include "shell/main_layout.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
@@ -50,8 +51,7 @@ const char* const kFewFieldsText =
 
 bool EqualNoCase(const std::string& a, const char* b)
 {
-    std::string upper = UpperText(a);
-    return upper == b;
+    return platform::text::equalsNoCase(a, b);
 }
 
 // Reads the whole settings file through the DOS services in text mode.

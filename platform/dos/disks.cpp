@@ -18,6 +18,7 @@
 #include "platform/dos/state.h"
 #include "platform/dos/volume.h"
 #include "platform/kernel/profile.h"
+#include "platform/text_case.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,7 @@ std::string clean_label(std::string text)
         if (result.size() == 11)
             break;
     }
-    return upper_ascii(result);
+    return text::upperAscii(result);
 }
 
 // The mount that holds a path: the entry of /proc/self/mountinfo with the
@@ -229,7 +230,7 @@ UINT GetDriveType(int drive)
     char setting[16] = {};
     const char key[2] = {static_cast<char>('A' + drive), '\0'};
     GetPrivateProfileString("Drives", key, "", setting, sizeof setting, "SYSTEM.INI");
-    const std::string forced = upper_ascii(setting);
+    const std::string forced = platform::text::upperAscii(setting);
     if (forced == "FIXED")
         return DRIVE_FIXED;
     if (forced == "REMOVABLE")

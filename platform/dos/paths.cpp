@@ -7,6 +7,7 @@
 #include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
 #include "platform/dos/dos.h"
+#include "platform/text_case.h"
 
 namespace platform::dos {
 
@@ -59,7 +60,7 @@ Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind)
     DosPath result;
     result.drive = state.currentDrive;
     if (path.size() >= 2 && path[1] == ':') {
-        const char letter = upper_ascii(path[0]);
+        const char letter = text::upperAscii(path[0]);
         if (letter < 'A' || letter > 'Z')
             return path_not_found();
         result.drive = letter - 'A';
@@ -92,7 +93,7 @@ Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind)
         if (name.back() == '.')
             name.pop_back();
         for (char& c : name)
-            c = upper_ascii(c);
+            c = text::upperAscii(c);
         result.names.push_back(std::move(name));
     }
 

@@ -10,16 +10,6 @@
 
 namespace platform::dos {
 
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper_ascii(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        c = upper_ascii(c);
-    return result;
-}
-
 namespace {
 
 // The characters of a short name: letters, digits and the DOS punctuation
@@ -78,7 +68,7 @@ bool is_legal_short_name(std::string_view name)
 
 bool is_device_name(std::string_view name)
 {
-    const std::string base = upper_ascii(name.substr(0, name.find('.')));
+    const std::string base = text::upperAscii(name.substr(0, name.find('.')));
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CLOCK$")
         return true;
     return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1'
@@ -100,7 +90,7 @@ std::string alias_of(std::string_view hostName, unsigned round)
             break;
         if (!is_alias_char(c) || (basis.empty() && c == '-'))
             continue;
-        basis += upper_ascii(c);
+        basis += text::upperAscii(c);
     }
     if (basis.empty())
         basis.push_back('_');
@@ -124,7 +114,7 @@ std::string alias_of(std::string_view hostName, unsigned round)
             if (extension.size() == 3)
                 break;
             if (is_alias_char(c))
-                extension += upper_ascii(c);
+                extension += text::upperAscii(c);
         }
         if (!extension.empty()) {
             alias.push_back('.');
@@ -151,7 +141,7 @@ NameTable NameTable::from_names(std::vector<std::pair<std::string, unsigned char
         table.m_entries.push_back(NameEntry{host, std::string(), type});
         table.m_byHost.emplace(host, index);
         if (is_legal_short_name(host) && !is_device_name(host)) {
-            std::string dos = upper_ascii(host);
+            std::string dos = text::upperAscii(host);
             if (table.m_byDos.emplace(dos, index).second) {
                 table.m_entries[index].dos = std::move(dos);
                 continue;
@@ -190,7 +180,7 @@ Result<NameTable> NameTable::read(const std::string& hostDirectory)
 
 const NameEntry* NameTable::find_dos(std::string_view dosName) const
 {
-    auto it = m_byDos.find(upper_ascii(dosName));
+    auto it = m_byDos.find(text::upperAscii(dosName));
     return it == m_byDos.end() ? nullptr : &m_entries[it->second];
 }
 

@@ -9,6 +9,7 @@
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/kernel.h"
+#include "platform/text_case.h"
 #include "platform/user/object_tables.h"
 
 namespace {
@@ -75,7 +76,7 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
 HMODULE GetModuleHandle(LPCSTR moduleName) {
     if (!moduleName)
         return 0;
-    std::string name = platform::kernel::toUpperAscii(moduleName);
+    std::string name = platform::text::upperAscii(moduleName);
     auto cut = name.find_last_of("\\:/");
     if (cut != std::string::npos)
         name = name.substr(cut + 1);
@@ -94,7 +95,7 @@ HMODULE GetModuleHandle(LPCSTR moduleName) {
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     if (!procName || module != kKernelModule)
         return nullptr;
-    if (platform::kernel::equalsIgnoringCase(procName, "GETHEAPSPACES"))
+    if (platform::text::equalsNoCase(procName, "GETHEAPSPACES"))
         return reinterpret_cast<FARPROC>(&GETHEAPSPACES);
     return nullptr;
 }

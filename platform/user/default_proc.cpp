@@ -2,11 +2,10 @@
 // alone, including the frame's mouse and keyboard gestures and the system
 // commands.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/gdi/device_context.h"
+#include "platform/text_case.h"
 #include "platform/user/paint_helpers.h"
 #include "platform/user/window_manager.h"
 
@@ -127,7 +126,7 @@ void switchToNextWindow(HWND from) {
     for (std::size_t k = 1; k < order.size(); ++k) {
         Window* next = findWindow(order[(start + k) % order.size()]);
         if (!next || !(next->style & WS_VISIBLE) || (next->style & WS_DISABLED) || !next->cls ||
-            strcasecmp(next->cls->name.c_str(), kMenuClassName) == 0)
+            text::equalsNoCase(next->cls->name, kMenuClassName))
             continue;
         HWND target = next->handle;
         SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

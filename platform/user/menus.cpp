@@ -7,13 +7,13 @@
 // a menu is open. A chosen command is posted to the owner as WM_COMMAND
 // (lParam 0), or as WM_SYSCOMMAND for the system menu, after the loop ends.
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "platform/gdi/device_context.h"
 #include "platform/kernel/handle_table.h"
+#include "platform/text_case.h"
 #include "platform/user/paint_helpers.h"
 #include "platform/user/resources.h"
 #include "platform/user/window_manager.h"
@@ -414,7 +414,7 @@ char keyMnemonic(const MSG& m) {
             return static_cast<char>(vk);
         auto ch = static_cast<unsigned char>((static_cast<std::uintptr_t>(m.lParam) >> 16) & 0xFF);
         if (ch > ' ')
-            return static_cast<char>(std::toupper(ch));
+            return text::upperAscii(static_cast<char>(ch));
     }
     return 0;
 }
@@ -977,7 +977,7 @@ bool translateMenuChar(Window& w, char ch) {
     Menu* menu = findMenu(w.menu);
     if (!menu)
         return false;
-    int index = findMnemonic(*menu, static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    int index = findMnemonic(*menu, text::upperAscii(ch));
     if (index < 0)
         return false;
     MenuLoop loop(w, true);

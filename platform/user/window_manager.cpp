@@ -1,10 +1,10 @@
 // Windows and classes: creation, destruction, geometry, order, showing,
 // minimizing, enabling, focus and activation, and the owner map.
+#include "platform/text_case.h"
 #include "platform/user/window_manager.h"
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/gdi/device_context.h"
 #include "platform/user/paint_helpers.h"
@@ -25,7 +25,7 @@ public:
     void beep() override {}
 };
 
-bool sameName(const std::string& a, LPCSTR b) { return b && strcasecmp(a.c_str(), b) == 0; }
+bool sameName(const std::string& a, LPCSTR b) { return b && text::equalsNoCase(a, b); }
 
 HWND allocateHandle() {
     auto& s = state();

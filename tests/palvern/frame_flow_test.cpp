@@ -22,6 +22,7 @@
 #include "platform/headless/box_script.h"
 #include "platform/headless/harness.h"
 #include "platform/kernel/tasks.h"
+#include "platform/text_case.h"
 #include "platform/user/resources.h"
 #include "platform/user/window_support.h"
 #include "resources/PALVERN.H"
@@ -649,7 +650,7 @@ TEST_F(FrameFlow, DefaultMenusGiveEachEntryItsOwnLetterAndRunWhatIsThere)
                         faults.push_back(where + ": \"" + entry + "\" has no letter");
                     continue;
                 }
-                const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[amp + 1])));
+                const char letter = platform::text::upperAscii(entry[amp + 1]);
                 if (taken.count(letter))
                     faults.push_back(where + ": \"" + entry + "\" and \"" + taken[letter] + "\" share " + letter);
                 taken[letter] = entry;

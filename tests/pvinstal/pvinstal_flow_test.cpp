@@ -23,6 +23,7 @@
 #include "platform/dos/prefix.h"
 #include "platform/headless/box_script.h"
 #include "platform/headless/harness.h"
+#include "platform/text_case.h"
 #include "platform/user/window_support.h"
 #include "resources/pvinstal/PVINSTAL.H"
 
@@ -191,9 +192,7 @@ TEST_F(PvinstalFlow, InstallsIntoADirectoryTypedWithoutBackslashKeepingDates)
     EXPECT_EQ(seen[1].icon, Icon::None);
 
     for (const char* name : {"PALVERN.EXE", "PALVERN.INI", "PALVERN.HLP"}) {
-        std::string lower = name;
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string lower = platform::text::lowerAscii(name);
         fs::path copy = m_dest / lower;
         ASSERT_TRUE(fs::exists(copy)) << copy;
         EXPECT_TRUE(sameContent(copy, m_dist / name)) << name;
