@@ -29,7 +29,7 @@
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "shell/status_log.h"
-#include "tests/palvern/shell_fixture.h"
+#include "tests/support/test_prefix.h"
 
 namespace {
 
@@ -56,10 +56,9 @@ class FrameFlow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/palvern-frame-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        m_prefix = m_root / "prefix";
+        m_tempPrefix.emplace("frame");
+        m_root = m_tempPrefix->root();
+        m_prefix = m_tempPrefix->prefix();
         m_driveC = m_prefix / "drive_c";
         m_windows = m_driveC / "WINDOWS";
         fs::create_directories(m_windows);
@@ -69,11 +68,7 @@ protected:
         fs::create_directories(m_root / "ddisk");
         fs::create_symlink("../drive_c", m_prefix / "dosdevices" / "c:");
         fs::create_symlink(m_root / "ddisk", m_prefix / "dosdevices" / "d:");
-        if (const char* tmux = std::getenv("TMUX"))
-            m_savedTmux = tmux;
-        ::unsetenv("TMUX");
-        ::setenv("PALVERN_PREFIX", m_prefix.c_str(), 1);
-        m_savedCwd = fs::current_path();
+        m_tempPrefix->unsetEnv("TMUX");
         fs::current_path(m_driveC);
         platform::dos::reset_services();
     }
@@ -82,13 +77,7 @@ protected:
     {
         m_harness.reset();
         platform::setWaitHook({});
-        fs::current_path(m_savedCwd);
-        platform::dos::reset_services();
-        ::unsetenv("PALVERN_PREFIX");
-        if (!m_savedTmux.empty())
-            ::setenv("TMUX", m_savedTmux.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
+        m_tempPrefix.reset();
     }
 
     void Ini(const std::string& text) { TestPrefix::write(m_windows / "PALVERN.INI", text); }
@@ -172,8 +161,8 @@ protected:
             H().key(VK_DOWN);
     }
 
-    fs::path m_root, m_prefix, m_driveC, m_windows, m_savedCwd;
-    std::string m_savedTmux;
+    std::optional<TestPrefix> m_tempPrefix;
+    fs::path m_root, m_prefix, m_driveC, m_windows;
     BoxScript m_script;
     std::unique_ptr<Harness> m_harness;
 };
