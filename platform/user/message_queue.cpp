@@ -628,6 +628,21 @@ DWORD GetTickCount() { return tickNow(); }
 
 DWORD GetCurrentTime() { return tickNow(); }
 
+void WaitForTick(DWORD tick) {
+    auto& s = state();
+    // Without a front-end nobody sees what the wait is for.
+    if (!currentFrontEnd())
+        return;
+    for (;;) {
+        const auto wanted = static_cast<LONG>(tick - tickNow());
+        if (wanted <= 0 || s.quitPosted)
+            return;
+        presentScreen();
+        if (auto event = frontEnd()->waitInput(now() + std::chrono::milliseconds(wanted)))
+            s.input.push_back(*event);
+    }
+}
+
 int GetKeyState(int virtualKey) {
     auto& s = state();
     bool down = false;

@@ -148,6 +148,16 @@ protected:
 
     std::string Current() const { return Shell.CurrentDirectory; }
 
+    // The cells of a screen row as last presented, colours included.
+    std::vector<platform::Cell> RowCells(int row) const
+    {
+        std::vector<platform::Cell> cells;
+        const platform::CellScreen& screen = m_harness->frontEnd().presented();
+        for (int col = 0; col < screen.size().cols; ++col)
+            cells.push_back(screen.at(col, row));
+        return cells;
+    }
+
     // Moves the file list's focus line to the line holding text, by keys.
     void SelectLine(std::string_view text)
     {
@@ -233,14 +243,22 @@ TEST_F(FrameFlow, PathLabelClickCutsAtTheComponent)
     EXPECT_EQ(H().windowText(Control(IDC_PATHLABEL)), "C:\\");
 }
 
-// Releasing on the Esc label flashes it and goes to the parent directory.
+// Releasing on the Esc label flashes it for 100 ms of the program's clock,
+// then goes to the parent directory.
 TEST_F(FrameFlow, EscLabelClickGoesToTheParent)
 {
     Ini(kBaseIni);
     StartIn("C:\\WORK\\SRC");
     const auto [col, row] = At("Parent Directory");
+    const std::vector<platform::Cell> shown = RowCells(row);
     H().click(col + 2, row);
+    EXPECT_NE(RowCells(row), shown) << "the label is not flashed";
+    EXPECT_EQ(Current(), "C:\\WORK\\SRC");
+    H().advance(std::chrono::milliseconds(99));
+    EXPECT_NE(RowCells(row), shown);
+    H().advance(std::chrono::milliseconds(1));
     EXPECT_EQ(Current(), "C:\\WORK");
+    EXPECT_EQ(RowCells(row), shown);
     EXPECT_FALSE(H().contains("CHANGING")) << H().text();
 }
 
@@ -271,6 +289,7 @@ TEST_F(FrameFlow, LongTextsAreWholeAndTheMouseFindsThem)
     const auto [labelCol, labelRow] = At("Eighteen char text");
     EXPECT_LE(labelCol + 18, At("SUB").first) << H().text();  // the label ends before the list
     H().click(labelCol + 17, labelRow);
+    H().advance(std::chrono::milliseconds(100));  // the label's flash
     ASSERT_EQ(m_script.seen().size(), 1u);
     EXPECT_EQ(m_script.seen()[0].caption, "About Palvern...");
 
@@ -788,16 +807,25 @@ TEST_F(FrameFlow, MissingLogIsCreatedAfterTheQuestion)
 
 // The end-of-task signal: a beep, or with VisualBeep a caption flash and no
 // sound.
+// The flash lasts a quarter second of the program's clock, during which the
+// caption shows as inactive and nothing is dispatched.
 TEST_F(FrameFlow, SignalTaskDoneBeepsOrFlashes)
 {
     Ini(kBaseIni);
     Start();
     H().call([&] { SignalTaskDone(); });
     EXPECT_EQ(H().beeps(), 1);
+    const int captionRow = At("[ROOT]").second;
+    const std::vector<platform::Cell> caption = RowCells(captionRow);
     H().call([&] {
         UserSettings.VisualBeep = 1;
         SignalTaskDone();
     });
+    EXPECT_NE(RowCells(captionRow), caption) << "the caption is not flashed";
+    H().advance(std::chrono::milliseconds(249));
+    EXPECT_NE(RowCells(captionRow), caption);
+    H().advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(RowCells(captionRow), caption);
     EXPECT_EQ(H().beeps(), 1);
 }
 
@@ -829,6 +857,7 @@ TEST_F(FrameFlow, FunctionKeysRunFromKeysButtonsAndLabels)
     EXPECT_EQ(shown(), about);
     const auto label = At("About it");
     H().click(label.first + 2, label.second);
+    H().advance(std::chrono::milliseconds(100));  // the label's flash
     EXPECT_EQ(shown(), about);
 
     H().key(VK_F10);
