@@ -75,7 +75,7 @@ void keyboardMoveOrSize(HWND hwnd, bool size) {
     RECT r = start;
     for (;;) {
         MSG msg;
-        fetchMessage(&msg, 0, 0, 0, true, true);
+        fetchMessage(&msg, 0, 0, 0, Remove::Yes, Block::Yes);
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
@@ -144,7 +144,7 @@ void dragByCaption(HWND hwnd, POINT start) {
     RECT origin = w->rect;
     for (;;) {
         MSG msg;
-        fetchMessage(&msg, 0, 0, 0, true, true);
+        fetchMessage(&msg, 0, 0, 0, Remove::Yes, Block::Yes);
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
@@ -314,7 +314,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             if (ch == 0) {
-                trackMenuBar(*w, 0, false, std::nullopt);
+                trackMenuBar(*w, 0, OpenPopup::No, std::nullopt);
                 return 0;
             }
             if (!translateMenuChar(*w, ch))
@@ -340,7 +340,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case HTMENU: {
             int item = -1;
             if (menuBarHitTest(*w, pt, &item) && item >= 0)
-                trackMenuBar(*w, item, true, pt);
+                trackMenuBar(*w, item, OpenPopup::Yes, pt);
             return 0;
         }
         case HTMINBUTTON:

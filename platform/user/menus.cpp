@@ -455,7 +455,7 @@ public:
         while (!m_done) {
             redrawBar();
             MSG msg;
-            fetchMessage(&msg, 0, 0, 0, true, true);
+            fetchMessage(&msg, 0, 0, 0, Remove::Yes, Block::Yes);
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 break;
@@ -956,14 +956,14 @@ bool menuBarHitTest(Window& w, POINT pt, int* itemIndex) {
     return true;
 }
 
-void trackMenuBar(Window& w, int startItem, bool openPopup, std::optional<POINT> click) {
+void trackMenuBar(Window& w, int startItem, OpenPopup openPopup, std::optional<POINT> click) {
     if (!findMenu(w.menu)) {
         if (w.style & WS_SYSMENU)
             trackSystemMenu(w);
         return;
     }
     MenuLoop loop(w, true);
-    loop.run(startItem, openPopup, click);
+    loop.run(startItem, openPopup == OpenPopup::Yes, click);
 }
 
 void trackSystemMenu(Window& w) {

@@ -446,7 +446,7 @@ void ensureOwnerMap() {
                 RECT c = clientScreenRect(*w);
                 RECT cell{col * kCellWidth - c.left, row * kCellHeight - c.top, (col + 1) * kCellWidth - c.left,
                           (row + 1) * kCellHeight - c.top};
-                invalidateClient(*w, &cell, true);
+                invalidateClient(*w, &cell, Erase::Yes);
             }
         }
     s.desktopDirty = false;
@@ -1146,7 +1146,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         changedGeometry(*w);
         // Everything of a window that moved is drawn again: there is no
         // backing store to move its picture with.
-        invalidateClient(*w, nullptr, true);
+        invalidateClient(*w, nullptr, Erase::Yes);
         for (HWND c : w->children)
             if (Window* child = findWindow(c))
                 changedGeometry(*child);
