@@ -15,15 +15,6 @@ namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-std::string lower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 Error path_not_found() { return Error{DOS_ERROR_PATH_NOT_FOUND, 0}; }
 
 }  // namespace
@@ -133,7 +124,7 @@ Result<HostFile> host_file(const DosPath& path)
                 return path_not_found();
             if (!is_legal_short_name(path.names[i]) || is_device_name(path.names[i]))
                 return Error{DOS_ERROR_FILE_NOT_FOUND, 0};
-            result.path = current + "/" + lower(path.names[i]);
+            result.path = current + "/" + text::lowerAscii(path.names[i]);
             result.exists = false;
             return result;
         }
