@@ -3,10 +3,10 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "core/shell_state.h"
+#include "core/status_log.h"
 #include "platform/api.h"
 #include "resources/PALVERN.H"
-#include "shell/shell_state.h"
-#include "shell/status_log.h"
 
 std::string FormatSizeFigure(std::uint64_t bytes, std::uint64_t mbAbove)
 {

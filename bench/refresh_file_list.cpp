@@ -30,12 +30,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/settings.h"
+#include "core/shell_state.h"
 #include "filepanel/file_list.h"
 #include "platform/api.h"
 #include "platform/dos/prefix.h"
 #include "platform/user/front_end.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
 
 extern char** environ;
 

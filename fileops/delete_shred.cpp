@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/shell_state.h"
+#include "core/status_log.h"
 #include "platform/api.h"
-#include "shell/shell_state.h"
-#include "shell/status_log.h"
 
 namespace {
 

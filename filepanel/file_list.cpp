@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/settings.h"
+#include "core/shell_state.h"
+#include "core/status_log.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
-#include "shell/status_log.h"
 
 WORD DriveLineCount = 0;
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/shell_state.h"
+#include "core/status_log.h"
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
 #include "resources/PALVERN.H"
-#include "shell/shell_state.h"
-#include "shell/status_log.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "menus/brace_fields.h"
 
+#include "core/settings.h"
 #include "platform/text_case.h"
-#include "shell/settings.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "menus/menu_entry.h"
+#include "core/menu_entry.h"
 
 // The longest brace group NextBraceField keeps; a longer group is cut to this
 // many characters and the rest of it skipped.

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/exec_error.h"
+#include "core/settings.h"
+#include "core/shell_state.h"
+#include "core/status_log.h"
 #include "filepanel/file_list.h"
 #include "menus/keywords.h"
 #include "menus/substitute.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
-#include "shell/exec_error.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
-#include "shell/status_log.h"
 
 std::int16_t ExamineNext = 0;
 

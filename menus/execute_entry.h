@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "menus/menu_entry.h"
+#include "core/menu_entry.h"
 #include "platform/api.h"
 
 // The DOS limit of a command line.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/settings.h"
 #include "menus/brace_fields.h"
 #include "platform/text_case.h"
-#include "shell/settings.h"
 
 namespace {
 

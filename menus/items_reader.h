@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "menus/menu_entry.h"
+#include "core/menu_entry.h"
 
 // Reads of the settings file take at most this many characters; a longer
 // line comes in pieces, each counted as a line of its own.

@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "filepanel/file_list.h"
+#include "core/main_layout.h"
+#include "core/settings.h"
+#include "core/shell_state.h"
+#include "core/status_log.h"
 #include "fileops/delete_shred.h"
+#include "filepanel/file_list.h"
 #include "filepanel/tagging.h"
 #include "menus/execute_entry.h"
 #include "menus/menu_config.h"
@@ -13,11 +17,6 @@
 #include "platform/api.h"
 #include "platform/text_case.h"
 #include "resources/PALVERN.H"
-#include "shell/main_layout.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
-#include "shell/status_log.h"
-#include "shell/winmain.h"
 
 namespace {
 
@@ -286,8 +285,8 @@ void ReloadMenus()
     SetMenu(Shell.MainWindow, Menus.MenuBar);
     DrawMenuBar(Shell.MainWindow);
     const BaseUnits units{Shell.BaseX, Shell.BaseY};
-    SetWindowPos(Shell.MainWindow, 0, 0, 0, ReloadWindowWidth(units), ReloadWindowHeight(units) + MenuBarOverflow(),
-                 SWP_NOMOVE);
+    const int height = ReloadWindowHeight(units) + MenuBarOverflow(Shell.MainWindow);
+    SetWindowPos(Shell.MainWindow, 0, 0, 0, ReloadWindowWidth(units), height, SWP_NOMOVE);
     if (UserSettings.Beep)
         SignalTaskDone();
 }

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "core/main_layout.h"
+#include "core/settings.h"
+#include "core/shell_state.h"
+#include "core/status_log.h"
 #include "menus/brace_fields.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
-#include "shell/main_layout.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
-#include "shell/status_log.h"
 
 std::array<KeyTableRow, KEY_TABLE_ROWS> KeyTable = {{
     {"F1 ", std::string(KEY_LABEL_LENGTH, ' ')},

@@ -10,11 +10,10 @@
 #include <array>
 #include <string>
 
+#include "core/main_layout.h"
 #include "menus/items_reader.h"
 #include "platform/types.h"
 
-// The longest key-table label.
-constexpr std::size_t KEY_LABEL_LENGTH = 18;
 constexpr int KEY_TABLE_ROWS = 13;  // F1 ... F12 and Esc
 
 // One row of the key table: the key's button text and the label painted

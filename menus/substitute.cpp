@@ -4,14 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "core/settings.h"
+#include "core/shell_state.h"
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "filepanel/tagging.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
 #include "resources/PALVERN.H"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
 
 std::string ArgumentText;
 

@@ -4,6 +4,11 @@
 #include <vector>
 
 #include "accessories/clock_panel.h"
+#include "core/exec_error.h"
+#include "core/main_layout.h"
+#include "core/settings.h"
+#include "core/shell_state.h"
+#include "core/status_log.h"
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "filepanel/tagging.h"
@@ -11,12 +16,7 @@
 #include "menus/menu_config.h"
 #include "platform/api.h"
 #include "resources/PALVERN.H"
-#include "shell/exec_error.h"
-#include "shell/main_layout.h"
 #include "shell/session_end.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
-#include "shell/status_log.h"
 
 namespace {
 

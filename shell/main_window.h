@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "menus/menu_entry.h"
+#include "core/menu_entry.h"
 #include "platform/types.h"
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,7 +1,7 @@
 #include "shell/session_end.h"
 
+#include "core/status_log.h"
 #include "platform/api.h"
-#include "shell/status_log.h"
 
 SessionQuestion SessionEndQuestion(const ShellState& state, const Settings& settings)
 {

@@ -3,9 +3,9 @@
 // in each role.
 #pragma once
 
+#include "core/settings.h"
+#include "core/shell_state.h"
 #include "platform/types.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
 
 struct SessionQuestion {
     const char* Caption;

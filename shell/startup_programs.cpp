@@ -2,14 +2,14 @@
 
 #include <cctype>
 
+#include "core/settings.h"
+#include "core/shell_state.h"
+#include "core/status_log.h"
 #include "menus/brace_fields.h"
 #include "menus/execute_entry.h"
 #include "menus/items_reader.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
-#include "shell/status_log.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "menus/menu_entry.h"
+#include "core/menu_entry.h"
 #include "platform/types.h"
 
 // What runs one startup entry: ExecuteEntry in the program.

@@ -1,16 +1,16 @@
 #include "shell/winmain.h"
 
 #include "accessories/clock_panel.h"
+#include "core/main_layout.h"
+#include "core/settings.h"
+#include "core/shell_state.h"
+#include "core/status_log.h"
 #include "filepanel/file_list.h"
 #include "platform/api.h"
 #include "resources/PALVERN.H"
 #include "resources/palvern/default_files.h"
-#include "shell/main_layout.h"
 #include "shell/main_window.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
 #include "shell/startup_programs.h"
-#include "shell/status_log.h"
 
 namespace {
 
@@ -59,16 +59,6 @@ std::string SettingsFilePath(const char* commandLine)
     return path + "PALVERN.INI";
 }
 
-int MenuBarOverflow()
-{
-    RECT window;
-    GetWindowRect(Shell.MainWindow, &window);
-    POINT client{0, 0};
-    ClientToScreen(Shell.MainWindow, &client);
-    return client.y - window.top - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYMENU) -
-           GetSystemMetrics(SM_CYFRAME);
-}
-
 BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showCommand)
 {
     Shell.Instance = instance;
@@ -102,7 +92,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showComman
     if (MainWindowStartFailed())
         return TRUE;
 
-    const int overflow = MenuBarOverflow();
+    const int overflow = MenuBarOverflow(window);
     if (overflow != 0)
         SetWindowPos(window, HWND_TOP, 0, 0, width, height + overflow, SWP_NOMOVE);
 

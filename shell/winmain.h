@@ -15,10 +15,6 @@
 BOOL RegisterMainClass(HINSTANCE instance);
 BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showCommand);
 
-// How much taller than caption + one menu line + frame the main window's
-// top is, in pixels: 0 while the menu bar fits on one line.
-int MenuBarOverflow();
-
 // The full path of the settings file: the command-line text made full, or
 // PALVERN.INI in the Windows directory when it is empty.
 std::string SettingsFilePath(const char* commandLine);

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/ini_text.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/prefix.h"
 #include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
 #include "platform/dos/volume.h"
-#include "platform/kernel/profile.h"
 #include "platform/text_case.h"
 
 namespace fs = std::filesystem;
@@ -227,10 +227,8 @@ UINT GetDriveType(int drive)
     if (!root)
         return 1;
     // SYSTEM.INI [Drives] X=fixed, removable or remote decides first.
-    char setting[16] = {};
     const char key[2] = {static_cast<char>('A' + drive), '\0'};
-    GetPrivateProfileString("Drives", key, "", setting, sizeof setting, "SYSTEM.INI");
-    const std::string forced = platform::text::upperAscii(setting);
+    const std::string forced = platform::text::upperAscii(system_ini_value("Drives", key).value_or(""));
     if (forced == "FIXED")
         return DRIVE_FIXED;
     if (forced == "REMOVABLE")

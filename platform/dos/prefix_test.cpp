@@ -6,8 +6,8 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/dos/ini_text.h"
 #include "platform/dos/volume.h"
-#include "platform/kernel/profile.h"
 
 namespace {
 
@@ -93,10 +93,9 @@ TEST_F(Prefix, TemplateWriterFillsTheWindowsDirectory)
             write_bytes(windows / "SYSTEM.INI", "[boot]\r\nshell=PALVERN.EXE\r\n");
     });
     const fs::path fresh = use_fresh_prefix("templated");
-    char shell[32];
-    GetPrivateProfileString("boot", "shell", "", shell, sizeof shell, "SYSTEM.INI");
+    const auto shell = platform::dos::system_ini_value("boot", "shell");
     platform::dos::set_template_writer(nullptr);
-    EXPECT_STREQ(shell, "PALVERN.EXE");
+    EXPECT_EQ(shell.value_or(""), "PALVERN.EXE");
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), fresh / "drive_c" / "WINDOWS");
 }

@@ -1,7 +1,8 @@
 // Screen device contexts and GDI objects: the state behind HDC, HBRUSH, HPEN
 // and HFONT. Internal to the layer.
 //
-// A context draws into the cell screen through USER's owner map: a client
+// A context draws into the cell screen through the display's owner map
+// (platform/gdi/display.h, which USER provides): a client
 // context reaches the cells where its window's client area shows, a window
 // context those of the whole window, the screen context every cell. A paint
 // context is further clipped to the rectangle being painted. Handles start
@@ -13,13 +14,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gdi/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/types.h"
-#include "platform/user/front_end.h"
 
 namespace platform::gdi {
-
-enum class DcKind { Client, Window, Screen };
 
 struct DcState {
     COLORREF textColor = RGB(0, 0, 0);

@@ -7,18 +7,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/gdi/device_context.h"
-#include "platform/user/paint_helpers.h"
-#include "platform/user/window_manager.h"
 
 namespace platform::gdi {
 
 namespace {
 
-using user::floorDiv;
-using user::kCellHeight;
-using user::kCellWidth;
 
 constexpr HGDIOBJ kStockBase = 0x0100;
 constexpr HGDIOBJ kFirstHandle = 0x0200;
@@ -111,8 +107,10 @@ RECT toScreen(const DeviceContext& dc, const RECT& r) {
 
 COLORREF brushColor(HGDIOBJ handle, bool* hollow) {
     *hollow = false;
-    if (handle >= 1 && handle <= COLOR_BTNTEXT + 1)
-        return GetSysColor(handle - 1);
+    // A class brush given as a system colour index + 1.
+    if (handle >= 1)
+        if (std::optional<COLORREF> color = display().systemColor(handle - 1))
+            return *color;
     GdiObject* object = findObject(handle);
     if (!object || object->kind != ObjectKind::Brush) {
         *hollow = true;
@@ -123,7 +121,7 @@ COLORREF brushColor(HGDIOBJ handle, bool* hollow) {
 }
 
 void fillCellRange(const DeviceContext& dc, const CellRange& range, Rgb bg) {
-    auto& scr = user::screen();
+    auto& scr = display().screen();
     for (int row = range.row0; row < range.row1; ++row)
         for (int col = range.col0; col < range.col1; ++col) {
             if (!cellAllowed(dc, col, row))
@@ -144,7 +142,7 @@ struct Edges {
 // sit where the line would: a macron along the top, an underscore along the
 // bottom, bars at the sides.
 void outlineCellRange(const DeviceContext& dc, const CellRange& range, Rgb fg, Edges edges = {}) {
-    auto& scr = user::screen();
+    auto& scr = display().screen();
     auto mark = [&](int col, int row, std::uint8_t ch) {
         if (!cellAllowed(dc, col, row))
             return;
@@ -215,15 +213,14 @@ GdiObject* findObject(HGDIOBJ handle) {
 POINT dcOrigin(const DeviceContext& dc) {
     if (dc.kind == DcKind::Screen)
         return {0, 0};
-    user::Window* window = user::findWindow(dc.hwnd);
-    if (!window)
+    std::optional<RECT> r = display().windowScreenRect(dc.hwnd, dc.kind);
+    if (!r)
         return {0, 0};
-    RECT r = dc.kind == DcKind::Client ? user::clientScreenRect(*window) : user::windowScreenRect(*window);
-    return {r.left, r.top};
+    return {r->left, r->top};
 }
 
 bool cellAllowed(const DeviceContext& dc, int col, int row) {
-    CellSize size = user::screen().size();
+    CellSize size = display().screen().size();
     if (col < 0 || row < 0 || col >= size.cols || row >= size.rows)
         return false;
     if (dc.clip) {
@@ -235,10 +232,38 @@ bool cellAllowed(const DeviceContext& dc, int col, int row) {
     }
     if (dc.kind == DcKind::Screen)
         return true;
-    user::CellOwner owner = user::ownerAt(col, row);
-    if (owner.hwnd != dc.hwnd || dc.hwnd == 0)
+    CellShowing showing = display().showingAt(col, row);
+    if (showing.window != dc.hwnd || dc.hwnd == 0)
         return false;
-    return dc.kind == DcKind::Window || owner.part == user::Part::Client;
+    return dc.kind == DcKind::Window || showing.clientArea;
+}
+
+namespace {
+
+// The display while no window system is there: a screen nobody sees, where
+// no window shows, so that every context draws nothing.
+class UnseenDisplay final : public Display {
+public:
+    CellScreen& screen() override { return m_screen; }
+    CellSize desktopSize() override { return m_screen.size(); }
+    std::optional<RECT> windowScreenRect(HWND, DcKind) override { return std::nullopt; }
+    CellShowing showingAt(int, int) override { return {}; }
+    std::optional<COLORREF> systemColor(int) override { return std::nullopt; }
+    void present() override { m_screen.clearChanged(); }
+
+private:
+    CellScreen m_screen;
+};
+
+Display* g_display = nullptr;
+
+}  // namespace
+
+Display* setDisplay(Display* next) { return std::exchange(g_display, next); }
+
+Display& display() {
+    static UnseenDisplay unseen;
+    return g_display ? *g_display : unseen;
 }
 
 void resetGdi() {
@@ -399,7 +424,7 @@ DWORD GetBrushOrg(HDC hdc) {
 int GetDeviceCaps(HDC hdc, int index) {
     if (!findDC(hdc))
         return 0;
-    CellSize size = user::desktopSize();
+    CellSize size = display().desktopSize();
     int width = size.cols * kCellWidth, height = size.rows * kCellHeight;
     switch (index) {
     case DRIVERVERSION: return 0x0300;
@@ -427,7 +452,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
     POINT o = dcOrigin(*dc);
     int col0 = floorDiv(o.x + x, kCellWidth);
     int row = floorDiv(o.y + y, kCellHeight);
-    auto& scr = user::screen();
+    auto& scr = display().screen();
     Rgb fg = toRgb(dc->st.textColor), bg = toRgb(dc->st.bkColor);
     for (std::size_t i = 0; i < s.size(); ++i) {
         int col = col0 + static_cast<int>(i);
@@ -560,7 +585,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     }
     CellRange clip = cellsOf(toScreen(*dc, *rect));
     POINT o = dcOrigin(*dc);
-    auto& scr = user::screen();
+    auto& scr = display().screen();
     Rgb fg = toRgb(dc->st.textColor), bg = toRgb(dc->st.bkColor);
     for (auto& line : lines) {
         int w = static_cast<int>(line.text.size()) * kCellWidth;
@@ -645,7 +670,7 @@ void InvertRect(HDC hdc, const RECT* rect) {
     if (!dc || !rect)
         return;
     CellRange range = cellsOf(toScreen(*dc, *rect));
-    auto& scr = user::screen();
+    auto& scr = display().screen();
     for (int row = range.row0; row < range.row1; ++row)
         for (int col = range.col0; col < range.col1; ++col) {
             if (!cellAllowed(*dc, col, row))
@@ -657,7 +682,7 @@ void InvertRect(HDC hdc, const RECT* rect) {
     // Outside a paint an inversion is feedback (a flash) that must show
     // now, even when the program goes on without waiting for input.
     if (!dc->clip)
-        user::presentScreen();
+        display().present();
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
@@ -677,8 +702,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
         // than given a row or column of its own.
         Edges edges;
         if (dc->kind == DcKind::Client) {
-            RECT client{};
-            GetClientRect(dc->hwnd, &client);
+            const RECT screen = display().windowScreenRect(dc->hwnd, DcKind::Client).value_or(RECT{});
+            const RECT client{0, 0, screen.right - screen.left, screen.bottom - screen.top};
             edges.top = top > 0;
             edges.left = left > 0;
             edges.right = right < client.right;
@@ -711,7 +736,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
     int c0 = floorDiv(o.x + from.x, kCellWidth), r0 = floorDiv(o.y + from.y, kCellHeight);
     int c1 = floorDiv(o.x + x, kCellWidth), r1 = floorDiv(o.y + y, kCellHeight);
     Rgb fg = toRgb(pen->color);
-    auto& scr = user::screen();
+    auto& scr = display().screen();
     auto mark = [&](int col, int row, std::uint8_t ch) {
         if (!cellAllowed(*dc, col, row))
             return;

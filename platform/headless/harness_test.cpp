@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/api.h"
 #include "platform/user/paint_helpers.h"
+#include "platform/user/user.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/ini_text.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/prefix.h"
-#include "platform/kernel/profile.h"
 
 namespace platform::kernel {
 
@@ -43,11 +43,8 @@ fs::path currentHostDirectory() {
 }
 
 std::string systemSetting(std::string_view section, std::string_view key, std::string_view fallback) {
-    char value[512] = {};
-    std::string sectionName(section);
-    std::string keyName(key);
-    GetPrivateProfileString(sectionName.c_str(), keyName.c_str(), "", value, sizeof value, "SYSTEM.INI");
-    return value[0] ? std::string(value) : std::string(fallback);
+    std::string value = dos::system_ini_value(section, key).value_or("");
+    return value.empty() ? std::string(fallback) : value;
 }
 
 }  // namespace platform::kernel

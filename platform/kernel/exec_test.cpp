@@ -13,7 +13,7 @@
 #include "platform/kernel/launcher.h"
 #include "platform/kernel/program_lookup.h"
 #include "platform/kernel/tasks.h"
-#include "platform/user/front_end.h"
+#include "platform/kernel/window_system.h"
 
 namespace platform::kernel {
 namespace {
@@ -298,40 +298,35 @@ TEST_F(WinExecTest, AFailedProgramIsNamedOnTheTerminalWithItsControlsEscaped) {
     EXPECT_EQ(shown.find('\x9b'), std::string::npos);
 }
 
-// A front-end that notes, at each call, whether the program has run yet.
-class RecordingFrontEnd : public FrontEnd {
+// A window system that notes, at each call, whether the program has run yet.
+class RecordingWindowSystem : public WindowSystem {
 public:
-    explicit RecordingFrontEnd(fs::path record) : m_record(std::move(record)) {}
-    CellSize size() const override { return {80, 30}; }
-    void present(CellScreen&) override {}
-    std::optional<InputEvent> waitInput(std::optional<Clock::time_point>) override { return std::nullopt; }
-    Clock::time_point now() const override { return Clock::now(); }
-    void beep() override {}
-    void suspend() override { events.push_back(fs::exists(m_record) ? "suspend after run" : "suspend"); }
-    void resume() override { events.push_back(fs::exists(m_record) ? "resume after run" : "resume"); }
+    explicit RecordingWindowSystem(fs::path record) : m_record(std::move(record)) { m_previous = setWindowSystem(this); }
+    ~RecordingWindowSystem() override { setWindowSystem(m_previous); }
+    void giveTerminal() override { events.push_back(fs::exists(m_record) ? "give after run" : "give"); }
+    void takeTerminalBack() override { events.push_back(fs::exists(m_record) ? "take back after run" : "take back"); }
+    HeapSpace heapSpace(WindowModule) override { return {}; }
 
     std::vector<std::string> events;
 
 private:
     fs::path m_record;
+    WindowSystem* m_previous = nullptr;
 };
 
-TEST_F(WinExecTest, OutsideTmuxANormalProgramRunsInTheForegroundBetweenSuspendAndResume) {
-    RecordingFrontEnd frontEnd(recordFile());
-    setCurrentFrontEnd(&frontEnd);
+TEST_F(WinExecTest, OutsideTmuxANormalProgramRunsInTheForegroundWhileTheWindowSystemLendsTheTerminal) {
+    RecordingWindowSystem windows(recordFile());
     UINT normal = WinExec("RECORD.EXE", 1);
     fs::remove(recordFile());
     UINT maximized = WinExec("RECORD.EXE", 3);
-    setCurrentFrontEnd(nullptr);
     EXPECT_GE(normal, 33u);
     EXPECT_GE(maximized, 33u);
-    std::vector<std::string> expected = {"suspend", "resume after run", "suspend", "resume after run"};
-    EXPECT_EQ(frontEnd.events, expected);
+    std::vector<std::string> expected = {"give", "take back after run", "give", "take back after run"};
+    EXPECT_EQ(windows.events, expected);
 }
 
 TEST_F(WinExecTest, HiddenAndMinimizedProgramsRunDetachedWithTheirOutputInTheSessionLog) {
-    RecordingFrontEnd frontEnd(recordFile());
-    setCurrentFrontEnd(&frontEnd);
+    RecordingWindowSystem windows(recordFile());
     for (UINT show : {0u, 2u, 6u}) {
         fs::remove(recordFile());
         EXPECT_GE(WinExec("RECORD.EXE A.TXT", show), 33u) << show;
@@ -341,8 +336,7 @@ TEST_F(WinExecTest, HiddenAndMinimizedProgramsRunDetachedWithTheirOutputInTheSes
         EXPECT_NE(record->values["sid"], std::to_string(::getsid(0))) << show;
         EXPECT_EQ(record->args, std::vector<std::string>{host("a.txt")});
     }
-    setCurrentFrontEnd(nullptr);
-    EXPECT_TRUE(frontEnd.events.empty());
+    EXPECT_TRUE(windows.events.empty());
     EXPECT_TRUE(waitFor([&] {
         std::string log = readFile(sessionLogPath());
         std::size_t count = 0;

@@ -12,13 +12,14 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/program_lookup.h"
 #include "platform/kernel/tasks.h"
 #include "platform/kernel/visible_text.h"
-#include "platform/user/front_end.h"
+#include "platform/kernel/window_system.h"
 
 extern char** environ;
 
@@ -247,9 +248,9 @@ UINT runInForeground(const LaunchRequest& request) {
     if (!report.ok())
         return ExecOutOfResources;
 
-    FrontEnd* frontEnd = currentFrontEnd();
-    if (frontEnd)
-        frontEnd->suspend();
+    WindowSystem* windows = windowSystem();
+    if (windows)
+        windows->giveTerminal();
 
     // While the program has the terminal, the keys that interrupt it are its
     // own, as with system().
@@ -281,9 +282,8 @@ UINT runInForeground(const LaunchRequest& request) {
 
     ::sigaction(SIGINT, &savedInt, nullptr);
     ::sigaction(SIGQUIT, &savedQuit, nullptr);
-    if (frontEnd)
-        frontEnd->resume();
-    foregroundProgramEnded();
+    if (windows)
+        windows->takeTerminalBack();
     return result;
 }
 
@@ -482,5 +482,12 @@ UINT launchProgram(const LaunchRequest& request) {
         return runDetached(request);
     return runInForeground(request);
 }
+
+namespace {
+WindowSystem* g_windowSystem = nullptr;
+}  // namespace
+
+WindowSystem* setWindowSystem(WindowSystem* system) { return std::exchange(g_windowSystem, system); }
+WindowSystem* windowSystem() { return g_windowSystem; }
 
 }  // namespace platform::kernel

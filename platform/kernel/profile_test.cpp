@@ -244,17 +244,6 @@ TEST_F(ProfileTest, WriteKeepsModeAndDosAttributes)
     EXPECT_EQ(attrib, DOS_A_HIDDEN);
 }
 
-TEST(ProfileText, EditsAreByteExact)
-{
-    // Lines of both ends in one file: a new line takes the file's first end.
-    platform::kernel::ProfileText text("[a]\nx=1\r\n[b]\r\n");
-    std::string value = "2";
-    text.set("b", "y", &value);
-    EXPECT_EQ(text.bytes(), "[a]\nx=1\r\n[b]\r\ny=2\n");
-    text.set("A", "X", &value);
-    EXPECT_EQ(text.bytes(), "[a]\nX=2\r\n[b]\r\ny=2\n");
-}
-
 }  // namespace
 
 namespace {

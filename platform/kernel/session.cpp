@@ -16,8 +16,8 @@
 #include "platform/kernel/launcher.h"
 #include "platform/kernel/tasks.h"
 #include "platform/kernel/visible_text.h"
+#include "platform/kernel/window_system.h"
 #include "platform/text_case.h"
-#include "platform/user/front_end.h"
 
 namespace platform {
 
@@ -87,8 +87,8 @@ void endOtherTasks() {
 void leaveTerminal() {
     std::fflush(stdout);
     std::fflush(stderr);
-    if (FrontEnd* frontEnd = currentFrontEnd())
-        frontEnd->suspend();
+    if (kernel::WindowSystem* windows = kernel::windowSystem())
+        windows->giveTerminal();
 }
 
 [[noreturn]] void replaceCaller(const std::vector<std::string>& argv, const std::string& what) {

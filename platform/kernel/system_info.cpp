@@ -9,8 +9,8 @@
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/window_system.h"
 #include "platform/text_case.h"
-#include "platform/user/object_tables.h"
 
 namespace {
 
@@ -29,10 +29,13 @@ DWORD heapWords(platform::HeapSpace space) {
 }
 
 DWORD GETHEAPSPACES(HMODULE module) {
+    platform::kernel::WindowSystem* windows = platform::kernel::windowSystem();
+    if (!windows)
+        return 0;
     if (module == kUserModule)
-        return heapWords(platform::userHeapSpace());
+        return heapWords(windows->heapSpace(platform::kernel::WindowModule::User));
     if (module == kGdiModule)
-        return heapWords(platform::gdiHeapSpace());
+        return heapWords(windows->heapSpace(platform::kernel::WindowModule::Gdi));
     return 0;
 }
 

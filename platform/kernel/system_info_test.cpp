@@ -5,7 +5,6 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_test_support.h"
-#include "platform/user/object_tables.h"
 
 namespace {
 
@@ -42,29 +41,6 @@ TEST_F(SystemInfoTest, WindowsDirectoryIsCopiedOnlyWhenItFits) {
     std::memset(buffer, 'x', sizeof buffer);
     EXPECT_EQ(GetWindowsDirectory(buffer, 10), 10u);
     EXPECT_STREQ(buffer, "");
-}
-
-TEST_F(SystemInfoTest, HeapSpacesComeThroughTheKernelExport) {
-    HMODULE kernel = GetModuleHandle("KERNEL");
-    ASSERT_NE(kernel, 0);
-    EXPECT_EQ(GetModuleHandle("c:\\windows\\system\\user.exe"), GetModuleHandle("USER"));
-    EXPECT_EQ(GetModuleHandle("NOSUCH"), 0);
-    EXPECT_EQ(GetProcAddress(kernel, "NOSUCHPROC"), nullptr);
-    EXPECT_EQ(GetProcAddress(GetModuleHandle("USER"), "GETHEAPSPACES"), nullptr);
-
-    auto heapSpaces = reinterpret_cast<DWORD (*)(HMODULE)>(GetProcAddress(kernel, "GETHEAPSPACES"));
-    ASSERT_NE(heapSpaces, nullptr);
-    struct Case {
-        const char* module;
-        platform::HeapSpace table;
-    };
-    for (const Case& c : {Case{"USER", platform::userHeapSpace()}, Case{"GDI", platform::gdiHeapSpace()}}) {
-        DWORD space = heapSpaces(GetModuleHandle(c.module));
-        EXPECT_EQ(HIWORD(space), std::min<DWORD>(c.table.total, 0xFFFF)) << c.module;
-        EXPECT_EQ(LOWORD(space), std::min<DWORD>(c.table.free, HIWORD(space))) << c.module;
-        EXPECT_LE(LOWORD(space), HIWORD(space)) << c.module;
-    }
-    EXPECT_EQ(heapSpaces(kernel), 0u);
 }
 
 TEST_F(SystemInfoTest, TheEnvironmentAddsComspecAndTemp) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/api.h"
+#include "platform/user/user.h"
 #include "platform/user/window_support.h"
 
 namespace {

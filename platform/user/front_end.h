@@ -7,97 +7,18 @@
 // (platform/headless) in memory for tests. The front-end also owns the clock,
 // so that tests can run timers on a test clock.
 //
-// The CellScreen remembers which cells changed since the front-end last
-// presented it, so a front-end writes only those.
+// The CellScreen (platform/gdi/cell_screen.h) remembers which cells changed
+// since the front-end last presented it, so a front-end writes only those.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <variant>
-#include <vector>
+
+#include "platform/gdi/cell_screen.h"
 
 namespace platform {
-
-struct Rgb {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-enum CellAttribute : std::uint8_t {
-    AttrNone = 0,
-    AttrBold = 1,
-    AttrUnderline = 2,
-    AttrReverse = 4,
-    AttrDim = 8,
-};
-
-struct Cell {
-    std::uint8_t ch = ' ';  // a Windows-1252 byte
-    Rgb fg{0, 0, 0};
-    Rgb bg{255, 255, 255};
-    std::uint8_t attrs = AttrNone;
-    friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-struct CellSize {
-    int cols = 0;
-    int rows = 0;
-    friend bool operator==(const CellSize&, const CellSize&) = default;
-};
-
-// A rectangle of cells; right and bottom are one past the last cell.
-struct CellRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    friend bool operator==(const CellRect&, const CellRect&) = default;
-};
-
-class CellScreen {
-public:
-    explicit CellScreen(CellSize size = {80, 30});
-
-    CellSize size() const { return m_size; }
-    void resize(CellSize size);  // keeps what fits; everything counts as changed
-
-    const Cell& at(int col, int row) const;
-    // Writes outside the grid are dropped; an unchanged cell is not marked.
-    void set(int col, int row, const Cell& cell);
-
-    bool changed(int col, int row) const;
-    bool anyChanged() const { return m_changedCount > 0; }
-    void markAllChanged();
-    void clearChanged();
-
-    // The text caret, where a control with the focus shows it.
-    void setCaret(std::optional<std::pair<int, int>> colRow) { m_caret = colRow; }
-    std::optional<std::pair<int, int>> caret() const { return m_caret; }
-
-    // Where the person is at work: the active window and its focused control.
-    // A front-end that shows only part of a larger screen keeps them in view.
-    void setFocusArea(std::optional<CellRect> window, std::optional<CellRect> control) {
-        m_focusWindow = window;
-        m_focusControl = control;
-    }
-    std::optional<CellRect> focusWindow() const { return m_focusWindow; }
-    std::optional<CellRect> focusControl() const { return m_focusControl; }
-
-private:
-    std::size_t index(int col, int row) const { return static_cast<std::size_t>(row) * m_size.cols + col; }
-    bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < m_size.cols && row < m_size.rows; }
-
-    CellSize m_size;
-    std::vector<Cell> m_cells;
-    std::vector<bool> m_changed;
-    std::size_t m_changedCount = 0;
-    std::optional<std::pair<int, int>> m_caret;
-    std::optional<CellRect> m_focusWindow;
-    std::optional<CellRect> m_focusControl;
-};
 
 enum Modifier : std::uint8_t {
     ModNone = 0,

@@ -5,14 +5,9 @@
 // as the 16-bit modules' local heaps were.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/kernel/window_system.h"
 
 namespace platform {
-
-struct HeapSpace {
-    DWORD free = 0;
-    DWORD total = 0;
-};
 
 HeapSpace userHeapSpace();
 HeapSpace gdiHeapSpace();

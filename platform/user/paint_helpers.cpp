@@ -38,10 +38,6 @@ constexpr COLORREF kSystemColors[] = {
 
 }  // namespace
 
-Rgb toRgb(COLORREF color) { return {GetRValue(color), GetGValue(color), GetBValue(color)}; }
-
-COLORREF toColorRef(Rgb rgb) { return RGB(rgb.r, rgb.g, rgb.b); }
-
 Rgb systemColor(int index) {
     if (index < 0 || index > COLOR_BTNTEXT)
         return {0, 0, 0};

@@ -22,9 +22,6 @@ struct CellStyle {
     std::uint8_t attrs = AttrNone;
 };
 
-Rgb toRgb(COLORREF color);
-COLORREF toColorRef(Rgb rgb);
-
 // The colour of a system colour index (COLOR_WINDOW and the rest).
 Rgb systemColor(int index);
 

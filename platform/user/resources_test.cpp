@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "platform/api.h"
+#include "platform/gdi/gdi.h"
 #include "platform/user/object_tables.h"
 #include "platform/user/resources.h"
+#include "platform/user/user.h"
 #include "platform/user/window_support.h"
 
 namespace {

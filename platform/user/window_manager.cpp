@@ -218,6 +218,8 @@ const char* const kMenuClassName = "#MenuPopup";
 
 UserState& state() {
     static UserState s;
+    static const bool joined = (joinLowerLayers(), true);
+    (void)joined;
     return s;
 }
 

@@ -28,10 +28,10 @@
 
 namespace platform::user {
 
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
-
-inline int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// The cell geometry is the screen's (platform/gdi/cell_screen.h).
+using platform::floorDiv;
+using platform::kCellHeight;
+using platform::kCellWidth;
 
 enum class Part : std::uint8_t { None, NonClient, Client };
 
@@ -157,6 +157,9 @@ struct UserState {
 };
 
 UserState& state();
+// Registers USER with KERNEL and GDI (lower_layers.cpp); the first use of
+// the state does it.
+void joinLowerLayers();
 FrontEnd* frontEnd();
 // The cells drawn on: the desktop and every cell of every visible top-level
 // window beyond it, so that a front-end can show each of them.

@@ -81,14 +81,14 @@ public:
 
 // ---- Palvern itself on the headless front-end ---------------------------------
 
+#include "core/settings.h"
+#include "core/shell_state.h"
 #include "filepanel/file_list.h"
 #include "menus/menu_config.h"
 #include "platform/api.h"
 #include "platform/headless/box_script.h"
 #include "platform/headless/harness.h"
 #include "platform/user/window_support.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
 
 // One run of Palvern on a DrivePrefix: the settings file is written to
 // C:\WINDOWS\PALVERN.INI, the host working directory (and so the start

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
+#include "core/shell_state.h"
+#include "core/status_log.h"
 #include "filepanel/file_list.h"
 #include "menus/menu_config.h"
 #include "platform/api.h"
@@ -26,9 +29,6 @@
 #include "platform/user/resources.h"
 #include "platform/user/window_support.h"
 #include "resources/PALVERN.H"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
-#include "shell/status_log.h"
 #include "tests/support/test_prefix.h"
 
 namespace {

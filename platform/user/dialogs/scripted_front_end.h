@@ -14,8 +14,10 @@
 #include <string>
 #include <variant>
 
-#include "platform/api.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/kernel.h"
 #include "platform/user/front_end.h"
+#include "platform/user/user.h"
 #include "platform/user/window_support.h"
 
 namespace platform::testing {

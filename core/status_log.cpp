@@ -1,14 +1,14 @@
 // The status line, the activity log, formatted message boxes, the
 // end-of-task signal and the message pump.
-#include "shell/status_log.h"
+#include "core/status_log.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
+#include "core/settings.h"
+#include "core/shell_state.h"
 #include "platform/api.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
 
 namespace {
 

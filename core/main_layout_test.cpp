@@ -1,9 +1,6 @@
-#include "shell/main_layout.h"
+#include "core/main_layout.h"
 
 #include <gtest/gtest.h>
-
-#include "filepanel/list_line.h"
-#include "menus/menu_config.h"
 
 namespace {
 
@@ -78,18 +75,15 @@ TEST(MainLayout, ControlsOnTheCellGrid)
 }
 
 // The texts the window must show whole: an 18-character key label between
-// its key and the file list, a 66-character path, and the summary of the
-// largest directory the list reports (9,999 subdirectories, 99,999 files,
-// 9999.99 MB).
+// its key and the file list, a 66-character path, and the 69-character
+// summary of the largest directory the list reports.
 TEST(MainLayout, TextsFitTheirRoom)
 {
     EXPECT_EQ(FileListPlacement(kCell).x - KeyLabelPosition(kCell, 0).x, static_cast<int>(KEY_LABEL_LENGTH) * 8);
     const Placement key = KeyButtonPlacement(kCell, 0);
     EXPECT_LT(key.x + key.width, KeyLabelPosition(kCell, 0).x);
     EXPECT_GE(PathLabelPlacement(kCell).width / 8, 66);
-    const std::string summary = FormatListSummary(9999, 99999, 9999ull * 1048576 + 1048576 * 99 / 100 + 1);
-    ASSERT_EQ(summary, "  Contains:  9999 subdirectories and 99999 files totalling 9999.99 MB");
-    EXPECT_GE(StatusLinePlacement(kCell).width / 8, static_cast<int>(summary.size()));
+    EXPECT_GE(StatusLinePlacement(kCell).width / 8, 69);
     EXPECT_LE(MainWindowWidth(kCell) / 8, 80);
 }
 

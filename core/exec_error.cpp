@@ -1,4 +1,4 @@
-#include "shell/exec_error.h"
+#include "core/exec_error.h"
 
 #include "platform/api.h"
 

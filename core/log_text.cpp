@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "shell/status_log.h"
+#include "core/status_log.h"
 
 namespace {
 

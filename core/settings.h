@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "menus/menu_entry.h"
+#include "core/menu_entry.h"
 
 // The longest text each text key keeps (one less than its buffer).
 constexpr std::size_t MAX_PATH_TEXT = 66;     // IgnoreDrives, LogFilePath, PVCaption, EditorName, MAIL_IN/OUT

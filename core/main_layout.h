@@ -18,9 +18,13 @@
 // belongs to the cell its pixel falls in, as the screen places everything.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/types.h"
+
+// The longest key-table label: the room between a key and the file list.
+constexpr std::size_t KEY_LABEL_LENGTH = 18;
 
 struct Placement {
     int x = 0;
@@ -46,6 +50,10 @@ int MainWindowTop(BaseUnits units, int startY, int screenHeight);
 // than the start size without FlexSize.
 int ReloadWindowWidth(BaseUnits units);
 int ReloadWindowHeight(BaseUnits units);
+
+// How much taller than caption + one menu line + frame the main window's
+// top is, in pixels: 0 while the menu bar fits on one line.
+int MenuBarOverflow(HWND mainWindow);
 
 // Child controls, in client coordinates.
 Placement PathLabelPlacement(BaseUnits units);

@@ -1,6 +1,6 @@
-#include "shell/main_layout.h"
+#include "core/main_layout.h"
 
-#include "menus/menu_config.h"
+#include "platform/api.h"
 
 namespace {
 
@@ -108,4 +108,14 @@ std::string CutPathAtColumn(BaseUnits u, const std::string& currentDirectory, in
     if (slash > 0 && currentDirectory[slash - 1] == ':')
         return currentDirectory.substr(0, slash + 1);
     return currentDirectory.substr(0, slash);
+}
+
+int MenuBarOverflow(HWND mainWindow)
+{
+    RECT window;
+    GetWindowRect(mainWindow, &window);
+    POINT client{0, 0};
+    ClientToScreen(mainWindow, &client);
+    return client.y - window.top - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYMENU) -
+           GetSystemMetrics(SM_CYFRAME);
 }

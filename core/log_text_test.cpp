@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/status_log.h"
+#include "core/status_log.h"
 
 namespace {
 

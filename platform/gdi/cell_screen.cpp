@@ -1,0 +1,60 @@
+#include "platform/gdi/cell_screen.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+const Cell kOutside{};
+}  // namespace
+
+CellScreen::CellScreen(CellSize size)
+    : m_size(size),
+      m_cells(static_cast<std::size_t>(size.cols) * size.rows),
+      m_changed(m_cells.size(), true),
+      m_changedCount(m_cells.size()) {}
+
+void CellScreen::resize(CellSize size) {
+    std::vector<Cell> cells(static_cast<std::size_t>(size.cols) * size.rows);
+    for (int row = 0; row < std::min(size.rows, m_size.rows); ++row)
+        for (int col = 0; col < std::min(size.cols, m_size.cols); ++col)
+            cells[static_cast<std::size_t>(row) * size.cols + col] = m_cells[index(col, row)];
+    m_size = size;
+    m_cells = std::move(cells);
+    markAllChanged();
+}
+
+const Cell& CellScreen::at(int col, int row) const {
+    return inside(col, row) ? m_cells[index(col, row)] : kOutside;
+}
+
+void CellScreen::set(int col, int row, const Cell& cell) {
+    if (!inside(col, row))
+        return;
+    auto i = index(col, row);
+    if (m_cells[i] == cell)
+        return;
+    m_cells[i] = cell;
+    if (!m_changed[i]) {
+        m_changed[i] = true;
+        ++m_changedCount;
+    }
+}
+
+bool CellScreen::changed(int col, int row) const { return inside(col, row) && m_changed[index(col, row)]; }
+
+void CellScreen::markAllChanged() {
+    m_changed.assign(m_cells.size(), true);
+    m_changedCount = m_cells.size();
+}
+
+void CellScreen::clearChanged() {
+    m_changed.assign(m_cells.size(), false);
+    m_changedCount = 0;
+}
+
+Rgb toRgb(COLORREF color) { return {GetRValue(color), GetGValue(color), GetBValue(color)}; }
+
+COLORREF toColorRef(Rgb rgb) { return RGB(rgb.r, rgb.g, rgb.b); }
+
+}  // namespace platform
