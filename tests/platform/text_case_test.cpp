@@ -64,7 +64,8 @@ TEST(TextCase, ALocaleDoesNotChangeTheFolding)
         if ((chosen = std::setlocale(LC_ALL, name)))
             break;
     if (!chosen)
-        GTEST_SKIP() << "no Turkish locale is installed on this machine (locale -a)";
+        GTEST_SKIP() << "no Turkish locale on this machine (locale -a); one can be made without installing it: "
+                        "localedef -i tr_TR -f ISO-8859-9 DIR/tr_TR.ISO-8859-9, then run with LOCPATH=DIR";
     EXPECT_EQ(upperAscii(std::string_view("windir=c:\\windows")), "WINDIR=C:\\WINDOWS");
     EXPECT_EQ(lowerAscii(std::string_view("PROGMAN.INI")), "progman.ini");
     EXPECT_TRUE(equalsNoCase("winhelp.exe", "WINHELP.EXE"));
