@@ -2,9 +2,13 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
+# The test programs whose tests run a program on the headless harness's
+# second thread, in lock-step with the test's own.
+TSAN_TESTS ?= test_headless test_controls test_help test_palvern test_pvinstal
 CTEST_FLAGS ?= --output-on-failure --timeout 300
 
-.PHONY: all deps configure build test test-unit test-sanitize run dist bench clean
+.PHONY: all deps configure build test test-unit test-sanitize test-tsan run dist bench clean
 
 all: build
 
@@ -30,6 +34,19 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest -j $(JOBS) -LE e2e $(CTEST_FLAGS)
 
+# The harness's two threads under ThreadSanitizer; not part of `make test`.
+# Each program runs in $(JOBS) gtest shards at once; any race report fails it.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPALVERN_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	@failed=0; for prog in $(TSAN_TESTS); do \
+	    for shard in $$(seq 0 $$(($(JOBS) - 1))); do echo $$shard; done | \
+	    PALVERN_BUILD_DIR=$(CURDIR)/$(TSAN_BUILD) TSAN_OPTIONS="halt_on_error=0 exitcode=66" \
+	    GTEST_TOTAL_SHARDS=$(JOBS) xargs -P $(JOBS) -I{} env GTEST_SHARD_INDEX={} \
+	        sh -c '$(TSAN_BUILD)/tests/'$$prog' --gtest_brief=1 > $(TSAN_BUILD)/'$$prog'.{}.log 2>&1' \
+	    && echo "$$prog: passed" || { failed=1; echo "$$prog: FAILED (see $(TSAN_BUILD)/$$prog.*.log)"; }; \
+	done; exit $$failed
+
 run: build
 	$(BUILD)/palvern
 
@@ -41,4 +58,4 @@ bench: build
 	@echo "Benchmarks are in $(BUILD)/bench/; run each one by name."
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)

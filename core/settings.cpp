@@ -3,16 +3,9 @@
 #include <vector>
 
 #include "platform/api.h"
+#include "platform/text_case.h"
 
 Settings UserSettings;
-
-std::string UpperText(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 std::string ReadProfileText(const std::string& iniPath, const char* section, const char* key,
                             const char* defaultText, std::size_t maxLength)
@@ -36,12 +29,12 @@ void ReadWindowSettings(const std::string& iniPath, Settings& s)
     s.StartY = ReadProfileInt(iniPath, "OPTIONS", "StartY", 0);
     s.FlexSize = ReadProfileInt(iniPath, "OPTIONS", "FlexSize", 0);
     s.ShrinkOnRun = ReadProfileInt(iniPath, "OPTIONS", "ShrinkOnRun", 0);
-    s.IgnoreDrives = UpperText(ReadProfileText(iniPath, "OPTIONS", "IgnoreDrives", "", MAX_PATH_TEXT));
+    s.IgnoreDrives = platform::text::upperAscii(ReadProfileText(iniPath, "OPTIONS", "IgnoreDrives", "", MAX_PATH_TEXT));
 }
 
 void ReadRemainingSettings(const std::string& iniPath, Settings& s)
 {
-    s.EditorName = UpperText(ReadProfileText(iniPath, "EDITOR", "EditorName", "NOTEPAD.EXE", MAX_PATH_TEXT));
+    s.EditorName = platform::text::upperAscii(ReadProfileText(iniPath, "EDITOR", "EditorName", "NOTEPAD.EXE", MAX_PATH_TEXT));
     s.EditLine = ReadProfileText(iniPath, "EDITOR", "EditLine", "", MAX_EDITLINE_TEXT);
 
     s.SortMethod = ReadProfileInt(iniPath, "OPTIONS", "SortMethod", 1);

@@ -104,6 +104,3 @@ std::string ReadProfileText(const std::string& iniPath, const char* section, con
 
 // Reads an integer key through the profile services, as a 16-bit signed value.
 std::int16_t ReadProfileInt(const std::string& iniPath, const char* section, const char* key, int defaultValue);
-
-// Upper case of the ASCII letters of text; other bytes unchanged.
-std::string UpperText(std::string text);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/palvern/shell_fixture.h"
+#include "tests/support/test_prefix.h"
 
 namespace {
 

@@ -2,11 +2,9 @@
 // end-of-task signal and the message pump.
 #include "core/status_log.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "core/settings.h"
 #include "core/shell_state.h"
@@ -167,19 +165,6 @@ int MessageBoxPrintf(HWND owner, const char* caption, UINT type, const char* for
     return MessageBox(owner, text.c_str(), caption, type);
 }
 
-void WaitUntilTick(DWORD tick)
-{
-    // The tick count is the front-end's clock, which a test may hold still;
-    // the host clock bounds the wait so that it can never hang.
-    const DWORD now = GetTickCount();
-    const auto wanted = static_cast<LONG>(tick - now);
-    if (wanted <= 0)
-        return;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(wanted + 50);
-    while (static_cast<LONG>(tick - GetTickCount()) > 0 && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 void SignalTaskDone()
 {
     const DWORD until = GetTickCount() + 250;
@@ -188,7 +173,7 @@ void SignalTaskDone()
         return;
     }
     FlashWindow(Shell.MainWindow, TRUE);
-    WaitUntilTick(until);
+    WaitForTick(until);
     FlashWindow(Shell.MainWindow, FALSE);
 }
 

@@ -42,10 +42,6 @@ int MessageBoxPrintf(HWND owner, const char* caption, UINT type, const char* for
 // The end-of-task signal: a beep, or with VisualBeep a 250 ms caption flash.
 void SignalTaskDone();
 
-// Waits, dispatching nothing, until GetTickCount reaches `tick` (the caption
-// flash of SignalTaskDone, the flash of a clicked key label).
-void WaitUntilTick(DWORD tick);
-
 // Dispatches every waiting message (with the accelerators, without the
 // command-line dialog's keys) and returns when the queue is empty.
 void PumpMessages();

@@ -7,6 +7,7 @@
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "platform/api.h"
+#include "platform/text_case.h"
 
 WORD DriveLineCount = 0;
 
@@ -473,9 +474,9 @@ int ChangeDirectory(std::string& currentDirectory, const char* target, HWND owne
     }
     SetCursor(Shell.BusyCursor);
 
-    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (full[0] && full[1] == ':' && (currentDirectory.empty() || upper(full[0]) != upper(currentDirectory[0]))) {
-        int drive = upper(full[0]) - 64;
+    using platform::text::upperAscii;
+    if (full[0] && full[1] == ':' && (currentDirectory.empty() || upperAscii(full[0]) != upperAscii(currentDirectory[0]))) {
+        int drive = upperAscii(full[0]) - 64;
         dos_chdrive(drive);
         Shell.CurrentDriveFixed = GetDriveType(drive - 1) == DRIVE_FIXED;
         Shell.DiskInfoStale = 1;

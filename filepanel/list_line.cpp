@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/text_case.h"
+
 namespace {
 
 bool IsWhite(char c)
@@ -13,14 +15,6 @@ bool IsWhite(char c)
 char At(std::string_view s, std::size_t i)
 {
     return i < s.size() ? s[i] : '\0';
-}
-
-unsigned char Fold(char c)
-{
-    auto u = static_cast<unsigned char>(c);
-    if (u >= 'A' && u <= 'Z')
-        u = static_cast<unsigned char>(u - 'A' + 'a');
-    return u;
 }
 
 int Sign(int v)
@@ -40,16 +34,11 @@ int CompareBytes(std::string_view a, std::string_view b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// The list sorts with the letters folded to lower case, so that "_" and the
+// other marks between the two cases come before the letters.
 int CompareNoCase(std::string_view a, std::string_view b)
 {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = Fold(a[i]);
-        unsigned char y = Fold(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return platform::text::compareNoCase(a, b, platform::text::FoldTo::Lower);
 }
 
 // The name and extension fields of an entry line as the sort reads them.

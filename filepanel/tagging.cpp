@@ -8,6 +8,7 @@
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "platform/api.h"
+#include "platform/text_case.h"
 #include "resources/PALVERN.H"
 
 namespace {
@@ -48,8 +49,6 @@ std::string FileName(const ListLineFields& fields)
         return fields.Name;
     return fields.Name + "." + fields.Extension;
 }
-
-char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The figure of a size column read back: from position 14 the blanks are
 // skipped and the word up to the next blank is the size, scaled by its "K"
@@ -175,7 +174,7 @@ int MatchWildcard(const char* name, const char* pattern)
         }
         if (n >= nameLength)
             return 0;
-        if (want != '?' && UpperLetter(want) != UpperLetter(name[n]))
+        if (want != '?' && platform::text::upperAscii(want) != platform::text::upperAscii(name[n]))
             return 0;
         ++n;
         ++p;

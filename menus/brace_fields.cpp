@@ -1,6 +1,7 @@
 #include "menus/brace_fields.h"
 
 #include "core/settings.h"
+#include "platform/text_case.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ BOOL ApplyShowWord(MenuEntry& entry, const std::string& word)
         {"NORMAL", RUNMODE_NORMAL},        {"RUN", RUNMODE_NORMAL},
         {"HIDE", RUNMODE_HIDE},
     };
-    const std::string upper = UpperText(word);
+    const std::string upper = platform::text::upperAscii(word);
     for (const auto& row : kShowWords) {
         if (upper == row.word) {
             entry.RunMode = row.mode;

@@ -1,7 +1,6 @@
 #include "menus/execute_entry.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "core/exec_error.h"
@@ -12,19 +11,13 @@
 #include "menus/keywords.h"
 #include "menus/substitute.h"
 #include "platform/api.h"
+#include "platform/text_case.h"
 
 std::int16_t ExamineNext = 0;
 
 namespace {
 
 const char* Text(const std::optional<std::string>& field) { return field ? field->c_str() : ""; }
-
-bool SameText(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 // Step 1: the EXAMINE box. False when the user cancelled.
 bool ConfirmExamined(const MenuEntry& entry)
@@ -46,11 +39,11 @@ int DriveNumber(char letter) { return letter >= 'A' && letter <= 'Z' ? letter - 
 // named keeps the entry's directory as its own current directory.
 void ReturnToShellDirectory(const std::optional<std::string>& dirPath)
 {
-    if (dirPath && SameText(*dirPath, Shell.CurrentDirectory))
+    if (dirPath && platform::text::equalsNoCase(*dirPath, Shell.CurrentDirectory))
         return;
     if (Shell.CurrentDirectory.size() < 3)
         return;
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(Shell.CurrentDirectory[0])));
+    const char letter = platform::text::upperAscii(Shell.CurrentDirectory[0]);
     unsigned current = 0;
     dos_getdrive(&current);
     if (DriveNumber(letter) > 0 && current != static_cast<unsigned>(DriveNumber(letter)))
@@ -64,7 +57,7 @@ bool EnterEntryDirectory(HWND owner, const MenuEntry& entry)
 {
     std::string directory;
     SubstituteArguments(owner, directory, *entry.DirPath);
-    directory = UpperText(directory);
+    directory = platform::text::upperAscii(directory);
     // A directory written without a drive is taken on the current drive.
     char letter = Shell.CurrentDirectory.empty() ? 0 : Shell.CurrentDirectory[0];
     std::string proper = directory;
@@ -128,7 +121,7 @@ CommandText ThroughInterpreter(const CommandText& line)
     return through;
 }
 
-std::string ProgramWord(const std::string& line) { return UpperText(line.substr(0, line.find(' '))); }
+std::string ProgramWord(const std::string& line) { return platform::text::upperAscii(line.substr(0, line.find(' '))); }
 
 std::size_t CutLength(const std::string& line, std::size_t limit)
 {

@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "menus/brace_fields.h"
+#include "platform/text_case.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool IsBlank(char c)
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && UpperText(std::string(text.substr(0, prefix.size()))) == prefix;
+    return platform::text::startsWithNoCase(text, prefix);
 }
 
 std::optional<std::string> FieldOrNone(const char* line)

@@ -15,6 +15,7 @@
 #include "menus/menu_config.h"
 #include "menus/substitute.h"
 #include "platform/api.h"
+#include "platform/text_case.h"
 #include "resources/PALVERN.H"
 
 namespace {
@@ -182,7 +183,7 @@ const KeywordCommand kKeywords[] = {
 
 void RunKeyword(HWND owner, const std::string& keyword)
 {
-    const std::string word = UpperText(keyword);
+    const std::string word = platform::text::upperAscii(keyword);
     for (const KeywordCommand& command : kKeywords) {
         if (word == command.Keyword) {
             command.Run(owner);

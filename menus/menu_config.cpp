@@ -8,6 +8,7 @@
 #include "core/status_log.h"
 #include "menus/brace_fields.h"
 #include "platform/api.h"
+#include "platform/text_case.h"
 
 std::array<KeyTableRow, KEY_TABLE_ROWS> KeyTable = {{
     {"F1 ", std::string(KEY_LABEL_LENGTH, ' ')},
@@ -50,8 +51,7 @@ const char* const kFewFieldsText =
 
 bool EqualNoCase(const std::string& a, const char* b)
 {
-    std::string upper = UpperText(a);
-    return upper == b;
+    return platform::text::equalsNoCase(a, b);
 }
 
 // Reads the whole settings file through the DOS services in text mode.

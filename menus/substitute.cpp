@@ -10,6 +10,7 @@
 #include "filepanel/list_line.h"
 #include "filepanel/tagging.h"
 #include "platform/api.h"
+#include "platform/text_case.h"
 #include "resources/PALVERN.H"
 
 std::string ArgumentText;
@@ -104,7 +105,7 @@ void SubstituteArguments(HWND owner, CommandText& output, const std::string& fie
             break;
         }
         case '%': {
-            const std::string name = UpperText(TakeUntil(field, at, '%'));
+            const std::string name = platform::text::upperAscii(TakeUntil(field, at, '%'));
             if (name == "WINDIR")
                 output.insert(WindowsDirectory(), CommandSpanKind::Name);
             else

@@ -138,7 +138,7 @@ void FlashKeyLabel(HWND window, int row)
         return;
     const DWORD until = GetTickCount() + 100;
     InvertRect(dc, &flash);
-    WaitUntilTick(until);
+    WaitForTick(until);
     InvertRect(dc, &flash);
     ReleaseDC(window, dc);
 }

@@ -9,6 +9,7 @@
 #include "menus/execute_entry.h"
 #include "menus/items_reader.h"
 #include "platform/api.h"
+#include "platform/text_case.h"
 
 namespace {
 
@@ -26,13 +27,6 @@ constexpr StartupList kStartupLists[] = {
     {"MAXIMIZE", RUNMODE_MAXIMIZED},
     {"HIDE", RUNMODE_HIDE},
 };
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::size_t FirstNonBlank(std::string_view line)
 {
@@ -127,7 +121,7 @@ std::vector<std::string> SplitProgramList(std::string_view value)
 bool IsAutoexecHeading(std::string_view line)
 {
     const std::size_t at = FirstNonBlank(line);
-    return Upper(std::string(line.substr(at, 10))) == "[AUTOEXEC]";
+    return platform::text::equalsNoCase(line.substr(at, 10), "[AUTOEXEC]");
 }
 
 bool ReadAutoexecEntry(const std::string& line, MenuEntry& entry)

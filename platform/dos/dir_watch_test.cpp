@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/prefix.h"
+#include "tests/support/test_prefix.h"
 
 namespace {
 
@@ -24,34 +26,21 @@ class DirWatchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/palvern-dirwatch-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        prefix.emplace("dirwatch");
+        root = prefix->root();
         fs::create_directories(root / "prefix" / "dosdevices");
         fs::create_directories(root / "prefix" / "drive_c" / "WINDOWS");
         fs::create_directories(root / "disk" / "dir");
         fs::create_directories(root / "other");
         fs::create_symlink("../drive_c", root / "prefix" / "dosdevices" / "c:");
         fs::create_symlink(root / "disk", root / "prefix" / "dosdevices" / "d:");
-        const char* old = std::getenv("PALVERN_PREFIX");
-        hadPrefix = old != nullptr;
-        if (old)
-            oldPrefix = old;
-        setenv("PALVERN_PREFIX", (root / "prefix").c_str(), 1);
-        platform::dos::reset_services();
         dir = root / "disk" / "dir";
         Write(dir / "a.txt", "one");
     }
 
     void TearDown() override
     {
-        platform::dos::reset_services();
-        if (hadPrefix)
-            setenv("PALVERN_PREFIX", oldPrefix.c_str(), 1);
-        else
-            unsetenv("PALVERN_PREFIX");
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        prefix.reset();
     }
 
     static void Write(const fs::path& path, const char* text)
@@ -60,10 +49,9 @@ protected:
         out << text;
     }
 
+    std::optional<TestPrefix> prefix;
     fs::path root;
     fs::path dir;
-    bool hadPrefix = false;
-    std::string oldPrefix;
 };
 
 TEST_F(DirWatchTest, QuietDirectoryStaysUnchanged)

@@ -18,6 +18,7 @@
 #include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
 #include "platform/dos/volume.h"
+#include "platform/text_case.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,7 @@ std::string clean_label(std::string text)
         if (result.size() == 11)
             break;
     }
-    return upper_ascii(result);
+    return text::upperAscii(result);
 }
 
 // The mount that holds a path: the entry of /proc/self/mountinfo with the
@@ -227,7 +228,7 @@ UINT GetDriveType(int drive)
         return 1;
     // SYSTEM.INI [Drives] X=fixed, removable or remote decides first.
     const char key[2] = {static_cast<char>('A' + drive), '\0'};
-    const std::string forced = upper_ascii(system_ini_value("Drives", key).value_or(""));
+    const std::string forced = platform::text::upperAscii(system_ini_value("Drives", key).value_or(""));
     if (forced == "FIXED")
         return DRIVE_FIXED;
     if (forced == "REMOVABLE")

@@ -24,6 +24,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/state.h"
+#include "platform/text_case.h"
 
 namespace platform::dos {
 
@@ -141,9 +142,7 @@ bool runs_by_name(const std::string& path)
     const std::size_t slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return false;
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string extension = text::lowerAscii(path.substr(dot + 1));
     return extension == "exe" || extension == "com" || extension == "bat";
 }
 

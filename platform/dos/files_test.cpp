@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using platform::dos::testing::read_bytes;
 using platform::dos::testing::write_bytes;
 
-class DosFiles : public platform::dos::testing::TestPrefix {
+class DosFiles : public platform::dos::testing::PrefixTest {
 protected:
     // What a DOS name of C:\ reads as, through the layer.
     static std::string contents_of(const std::string& dosName)

@@ -26,6 +26,7 @@
 #include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
 #include "platform/dos/volume.h"
+#include "platform/text_case.h"
 
 namespace platform::dos {
 
@@ -84,7 +85,7 @@ private:
                     out[at++] = '?';
                 break;
             }
-            out[at++] = upper_ascii(c);
+            out[at++] = text::upperAscii(c);
         }
     }
 

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::dos::testing::write_bytes;
 
-class DosFind : public platform::dos::testing::TestPrefix {
+class DosFind : public platform::dos::testing::PrefixTest {
 protected:
     // The names a search returns, in order.
     static std::vector<std::string> find(const char* pattern, unsigned attrib)

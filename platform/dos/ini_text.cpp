@@ -7,6 +7,7 @@
 
 #include "platform/dos/paths.h"
 #include "platform/dos/prefix.h"
+#include "platform/text_case.h"
 
 namespace platform::dos {
 
@@ -25,21 +26,7 @@ std::string_view trim(std::string_view text)
 
 bool same_name(std::string_view a, std::string_view b)
 {
-    a = trim(a);
-    b = trim(b);
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    return text::equalsNoCase(trim(a), trim(b));
 }
 
 // The name of a section header line, or none for another line.

@@ -7,21 +7,13 @@
 #include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
 #include "platform/dos/dos.h"
+#include "platform/text_case.h"
 
 namespace platform::dos {
 
 namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-std::string lower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 Error path_not_found() { return Error{DOS_ERROR_PATH_NOT_FOUND, 0}; }
 
@@ -59,7 +51,7 @@ Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind)
     DosPath result;
     result.drive = state.currentDrive;
     if (path.size() >= 2 && path[1] == ':') {
-        const char letter = upper_ascii(path[0]);
+        const char letter = text::upperAscii(path[0]);
         if (letter < 'A' || letter > 'Z')
             return path_not_found();
         result.drive = letter - 'A';
@@ -92,7 +84,7 @@ Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind)
         if (name.back() == '.')
             name.pop_back();
         for (char& c : name)
-            c = upper_ascii(c);
+            c = text::upperAscii(c);
         result.names.push_back(std::move(name));
     }
 
@@ -132,7 +124,7 @@ Result<HostFile> host_file(const DosPath& path)
                 return path_not_found();
             if (!is_legal_short_name(path.names[i]) || is_device_name(path.names[i]))
                 return Error{DOS_ERROR_FILE_NOT_FOUND, 0};
-            result.path = current + "/" + lower(path.names[i]);
+            result.path = current + "/" + text::lowerAscii(path.names[i]);
             result.exists = false;
             return result;
         }

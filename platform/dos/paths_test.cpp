@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 using platform::dos::testing::read_bytes;
 using platform::dos::testing::write_bytes;
 
-class DosPaths : public platform::dos::testing::TestPrefix {
+class DosPaths : public platform::dos::testing::PrefixTest {
 protected:
     static std::string full(const char* path)
     {

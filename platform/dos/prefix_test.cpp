@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using platform::dos::testing::read_bytes;
 using platform::dos::testing::write_bytes;
 
-class Prefix : public platform::dos::testing::TestPrefix {
+class Prefix : public platform::dos::testing::PrefixTest {
 protected:
     // Points the services at a prefix that does not exist yet.
     fs::path use_fresh_prefix(const char* name)

@@ -11,16 +11,6 @@
 
 namespace platform::dos {
 
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper_ascii(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        c = upper_ascii(c);
-    return result;
-}
-
 namespace {
 
 // The characters of a short name: letters, digits and the DOS punctuation
@@ -79,7 +69,7 @@ bool is_legal_short_name(std::string_view name)
 
 bool is_device_name(std::string_view name)
 {
-    const std::string base = upper_ascii(name.substr(0, name.find('.')));
+    const std::string base = text::upperAscii(name.substr(0, name.find('.')));
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CLOCK$")
         return true;
     return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1'
@@ -101,7 +91,7 @@ std::string alias_of(std::string_view hostName, unsigned round)
             break;
         if (!is_alias_char(c) || (basis.empty() && c == '-'))
             continue;
-        basis += upper_ascii(c);
+        basis += text::upperAscii(c);
     }
     if (basis.empty())
         basis.push_back('_');
@@ -125,7 +115,7 @@ std::string alias_of(std::string_view hostName, unsigned round)
             if (extension.size() == 3)
                 break;
             if (is_alias_char(c))
-                extension += upper_ascii(c);
+                extension += text::upperAscii(c);
         }
         if (!extension.empty()) {
             alias.push_back('.');
@@ -209,7 +199,7 @@ NameTable NameTable::build(std::string hosts, std::vector<std::uint32_t> offsets
     std::vector<std::uint32_t> needAlias;
     for (std::uint32_t index = 0; index < table.m_slots.size(); ++index) {
         const std::string_view host = table.host_of(index);
-        if (is_legal_short_name(host) && !is_device_name(host) && table.claim_dos(index, upper_ascii(host)))
+        if (is_legal_short_name(host) && !is_device_name(host) && table.claim_dos(index, text::upperAscii(host)))
             continue;
         needAlias.push_back(index);
     }
@@ -268,7 +258,7 @@ std::optional<NameEntry> NameTable::find_dos(std::string_view dosName) const
         return std::nullopt;
     char upper[12];
     for (std::size_t i = 0; i < dosName.size(); ++i)
-        upper[i] = upper_ascii(dosName[i]);
+        upper[i] = text::upperAscii(dosName[i]);
     const std::string_view wanted(upper, dosName.size());
     const std::size_t mask = m_byDos.size() - 1;
     for (std::size_t at = name_hash(wanted) & mask; m_byDos[at] != 0; at = (at + 1) & mask) {

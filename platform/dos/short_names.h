@@ -23,13 +23,9 @@
 #include <vector>
 
 #include "platform/dos/result.h"
+#include "platform/text_case.h"
 
 namespace platform::dos {
-
-// Upper case as DOS names have it: the ASCII letters change, every other
-// byte stays as it is.
-char upper_ascii(char c);
-std::string upper_ascii(std::string_view text);
 
 // Whether `name` (any case) is a legal 8.3 name by its characters alone.
 bool is_legal_short_name(std::string_view name);

@@ -120,7 +120,7 @@ TEST(ShortNames, ClashesAreResolvedInByteOrder)
     EXPECT_EQ(std::adjacent_find(shorts.begin(), shorts.end()), shorts.end());
 }
 
-class ShortNamesOnDisk : public platform::dos::testing::TestPrefix {};
+class ShortNamesOnDisk : public platform::dos::testing::PrefixTest {};
 
 TEST_F(ShortNamesOnDisk, AliasStaysWhenTheDirectoryChanges)
 {
@@ -159,7 +159,7 @@ TEST_F(ShortNamesOnDisk, AliasStaysWhenTheDirectoryChanges)
 
 namespace {
 
-class NameTableCache : public platform::dos::testing::TestPrefix {};
+class NameTableCache : public platform::dos::testing::PrefixTest {};
 
 TEST_F(NameTableCache, ChangesToAnOldDirectoryAreSeen)
 {

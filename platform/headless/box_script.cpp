@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text_case.h"
 #include "platform/user/controls/button.h"
 #include "platform/user/dialogs/dialog_manager.h"
 #include "platform/user/dialogs/message_box.h"
@@ -13,12 +14,7 @@ namespace platform::headless {
 
 namespace {
 
-std::string folded(std::string_view text) {
-    std::string out;
-    for (char c : parseMnemonic(text).text)
-        out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
-    return out;
-}
+std::string folded(std::string_view label) { return text::upperAscii(parseMnemonic(label).text); }
 
 bool isButtonControl(HWND hwnd) {
     char name[16];

@@ -1,11 +1,10 @@
 #include "platform/headless/harness.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 
+#include "platform/text_case.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_support.h"
 
@@ -398,7 +397,7 @@ HWND Harness::findWindow(std::string_view caption, std::string_view className) c
     for (HWND h : topLevelWindows()) {
         if (platform::windowText(h) != caption)
             continue;
-        if (!className.empty() && strcasecmp(windowClassName(h).c_str(), std::string(className).c_str()) != 0)
+        if (!className.empty() && !text::equalsNoCase(windowClassName(h), className))
             continue;
         return h;
     }
@@ -417,7 +416,7 @@ HWND Harness::findControl(HWND parent, int id) const {
 
 HWND Harness::findChild(HWND parent, std::string_view className, std::string_view text) const {
     for (HWND h : childrenInCreationOrder(parent)) {
-        bool classOk = className.empty() || strcasecmp(windowClassName(h).c_str(), std::string(className).c_str()) == 0;
+        bool classOk = className.empty() || text::equalsNoCase(windowClassName(h), className);
         bool textOk = text.empty() || platform::windowText(h) == text;
         if (classOk && textOk)
             return h;
@@ -433,7 +432,7 @@ std::string Harness::className(HWND hwnd) const { return windowClassName(hwnd); 
 
 std::vector<std::string> Harness::listItems(HWND hwnd) const {
     std::vector<std::string> out;
-    bool combo = strcasecmp(windowClassName(hwnd).c_str(), "COMBOBOX") == 0;
+    bool combo = text::equalsNoCase(windowClassName(hwnd), "COMBOBOX");
     UINT countMsg = combo ? CB_GETCOUNT : LB_GETCOUNT;
     UINT lenMsg = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
     UINT textMsg = combo ? CB_GETLBTEXT : LB_GETTEXT;
@@ -454,7 +453,7 @@ std::vector<std::string> Harness::listItems(HWND hwnd) const {
 
 std::vector<int> Harness::listSelection(HWND hwnd) const {
     std::vector<int> out;
-    if (strcasecmp(windowClassName(hwnd).c_str(), "COMBOBOX") == 0) {
+    if (text::equalsNoCase(windowClassName(hwnd), "COMBOBOX")) {
         LRESULT cur = SendMessage(hwnd, CB_GETCURSEL, 0, 0);
         if (cur >= 0)
             out.push_back(static_cast<int>(cur));

@@ -1,6 +1,5 @@
 #include "platform/help/help.h"
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,13 +11,14 @@
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/launcher.h"
 #include "platform/kernel/tasks.h"
+#include "platform/text_case.h"
 #include "platform/user/user.h"
 
 namespace {
 
 bool sameNameIgnoringCase(const std::string& a, const char* b)
 {
-    return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
+    return platform::text::equalsNoCase(a, b);
 }
 
 // A help viewer of this session other than the caller.

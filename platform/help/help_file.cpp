@@ -1,4 +1,5 @@
 #include "platform/help/help_file.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,16 +18,6 @@ namespace {
 // A help file is a manual, not a data set: a hundred thousand topics of a
 // few lines each fit well within this, and anything far larger is not one.
 constexpr std::size_t MaxFileSize = 64 * 1024 * 1024;
-
-std::string upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 bool isNameChar(char c)
 {
@@ -80,18 +71,7 @@ std::string expandTabs(std::string_view line)
     return out;
 }
 
-char upperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upperChar(a[i]) != upperChar(b[i]))
-            return false;
-    }
-    return true;
-}
+bool sameName(std::string_view a, std::string_view b) { return text::equalsNoCase(a, b); }
 
 // The topics by name, without regard to case: an open-addressing table of
 // the names' hashes and topic numbers, whose names are read from the topics
@@ -138,7 +118,7 @@ private:
     {
         std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
         for (char c : name) {
-            hash ^= static_cast<unsigned char>(upperChar(c));
+            hash ^= static_cast<unsigned char>(text::upperAscii(c));
             hash *= 1099511628211ull;
         }
         return hash;
@@ -257,7 +237,7 @@ ParseResult Parser::run(std::string_view text)
 std::optional<HelpError> Parser::directive(std::string_view rest)
 {
     auto [word, argument] = splitWord(rest);
-    std::string keyword = upper(word);
+    std::string keyword = text::upperAscii(word);
     if (keyword.starts_with(";"))
         return std::nullopt;
     if (keyword == "HELP") {

@@ -1,4 +1,5 @@
 #include "platform/help/help_file.h"
+#include "tests/support/test_prefix.h"
 
 #include <gtest/gtest.h>
 
@@ -149,9 +150,8 @@ TEST(HelpFile, LinksOfAManualWithManyTopicsLeadToTheirTopics)
 
 TEST(HelpFile, LoadsFromDiskAndReportsMissingFiles)
 {
-    char pattern[] = "/tmp/helpfile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::filesystem::path dir(pattern);
+    TestPrefix scratch("helpfile");
+    const std::filesystem::path dir = scratch.root();
     {
         std::ofstream(dir / "good.hlp") << "@help Disk\n@topic one One\ntext\n";
     }
@@ -196,7 +196,6 @@ TEST(HelpFile, LoadsFromDiskAndReportsMissingFiles)
 
     HelpError lineError{7, "unknown directive \"@x\""};
     EXPECT_EQ(describeError(lineError, "X.HLP"), "Cannot show the help file X.HLP: line 7: unknown directive \"@x\".");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

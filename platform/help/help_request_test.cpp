@@ -1,4 +1,5 @@
 #include "platform/help/help_request.h"
+#include "tests/support/test_prefix.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,12 +17,13 @@ class HelpRequestTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/helprequest-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_prefix.emplace("helprequest");
+        m_dir = m_prefix->root() / "requests";
+        fs::create_directories(m_dir);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void TearDown() override { m_prefix.reset(); }
 
+    std::optional<TestPrefix> m_prefix;
     fs::path m_dir;
 };
 

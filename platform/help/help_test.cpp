@@ -17,6 +17,7 @@
 #include "platform/dos/prefix.h"
 #include "platform/help/help_request.h"
 #include "platform/kernel/tasks.h"
+#include "tests/support/test_prefix.h"
 
 namespace {
 
@@ -36,9 +37,8 @@ class WinHelpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/winhelp-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_prefix.emplace("winhelp");
+        m_dir = m_prefix->root();
         m_windows = m_dir / "prefix" / "drive_c" / "WINDOWS";
         fs::create_directories(m_windows);
         fs::create_directories(m_dir / "prefix" / "drive_c" / "docs");
@@ -50,11 +50,7 @@ protected:
         std::ofstream(m_windows / "palvern.hlp") << "@help H\n@topic a A\n";
         std::ofstream(m_dir / "prefix" / "drive_c" / "docs" / "own.hlp") << "@help H\n@topic a A\n";
 
-        if (const char* tmux = std::getenv("TMUX"))
-            m_savedTmux = tmux;
-        ::unsetenv("TMUX");
-        ::setenv("PALVERN_PREFIX", (m_dir / "prefix").c_str(), 1);
-        platform::dos::reset_services();
+        m_prefix->unsetEnv("TMUX");
         ASSERT_EQ(dos_chdir("C:\\DOCS"), 0);
         ASSERT_EQ(dos_chdrive(3), 0);
     }
@@ -65,11 +61,7 @@ protected:
             ::kill(m_viewer, SIGKILL);
             ::waitpid(m_viewer, nullptr, 0);
         }
-        platform::dos::reset_services();
-        ::unsetenv("PALVERN_PREFIX");
-        if (!m_savedTmux.empty())
-            ::setenv("TMUX", m_savedTmux.c_str(), 1);
-        fs::remove_all(m_dir);
+        m_prefix.reset();
     }
 
     // A live process entered in the session as a help viewer.
@@ -87,8 +79,8 @@ protected:
         ASSERT_TRUE(platform::kernel::TaskRegistry::forSession().add(entry));
     }
 
+    std::optional<TestPrefix> m_prefix;
     fs::path m_dir, m_windows, m_started;
-    std::string m_savedTmux;
     pid_t m_viewer = 0;
 };
 

@@ -40,8 +40,4 @@ std::string shellQuote(std::string_view text);
 // of any kind takes place.
 std::vector<std::string> splitHostCommand(std::string_view command);
 
-std::string toUpperAscii(std::string_view text);
-std::string toLowerAscii(std::string_view text);
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace platform::kernel

@@ -6,6 +6,7 @@
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/kernel.h"
+#include "platform/text_case.h"
 
 extern char** environ;
 
@@ -28,7 +29,7 @@ std::vector<std::string> hostEnvironment() {
 bool hasName(const std::vector<std::string>& entries, std::string_view name) {
     for (const auto& entry : entries) {
         auto equals = entry.find('=');
-        if (equals != std::string::npos && equalsIgnoringCase(std::string_view(entry).substr(0, equals), name))
+        if (equals != std::string::npos && text::equalsNoCase(std::string_view(entry).substr(0, equals), name))
             return true;
     }
     return false;
@@ -53,7 +54,7 @@ std::optional<std::string> dosVariable(std::string_view name) {
             if (equals == std::string::npos)
                 continue;
             std::string_view entryName = std::string_view(entry).substr(0, equals);
-            if (pass == 0 ? entryName == name : equalsIgnoringCase(entryName, name))
+            if (pass == 0 ? entryName == name : text::equalsNoCase(entryName, name))
                 return entry.substr(equals + 1);
         }
     }

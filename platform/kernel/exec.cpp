@@ -7,6 +7,7 @@
 #include "platform/kernel/environment.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/launcher.h"
+#include "platform/text_case.h"
 
 namespace platform::kernel {
 
@@ -55,7 +56,7 @@ void appendArguments(std::vector<std::string>& argv, std::string_view rest) {
     }
 }
 
-bool isCommandSwitch(const CommandWord& word) { return !word.quoted && equalsIgnoringCase(word.text, "/c"); }
+bool isCommandSwitch(const CommandWord& word) { return !word.quoted && text::equalsNoCase(word.text, "/c"); }
 
 bool isInterpreter(std::string_view word) {
     auto lookup = findProgram(word);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dos/prefix.h"
+#include "tests/support/test_prefix.h"
 
 namespace platform::kernel::testing {
 
@@ -124,10 +125,9 @@ inline Record parseRecord(const std::string& text) {
 class KernelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/palvern-kernel-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = fs::canonical(pattern);
-        m_prefix = m_root / "prefix";
+        m_tempPrefix.emplace("kernel");
+        m_root = m_tempPrefix->root();
+        m_prefix = m_tempPrefix->prefix();
         fs::create_directories(m_prefix / "dosdevices");
         fs::create_directories(m_prefix / "drive_c" / "WINDOWS");
         fs::create_directories(work());
@@ -135,34 +135,14 @@ protected:
         fs::create_symlink("/", m_prefix / "dosdevices" / "z:");
         writeFile(windows() / "RECORD.EXE", kRecorder, true);
 
-        m_savedDirectory = fs::current_path();
         fs::current_path(work());
-        for (const char* name : {"PALVERN_PREFIX", "TMUX", "TMUX_PANE", "RECORD_FILE", "RECORD_STATUS", "RECORD_HOLD", "COMSPEC"}) {
-            const char* value = std::getenv(name);
-            m_savedEnvironment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        ::setenv("PALVERN_PREFIX", m_prefix.c_str(), 1);
-        ::setenv("RECORD_FILE", recordFile().c_str(), 1);
-        ::unsetenv("TMUX");
-        ::unsetenv("TMUX_PANE");
-        ::unsetenv("RECORD_STATUS");
-        ::unsetenv("RECORD_HOLD");
-        ::unsetenv("COMSPEC");
+        m_tempPrefix->setEnv("RECORD_FILE", recordFile().string());
+        for (const char* name : {"TMUX", "TMUX_PANE", "RECORD_STATUS", "RECORD_HOLD", "COMSPEC"})
+            m_tempPrefix->unsetEnv(name);
         platform::dos::reset_services();
     }
 
-    void TearDown() override {
-        std::error_code ec;
-        fs::current_path(m_savedDirectory, ec);
-        for (const auto& [name, value] : m_savedEnvironment) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-        fs::remove_all(m_root, ec);
-        platform::dos::reset_services();
-    }
+    void TearDown() override { m_tempPrefix.reset(); }
 
     fs::path windows() const { return m_prefix / "drive_c" / "WINDOWS"; }
     fs::path work() const { return m_prefix / "drive_c" / "WORK"; }
@@ -195,12 +175,9 @@ protected:
         "while [ -n \"$RECORD_HOLD\" ] && [ ! -e \"$RECORD_HOLD\" ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done\n"
         "exit ${RECORD_STATUS:-0}\n";
 
+    std::optional<TestPrefix> m_tempPrefix;
     fs::path m_root;
     fs::path m_prefix;
-
-private:
-    fs::path m_savedDirectory;
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
 };
 
 }  // namespace platform::kernel::testing

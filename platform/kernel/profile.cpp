@@ -16,6 +16,7 @@
 #include "platform/dos/paths.h"
 #include "platform/dos/prefix.h"
 #include "platform/kernel/profile_file.h"
+#include "platform/text_case.h"
 
 namespace platform::kernel {
 

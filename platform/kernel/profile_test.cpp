@@ -18,7 +18,7 @@ namespace {
 using platform::dos::testing::read_bytes;
 using platform::dos::testing::write_bytes;
 
-class ProfileTest : public platform::dos::testing::TestPrefix {
+class ProfileTest : public platform::dos::testing::PrefixTest {
 protected:
     void write_ini(const std::string& bytes) { write_bytes(windows() / "TEST.INI", bytes); }
     std::string ini() const { return read_bytes(windows() / "TEST.INI"); }
@@ -248,7 +248,7 @@ TEST_F(ProfileTest, WriteKeepsModeAndDosAttributes)
 
 namespace {
 
-class ProfileWriters : public platform::dos::testing::TestPrefix {
+class ProfileWriters : public platform::dos::testing::PrefixTest {
 protected:
     // "t<task>k<key>": the key one task writes. Built by appending, as
     // GCC 12 warns falsely about a literal put before a temporary string.

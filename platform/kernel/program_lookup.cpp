@@ -10,6 +10,7 @@
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/environment.h"
+#include "platform/text_case.h"
 
 namespace platform::kernel {
 
@@ -29,7 +30,7 @@ std::string fileNameOf(std::string_view word) {
 
 std::string extensionOf(std::string_view name) {
     auto dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string() : toUpperAscii(name.substr(dot));
+    return dot == std::string_view::npos ? std::string() : text::upperAscii(name.substr(dot));
 }
 
 // A host command given as text: its words with the first found on the
@@ -89,7 +90,7 @@ std::optional<std::vector<std::string>> mappedCommand(const std::string& key) {
 
 bool isComspec(std::string_view word) {
     auto comspec = dosVariable("COMSPEC");
-    return comspec && !comspec->empty() && equalsIgnoringCase(*comspec, word);
+    return comspec && !comspec->empty() && text::equalsNoCase(*comspec, word);
 }
 
 HostProgram programFromFile(const fs::path& file, std::string module) {
@@ -196,7 +197,7 @@ ProgramLookup findProgram(std::string_view word, ProgramSearch search) {
     if (word.empty())
         return lookup;
 
-    std::string name = toUpperAscii(fileNameOf(word));
+    std::string name = text::upperAscii(fileNameOf(word));
     bool interpreter = name == "COMMAND.COM" || isComspec(word);
     auto finish = [&](ProgramLookup found) {
         if (found.program && interpreter && found.program->kind == ProgramKind::Host)
@@ -259,7 +260,7 @@ ProgramLookup findProgram(std::string_view word, ProgramSearch search) {
     std::string extension = extensionOf(name);
     if (extension == ".EXE" || extension == ".COM")
         hostName.resize(hostName.size() - extension.size());
-    hostName = toLowerAscii(hostName);
+    hostName = text::lowerAscii(hostName);
     // The programs of the layer find each other beside themselves first.
     std::optional<fs::path> file;
     std::error_code selfError;

@@ -17,6 +17,7 @@
 #include "platform/kernel/tasks.h"
 #include "platform/kernel/visible_text.h"
 #include "platform/kernel/window_system.h"
+#include "platform/text_case.h"
 
 namespace platform {
 
@@ -156,7 +157,7 @@ TaskRegistration registerCurrentTask(std::string_view moduleName) {
     TaskRegistration registration;
     registration.instance = kernel::instanceHandleOf(self);
     for (const TaskEntry& entry : registry.live()) {
-        if (entry.pid != self && entry.kind == TaskKind::Layer && kernel::equalsIgnoringCase(entry.module, module)) {
+        if (entry.pid != self && entry.kind == TaskKind::Layer && text::equalsNoCase(entry.module, module)) {
             registration.previousInstance = kernel::instanceHandleOf(entry.pid);
             break;
         }

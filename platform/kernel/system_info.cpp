@@ -10,6 +10,7 @@
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/window_system.h"
+#include "platform/text_case.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
 HMODULE GetModuleHandle(LPCSTR moduleName) {
     if (!moduleName)
         return 0;
-    std::string name = platform::kernel::toUpperAscii(moduleName);
+    std::string name = platform::text::upperAscii(moduleName);
     auto cut = name.find_last_of("\\:/");
     if (cut != std::string::npos)
         name = name.substr(cut + 1);
@@ -97,7 +98,7 @@ HMODULE GetModuleHandle(LPCSTR moduleName) {
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     if (!procName || module != kKernelModule)
         return nullptr;
-    if (platform::kernel::equalsIgnoringCase(procName, "GETHEAPSPACES"))
+    if (platform::text::equalsNoCase(procName, "GETHEAPSPACES"))
         return reinterpret_cast<FARPROC>(&GETHEAPSPACES);
     return nullptr;
 }

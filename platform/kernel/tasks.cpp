@@ -16,6 +16,7 @@
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/private_files.h"
+#include "platform/text_case.h"
 
 namespace platform::kernel {
 
@@ -51,7 +52,7 @@ std::optional<unsigned long long> processStartTime(pid_t pid) {
 
 std::string moduleNameOf(std::string_view program) {
     auto cut = program.find_last_of("/\\:");
-    std::string module = toUpperAscii(cut == std::string_view::npos ? program : program.substr(cut + 1));
+    std::string module = text::upperAscii(cut == std::string_view::npos ? program : program.substr(cut + 1));
     if (!module.empty() && module.find('.') == std::string::npos)
         module += ".EXE";
     return module;

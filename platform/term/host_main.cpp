@@ -9,12 +9,12 @@
 #include "platform/kernel/session.h"
 #include "platform/term/program_arguments.h"
 #include "platform/term/terminal_front_end.h"
+#include "platform/text_case.h"
 #include "platform/user/front_end.h"
 #include "platform/user/resources.h"
 #include "platform/user/user.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -30,9 +30,7 @@ bool answerHostOption(int argc, char** argv, const std::string& module) {
     if (argc != 2)
         return false;
     const std::string option = argv[1];
-    std::string name = module;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string name = platform::text::lowerAscii(module);
     if (option == "--version") {
         std::printf("%s %s\n", name.c_str(), PALVERN_VERSION);
         return true;

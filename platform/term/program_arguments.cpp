@@ -3,6 +3,7 @@
 #include "platform/dos/prefix.h"
 #include "platform/dos/short_names.h"
 #include "platform/kernel/command_line.h"
+#include "platform/text_case.h"
 
 #include <filesystem>
 #include <optional>
@@ -42,7 +43,7 @@ std::optional<std::string> dosPathOf(const std::filesystem::path& host) {
     std::string path = *directory;
     if (path.back() != '\\')
         path += '\\';
-    return path + kernel::toUpperAscii(name);
+    return path + text::upperAscii(name);
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ std::string moduleNameOf(const char* argv0) {
         name.erase(dot);
     if (name.empty())
         name = "PROGRAM";
-    return kernel::toUpperAscii(name);
+    return text::upperAscii(name);
 }
 
 std::string commandLineOf(const std::vector<std::string>& arguments) {

@@ -20,7 +20,7 @@ TEST(ProgramArguments, ModuleNameIsTheProgramsNameInCapitals) {
         EXPECT_EQ(moduleNameOf(c.argv0), c.expected) << (c.argv0 ? c.argv0 : "(null)");
 }
 
-class CommandLine : public dos::testing::TestPrefix {};
+class CommandLine : public dos::testing::PrefixTest {};
 
 TEST_F(CommandLine, HostPathsBecomeDosPathsAndOtherWordsStayAsTheyAre) {
     auto data = root() / "data";

@@ -2,11 +2,10 @@
 // alone, including the frame's mouse and keyboard gestures and the system
 // commands.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/gdi/device_context.h"
+#include "platform/text_case.h"
 #include "platform/user/paint_helpers.h"
 #include "platform/user/window_manager.h"
 
@@ -76,7 +75,7 @@ void keyboardMoveOrSize(HWND hwnd, bool size) {
     RECT r = start;
     for (;;) {
         MSG msg;
-        fetchMessage(&msg, 0, 0, 0, true, true);
+        fetchMessage(&msg, 0, 0, 0, Remove::Yes, Block::Yes);
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
@@ -127,7 +126,7 @@ void switchToNextWindow(HWND from) {
     for (std::size_t k = 1; k < order.size(); ++k) {
         Window* next = findWindow(order[(start + k) % order.size()]);
         if (!next || !(next->style & WS_VISIBLE) || (next->style & WS_DISABLED) || !next->cls ||
-            strcasecmp(next->cls->name.c_str(), kMenuClassName) == 0)
+            text::equalsNoCase(next->cls->name, kMenuClassName))
             continue;
         HWND target = next->handle;
         SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -145,7 +144,7 @@ void dragByCaption(HWND hwnd, POINT start) {
     RECT origin = w->rect;
     for (;;) {
         MSG msg;
-        fetchMessage(&msg, 0, 0, 0, true, true);
+        fetchMessage(&msg, 0, 0, 0, Remove::Yes, Block::Yes);
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
@@ -315,7 +314,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             if (ch == 0) {
-                trackMenuBar(*w, 0, false, std::nullopt);
+                trackMenuBar(*w, 0, OpenPopup::No, std::nullopt);
                 return 0;
             }
             if (!translateMenuChar(*w, ch))
@@ -341,7 +340,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case HTMENU: {
             int item = -1;
             if (menuBarHitTest(*w, pt, &item) && item >= 0)
-                trackMenuBar(*w, item, true, pt);
+                trackMenuBar(*w, item, OpenPopup::Yes, pt);
             return 0;
         }
         case HTMINBUTTON:

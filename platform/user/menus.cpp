@@ -7,13 +7,13 @@
 // a menu is open. A chosen command is posted to the owner as WM_COMMAND
 // (lParam 0), or as WM_SYSCOMMAND for the system menu, after the loop ends.
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "platform/gdi/device_context.h"
 #include "platform/kernel/handle_table.h"
+#include "platform/text_case.h"
 #include "platform/user/paint_helpers.h"
 #include "platform/user/resources.h"
 #include "platform/user/window_manager.h"
@@ -414,7 +414,7 @@ char keyMnemonic(const MSG& m) {
             return static_cast<char>(vk);
         auto ch = static_cast<unsigned char>((static_cast<std::uintptr_t>(m.lParam) >> 16) & 0xFF);
         if (ch > ' ')
-            return static_cast<char>(std::toupper(ch));
+            return text::upperAscii(static_cast<char>(ch));
     }
     return 0;
 }
@@ -455,7 +455,7 @@ public:
         while (!m_done) {
             redrawBar();
             MSG msg;
-            fetchMessage(&msg, 0, 0, 0, true, true);
+            fetchMessage(&msg, 0, 0, 0, Remove::Yes, Block::Yes);
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 break;
@@ -956,14 +956,14 @@ bool menuBarHitTest(Window& w, POINT pt, int* itemIndex) {
     return true;
 }
 
-void trackMenuBar(Window& w, int startItem, bool openPopup, std::optional<POINT> click) {
+void trackMenuBar(Window& w, int startItem, OpenPopup openPopup, std::optional<POINT> click) {
     if (!findMenu(w.menu)) {
         if (w.style & WS_SYSMENU)
             trackSystemMenu(w);
         return;
     }
     MenuLoop loop(w, true);
-    loop.run(startItem, openPopup, click);
+    loop.run(startItem, openPopup == OpenPopup::Yes, click);
 }
 
 void trackSystemMenu(Window& w) {
@@ -977,7 +977,7 @@ bool translateMenuChar(Window& w, char ch) {
     Menu* menu = findMenu(w.menu);
     if (!menu)
         return false;
-    int index = findMnemonic(*menu, static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    int index = findMnemonic(*menu, text::upperAscii(ch));
     if (index < 0)
         return false;
     MenuLoop loop(w, true);

@@ -68,7 +68,7 @@ void handleResize(CellSize size) {
             ++w->generation;
         }
         w->frameDirty = true;
-        invalidateClient(*w, nullptr, true);
+        invalidateClient(*w, nullptr, Erase::Yes);
     }
     // Windows keep their positions; those that were maximized follow the
     // screen and learn their new size.
@@ -285,7 +285,7 @@ std::optional<Clock::time_point> nextDeadline(HWND filter, UINT low, UINT high) 
 
 }  // namespace
 
-bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool block) {
+bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, Remove remove, Block block) {
     auto& s = state();
     auto& ready = extra().inputReady;
     bool null = currentFrontEnd() == nullptr;
@@ -296,14 +296,14 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool 
             if (!matches(*it, filter, low, high))
                 continue;
             *out = *it;
-            if (remove)
+            if (remove == Remove::Yes)
                 s.posted.erase(it);
             s.lastMessage = *out;
             return true;
         }
         if (s.quitPosted && !filter && (low == 0 && high == 0 ? true : (WM_QUIT >= low && WM_QUIT <= high))) {
             *out = makeMsg(0, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0);
-            if (remove)
+            if (remove == Remove::Yes)
                 s.quitPosted = false;
             s.lastMessage = *out;
             return true;
@@ -335,7 +335,7 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool 
             }
             if (matches(m, filter, low, high)) {
                 *out = m;
-                if (remove)
+                if (remove == Remove::Yes)
                     ready.pop_front();
                 s.lastMessage = *out;
                 return true;
@@ -353,7 +353,7 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool 
         if (low == 0 && high == 0 ? true : (WM_TIMER >= low && WM_TIMER <= high)) {
             if (const Timer* t = dueTimer(filter)) {
                 *out = makeMsg(t->hwnd, WM_TIMER, t->id, reinterpret_cast<LPARAM>(t->proc));
-                if (remove) {
+                if (remove == Remove::Yes) {
                     for (auto& timer : s.timers)
                         if (&timer == t)
                             timer.due = now() + std::chrono::milliseconds(timer.period);
@@ -362,7 +362,7 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool 
                 return true;
             }
         }
-        if (!block) {
+        if (block == Block::No) {
             // A program that polls (a long operation that lets messages
             // through between its steps) never waits; what got painted is
             // shown when it finds nothing more to do.
@@ -442,19 +442,21 @@ void PostQuitMessage(int exitCode) {
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     MSG local;
     MSG* out = msg ? msg : &local;
-    fetchMessage(out, hwnd, filterMin, filterMax, true, true);
+    fetchMessage(out, hwnd, filterMin, filterMax, Remove::Yes, Block::Yes);
     return out->message == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
     MSG local;
     MSG* out = msg ? msg : &local;
-    return fetchMessage(out, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, false) ? TRUE : FALSE;
+    return fetchMessage(out, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) ? Remove::Yes : Remove::No, Block::No)
+               ? TRUE
+               : FALSE;
 }
 
 void WaitMessage() {
     MSG m;
-    fetchMessage(&m, 0, 0, 0, false, true);
+    fetchMessage(&m, 0, 0, 0, Remove::No, Block::Yes);
 }
 
 namespace {
@@ -627,6 +629,21 @@ BOOL KillTimer(HWND hwnd, UINT id) {
 DWORD GetTickCount() { return tickNow(); }
 
 DWORD GetCurrentTime() { return tickNow(); }
+
+void WaitForTick(DWORD tick) {
+    auto& s = state();
+    // Without a front-end nobody sees what the wait is for.
+    if (!currentFrontEnd())
+        return;
+    for (;;) {
+        const auto wanted = static_cast<LONG>(tick - tickNow());
+        if (wanted <= 0 || s.quitPosted)
+            return;
+        presentScreen();
+        if (auto event = frontEnd()->waitInput(now() + std::chrono::milliseconds(wanted)))
+            s.input.push_back(*event);
+    }
+}
 
 int GetKeyState(int virtualKey) {
     auto& s = state();

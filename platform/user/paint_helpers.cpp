@@ -1,8 +1,8 @@
 #include "platform/user/paint_helpers.h"
 
-#include <cctype>
 
 #include "platform/gdi/device_context.h"
+#include "platform/text_case.h"
 #include "platform/user/window_manager.h"
 
 namespace platform {
@@ -116,10 +116,7 @@ char mnemonicOf(std::string_view marked) {
     MnemonicText m = parseMnemonic(marked);
     if (m.mnemonicIndex < 0)
         return 0;
-    auto c = static_cast<unsigned char>(m.text[static_cast<std::size_t>(m.mnemonicIndex)]);
-    if (c >= 'a' && c <= 'z')
-        c = static_cast<unsigned char>(c - 'a' + 'A');
-    return static_cast<char>(c);
+    return text::upperAscii(m.text[static_cast<std::size_t>(m.mnemonicIndex)]);
 }
 
 int drawMnemonicCells(HDC hdc, int x, int y, std::string_view marked, const CellStyle& style) {

@@ -101,7 +101,7 @@ void drawScrollBar(const Window& w, const ScrollBar& bar, bool vertical, const C
 
 }  // namespace
 
-void invalidateClient(Window& w, const RECT* rect, bool erase) {
+void invalidateClient(Window& w, const RECT* rect, Erase erase) {
     if (!isVisibleOnScreen(w) || w.minimized)
         return;
     RECT c = clientScreenRect(w);
@@ -117,7 +117,7 @@ void invalidateClient(Window& w, const RECT* rect, bool erase) {
     } else {
         w.invalid = clipped;
     }
-    if (erase)
+    if (erase == Erase::Yes)
         w.eraseNeeded = true;
 }
 
@@ -371,7 +371,7 @@ int ReleaseDC(HWND, HDC hdc) {
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (!hwnd) {
         for (auto& [h, w] : state().windows) {
-            invalidateClient(*w, nullptr, erase);
+            invalidateClient(*w, nullptr, erase ? Erase::Yes : Erase::No);
             w->frameDirty = true;
         }
         state().desktopDirty = true;
@@ -380,7 +380,7 @@ void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     }
     Window* w = findWindow(hwnd);
     if (w)
-        invalidateClient(*w, rect, erase != FALSE);
+        invalidateClient(*w, rect, erase ? Erase::Yes : Erase::No);
 }
 
 void ValidateRect(HWND hwnd, const RECT* rect) {

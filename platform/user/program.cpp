@@ -2,10 +2,10 @@
 // clearing the window system after it; the object-table figures.
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/gdi/device_context.h"
 #include "platform/kernel/handle_table.h"
+#include "platform/text_case.h"
 #include "platform/user/object_tables.h"
 #include "platform/user/resources.h"
 #include "platform/user/window_manager.h"
@@ -26,7 +26,7 @@ Instances& instances() {
     return i;
 }
 
-bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool sameName(const std::string& a, const std::string& b) { return text::equalsNoCase(a, b); }
 
 template <class T>
 const T* findNamed(const std::vector<T>& list, LPCSTR name) {

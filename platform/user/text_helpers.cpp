@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/text_case.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -82,8 +83,8 @@ std::uint8_t toAnsi(std::uint8_t c) {
 }
 
 std::uint8_t upper(std::uint8_t c) {
-    if (c >= 'a' && c <= 'z')
-        return static_cast<std::uint8_t>(c - 0x20);
+    if (c < 0x80)
+        return static_cast<std::uint8_t>(platform::text::upperAscii(static_cast<char>(c)));
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
         return static_cast<std::uint8_t>(c - 0x20);
     switch (c) {
@@ -96,8 +97,8 @@ std::uint8_t upper(std::uint8_t c) {
 }
 
 std::uint8_t lower(std::uint8_t c) {
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<std::uint8_t>(c + 0x20);
+    if (c < 0x80)
+        return static_cast<std::uint8_t>(platform::text::lowerAscii(static_cast<char>(c)));
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
         return static_cast<std::uint8_t>(c + 0x20);
     switch (c) {

@@ -657,6 +657,12 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TimerProc proc);  // 0 when non
 BOOL KillTimer(HWND hwnd, UINT id);
 DWORD GetTickCount();
 DWORD GetCurrentTime();
+// The layer's own: waits until GetTickCount reaches `tick`, processing no
+// messages; input that comes meanwhile stays queued for the next retrieval.
+// The screen is presented first, so that what was drawn for the wait (a
+// flash) shows during it. The wait is on the front-end's clock, which a test
+// moves on; it ends early when a quit is posted.
+void WaitForTick(DWORD tick);
 
 // ---------------------------------------------------------------------------
 // Painting (platform/user/; the drawing calls are in platform/gdi/gdi.h)

@@ -1,10 +1,10 @@
 // Windows and classes: creation, destruction, geometry, order, showing,
 // minimizing, enabling, focus and activation, and the owner map.
+#include "platform/text_case.h"
 #include "platform/user/window_manager.h"
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/gdi/device_context.h"
 #include "platform/user/paint_helpers.h"
@@ -25,7 +25,7 @@ public:
     void beep() override {}
 };
 
-bool sameName(const std::string& a, LPCSTR b) { return b && strcasecmp(a.c_str(), b) == 0; }
+bool sameName(const std::string& a, LPCSTR b) { return b && text::equalsNoCase(a, b); }
 
 HWND allocateHandle() {
     auto& s = state();
@@ -448,7 +448,7 @@ void ensureOwnerMap() {
                 RECT c = clientScreenRect(*w);
                 RECT cell{col * kCellWidth - c.left, row * kCellHeight - c.top, (col + 1) * kCellWidth - c.left,
                           (row + 1) * kCellHeight - c.top};
-                invalidateClient(*w, &cell, true);
+                invalidateClient(*w, &cell, Erase::Yes);
             }
         }
     s.desktopDirty = false;
@@ -1148,7 +1148,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         changedGeometry(*w);
         // Everything of a window that moved is drawn again: there is no
         // backing store to move its picture with.
-        invalidateClient(*w, nullptr, true);
+        invalidateClient(*w, nullptr, Erase::Yes);
         for (HWND c : w->children)
             if (Window* child = findWindow(c))
                 changedGeometry(*child);

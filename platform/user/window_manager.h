@@ -204,7 +204,9 @@ void ensureOwnerMap();
 CellOwner ownerAt(int col, int row);
 
 // Painting.
-void invalidateClient(Window& window, const RECT* rect, bool erase);
+// Whether the invalidated part gets WM_ERASEBKGND before its WM_PAINT.
+enum class Erase { No, Yes };
+void invalidateClient(Window& window, const RECT* rect, Erase erase);
 void invalidateFrame(Window& window);
 void flushFrames();  // draws dirty frames and desktop cells
 Window* nextWindowToPaint(HWND filter);
@@ -222,7 +224,11 @@ void moveToTop(Window& window);
 LRESULT sendMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
 // The queue's one retrieval routine, behind GetMessage, PeekMessage and the
 // layer's own loops (menus).
-bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool block);
+// Remove::No leaves the message in the queue (PM_NOREMOVE); Block::No
+// returns false at once when nothing matches, as PeekMessage does.
+enum class Remove { No, Yes };
+enum class Block { No, Yes };
+bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, Remove remove, Block block);
 // The hit-test code of a screen point in a window's frame.
 WPARAM hitTest(Window& window, POINT screenPx);
 void resetQueue();
@@ -234,7 +240,10 @@ void resetCursors();
 int menuBarRows(const Window& window, int widthCells);
 void drawMenuBar(Window& window);
 bool menuBarHitTest(Window& window, POINT screenPx, int* itemIndex);
-void trackMenuBar(Window& window, int startItem, bool openPopup, std::optional<POINT> clickPx);
+// OpenPopup::Yes drops the start item's menu down at once (a click, Alt+key);
+// No only selects the item in the bar (F10, Alt alone).
+enum class OpenPopup { No, Yes };
+void trackMenuBar(Window& window, int startItem, OpenPopup openPopup, std::optional<POINT> clickPx);
 void trackSystemMenu(Window& window);
 HMENU createStandardSystemMenu(const Window& window);
 void destroyMenuTree(HMENU menu);

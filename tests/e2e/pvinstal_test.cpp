@@ -1,6 +1,7 @@
 // PVINSTAL end to end: the real installer, started from the distribution
 // directory in a real tmux, installs into a temporary prefix; the installed
 // PALVERN.EXE then starts.
+#include "platform/text_case.h"
 #include "tests/e2e/tmux_session.h"
 
 #include <gtest/gtest.h>
@@ -69,9 +70,7 @@ TEST(PvinstalEndToEnd, InstallsFromTheDistributionDirectoryAndTheInstalledProgra
     for (const char* name : {"palvern.exe", "palvern.ini", "palvern.hlp"}) {
         const fs::path installed = windows / name;
         ASSERT_TRUE(fs::exists(installed)) << name;
-        std::string upper = name;
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string upper = platform::text::upperAscii(name);
         EXPECT_EQ(fs::file_size(installed), fs::file_size(dist / upper)) << name;
         // DOS keeps times in two-second steps.
         struct stat source {};

@@ -24,6 +24,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/test_prefix.h"
+
 namespace e2e {
 
 using Clock = std::chrono::steady_clock;
@@ -76,25 +78,16 @@ inline RunResult run(const std::vector<std::string>& argv, const std::map<std::s
     return result;
 }
 
-// A temporary directory removed with everything in it at the end.
+// The test's temporary directory (with its guard), removed with everything
+// in it at the end; the programs in tmux get its prefix/ through their own
+// environment.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pv-e2e-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
+    TempDir() : m_prefix("e2e") {}
+    const std::filesystem::path& path() const { return m_prefix.root(); }
 
 private:
-    std::filesystem::path m_path;
+    TestPrefix m_prefix;
 };
 
 // The pids whose parent is `parent`.

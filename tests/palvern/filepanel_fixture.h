@@ -13,26 +13,15 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/palvern/shell_fixture.h"
+#include "tests/support/test_prefix.h"
 
 class DrivePrefix : public TestPrefix {
 public:
     DrivePrefix()
     {
-        // The DOS services move the host working directory with the current
-        // directory; it goes back before the scratch directory is removed.
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd))
-            m_savedCwd = cwd;
         std::filesystem::create_directories(devices());
         std::filesystem::create_directories(root() / "prefix" / "drive_c" / "WINDOWS");
         link('c', "../drive_c");
-    }
-
-    ~DrivePrefix()
-    {
-        if (!m_savedCwd.empty() && chdir(m_savedCwd.c_str()) != 0)
-            std::perror("chdir");
     }
 
     DrivePrefix(const DrivePrefix&) = delete;
@@ -88,8 +77,6 @@ public:
         utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
 
-private:
-    std::string m_savedCwd;
 };
 
 // ---- Palvern itself on the headless front-end ---------------------------------
@@ -116,8 +103,7 @@ public:
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd))
             m_savedCwd = cwd;
-        m_savedTmux = std::getenv("TMUX") ? std::getenv("TMUX") : "";
-        unsetenv("TMUX");
+        prefix.unsetEnv("TMUX");
     }
 
     ~PalvernRun()
@@ -127,8 +113,6 @@ public:
         platform::setWaitHook({});
         if (!m_savedCwd.empty() && chdir(m_savedCwd.c_str()) != 0) {
         }
-        if (!m_savedTmux.empty())
-            setenv("TMUX", m_savedTmux.c_str(), 1);
     }
 
     PalvernRun(const PalvernRun&) = delete;
@@ -183,5 +167,4 @@ private:
     platform::headless::Harness m_harness;
     platform::headless::BoxScript m_script;
     std::string m_savedCwd;
-    std::string m_savedTmux;
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/text_case.h"
 #include "tests/palvern/filepanel_fixture.h"
 #include "tests/palvern/list_lines.h"
 #include "core/status_log.h"
@@ -134,12 +135,9 @@ TEST_F(FileListFlow, EqualDateKeysKeepTheOrderFound)
         probe.start(same);
         dos_find_t entry;
         for (int rc = dos_findfirst("*.*", 0x37, &entry); rc == 0; rc = dos_findnext(&entry)) {
-            std::string name = entry.name;
-            if (name[0] == '.')
+            if (entry.name[0] == '.')
                 continue;
-            for (char& ch : name)
-                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            found.push_back(name);
+            found.push_back(platform::text::lowerAscii(entry.name));
         }
         std::vector<std::string> shown;
         for (const std::string& line : probe.entryLines()) {

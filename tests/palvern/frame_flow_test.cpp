@@ -25,10 +25,11 @@
 #include "platform/headless/box_script.h"
 #include "platform/headless/harness.h"
 #include "platform/kernel/tasks.h"
+#include "platform/text_case.h"
 #include "platform/user/resources.h"
 #include "platform/user/window_support.h"
 #include "resources/PALVERN.H"
-#include "tests/palvern/shell_fixture.h"
+#include "tests/support/test_prefix.h"
 
 namespace {
 
@@ -55,10 +56,9 @@ class FrameFlow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/palvern-frame-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        m_prefix = m_root / "prefix";
+        m_tempPrefix.emplace("frame");
+        m_root = m_tempPrefix->root();
+        m_prefix = m_tempPrefix->prefix();
         m_driveC = m_prefix / "drive_c";
         m_windows = m_driveC / "WINDOWS";
         fs::create_directories(m_windows);
@@ -68,11 +68,7 @@ protected:
         fs::create_directories(m_root / "ddisk");
         fs::create_symlink("../drive_c", m_prefix / "dosdevices" / "c:");
         fs::create_symlink(m_root / "ddisk", m_prefix / "dosdevices" / "d:");
-        if (const char* tmux = std::getenv("TMUX"))
-            m_savedTmux = tmux;
-        ::unsetenv("TMUX");
-        ::setenv("PALVERN_PREFIX", m_prefix.c_str(), 1);
-        m_savedCwd = fs::current_path();
+        m_tempPrefix->unsetEnv("TMUX");
         fs::current_path(m_driveC);
         platform::dos::reset_services();
     }
@@ -81,13 +77,7 @@ protected:
     {
         m_harness.reset();
         platform::setWaitHook({});
-        fs::current_path(m_savedCwd);
-        platform::dos::reset_services();
-        ::unsetenv("PALVERN_PREFIX");
-        if (!m_savedTmux.empty())
-            ::setenv("TMUX", m_savedTmux.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
+        m_tempPrefix.reset();
     }
 
     void Ini(const std::string& text) { TestPrefix::write(m_windows / "PALVERN.INI", text); }
@@ -158,6 +148,16 @@ protected:
 
     std::string Current() const { return Shell.CurrentDirectory; }
 
+    // The cells of a screen row as last presented, colours included.
+    std::vector<platform::Cell> RowCells(int row) const
+    {
+        std::vector<platform::Cell> cells;
+        const platform::CellScreen& screen = m_harness->frontEnd().presented();
+        for (int col = 0; col < screen.size().cols; ++col)
+            cells.push_back(screen.at(col, row));
+        return cells;
+    }
+
     // Moves the file list's focus line to the line holding text, by keys.
     void SelectLine(std::string_view text)
     {
@@ -171,8 +171,8 @@ protected:
             H().key(VK_DOWN);
     }
 
-    fs::path m_root, m_prefix, m_driveC, m_windows, m_savedCwd;
-    std::string m_savedTmux;
+    std::optional<TestPrefix> m_tempPrefix;
+    fs::path m_root, m_prefix, m_driveC, m_windows;
     BoxScript m_script;
     std::unique_ptr<Harness> m_harness;
 };
@@ -243,14 +243,22 @@ TEST_F(FrameFlow, PathLabelClickCutsAtTheComponent)
     EXPECT_EQ(H().windowText(Control(IDC_PATHLABEL)), "C:\\");
 }
 
-// Releasing on the Esc label flashes it and goes to the parent directory.
+// Releasing on the Esc label flashes it for 100 ms of the program's clock,
+// then goes to the parent directory.
 TEST_F(FrameFlow, EscLabelClickGoesToTheParent)
 {
     Ini(kBaseIni);
     StartIn("C:\\WORK\\SRC");
     const auto [col, row] = At("Parent Directory");
+    const std::vector<platform::Cell> shown = RowCells(row);
     H().click(col + 2, row);
+    EXPECT_NE(RowCells(row), shown) << "the label is not flashed";
+    EXPECT_EQ(Current(), "C:\\WORK\\SRC");
+    H().advance(std::chrono::milliseconds(99));
+    EXPECT_NE(RowCells(row), shown);
+    H().advance(std::chrono::milliseconds(1));
     EXPECT_EQ(Current(), "C:\\WORK");
+    EXPECT_EQ(RowCells(row), shown);
     EXPECT_FALSE(H().contains("CHANGING")) << H().text();
 }
 
@@ -281,6 +289,7 @@ TEST_F(FrameFlow, LongTextsAreWholeAndTheMouseFindsThem)
     const auto [labelCol, labelRow] = At("Eighteen char text");
     EXPECT_LE(labelCol + 18, At("SUB").first) << H().text();  // the label ends before the list
     H().click(labelCol + 17, labelRow);
+    H().advance(std::chrono::milliseconds(100));  // the label's flash
     ASSERT_EQ(m_script.seen().size(), 1u);
     EXPECT_EQ(m_script.seen()[0].caption, "About Palvern...");
 
@@ -649,7 +658,7 @@ TEST_F(FrameFlow, DefaultMenusGiveEachEntryItsOwnLetterAndRunWhatIsThere)
                         faults.push_back(where + ": \"" + entry + "\" has no letter");
                     continue;
                 }
-                const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[amp + 1])));
+                const char letter = platform::text::upperAscii(entry[amp + 1]);
                 if (taken.count(letter))
                     faults.push_back(where + ": \"" + entry + "\" and \"" + taken[letter] + "\" share " + letter);
                 taken[letter] = entry;
@@ -798,16 +807,25 @@ TEST_F(FrameFlow, MissingLogIsCreatedAfterTheQuestion)
 
 // The end-of-task signal: a beep, or with VisualBeep a caption flash and no
 // sound.
+// The flash lasts a quarter second of the program's clock, during which the
+// caption shows as inactive and nothing is dispatched.
 TEST_F(FrameFlow, SignalTaskDoneBeepsOrFlashes)
 {
     Ini(kBaseIni);
     Start();
     H().call([&] { SignalTaskDone(); });
     EXPECT_EQ(H().beeps(), 1);
+    const int captionRow = At("[ROOT]").second;
+    const std::vector<platform::Cell> caption = RowCells(captionRow);
     H().call([&] {
         UserSettings.VisualBeep = 1;
         SignalTaskDone();
     });
+    EXPECT_NE(RowCells(captionRow), caption) << "the caption is not flashed";
+    H().advance(std::chrono::milliseconds(249));
+    EXPECT_NE(RowCells(captionRow), caption);
+    H().advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(RowCells(captionRow), caption);
     EXPECT_EQ(H().beeps(), 1);
 }
 
@@ -839,6 +857,7 @@ TEST_F(FrameFlow, FunctionKeysRunFromKeysButtonsAndLabels)
     EXPECT_EQ(shown(), about);
     const auto label = At("About it");
     H().click(label.first + 2, label.second);
+    H().advance(std::chrono::milliseconds(100));  // the label's flash
     EXPECT_EQ(shown(), about);
 
     H().key(VK_F10);

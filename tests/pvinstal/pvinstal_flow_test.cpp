@@ -23,8 +23,10 @@
 #include "platform/dos/prefix.h"
 #include "platform/headless/box_script.h"
 #include "platform/headless/harness.h"
+#include "platform/text_case.h"
 #include "platform/user/window_support.h"
 #include "resources/pvinstal/PVINSTAL.H"
+#include "tests/support/test_prefix.h"
 
 namespace {
 
@@ -89,10 +91,9 @@ class PvinstalFlow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/pvinstal-flow-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        m_prefix = m_root / "prefix";
+        m_tempPrefix.emplace("pvinstal-flow");
+        m_root = m_tempPrefix->root();
+        m_prefix = m_tempPrefix->prefix();
         m_windows = m_prefix / "drive_c" / "WINDOWS";
         m_dist = m_prefix / "drive_c" / "DIST";
         m_dest = m_prefix / "drive_c" / "pv";
@@ -111,11 +112,7 @@ protected:
         fs::permissions(script, fs::perms::owner_all);
         setVersion("3.10");
 
-        if (const char* tmux = std::getenv("TMUX"))
-            m_savedTmux = tmux;
-        ::unsetenv("TMUX");
-        ::setenv("PALVERN_PREFIX", m_prefix.c_str(), 1);
-        m_savedCwd = fs::current_path();
+        m_tempPrefix->unsetEnv("TMUX");
         fs::current_path(m_dist);
         platform::dos::reset_services();
         ResetInstallState();
@@ -124,13 +121,7 @@ protected:
     void TearDown() override
     {
         platform::setWaitHook({});
-        fs::current_path(m_savedCwd);
-        platform::dos::reset_services();
-        ::unsetenv("PALVERN_PREFIX");
-        if (!m_savedTmux.empty())
-            ::setenv("TMUX", m_savedTmux.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
+        m_tempPrefix.reset();
     }
 
     void setVersion(const std::string& version)
@@ -172,8 +163,8 @@ protected:
 
     std::string notesShown() const { return fs::exists(m_notesLog) ? readText(m_notesLog) : std::string(); }
 
-    fs::path m_root, m_prefix, m_windows, m_dist, m_dest, m_notesLog, m_savedCwd;
-    std::string m_savedTmux;
+    std::optional<TestPrefix> m_tempPrefix;
+    fs::path m_root, m_prefix, m_windows, m_dist, m_dest, m_notesLog;
     int m_beeps = 0;
 };
 
@@ -191,9 +182,7 @@ TEST_F(PvinstalFlow, InstallsIntoADirectoryTypedWithoutBackslashKeepingDates)
     EXPECT_EQ(seen[1].icon, Icon::None);
 
     for (const char* name : {"PALVERN.EXE", "PALVERN.INI", "PALVERN.HLP"}) {
-        std::string lower = name;
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string lower = platform::text::lowerAscii(name);
         fs::path copy = m_dest / lower;
         ASSERT_TRUE(fs::exists(copy)) << copy;
         EXPECT_TRUE(sameContent(copy, m_dist / name)) << name;

@@ -11,6 +11,7 @@
 #include "platform/help/help_request.h"
 #include "platform/help/viewer/viewer.h"
 #include "platform/user/window_support.h"
+#include "tests/support/test_prefix.h"
 
 namespace platform::help {
 namespace {
@@ -32,19 +33,14 @@ class HelpViewerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/helpviewer-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        fs::create_directories(m_dir / "prefix");
-        ::setenv("PALVERN_PREFIX", (m_dir / "prefix").c_str(), 1);
-        dos::reset_services();
+        m_prefix.emplace("helpviewer");
+        m_dir = m_prefix->root();
+        fs::create_directories(m_prefix->prefix());
         write("manual.hlp", Manual);
     }
     void TearDown() override
     {
-        dos::reset_services();
-        ::unsetenv("PALVERN_PREFIX");
-        fs::remove_all(m_dir);
+        m_prefix.reset();
     }
 
     std::string write(const std::string& name, const std::string& text)
@@ -53,6 +49,7 @@ protected:
         return (m_dir / name).string();
     }
 
+    std::optional<TestPrefix> m_prefix;
     fs::path m_dir;
 };
 

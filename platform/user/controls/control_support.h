@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_case.h"
 #include "platform/user/user.h"
 
 namespace platform::controls {
@@ -74,16 +75,7 @@ inline void paintAtOnce(HWND hwnd, void (*paint)(HWND, HDC)) {
 }
 
 // Class names are matched without regard to case.
-inline bool hasClassName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if ((x >= 'a' && x <= 'z' ? x - 32 : x) != (y >= 'a' && y <= 'z' ? y - 32 : y))
-            return false;
-    }
-    return true;
-}
+inline bool hasClassName(std::string_view a, std::string_view b) { return text::equalsNoCase(a, b); }
 
 inline bool hasClass(HWND hwnd, std::string_view name) {
     char buffer[64];

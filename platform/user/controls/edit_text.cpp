@@ -1,3 +1,4 @@
+#include "platform/text_case.h"
 #include "platform/user/controls/edit_text.h"
 
 #include <algorithm>
@@ -6,9 +7,10 @@
 namespace platform::controls {
 
 char foldUpper(char c) {
+    // Windows-1252 letters from 0xE0 fold too: this is what the person typed.
     auto u = static_cast<unsigned char>(c);
-    if (u >= 'a' && u <= 'z')
-        return static_cast<char>(u - 'a' + 'A');
+    if (u < 0x80)
+        return text::upperAscii(c);
     if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
         return static_cast<char>(u - 0x20);
     return c;

@@ -1,3 +1,4 @@
+#include "platform/text_case.h"
 #include "platform/user/controls/list_box_model.h"
 
 #include <algorithm>
@@ -6,25 +7,10 @@ namespace platform::controls {
 
 namespace {
 
-unsigned char fold(char c) {
-    auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-}
-
 // Sorted list boxes order their lines without regard to case.
-int compareFolded(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = fold(a[i]), y = fold(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int compareFolded(std::string_view a, std::string_view b) { return text::compareNoCase(a, b); }
 
-bool startsWithFolded(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && compareFolded(text.substr(0, prefix.size()), prefix) == 0;
-}
+bool startsWithFolded(std::string_view line, std::string_view prefix) { return text::startsWithNoCase(line, prefix); }
 
 }  // namespace
 
