@@ -10,7 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "platform/dos/result.h"
+#include "platform/dos/host_error.h"
 
 namespace platform::dos {
 

@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/dos/result.h"
+#include "platform/dos/host_error.h"
 
 namespace platform::dos {
 

@@ -3,6 +3,7 @@
 // text alone.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,5 +53,9 @@ private:
 // place. Returns the previous one.
 using RenameFunction = int (*)(const char* from, const char* to);
 RenameFunction set_profile_rename(RenameFunction rename);
+
+// How long a write waits for another task holding the file's directory
+// before it fails; tests shorten it. Returns the previous wait.
+std::chrono::milliseconds set_profile_lock_wait(std::chrono::milliseconds wait);
 
 }  // namespace platform::kernel
