@@ -20,10 +20,11 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/result.h"
 #include "platform/types.h"
 
 namespace platform::kernel {
@@ -43,6 +44,11 @@ UINT launchProgram(const LaunchRequest& request);
 // The session's log of background output.
 std::filesystem::path sessionLogPath();
 
+// Appends a stamped line to the session's log: what failed and why. For
+// failures that the caller goes on after (the program still runs, the
+// session still ends) and that would otherwise be lost.
+void logFailure(std::string_view what, Error error);
+
 // Where the pause after a failed foreground program reads its key and
 // writes its message. By default the terminal on standard input and
 // standard error, and no pause when standard input is no terminal.
@@ -61,8 +67,10 @@ struct TmuxSession {
 };
 TmuxSession currentTmuxSession();
 
-// Runs a tmux command on that server and returns what it printed, or
-// nullopt when it failed.
-std::optional<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments);
+// Runs a tmux command on that server and returns what it printed, or why
+// it could not: no tmux on the host's PATH (DOS_ERROR_FILE_NOT_FOUND), a
+// socket that is not this user's (DOS_ERROR_ACCESS_DENIED), a command tmux
+// refused (DOS_ERROR_INVALID_FUNCTION), or the errno of a start that failed.
+Result<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments);
 
 }  // namespace platform::kernel
