@@ -448,15 +448,20 @@ Result<HINSTANCE> startProgram(const LaunchRequest& request) {
 
 fs::path sessionLogPath() { return prefixDirectory() / "session.log"; }
 
-void logFailure(std::string_view what, Error error) {
+void logToSession(std::string_view text) {
     auto log = openSessionLog();
     if (!log)
         return;
-    std::string line = "[" + timeStamp() + "] " + visibleText(std::string(what)) + ": ";
-    line += error.host ? std::strerror(error.host) : "DOS error " + std::to_string(error.code);
-    line += "\n";
+    std::string line = "[" + timeStamp() + "] " + visibleText(std::string(text)) + "\n";
     [[maybe_unused]] auto written = ::write(*log, line.data(), line.size());
     ::close(*log);
+}
+
+void logFailure(std::string_view what, Error error) {
+    std::string line(what);
+    line += ": ";
+    line += error.host ? std::strerror(error.host) : "DOS error " + std::to_string(error.code);
+    logToSession(line);
 }
 
 void setForegroundPause(ForegroundPause pause) { g_pause = pause; }

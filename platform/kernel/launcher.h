@@ -48,6 +48,8 @@ std::filesystem::path sessionLogPath();
 // failures that the caller goes on after (the program still runs, the
 // session still ends) and that would otherwise be lost.
 void logFailure(std::string_view what, Error error);
+// Appends a stamped line of text (made visible text) to the session's log.
+void logToSession(std::string_view line);
 
 // Where the pause after a failed foreground program reads its key and
 // writes its message. By default the terminal on standard input and

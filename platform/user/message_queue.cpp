@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/procedure_call.h"
 #include "platform/user/resources.h"
 #include "platform/user/window_manager.h"
 
@@ -394,7 +395,7 @@ LRESULT sendMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     auto& s = state();
     ++s.sendDepth;
-    LRESULT r = proc(h, message, wParam, lParam);
+    LRESULT r = callWindowProcedure(proc, h, message, wParam, lParam);
     --s.sendDepth;
     return r;
 }
@@ -509,7 +510,7 @@ LRESULT DispatchMessage(const MSG* msg) {
         return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
         auto proc = reinterpret_cast<TimerProc>(msg->lParam);
-        proc(msg->hwnd, WM_TIMER, static_cast<UINT>(msg->wParam), tickNow());
+        callTimerProcedure(proc, msg->hwnd, static_cast<UINT>(msg->wParam), tickNow());
         return 0;
     }
     Window* w = findWindow(msg->hwnd);
