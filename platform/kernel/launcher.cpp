@@ -550,7 +550,7 @@ UINT launchProgram(const LaunchRequest& request) {
     auto started = startProgram(request);
     if (!started)
         return errorForErrno(started.error().host);
-    return *started;
+    return started->value();
 }
 
 }  // namespace platform::kernel

@@ -46,8 +46,8 @@ protected:
 
 TEST_F(TasksTest, TwoProgramsOfOnePrefixAreTwoTasksAndTheSecondSeesItsPreviousInstance) {
     TaskRegistration first = registerCurrentTask("PALVERN.EXE");
-    EXPECT_EQ(first.previousInstance, 0);
-    EXPECT_GE(first.instance, 33);
+    EXPECT_FALSE(first.previousInstance);
+    EXPECT_GE(first.instance.value(), 33);
     EXPECT_EQ(GetNumTasks(), 1u);
 
     // The second copy: a child that enters itself, reports what it saw, and
@@ -60,7 +60,7 @@ TEST_F(TasksTest, TwoProgramsOfOnePrefixAreTwoTasksAndTheSecondSeesItsPreviousIn
     if (child == 0) {
         TaskRegistration second = registerCurrentTask("/opt/build/palvern");
         TaskRegistration other = registerCurrentTask("PVINSTAL.EXE");
-        int seen[3] = {second.previousInstance, static_cast<int>(GetNumTasks()), other.previousInstance};
+        int seen[3] = {second.previousInstance.value(), static_cast<int>(GetNumTasks()), other.previousInstance.value()};
         [[maybe_unused]] auto written = ::write(report[1], seen, sizeof seen);
         char byte;
         [[maybe_unused]] auto got = ::read(release[0], &byte, 1);
@@ -68,7 +68,7 @@ TEST_F(TasksTest, TwoProgramsOfOnePrefixAreTwoTasksAndTheSecondSeesItsPreviousIn
     }
     int seen[3] = {};
     ASSERT_EQ(::read(report[0], seen, sizeof seen), static_cast<ssize_t>(sizeof seen));
-    EXPECT_EQ(seen[0], first.instance);
+    EXPECT_EQ(seen[0], first.instance.value());
     EXPECT_EQ(seen[1], 2);
     EXPECT_EQ(seen[2], 0) << "another program has no previous instance";
     EXPECT_EQ(GetNumTasks(), 2u);

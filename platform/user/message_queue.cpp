@@ -18,7 +18,7 @@ constexpr std::size_t kTimerLimit = 32;
 struct QueueExtra {
     std::deque<MSG> inputReady;  // input already turned into messages, targets fixed
     std::map<HACCEL, const AcceleratorTable*> accelerators;
-    HACCEL nextAccel = 0x0100;
+    WORD nextAccel = 0x0100;
 };
 
 QueueExtra& extra() {
@@ -549,7 +549,7 @@ HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR tableName) {
     for (auto& [h, t] : e.accelerators)
         if (t == accel)
             return h;
-    HACCEL h = e.nextAccel++;
+    HACCEL h(e.nextAccel++);
     e.accelerators[h] = accel;
     return h;
 }

@@ -116,7 +116,7 @@ struct UserState {
     std::map<HWND, std::unique_ptr<Window>> windows;
     std::vector<HWND> topLevel;  // z-order, topmost first
     std::vector<std::shared_ptr<ClassEntry>> classes;
-    HWND nextHandle = 0x0100;
+    HWND nextHandle{0x0100};
     std::uint64_t creationCounter = 0;
     ATOM nextAtom = 0xC000;
 

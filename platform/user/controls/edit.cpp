@@ -118,7 +118,7 @@ void paste(HWND hwnd) {
     if (!s || !OpenClipboard(hwnd))
         return;
     std::string text;
-    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+    if (HGLOBAL block{GetClipboardData(CF_TEXT)}) {
         if (auto* p = static_cast<const char*>(GlobalLock(block))) {
             text = p;
             GlobalUnlock(block);
