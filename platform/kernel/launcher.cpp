@@ -163,8 +163,14 @@ struct ChildFiles {
     ::_exit(127);
 }
 
-UINT errorForErrno(int error) {
-    switch (error) {
+}  // namespace
+
+UINT winExecError(Error error) {
+    switch (error.host) {
+    case 0:
+        return error.code == DOS_ERROR_PATH_NOT_FOUND ? ExecPathNotFound
+               : error.code == DOS_ERROR_FILE_NOT_FOUND ? ExecFileNotFound
+                                                        : ExecOutOfResources;
     case ENOENT:
         return ExecFileNotFound;
     case ENOTDIR:
@@ -178,6 +184,8 @@ UINT errorForErrno(int error) {
         return ExecBadFormat;
     }
 }
+
+namespace {
 
 pid_t waitForChild(pid_t pid, int* status) {
     for (;;) {
@@ -544,13 +552,10 @@ Result<std::string> runTmux(const std::string& socket, const std::vector<std::st
     return printed;
 }
 
-UINT launchProgram(const LaunchRequest& request) {
+Result<HINSTANCE> launchProgram(const LaunchRequest& request) {
     if (request.argv.empty())
-        return ExecFileNotFound;
-    auto started = startProgram(request);
-    if (!started)
-        return errorForErrno(started.error().host);
-    return started->value();
+        return Error{DOS_ERROR_FILE_NOT_FOUND, ENOENT};
+    return startProgram(request);
 }
 
 }  // namespace platform::kernel

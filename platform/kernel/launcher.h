@@ -38,8 +38,12 @@ struct LaunchRequest {
     std::string title;                     // the command as the user knows it, for messages
 };
 
-// A WinExec result: the task's instance handle (33 or more), else an error.
-UINT launchProgram(const LaunchRequest& request);
+// The started task's instance handle (33 or more), else why the program
+// could not be started: the errno behind it where there is one.
+Result<HINSTANCE> launchProgram(const LaunchRequest& request);
+
+// The WinExec answer (below 32) for a failure of launchProgram.
+UINT winExecError(Error error);
 
 // The session's log of background output.
 std::filesystem::path sessionLogPath();
