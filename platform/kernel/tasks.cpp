@@ -73,8 +73,8 @@ Status TaskRegistry::add(TaskEntry entry) {
         entry.startTime = *start;
     }
     // Not this user's directory, or a link: no entry is written through it.
-    if (!makePrivateDirectory(m_directory))
-        return Error{DOS_ERROR_ACCESS_DENIED, errno ? errno : EPERM};
+    if (auto made = makePrivateDirectory(m_directory); !made)
+        return made;
     std::ostringstream text;
     text << "pid=" << entry.pid << "\n"
          << "start=" << entry.startTime << "\n"
@@ -88,9 +88,8 @@ Status TaskRegistry::add(TaskEntry entry) {
     static unsigned counter = 0;
     fs::path temporary =
         m_directory / (".new-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    errno = 0;
-    if (!writeNewFile(temporary, text.str()))
-        return Error{DOS_ERROR_ACCESS_DENIED, errno ? errno : EIO};
+    if (auto written = writeNewFile(temporary, text.str()); !written)
+        return written;
     std::error_code ec;
     fs::rename(temporary, m_directory / std::to_string(entry.pid), ec);
     if (ec) {

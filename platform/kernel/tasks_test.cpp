@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/dos/dos.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_test_support.h"
 #include "platform/kernel/session.h"
@@ -133,6 +135,26 @@ TEST_F(TasksTest, AProgramOfTheLayerBelowItsWindowWrapperIsOneTask) {
     ASSERT_TRUE(registry().add({::getpid(), 0, wrapper, TaskKind::Layer, "PALVERN.EXE", {}, {}}));
     EXPECT_EQ(registry().live().size(), 1u);
     EXPECT_EQ(registry().liveEntries().size(), 2u);
+}
+
+TEST_F(TasksTest, AnEntryThatCannotBeWrittenSaysWhy) {
+    // The registry's folder is a link: nothing is written through it.
+    fs::create_directories(m_root / "elsewhere");
+    fs::create_symlink(m_root / "elsewhere", m_prefix / "tasks");
+    auto added = registry().add({::getpid(), 0, ::getppid(), TaskKind::Layer, "PALVERN.EXE", {}, {}});
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error().code, DOS_ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(fs::is_empty(m_root / "elsewhere"));
+
+    // A process that has ended has no start time to record.
+    fs::remove(m_prefix / "tasks");
+    pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    auto gone = registry().add({ended, 0, ::getpid(), TaskKind::Started, "GONE.EXE", {}, {}});
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().host, ESRCH);
 }
 
 TEST_F(TasksTest, TheRegistryIsPrivateAndTrustsOnlyTheUsersOwnEntries) {
