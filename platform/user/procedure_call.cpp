@@ -58,6 +58,11 @@ bool guarded(const void* proc, HWND hwnd, UINT message, Call&& call) {
 
 }  // namespace
 
+// Only the procedure's own frames are unwound: every USER call it made has
+// returned before the exception left it, so USER's tables are as that call
+// left them.
+// FIXME: a device context the procedure got (BeginPaint, GetDC) and would
+// have released after the point where it failed stays allocated.
 LRESULT callWindowProcedure(WindowProc proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (!guarded(reinterpret_cast<const void*>(proc), hwnd, message,
