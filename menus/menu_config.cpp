@@ -152,7 +152,7 @@ HMENU BuildMenuBar(const MenuTables& tables, bool isRoot)
                 AppendMenu(popup, MF_MENUBARBREAK, 0, "");
             AppendMenu(popup, state, static_cast<UINT>(k + 1), entry.Name->c_str() + (prefix >> 8));
         }
-        AppendMenu(bar, MF_POPUP, popup, tables.ItemNames[item].c_str());
+        AppendMenu(bar, MF_POPUP, static_cast<UINT>(popup), tables.ItemNames[item].c_str());
     }
     return bar;
 }

@@ -59,7 +59,7 @@ TEST(BuildMenuBar, SeparatorsBreaksHeadingsAndIds)
 {
     MenuTables t = Tables(kItems);
     HMENU bar = BuildMenuBar(t, true);
-    ASSERT_NE(bar, 0);
+    ASSERT_TRUE(bar);
     ASSERT_EQ(GetMenuItemCount(bar), 2);
     char title[64] = {};
     GetMenuString(bar, 1, title, sizeof title, MF_BYPOSITION);

@@ -49,12 +49,12 @@ void CreateControls(HWND window)
     const BaseUnits u = Units();
     const HGDIOBJ fixedFont = GetStockObject(SYSTEM_FIXED_FONT);
     Shell.PathLabel = CreateChild(window, "static", "", WS_BORDER | SS_LEFT, IDC_PATHLABEL, PathLabelPlacement(u));
-    SendMessage(Shell.PathLabel, WM_SETFONT, fixedFont, 0);
+    SendMessage(Shell.PathLabel, WM_SETFONT, static_cast<WPARAM>(fixedFont), 0);
     Shell.FileListBox = CreateChild(
         window, "listbox", "",
         WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS | LBS_WANTKEYBOARDINPUT | LBS_EXTENDEDSEL,
         IDC_FILELIST, FileListPlacement(u));
-    SendMessage(Shell.FileListBox, WM_SETFONT, fixedFont, 0);
+    SendMessage(Shell.FileListBox, WM_SETFONT, static_cast<WPARAM>(fixedFont), 0);
     Shell.StatusLine = CreateChild(window, "static", "", WS_BORDER, IDC_STATUSLINE, StatusLinePlacement(u));
     Shell.ClockPanel = CreateChild(window, "static", "", WS_BORDER, IDC_CLOCKPANEL, ClockPanelPlacement(u));
     for (int row = 0; row < KEY_BUTTON_COUNT; ++row)

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
-#include "platform/dos/result.h"
+#include "platform/dos/host_error.h"
 
 namespace platform::dos {
 

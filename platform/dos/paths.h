@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/result.h"
+#include "platform/dos/host_error.h"
 
 namespace platform::dos {
 

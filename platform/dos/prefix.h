@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos/result.h"
+#include "platform/dos/host_error.h"
 
 namespace platform::dos {
 

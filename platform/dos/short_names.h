@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/result.h"
+#include "platform/dos/host_error.h"
 #include "platform/text_case.h"
 
 namespace platform::dos {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/result.h"
+#include "platform/dos/host_error.h"
 
 namespace platform::dos {
 

@@ -16,13 +16,15 @@ namespace platform::gdi {
 namespace {
 
 
-constexpr HGDIOBJ kStockBase = 0x0100;
-constexpr HGDIOBJ kFirstHandle = 0x0200;
+// Stock objects, then the objects and device contexts the programs make,
+// in one table of numbers.
+constexpr WORD kStockBase = 0x0100;
+constexpr WORD kFirstHandle = 0x0200;
 constexpr int kStockCount = SYSTEM_FIXED_FONT + 1;
 
 struct GdiState {
-    std::map<HGDIOBJ, std::unique_ptr<GdiObject>> objects;
-    HGDIOBJ next = kFirstHandle;
+    std::map<WORD, std::unique_ptr<GdiObject>> objects;
+    WORD next = kFirstHandle;
     bool stockMade = false;
 };
 
@@ -43,7 +45,7 @@ void makeStock() {
         object->color = color;
         object->hollow = hollow;
         object->fixedPitch = fixed;
-        s.objects[static_cast<HGDIOBJ>(kStockBase + index)] = std::move(object);
+        s.objects[static_cast<WORD>(kStockBase + index)] = std::move(object);
     };
     add(WHITE_BRUSH, ObjectKind::Brush, RGB(255, 255, 255), false, false);
     add(LTGRAY_BRUSH, ObjectKind::Brush, RGB(192, 192, 192), false, false);
@@ -63,14 +65,14 @@ void makeStock() {
     add(SYSTEM_FIXED_FONT, ObjectKind::Font, 0, false, true);
 }
 
-HGDIOBJ stockHandle(int index) { return static_cast<HGDIOBJ>(kStockBase + index); }
+HGDIOBJ stockHandle(int index) { return HGDIOBJ(kStockBase + index); }
 
-HGDIOBJ allocate(std::unique_ptr<GdiObject> object) {
+WORD allocate(std::unique_ptr<GdiObject> object) {
     makeStock();
     auto& s = gs();
     for (int tries = 0; tries < 0x10000; ++tries) {
-        HGDIOBJ handle = s.next;
-        s.next = static_cast<HGDIOBJ>(s.next >= 0xFFF0 ? kFirstHandle : s.next + 1);
+        WORD handle = s.next;
+        s.next = static_cast<WORD>(s.next >= 0xFFF0 ? kFirstHandle : s.next + 1);
         if (!s.objects.count(handle)) {
             s.objects[handle] = std::move(object);
             return handle;
@@ -108,8 +110,8 @@ RECT toScreen(const DeviceContext& dc, const RECT& r) {
 COLORREF brushColor(HGDIOBJ handle, bool* hollow) {
     *hollow = false;
     // A class brush given as a system colour index + 1.
-    if (handle >= 1)
-        if (std::optional<COLORREF> color = display().systemColor(handle - 1))
+    if (handle.value() >= 1)
+        if (std::optional<COLORREF> color = display().systemColor(handle.value() - 1))
             return *color;
     GdiObject* object = findObject(handle);
     if (!object || object->kind != ObjectKind::Brush) {
@@ -186,12 +188,12 @@ HDC createDC(HWND hwnd, DcKind kind, std::optional<RECT> clipScreenPx) {
     object->dc->clip = clipScreenPx;
     makeStock();
     object->dc->st = defaultState();
-    return allocate(std::move(object));
+    return HDC(allocate(std::move(object)));
 }
 
 BOOL deleteDC(HDC hdc) {
     auto& s = gs();
-    auto it = s.objects.find(hdc);
+    auto it = s.objects.find(hdc.value());
     if (it == s.objects.end() || it->second->kind != ObjectKind::DC)
         return FALSE;
     s.objects.erase(it);
@@ -199,14 +201,14 @@ BOOL deleteDC(HDC hdc) {
 }
 
 DeviceContext* findDC(HDC hdc) {
-    GdiObject* object = findObject(hdc);
+    GdiObject* object = findObject(HGDIOBJ(hdc.value()));
     return object && object->kind == ObjectKind::DC ? object->dc.get() : nullptr;
 }
 
 GdiObject* findObject(HGDIOBJ handle) {
     makeStock();
     auto& s = gs();
-    auto it = s.objects.find(handle);
+    auto it = s.objects.find(handle.value());
     return it == s.objects.end() ? nullptr : it->second.get();
 }
 
@@ -320,7 +322,7 @@ BOOL DeleteObject(HGDIOBJ handle) {
         if (st.brush == handle || st.pen == handle || st.font == handle)
             return FALSE;
     }
-    gs().objects.erase(handle);
+    gs().objects.erase(handle.value());
     return TRUE;
 }
 
@@ -328,7 +330,7 @@ HBRUSH CreateSolidBrush(COLORREF color) {
     auto object = std::make_unique<GdiObject>();
     object->kind = ObjectKind::Brush;
     object->color = color & 0xFFFFFF;
-    return allocate(std::move(object));
+    return HBRUSH(allocate(std::move(object)));
 }
 
 HPEN CreatePen(int style, int, COLORREF color) {
@@ -337,7 +339,7 @@ HPEN CreatePen(int style, int, COLORREF color) {
     object->color = color & 0xFFFFFF;
     object->penStyle = style;
     object->hollow = style == PS_NULL;
-    return allocate(std::move(object));
+    return HPEN(allocate(std::move(object)));
 }
 
 BOOL UnrealizeObject(HGDIOBJ handle) { return findObject(handle) ? TRUE : FALSE; }

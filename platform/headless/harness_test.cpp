@@ -52,7 +52,7 @@ TEST_F(HarnessTest, FindsWindowsAndReadsListContentsAndSelection) {
 
     EXPECT_EQ(h.findWindow("Main"), main);
     EXPECT_EQ(h.findWindow("Main", "Typing"), main);
-    EXPECT_EQ(h.findWindow("Main", "Other"), 0);
+    EXPECT_FALSE(h.findWindow("Main", "Other"));
     EXPECT_EQ(h.findControl(main, 13), list);
     EXPECT_EQ(h.findChild(main, "static"), label);
     EXPECT_EQ(h.findChild(main, "", "Path"), label);

@@ -64,7 +64,9 @@ void bringToFront(const platform::kernel::TaskEntry& viewer)
     for (const platform::kernel::TaskEntry& entry : platform::kernel::TaskRegistry::forSession().liveEntries()) {
         bool ours = entry.pid == viewer.pid || entry.pid == viewer.parent;
         if (ours && !entry.tmuxSocket.empty() && !entry.tmuxWindow.empty()) {
-            platform::kernel::runTmux(entry.tmuxSocket, {"select-window", "-t", entry.tmuxWindow});
+            auto selected = platform::kernel::runTmux(entry.tmuxSocket, {"select-window", "-t", entry.tmuxWindow});
+            if (!selected)
+                platform::kernel::logFailure("tmux cannot bring the help viewer to the front", selected.error());
             return;
         }
     }

@@ -282,7 +282,8 @@ UINT WinExecCommand(const CommandText& command, UINT show) {
     request.show = show;
     request.module = std::move(plan.module);
     request.title = std::move(plan.description);
-    return launchProgram(request);
+    auto started = launchProgram(request);
+    return started ? started->value() : winExecError(started.error());
 }
 
 UINT WinExec(LPCSTR commandLine, UINT show) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/dos/dos.h"
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_test_support.h"
@@ -346,6 +347,24 @@ TEST_F(WinExecTest, HiddenAndMinimizedProgramsRunDetachedWithTheirOutputInTheSes
     }));
 }
 
+TEST_F(WinExecTest, ATmuxThatCannotBeReachedLeavesTheProgramToThisTerminalAndTheLogSaysWhy) {
+    const std::string gone = (m_root / "gone.sock").string();
+    ::setenv("TMUX", (gone + ",0,0").c_str(), 1);
+    UINT result = 0;
+    std::vector<std::string> events;
+    {
+        RecordingWindowSystem windows(recordFile());
+        result = WinExec("RECORD.EXE", 1);
+        events = windows.events;
+    }
+    ::unsetenv("TMUX");
+    EXPECT_GE(result, 33u);
+    std::vector<std::string> expected = {"give", "take back after run"};
+    EXPECT_EQ(events, expected);
+    std::string log = readFile(sessionLogPath());
+    EXPECT_NE(log.find("tmux cannot open a window for RECORD.EXE"), std::string::npos) << log;
+}
+
 TEST_F(WinExecTest, TheSessionLogNamesAProgramWithItsControlsEscaped) {
     EXPECT_GE(WinExec("RECORD.EXE \x1b]2;retitled\x07", 0), 33u);
     ASSERT_TRUE(waitFor([&] { return readFile(sessionLogPath()).find("recorder-output") != std::string::npos; }));
@@ -431,6 +450,19 @@ TEST_F(WinExecTmuxTest, AnotherUsersTmuxSocketIsNeverUsed) {
     ASSERT_EQ(::chown(socket.c_str(), 65534, 65534), 0);
     EXPECT_FALSE(runTmux(socket, {"display-message", "-p", "x"}));
     ASSERT_EQ(::chown(socket.c_str(), 0, 0), 0);
+}
+
+TEST_F(WinExecTmuxTest, ATmuxCallThatFailsSaysWhy) {
+    const std::string socket = (m_root / "tmux.sock").string();
+    auto refused = runTmux(socket, {"kill-window", "-t", "@9999"});
+    ASSERT_FALSE(refused) << "no such window";
+    EXPECT_EQ(refused.error().code, DOS_ERROR_INVALID_FUNCTION);
+    auto noServer = runTmux((m_root / "no-such.sock").string(), {"display-message", "-p", "x"});
+    ASSERT_FALSE(noServer);
+    EXPECT_EQ(noServer.error().code, DOS_ERROR_ACCESS_DENIED);
+    auto printed = runTmux(socket, {"display-message", "-p", "x"});
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(*printed, "x\n");
 }
 
 TEST_F(WinExecTmuxTest, ADirectoryNameIsNeverReadAsATmuxFormat) {

@@ -20,16 +20,16 @@ struct Block {
     int locks = 0;
 };
 
-using Heap = platform::HandleTable<Block, 0x1000, 0xFFF0>;
+using Heap = platform::HandleTable<Block, HGLOBAL, 0x1000, 0xFFF0>;
 
 Heap& heap() {
     static Heap h;
     return h;
 }
 
-Block* find(HANDLE handle) { return heap().find(handle); }
+Block* find(HGLOBAL handle) { return heap().find(handle); }
 
-HANDLE allocate(UINT flags, DWORD bytes) {
+HGLOBAL allocate(UINT flags, DWORD bytes) {
     if (bytes > kLargestBlock)
         return 0;
     auto& h = heap();
@@ -46,7 +46,7 @@ HANDLE allocate(UINT flags, DWORD bytes) {
     return h.add(std::move(block));
 }
 
-HANDLE reallocate(HANDLE handle, DWORD bytes, UINT flags) {
+HGLOBAL reallocate(HGLOBAL handle, DWORD bytes, UINT flags) {
     Block* block = find(handle);
     if (!block)
         return 0;
@@ -66,6 +66,10 @@ HANDLE reallocate(HANDLE handle, DWORD bytes, UINT flags) {
     block->size = bytes;
     return handle;
 }
+
+// Local blocks live in the same heap, under the same numbers.
+HGLOBAL asGlobal(HLOCAL block) { return HGLOBAL(block.value()); }
+HLOCAL asLocal(HGLOBAL block) { return HLOCAL(block.value()); }
 
 }  // namespace
 
@@ -116,16 +120,16 @@ HGLOBAL GlobalHandle(LPCSTR address) {
 HLOCAL LocalAlloc(UINT flags, UINT bytes) {
     if (bytes > 0xFFFF)
         return 0;
-    return allocate(flags, bytes);
+    return asLocal(allocate(flags, bytes));
 }
 
 HLOCAL LocalReAlloc(HLOCAL block, UINT bytes, UINT flags) {
     if (bytes > 0xFFFF)
         return 0;
-    return reallocate(block, bytes, flags);
+    return asLocal(reallocate(asGlobal(block), bytes, flags));
 }
 
-LPSTR LocalLock(HLOCAL block) { return static_cast<LPSTR>(GlobalLock(block)); }
-BOOL LocalUnlock(HLOCAL block) { return GlobalUnlock(block); }
-HLOCAL LocalFree(HLOCAL block) { return GlobalFree(block); }
-UINT LocalSize(HLOCAL block) { return GlobalSize(block); }
+LPSTR LocalLock(HLOCAL block) { return static_cast<LPSTR>(GlobalLock(asGlobal(block))); }
+BOOL LocalUnlock(HLOCAL block) { return GlobalUnlock(asGlobal(block)); }
+HLOCAL LocalFree(HLOCAL block) { return asLocal(GlobalFree(asGlobal(block))); }
+UINT LocalSize(HLOCAL block) { return GlobalSize(asGlobal(block)); }

@@ -13,21 +13,21 @@
 
 namespace platform {
 
-template <typename Object, HANDLE First, HANDLE Last, HANDLE Step = 1>
+template <typename Object, typename Handle, WORD First, WORD Last, WORD Step = 1>
 class HandleTable {
 public:
-    Object* find(HANDLE handle)
+    Object* find(Handle handle)
     {
         auto it = m_objects.find(handle);
         return it == m_objects.end() ? nullptr : &it->second;
     }
 
     // The handle of the added object, or 0 when every handle is in use.
-    HANDLE add(Object object)
+    Handle add(Object object)
     {
         for (int tries = 0; tries < 0x10000; ++tries) {
-            HANDLE handle = m_next;
-            m_next = static_cast<HANDLE>(m_next >= Last ? First : m_next + Step);
+            Handle handle(m_next);
+            m_next = static_cast<WORD>(m_next >= Last ? First : m_next + Step);
             if (!m_objects.count(handle)) {
                 m_objects.emplace(handle, std::move(object));
                 return handle;
@@ -36,7 +36,7 @@ public:
         return 0;
     }
 
-    bool erase(HANDLE handle) { return m_objects.erase(handle) != 0; }
+    bool erase(Handle handle) { return m_objects.erase(handle) != 0; }
 
     // Forgets every object and starts the handles again from `First`.
     void clear()
@@ -50,8 +50,8 @@ public:
     auto end() { return m_objects.end(); }
 
 private:
-    std::map<HANDLE, Object> m_objects;
-    HANDLE m_next = First;
+    std::map<Handle, Object> m_objects;
+    WORD m_next = First;
 };
 
 }  // namespace platform

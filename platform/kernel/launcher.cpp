@@ -14,6 +14,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/dos/dos.h"
+#include "platform/dos/host_error.h"
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/program_lookup.h"
@@ -30,6 +32,23 @@ namespace fs = std::filesystem;
 namespace {
 
 ForegroundPause g_pause;
+
+// The session's log, opened for appending; the caller closes it.
+Result<int> openSessionLog() {
+    std::error_code ec;
+    fs::create_directories(sessionLogPath().parent_path(), ec);
+    int log = ::open(sessionLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (log < 0)
+        return dos::host_error(errno);
+    return log;
+}
+
+std::string timeStamp() {
+    std::time_t now = std::time(nullptr);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    return stamp;
+}
 
 // A wrapper for a tmux window: "sh -c WRAPPER sh DIRECTORY TITLE PROGRAM
 // ARGS...". It changes to the directory, runs the program and, when that
@@ -81,8 +100,10 @@ private:
 class Pipe {
 public:
     Pipe() {
-        if (::pipe2(m_fds, O_CLOEXEC) != 0)
+        if (::pipe2(m_fds, O_CLOEXEC) != 0) {
+            m_errno = errno;
             m_fds[0] = m_fds[1] = -1;
+        }
     }
     ~Pipe() {
         closeRead();
@@ -91,6 +112,7 @@ public:
     Pipe(const Pipe&) = delete;
     Pipe& operator=(const Pipe&) = delete;
     bool ok() const { return m_fds[0] >= 0; }
+    Error error() const { return dos::host_error(m_errno); }
     int readEnd() const { return m_fds[0]; }
     int writeEnd() const { return m_fds[1]; }
     void closeRead() {
@@ -106,6 +128,7 @@ public:
 
 private:
     int m_fds[2] = {-1, -1};
+    int m_errno = 0;
 };
 
 struct ChildFiles {
@@ -141,8 +164,14 @@ struct ChildFiles {
     ::_exit(127);
 }
 
-UINT errorForErrno(int error) {
-    switch (error) {
+}  // namespace
+
+UINT winExecError(Error error) {
+    switch (error.host) {
+    case 0:
+        return error.code == DOS_ERROR_PATH_NOT_FOUND ? ExecPathNotFound
+               : error.code == DOS_ERROR_FILE_NOT_FOUND ? ExecFileNotFound
+                                                        : ExecOutOfResources;
     case ENOENT:
         return ExecFileNotFound;
     case ENOTDIR:
@@ -156,6 +185,8 @@ UINT errorForErrno(int error) {
         return ExecBadFormat;
     }
 }
+
+namespace {
 
 pid_t waitForChild(pid_t pid, int* status) {
     for (;;) {
@@ -200,6 +231,8 @@ std::string titleOf(const LaunchRequest& request) {
     return visibleText(fs::path(request.argv[0]).filename().string());
 }
 
+// A task that cannot be entered still runs; the session log says why it
+// is not counted.
 void recordTask(pid_t pid, const LaunchRequest& request, std::string tmuxSocket = {}, std::string tmuxWindow = {}) {
     TaskEntry entry;
     entry.pid = pid;
@@ -208,7 +241,8 @@ void recordTask(pid_t pid, const LaunchRequest& request, std::string tmuxSocket 
     entry.module = request.module;
     entry.tmuxSocket = std::move(tmuxSocket);
     entry.tmuxWindow = std::move(tmuxWindow);
-    TaskRegistry::forSession().add(std::move(entry));
+    if (auto added = TaskRegistry::forSession().add(std::move(entry)); !added)
+        logFailure("The task registry has no entry for " + titleOf(request), added.error());
 }
 
 // `program` has been made visible text.
@@ -241,12 +275,14 @@ void pauseAfterFailure(const std::string& program, int status) {
 
 bool failed(int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; }
 
-UINT runInForeground(const LaunchRequest& request) {
+// The started task's instance handle; an error whose host errno is the
+// reason the program could not be started.
+Result<HINSTANCE> runInForeground(const LaunchRequest& request) {
     ExecArrays arrays(request.argv, request.environment);
     std::string directory = request.directory.string();
     Pipe report;
     if (!report.ok())
-        return ExecOutOfResources;
+        return report.error();
 
     WindowSystem* windows = windowSystem();
     if (windows)
@@ -259,10 +295,12 @@ UINT runInForeground(const LaunchRequest& request) {
     ::sigaction(SIGINT, &ignore, &savedInt);
     ::sigaction(SIGQUIT, &ignore, &savedQuit);
 
-    UINT result = ExecOutOfResources;
+    Result<HINSTANCE> result = dos::host_error(ENOMEM);
     pid_t pid = ::fork();
     if (pid == 0)
         becomeProgram(arrays, directory.c_str(), {}, report.writeEnd());
+    if (pid < 0)
+        result = dos::host_error(errno);
     if (pid > 0) {
         report.closeWrite();
         recordTask(pid, request);
@@ -272,7 +310,7 @@ UINT runInForeground(const LaunchRequest& request) {
         waitForChild(pid, &status);
         TaskRegistry::forSession().remove(pid);
         if (execError) {
-            result = errorForErrno(execError);
+            result = dos::host_error(execError);
         } else {
             result = instanceHandleOf(pid);
             if (failed(status))
@@ -290,27 +328,31 @@ UINT runInForeground(const LaunchRequest& request) {
 // Background and hidden programs: a process of their own session (no
 // controlling terminal), started through an intermediate process that
 // exits at once, so that nobody has to wait for them.
-UINT runDetached(const LaunchRequest& request) {
+Result<HINSTANCE> runDetached(const LaunchRequest& request) {
     ExecArrays arrays(request.argv, request.environment);
     std::string directory = request.directory.string();
     Pipe report;
     if (!report.ok())
-        return ExecOutOfResources;
+        return report.error();
 
-    std::error_code ec;
-    fs::create_directories(sessionLogPath().parent_path(), ec);
-    int log = ::open(sessionLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Without a log the program's output goes nowhere; it still runs.
+    auto opened = openSessionLog();
+    int log = opened ? *opened : -1;
     int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nothing < 0) {
+        Error error = dos::host_error(errno);
+        if (log >= 0)
+            ::close(log);
+        return error;
+    }
     if (log >= 0) {
-        std::time_t now = std::time(nullptr);
-        char stamp[32] = {};
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-        std::string header = std::string("[") + stamp + "] " + describe(request.argv) + "\n";
+        std::string header = "[" + timeStamp() + "] " + describe(request.argv) + "\n";
         [[maybe_unused]] auto written = ::write(log, header.data(), header.size());
     }
     ChildFiles files{nothing, log >= 0 ? log : nothing, log >= 0 ? log : nothing};
 
     pid_t intermediate = ::fork();
+    const int forkError = errno;
     if (intermediate == 0) {
         ::setsid();
         pid_t pid = ::fork();
@@ -322,10 +364,9 @@ UINT runDetached(const LaunchRequest& request) {
     }
     if (log >= 0)
         ::close(log);
-    if (nothing >= 0)
-        ::close(nothing);
+    ::close(nothing);
     if (intermediate < 0)
-        return ExecOutOfResources;
+        return dos::host_error(forkError);
     report.closeWrite();
     pid_t pid = -1;
     int execError = 0;
@@ -333,9 +374,9 @@ UINT runDetached(const LaunchRequest& request) {
     int status = 0;
     waitForChild(intermediate, &status);
     if (pid <= 0)
-        return ExecOutOfResources;
+        return dos::host_error(EAGAIN);
     if (execError)
-        return errorForErrno(execError);
+        return dos::host_error(execError);
     recordTask(pid, request);
     return instanceHandleOf(pid);
 }
@@ -343,7 +384,7 @@ UINT runDetached(const LaunchRequest& request) {
 bool startsMinimized(UINT show) { return show == 2 || show == 6 || show == 7; }
 bool startsInactive(UINT show) { return startsMinimized(show) || show == 4 || show == 8; }
 
-std::optional<UINT> runInTmuxWindow(const LaunchRequest& request, const TmuxSession& tmux) {
+Result<HINSTANCE> runInTmuxWindow(const LaunchRequest& request, const TmuxSession& tmux) {
     std::vector<std::string> arguments = {"new-window", "-P", "-F", "#{pane_pid} #{window_id}"};
     if (startsInactive(request.show))
         arguments.push_back("-d");
@@ -373,26 +414,63 @@ std::optional<UINT> runInTmuxWindow(const LaunchRequest& request, const TmuxSess
 
     auto printed = runTmux(tmux.socket, arguments);
     if (!printed)
-        return std::nullopt;
+        return printed.error();
     pid_t pid = static_cast<pid_t>(std::atol(printed->c_str()));
     auto blank = printed->find(' ');
     std::string window = blank == std::string::npos ? std::string() : printed->substr(blank + 1);
     while (!window.empty() && (window.back() == '\n' || window.back() == '\r'))
         window.pop_back();
     if (pid <= 0 || window.empty())
-        return std::nullopt;
+        return Error{DOS_ERROR_INVALID_DATA, 0};
     if (request.show == 3) {
+        // A window that cannot be zoomed still runs its program.
         auto panes = runTmux(tmux.socket, {"display-message", "-p", "-t", window, "#{window_panes}"});
-        if (panes && std::atoi(panes->c_str()) > 1)
-            runTmux(tmux.socket, {"resize-pane", "-Z", "-t", window});
+        if (!panes)
+            logFailure("tmux cannot count the panes of " + titleOf(request), panes.error());
+        else if (std::atoi(panes->c_str()) > 1) {
+            if (auto zoomed = runTmux(tmux.socket, {"resize-pane", "-Z", "-t", window}); !zoomed)
+                logFailure("tmux cannot zoom the window of " + titleOf(request), zoomed.error());
+        }
     }
     recordTask(pid, request, tmux.socket, window);
     return instanceHandleOf(pid);
 }
 
+Result<HINSTANCE> startProgram(const LaunchRequest& request) {
+    if (request.show == 0)
+        return runDetached(request);
+    TmuxSession tmux = currentTmuxSession();
+    if (!tmux.socket.empty()) {
+        auto started = runInTmuxWindow(request, tmux);
+        if (started)
+            return started;
+        // A tmux that cannot be reached leaves the program to this terminal.
+        logFailure("tmux cannot open a window for " + titleOf(request), started.error());
+    }
+    if (startsMinimized(request.show))
+        return runDetached(request);
+    return runInForeground(request);
+}
+
 }  // namespace
 
 fs::path sessionLogPath() { return prefixDirectory() / "session.log"; }
+
+void logToSession(std::string_view text) {
+    auto log = openSessionLog();
+    if (!log)
+        return;
+    std::string line = "[" + timeStamp() + "] " + visibleText(std::string(text)) + "\n";
+    [[maybe_unused]] auto written = ::write(*log, line.data(), line.size());
+    ::close(*log);
+}
+
+void logFailure(std::string_view what, Error error) {
+    std::string line(what);
+    line += ": ";
+    line += error.host ? std::strerror(error.host) : "DOS error " + std::to_string(error.code);
+    logToSession(line);
+}
 
 void setForegroundPause(ForegroundPause pause) { g_pause = pause; }
 
@@ -422,10 +500,12 @@ bool ownSocket(const std::string& socket) {
     return ::lstat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid();
 }
 
-std::optional<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments) {
+Result<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments) {
     auto tmux = findOnHostPath("tmux");
-    if (!tmux || socket.empty() || !ownSocket(socket))
-        return std::nullopt;
+    if (!tmux)
+        return Error{DOS_ERROR_FILE_NOT_FOUND, ENOENT};
+    if (socket.empty() || !ownSocket(socket))
+        return Error{DOS_ERROR_ACCESS_DENIED, EPERM};
     std::vector<std::string> argv = {tmux->string(), "-S", socket};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment;
@@ -433,19 +513,21 @@ std::optional<std::string> runTmux(const std::string& socket, const std::vector<
         environment.emplace_back(*entry);
     ExecArrays arrays(argv, environment);
     Pipe output;
+    if (!output.ok())
+        return output.error();
     Pipe report;
+    if (!report.ok())
+        return report.error();
     int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (!output.ok() || !report.ok() || nothing < 0) {
-        if (nothing >= 0)
-            ::close(nothing);
-        return std::nullopt;
-    }
+    if (nothing < 0)
+        return dos::host_error(errno);
     pid_t pid = ::fork();
+    const int forkError = errno;
     if (pid == 0)
         becomeProgram(arrays, "", {nothing, output.writeEnd(), nothing}, report.writeEnd());
     ::close(nothing);
     if (pid < 0)
-        return std::nullopt;
+        return dos::host_error(forkError);
     output.closeWrite();
     report.closeWrite();
     std::string printed;
@@ -462,25 +544,18 @@ std::optional<std::string> runTmux(const std::string& socket, const std::vector<
     readReports(report.readEnd(), nullptr, &execError);
     int status = 0;
     waitForChild(pid, &status);
-    if (execError || failed(status))
-        return std::nullopt;
+    if (execError)
+        return dos::host_error(execError);
+    // tmux refused the command (no such server, window or option).
+    if (failed(status))
+        return Error{DOS_ERROR_INVALID_FUNCTION, 0};
     return printed;
 }
 
-UINT launchProgram(const LaunchRequest& request) {
+Result<HINSTANCE> launchProgram(const LaunchRequest& request) {
     if (request.argv.empty())
-        return ExecFileNotFound;
-    if (request.show == 0)
-        return runDetached(request);
-    TmuxSession tmux = currentTmuxSession();
-    if (!tmux.socket.empty()) {
-        if (auto result = runInTmuxWindow(request, tmux))
-            return *result;
-        // A tmux that cannot be reached leaves the program to this terminal.
-    }
-    if (startsMinimized(request.show))
-        return runDetached(request);
-    return runInForeground(request);
+        return Error{DOS_ERROR_FILE_NOT_FOUND, ENOENT};
+    return startProgram(request);
 }
 
 namespace {

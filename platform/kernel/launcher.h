@@ -20,10 +20,11 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/result.h"
 #include "platform/types.h"
 
 namespace platform::kernel {
@@ -37,11 +38,22 @@ struct LaunchRequest {
     std::string title;                     // the command as the user knows it, for messages
 };
 
-// A WinExec result: the task's instance handle (33 or more), else an error.
-UINT launchProgram(const LaunchRequest& request);
+// The started task's instance handle (33 or more), else why the program
+// could not be started: the errno behind it where there is one.
+Result<HINSTANCE> launchProgram(const LaunchRequest& request);
+
+// The WinExec answer (below 32) for a failure of launchProgram.
+UINT winExecError(Error error);
 
 // The session's log of background output.
 std::filesystem::path sessionLogPath();
+
+// Appends a stamped line to the session's log: what failed and why. For
+// failures that the caller goes on after (the program still runs, the
+// session still ends) and that would otherwise be lost.
+void logFailure(std::string_view what, Error error);
+// Appends a stamped line of text (made visible text) to the session's log.
+void logToSession(std::string_view line);
 
 // Where the pause after a failed foreground program reads its key and
 // writes its message. By default the terminal on standard input and
@@ -61,8 +73,10 @@ struct TmuxSession {
 };
 TmuxSession currentTmuxSession();
 
-// Runs a tmux command on that server and returns what it printed, or
-// nullopt when it failed.
-std::optional<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments);
+// Runs a tmux command on that server and returns what it printed, or why
+// it could not: no tmux on the host's PATH (DOS_ERROR_FILE_NOT_FOUND), a
+// socket that is not this user's (DOS_ERROR_ACCESS_DENIED), a command tmux
+// refused (DOS_ERROR_INVALID_FUNCTION), or the errno of a start that failed.
+Result<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments);
 
 }  // namespace platform::kernel

@@ -9,6 +9,9 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/dos/dos.h"
+#include "platform/dos/host_error.h"
+
 namespace platform::kernel {
 
 namespace fs = std::filesystem;
@@ -39,40 +42,44 @@ private:
 
 }  // namespace
 
-bool makePrivateDirectory(const fs::path& directory) {
+Status makePrivateDirectory(const fs::path& directory) {
     std::error_code ec;
     fs::create_directories(directory.parent_path(), ec);
     if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
+        return dos::host_error(errno);
     struct stat info {};
-    if (::lstat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return false;
+    if (::lstat(directory.c_str(), &info) != 0)
+        return dos::host_error(errno);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return Error{DOS_ERROR_ACCESS_DENIED, 0};
     if ((info.st_mode & 077) != 0 && ::chmod(directory.c_str(), 0700) != 0)
-        return false;
-    return true;
+        return dos::host_error(errno);
+    return ok_status();
 }
 
-bool writeNewFile(const fs::path& path, std::string_view text) {
+Status writeNewFile(const fs::path& path, std::string_view text) {
     ::unlink(path.c_str());
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0)
-        return false;
+        return dos::host_error(errno);
     std::size_t written = 0;
     while (written < text.size()) {
         ssize_t count = ::write(file.get(), text.data() + written, text.size() - written);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {
+            const int error = count < 0 ? errno : ENOSPC;
             ::unlink(path.c_str());
-            return false;
+            return dos::host_error(error);
         }
         written += static_cast<std::size_t>(count);
     }
     if (!file.close()) {
+        const int error = errno;
         ::unlink(path.c_str());
-        return false;
+        return dos::host_error(error);
     }
-    return true;
+    return ok_status();
 }
 
 std::optional<OwnFile> readOwnFile(const fs::path& path) {

@@ -13,17 +13,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace platform::kernel {
 
 // Makes `directory` (and its parents) with mode 0700, or tightens an
-// existing one of this user to 0700. False when it is a link, no directory,
-// or another user's.
-bool makePrivateDirectory(const std::filesystem::path& directory);
+// existing one of this user to 0700. Fails when it is a link, no directory,
+// or another user's (DOS_ERROR_ACCESS_DENIED).
+Status makePrivateDirectory(const std::filesystem::path& directory);
 
 // Writes a new file at `path` with mode 0600 and the text: an old file of
 // that name is unlinked first, never opened, and the new one is created
 // with O_EXCL and O_NOFOLLOW.
-bool writeNewFile(const std::filesystem::path& path, std::string_view text);
+Status writeNewFile(const std::filesystem::path& path, std::string_view text);
 
 // What the file at `path` holds, when it is a regular file of this user
 // (not followed through a link, not blocking on a pipe); else nullopt.

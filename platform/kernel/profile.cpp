@@ -1,6 +1,7 @@
 #include "platform/kernel/profile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +12,14 @@
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/dos/ini_text.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/prefix.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/host_error.h"
+#include "platform/result.h"
 #include "platform/kernel/profile_file.h"
 #include "platform/text_case.h"
 
@@ -25,8 +30,16 @@ using dos::IniText;
 namespace {
 
 RenameFunction g_rename = &std::rename;
+// How long a write waits for another task that holds the settings
+// directory.
+std::chrono::milliseconds g_lockWait{5000};
 
 }  // namespace
+
+std::chrono::milliseconds set_profile_lock_wait(std::chrono::milliseconds wait)
+{
+    return std::exchange(g_lockWait, wait);
+}
 
 RenameFunction set_profile_rename(RenameFunction rename)
 {
@@ -103,22 +116,25 @@ bool holds_line_break(LPCSTR text)
 
 // Holds the directory of a settings file while one write reads, changes and
 // replaces the file, so that two tasks writing at once both keep their
-// change. A holder that keeps it for more than a few seconds is not waited
-// for any longer.
+// change. A holder that keeps it for longer than the wait is not waited for
+// any longer: the write fails and the file stays as it was.
 class DirectoryLock {
 public:
-    explicit DirectoryLock(const std::string& file)
+    static Result<DirectoryLock> take(const std::string& file)
     {
         const std::size_t slash = file.rfind('/');
         const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-        m_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0)
-            return;
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            if (flock(m_fd, LOCK_EX | LOCK_NB) == 0)
-                return;
+        DirectoryLock lock(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (lock.m_fd < 0)
+            return dos::host_error(errno);
+        const auto deadline = std::chrono::steady_clock::now() + g_lockWait;
+        for (;;) {
+            if (flock(lock.m_fd, LOCK_EX | LOCK_NB) == 0)
+                return lock;
             if (errno != EWOULDBLOCK && errno != EINTR)
-                break;
+                return dos::host_error(errno);
+            if (std::chrono::steady_clock::now() >= deadline)
+                return Error{DOS_ERROR_SHARING_VIOLATION, EWOULDBLOCK};
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -127,32 +143,35 @@ public:
         if (m_fd >= 0)
             close(m_fd);
     }
+    DirectoryLock(DirectoryLock&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
 private:
+    explicit DirectoryLock(int fd) : m_fd(fd) {}
+
     int m_fd = -1;
 };
 
 // Writes `bytes` to a sibling temporary file and renames it over `path`.
-bool replace_file(const std::string& path, const std::string& bytes, const struct stat* old)
+Status replace_file(const std::string& path, const std::string& bytes, const struct stat* old)
 {
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
-        return false;
-    bool ok = true;
+        return dos::host_error(errno);
+    int failure = 0;
     std::size_t done = 0;
-    while (ok && done < bytes.size()) {
+    while (!failure && done < bytes.size()) {
         const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            ok = false;
+            failure = put < 0 ? errno : ENOSPC;
         else
             done += static_cast<std::size_t>(put);
     }
-    if (ok) {
+    if (!failure) {
         mode_t mode;
         if (old) {
             mode = old->st_mode & 07777;
@@ -161,24 +180,71 @@ bool replace_file(const std::string& path, const std::string& bytes, const struc
             umask(mask);
             mode = 0666 & ~mask;
         }
-        ok = fchmod(fd, mode) == 0;
+        if (fchmod(fd, mode) != 0)
+            failure = errno;
     }
-    if (ok && old) {
-        // The DOS attributes of the file go with it.
+    if (!failure && old) {
+        // The DOS attributes of the file go with it; a file system without
+        // extended attributes has none to carry.
         char attributes[64];
         const ssize_t length = getxattr(path.c_str(), "user.DOSATTRIB", attributes, sizeof attributes);
         if (length > 0)
             (void)fsetxattr(fd, "user.DOSATTRIB", attributes, static_cast<std::size_t>(length), 0);
     }
-    if (ok)
-        ok = fsync(fd) == 0;
-    if (close(fd) != 0)
-        ok = false;
-    if (ok)
-        ok = g_rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
+    if (!failure && fsync(fd) != 0)
+        failure = errno;
+    if (close(fd) != 0 && !failure)
+        failure = errno;
+    if (!failure && g_rename(temporary.c_str(), path.c_str()) != 0)
+        failure = errno;
+    if (failure) {
         unlink(temporary.c_str());
-    return ok;
+        return dos::host_error(failure);
+    }
+    return ok_status();
+}
+
+// Sets or deletes `key` (or the whole section for a null key) in the host
+// file `path`, under the directory's lock.
+Status write_profile(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR value)
+{
+    std::error_code ec;
+    // A link to the settings file stays a link: the file it names is
+    // replaced.
+    std::string target = path;
+    if (std::filesystem::is_symlink(target, ec)) {
+        auto resolved = std::filesystem::canonical(target, ec);
+        if (ec)
+            return dos::host_error(ec.value());
+        target = resolved.string();
+    }
+    auto lock = DirectoryLock::take(target);
+    if (!lock)
+        return lock.error();
+    struct stat st {};
+    const bool exists = stat(target.c_str(), &st) == 0;
+    std::string bytes;
+    if (exists) {
+        // Read-only in the DOS sense: no owner write permission.
+        if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))
+            return Error{DOS_ERROR_ACCESS_DENIED, 0};
+        auto old = dos::read_ini_file(target);
+        if (!old)
+            return Error{DOS_ERROR_ACCESS_DENIED, 0};
+        bytes = std::move(*old);
+    } else if (errno != ENOENT) {
+        return dos::host_error(errno);
+    }
+    IniText text(bytes);
+    if (!key) {
+        text.remove_section(section);
+    } else {
+        std::string newValue = value ? value : "";
+        text.set(section, key, value ? &newValue : nullptr);
+    }
+    if (exists && text.bytes() == bytes)
+        return ok_status();
+    return replace_file(target, text.bytes(), exists ? &st : nullptr);
 }
 
 }  // namespace
@@ -243,41 +309,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     auto path = platform::kernel::profile_host_path(file);
     if (!path)
         return FALSE;
-    std::error_code ec;
-    // A link to the settings file stays a link: the file it names is
-    // replaced.
-    std::string target = *path;
-    if (std::filesystem::is_symlink(target, ec)) {
-        auto resolved = std::filesystem::canonical(target, ec);
-        if (ec)
-            return FALSE;
-        target = resolved.string();
-    }
-    platform::kernel::DirectoryLock lock(target);
-    struct stat st {};
-    const bool exists = stat(target.c_str(), &st) == 0;
-    std::string bytes;
-    if (exists) {
-        // Read-only in the DOS sense: no owner write permission.
-        if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))
-            return FALSE;
-        auto old = platform::dos::read_ini_file(target);
-        if (!old)
-            return FALSE;
-        bytes = std::move(*old);
-    } else if (errno != ENOENT) {
-        return FALSE;
-    }
-    IniText text(bytes);
-    if (!key) {
-        text.remove_section(section);
-    } else {
-        std::string newValue = value ? value : "";
-        text.set(section, key, value ? &newValue : nullptr);
-    }
-    if (exists && text.bytes() == bytes)
-        return TRUE;
-    return platform::kernel::replace_file(target, text.bytes(), exists ? &st : nullptr) ? TRUE : FALSE;
+    return platform::kernel::write_profile(*path, section, key, value) ? TRUE : FALSE;
 }
 
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, int size)

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include "platform/dos/dos_test_support.h"
@@ -228,6 +232,22 @@ TEST_F(ProfileTest, RefusedWritesLeaveTheFileAsItWas)
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(windows()))
         ++files;
     EXPECT_EQ(files, 1u) << "the temporary file is gone";
+}
+
+TEST_F(ProfileTest, WriteFailsWhileAnotherTaskHoldsTheDirectory)
+{
+    write_ini("[s]\nk=old\n");
+    const int holder = open(windows().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    auto previous = platform::kernel::set_profile_lock_wait(std::chrono::milliseconds(50));
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "new", "TEST.INI")) << "the lock is never given up";
+    EXPECT_EQ(ini(), "[s]\nk=old\n");
+    flock(holder, LOCK_UN);
+    EXPECT_TRUE(WritePrivateProfileString("s", "k", "new", "TEST.INI")) << "the lock is free again";
+    platform::kernel::set_profile_lock_wait(previous);
+    close(holder);
+    EXPECT_EQ(ini(), "[s]\nk=new\n");
 }
 
 TEST_F(ProfileTest, WriteKeepsModeAndDosAttributes)

@@ -68,8 +68,11 @@ void endOtherTasks() {
         if (!entry.tmuxWindow.empty()) {
             if (entry.tmuxWindow == ownWindow)
                 continue;
-            if (closedWindows.insert(entry.tmuxSocket + entry.tmuxWindow).second)
-                kernel::runTmux(entry.tmuxSocket, {"kill-window", "-t", entry.tmuxWindow});
+            if (closedWindows.insert(entry.tmuxSocket + entry.tmuxWindow).second) {
+                // A window that has closed already needs no closing.
+                if (auto closed = kernel::runTmux(entry.tmuxSocket, {"kill-window", "-t", entry.tmuxWindow}); !closed)
+                    kernel::logFailure("tmux cannot close the window of " + entry.module, closed.error());
+            }
             continue;
         }
         // A task that leads a process group of its own takes its group with
@@ -167,11 +170,13 @@ TaskRegistration registerCurrentTask(std::string_view moduleName) {
     entry.parent = ::getppid();
     entry.kind = TaskKind::Layer;
     entry.module = module;
-    if (registry.add(entry)) {
+    if (auto added = registry.add(entry); added) {
         if (g_registeredPid == 0)
             std::atexit(leaveSession);
         g_registeredPid = self;
         g_registeredIn = registry.directory();
+    } else {
+        kernel::logFailure("The task registry has no entry for " + module, added.error());
     }
     return registration;
 }

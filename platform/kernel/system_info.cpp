@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr HMODULE kKernelModule = 1;
-constexpr HMODULE kUserModule = 2;
-constexpr HMODULE kGdiModule = 3;
+constexpr HMODULE kKernelModule{1};
+constexpr HMODULE kUserModule{2};
+constexpr HMODULE kGdiModule{3};
 
 // The DOS version in the high word: 5.0.
 constexpr DWORD kDosVersion = 0x0500;

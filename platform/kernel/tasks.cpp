@@ -13,6 +13,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/dos/dos.h"
+#include "platform/dos/host_error.h"
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/private_files.h"
@@ -64,15 +66,16 @@ HINSTANCE instanceHandleOf(pid_t pid) {
 
 TaskRegistry TaskRegistry::forSession() { return TaskRegistry(prefixDirectory() / "tasks"); }
 
-bool TaskRegistry::add(TaskEntry entry) {
+Status TaskRegistry::add(TaskEntry entry) {
     if (entry.startTime == 0) {
         auto start = processStartTime(entry.pid);
         if (!start)
-            return false;
+            return Error{DOS_ERROR_INVALID_HANDLE, ESRCH};
         entry.startTime = *start;
     }
-    if (!makePrivateDirectory(m_directory))
-        return false;
+    // Not this user's directory, or a link: no entry is written through it.
+    if (auto made = makePrivateDirectory(m_directory); !made)
+        return made;
     std::ostringstream text;
     text << "pid=" << entry.pid << "\n"
          << "start=" << entry.startTime << "\n"
@@ -86,15 +89,16 @@ bool TaskRegistry::add(TaskEntry entry) {
     static unsigned counter = 0;
     fs::path temporary =
         m_directory / (".new-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    if (!writeNewFile(temporary, text.str()))
-        return false;
+    if (auto written = writeNewFile(temporary, text.str()); !written)
+        return written;
     std::error_code ec;
     fs::rename(temporary, m_directory / std::to_string(entry.pid), ec);
     if (ec) {
+        const int error = ec.value();
         fs::remove(temporary, ec);
-        return false;
+        return dos::host_error(error);
     }
-    return true;
+    return ok_status();
 }
 
 void TaskRegistry::remove(pid_t pid) {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
 #include "platform/types.h"
 
 namespace platform::kernel {
@@ -52,9 +53,9 @@ public:
 
     const std::filesystem::path& directory() const { return m_directory; }
 
-    // Writes the entry (replacing one of the same pid); false when the
+    // Writes the entry (replacing one of the same pid), or says why the
     // registry cannot be written. The start time is filled in when it is 0.
-    bool add(TaskEntry entry);
+    Status add(TaskEntry entry);
     void remove(pid_t pid);
     // The live entries, each task once; stale entries are deleted.
     std::vector<TaskEntry> live();

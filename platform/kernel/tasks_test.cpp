@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/dos/dos.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_test_support.h"
 #include "platform/kernel/session.h"
@@ -46,8 +48,8 @@ protected:
 
 TEST_F(TasksTest, TwoProgramsOfOnePrefixAreTwoTasksAndTheSecondSeesItsPreviousInstance) {
     TaskRegistration first = registerCurrentTask("PALVERN.EXE");
-    EXPECT_EQ(first.previousInstance, 0);
-    EXPECT_GE(first.instance, 33);
+    EXPECT_FALSE(first.previousInstance);
+    EXPECT_GE(first.instance.value(), 33);
     EXPECT_EQ(GetNumTasks(), 1u);
 
     // The second copy: a child that enters itself, reports what it saw, and
@@ -60,7 +62,7 @@ TEST_F(TasksTest, TwoProgramsOfOnePrefixAreTwoTasksAndTheSecondSeesItsPreviousIn
     if (child == 0) {
         TaskRegistration second = registerCurrentTask("/opt/build/palvern");
         TaskRegistration other = registerCurrentTask("PVINSTAL.EXE");
-        int seen[3] = {second.previousInstance, static_cast<int>(GetNumTasks()), other.previousInstance};
+        int seen[3] = {second.previousInstance.value(), static_cast<int>(GetNumTasks()), other.previousInstance.value()};
         [[maybe_unused]] auto written = ::write(report[1], seen, sizeof seen);
         char byte;
         [[maybe_unused]] auto got = ::read(release[0], &byte, 1);
@@ -68,7 +70,7 @@ TEST_F(TasksTest, TwoProgramsOfOnePrefixAreTwoTasksAndTheSecondSeesItsPreviousIn
     }
     int seen[3] = {};
     ASSERT_EQ(::read(report[0], seen, sizeof seen), static_cast<ssize_t>(sizeof seen));
-    EXPECT_EQ(seen[0], first.instance);
+    EXPECT_EQ(seen[0], first.instance.value());
     EXPECT_EQ(seen[1], 2);
     EXPECT_EQ(seen[2], 0) << "another program has no previous instance";
     EXPECT_EQ(GetNumTasks(), 2u);
@@ -133,6 +135,26 @@ TEST_F(TasksTest, AProgramOfTheLayerBelowItsWindowWrapperIsOneTask) {
     ASSERT_TRUE(registry().add({::getpid(), 0, wrapper, TaskKind::Layer, "PALVERN.EXE", {}, {}}));
     EXPECT_EQ(registry().live().size(), 1u);
     EXPECT_EQ(registry().liveEntries().size(), 2u);
+}
+
+TEST_F(TasksTest, AnEntryThatCannotBeWrittenSaysWhy) {
+    // The registry's folder is a link: nothing is written through it.
+    fs::create_directories(m_root / "elsewhere");
+    fs::create_symlink(m_root / "elsewhere", m_prefix / "tasks");
+    auto added = registry().add({::getpid(), 0, ::getppid(), TaskKind::Layer, "PALVERN.EXE", {}, {}});
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error().code, DOS_ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(fs::is_empty(m_root / "elsewhere"));
+
+    // A process that has ended has no start time to record.
+    fs::remove(m_prefix / "tasks");
+    pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    auto gone = registry().add({ended, 0, ::getpid(), TaskKind::Started, "GONE.EXE", {}, {}});
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().host, ESRCH);
 }
 
 TEST_F(TasksTest, TheRegistryIsPrivateAndTrustsOnlyTheUsersOwnEntries) {

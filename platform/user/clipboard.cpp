@@ -96,7 +96,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
     auto it = c.formats.find(format);
     if (it != c.formats.end() && it->second && it->second != data)
         GlobalFree(it->second);
-    c.formats[format] = data;
+    c.formats[format] = HGLOBAL(data);
     if (format == CF_TEXT || format == CF_OEMTEXT)
         freeAll(c.converted);
     return data;

@@ -17,7 +17,8 @@ HGLOBAL textBlock(const char* text) {
     return block;
 }
 
-std::string read(HANDLE block) {
+std::string read(HANDLE data) {
+    HGLOBAL block(data);
     auto* p = static_cast<const char*>(GlobalLock(block));
     std::string text = p ? p : "";
     GlobalUnlock(block);
@@ -60,11 +61,11 @@ TEST_F(Clipboard, TextIsOfferedInBothCodePages) {
 
 TEST_F(Clipboard, CallsOutOfOrderAreRefused) {
     EXPECT_FALSE(EmptyClipboard()) << "not open";
-    EXPECT_EQ(SetClipboardData(CF_TEXT, textBlock("x")), 0);
-    EXPECT_EQ(GetClipboardData(CF_TEXT), 0);
+    EXPECT_FALSE(SetClipboardData(CF_TEXT, textBlock("x")));
+    EXPECT_FALSE(GetClipboardData(CF_TEXT));
     ASSERT_TRUE(OpenClipboard(0));
     EXPECT_FALSE(OpenClipboard(0)) << "already open";
-    EXPECT_EQ(GetClipboardData(CF_TEXT), 0) << "empty";
+    EXPECT_FALSE(GetClipboardData(CF_TEXT)) << "empty";
     HGLOBAL first = textBlock("first");
     SetClipboardData(CF_TEXT, first);
     SetClipboardData(CF_TEXT, textBlock("second"));

@@ -19,8 +19,8 @@ struct CursorEntry {
 struct CursorStore {
     std::map<HCURSOR, CursorEntry> cursors;
     std::map<HICON, std::string> icons;
-    HCURSOR next = 0x0100;
-    HICON nextIcon = 0x0100;
+    WORD next = 0x0100;
+    WORD nextIcon = 0x0100;
     HCURSOR arrow = 0;
 };
 
@@ -32,7 +32,7 @@ CursorStore& store() {
 HCURSOR arrowCursor() {
     auto& s = store();
     if (!s.arrow) {
-        s.arrow = s.next++;
+        s.arrow = HCURSOR(s.next++);
         s.cursors[s.arrow] = {};
     }
     return s.arrow;
@@ -93,7 +93,7 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
                 return h;
         if (marker.empty())
             return arrowCursor();
-        HCURSOR h = s.next++;
+        HCURSOR h(s.next++);
         s.cursors[h] = {marker};
         return h;
     }
@@ -105,7 +105,7 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     for (auto& [h, c] : s.cursors)
         if (c.marker == marker)
             return h;
-    HCURSOR h = s.next++;
+    HCURSOR h(s.next++);
     s.cursors[h] = {marker};
     return h;
 }
@@ -154,7 +154,7 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
             return 0;
         label = resource->label;
     }
-    HICON h = s.nextIcon++;
+    HICON h(s.nextIcon++);
     s.icons[h] = label;
     return h;
 }

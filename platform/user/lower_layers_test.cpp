@@ -25,9 +25,9 @@ protected:
 
 TEST_F(LowerLayers, HeapSpacesComeThroughTheKernelExport) {
     HMODULE kernel = GetModuleHandle("KERNEL");
-    ASSERT_NE(kernel, 0);
+    ASSERT_TRUE(kernel);
     EXPECT_EQ(GetModuleHandle("c:\\windows\\system\\user.exe"), GetModuleHandle("USER"));
-    EXPECT_EQ(GetModuleHandle("NOSUCH"), 0);
+    EXPECT_FALSE(GetModuleHandle("NOSUCH"));
     EXPECT_EQ(GetProcAddress(kernel, "NOSUCHPROC"), nullptr);
     EXPECT_EQ(GetProcAddress(GetModuleHandle("USER"), "GETHEAPSPACES"), nullptr);
 

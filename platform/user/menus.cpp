@@ -35,7 +35,7 @@ struct Menu {
     std::vector<MenuItem> items;
 };
 
-using MenuStore = HandleTable<Menu, 0x0100, 0xFFF0>;
+using MenuStore = HandleTable<Menu, HMENU, 0x0100, 0xFFF0>;
 
 MenuStore& store() {
     static MenuStore s;
@@ -449,7 +449,7 @@ public:
         m_selection = startSelection;
         g_tracking = {m_owner, m_selection, std::nullopt};
         w->frameDirty = true;
-        sendMessage(*w, WM_INITMENU, m_floating ? m_floating : m_bar ? m_bar : systemMenuOf(), 0);
+        sendMessage(*w, WM_INITMENU, static_cast<WPARAM>(m_floating ? m_floating : m_bar ? m_bar : systemMenuOf()), 0);
         if (open)
             openLevel0();
         while (!m_done) {
@@ -557,7 +557,7 @@ private:
             menu = m_floating;
             col = m_floatingCol;
             row = m_floatingRow;
-            sendMessage(*w, WM_INITMENUPOPUP, menu, 0);
+            sendMessage(*w, WM_INITMENUPOPUP, static_cast<WPARAM>(menu), 0);
         } else if (m_selection == -1) {
             menu = systemMenuOf();
             refreshSystemMenu(*w, menu);
@@ -567,7 +567,7 @@ private:
             if (w->minimized)
                 row = floorDiv(r.top, kCellHeight) - 1 - 10;
             if (menu)
-                sendMessage(*w, WM_INITMENUPOPUP, menu, MAKELPARAM(0, 1));
+                sendMessage(*w, WM_INITMENUPOPUP, static_cast<WPARAM>(menu), MAKELPARAM(0, 1));
         } else {
             Menu* bar = findMenu(m_bar);
             if (!bar || m_selection < 0 || m_selection >= static_cast<int>(bar->items.size()))
@@ -583,7 +583,7 @@ private:
                     col = g.col0 + slot.col;
                     row = g.row0 + slot.row + 1;
                 }
-            sendMessage(*w, WM_INITMENUPOPUP, menu, MAKELPARAM(static_cast<WORD>(m_selection), 0));
+            sendMessage(*w, WM_INITMENUPOPUP, static_cast<WPARAM>(menu), MAKELPARAM(static_cast<WORD>(m_selection), 0));
         }
         if (!menu)
             return;
@@ -612,7 +612,7 @@ private:
             if (static_cast<int>(slot.index) == parent.selection)
                 row += slot.row;
         if (Window* w = findWindow(m_owner))
-            sendMessage(*w, WM_INITMENUPOPUP, item.popup, MAKELPARAM(static_cast<WORD>(parent.selection), 0));
+            sendMessage(*w, WM_INITMENUPOPUP, static_cast<WPARAM>(item.popup), MAKELPARAM(static_cast<WORD>(parent.selection), 0));
         HMENU sub = item.popup;
         if (HWND window = openPopupWindow(m_owner, sub, floorDiv(r.right, kCellWidth), row, viewSize().rows - 2)) {
             m_levels.push_back({sub, window, -1});
@@ -885,7 +885,7 @@ HMENU buildFromTemplate(const std::vector<MenuItemTemplate>& items, bool popup) 
     for (const MenuItemTemplate& t : items) {
         if (t.flags & MF_POPUP) {
             HMENU sub = buildFromTemplate(t.popup, true);
-            AppendMenu(menu, t.flags | MF_POPUP, sub, t.text.c_str());
+            AppendMenu(menu, t.flags | MF_POPUP, static_cast<UINT>(sub), t.text.c_str());
         } else {
             AppendMenu(menu, t.flags, t.id, t.text.c_str());
         }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/procedure_call.h"
 #include "platform/user/resources.h"
 #include "platform/user/window_manager.h"
 
@@ -17,7 +18,7 @@ constexpr std::size_t kTimerLimit = 32;
 struct QueueExtra {
     std::deque<MSG> inputReady;  // input already turned into messages, targets fixed
     std::map<HACCEL, const AcceleratorTable*> accelerators;
-    HACCEL nextAccel = 0x0100;
+    WORD nextAccel = 0x0100;
 };
 
 QueueExtra& extra() {
@@ -394,7 +395,7 @@ LRESULT sendMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     auto& s = state();
     ++s.sendDepth;
-    LRESULT r = proc(h, message, wParam, lParam);
+    LRESULT r = callWindowProcedure(proc, h, message, wParam, lParam);
     --s.sendDepth;
     return r;
 }
@@ -511,7 +512,7 @@ LRESULT DispatchMessage(const MSG* msg) {
         return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
         auto proc = reinterpret_cast<TimerProc>(msg->lParam);
-        proc(msg->hwnd, WM_TIMER, static_cast<UINT>(msg->wParam), tickNow());
+        callTimerProcedure(proc, msg->hwnd, static_cast<UINT>(msg->wParam), tickNow());
         return 0;
     }
     Window* w = findWindow(msg->hwnd);
@@ -550,7 +551,7 @@ HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR tableName) {
     for (auto& [h, t] : e.accelerators)
         if (t == accel)
             return h;
-    HACCEL h = e.nextAccel++;
+    HACCEL h(e.nextAccel++);
     e.accelerators[h] = accel;
     return h;
 }

@@ -330,7 +330,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     paint->fErase = FALSE;
     if (erase && !IsRectEmpty(&invalid)) {
         if (Window* again = findWindow(hwnd))
-            paint->fErase = sendMessage(*again, WM_ERASEBKGND, hdc, 0) ? FALSE : TRUE;
+            paint->fErase = sendMessage(*again, WM_ERASEBKGND, static_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
     }
     return hdc;
 }

@@ -19,7 +19,7 @@ struct Instance {
     std::string moduleName;
 };
 
-using Instances = HandleTable<Instance, 0x0100, 0xFF00, 0x10>;
+using Instances = HandleTable<Instance, HINSTANCE, 0x0100, 0xFF00, 0x10>;
 
 Instances& instances() {
     static Instances i;
@@ -119,7 +119,7 @@ void resetWindowSystem() {
     s.mapDirty = true;
     s.desktopDirty = true;
     s.desktopCells.clear();
-    s.nextHandle = 0x0100;
+    s.nextHandle = HWND(0x0100);
     s.waitHook = nullptr;
     resetQueue();
     resetMenus();

@@ -57,7 +57,7 @@ TEST_F(Resources, FoundByNameWithoutRegardToCaseAndByNumber) {
     EXPECT_EQ(LoadString(instance, 5, buffer, 3), 2) << "held to the buffer";
     EXPECT_STREQ(buffer, "Fi");
     EXPECT_EQ(LoadString(instance, 6, buffer, sizeof buffer), 0);
-    EXPECT_EQ(LoadAccelerators(instance, "None"), 0);
+    EXPECT_FALSE(LoadAccelerators(instance, "None"));
 }
 
 TEST_F(Resources, LoadMenuBuildsTheBarWithItsPopups) {

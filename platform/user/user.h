@@ -411,9 +411,9 @@ constexpr UINT SWP_HIDEWINDOW = 0x0080;
 constexpr UINT SWP_NOCOPYBITS = 0x0100;
 constexpr UINT SWP_NOREPOSITION = 0x0200;
 constexpr HWND HWND_TOP = 0;
-constexpr HWND HWND_BOTTOM = 1;
+constexpr HWND HWND_BOTTOM{1};
 // SendMessage and PostMessage to every top-level window.
-constexpr HWND HWND_BROADCAST = 0xFFFF;
+constexpr HWND HWND_BROADCAST{0xFFFF};
 
 // GetWindow relations
 constexpr UINT GW_HWNDFIRST = 0;

@@ -31,7 +31,7 @@ HWND allocateHandle() {
     auto& s = state();
     for (int tries = 0; tries < 0x10000; ++tries) {
         HWND h = s.nextHandle;
-        s.nextHandle = static_cast<HWND>(s.nextHandle >= 0xFF00 ? 0x0100 : s.nextHandle + 2);
+        s.nextHandle = HWND(s.nextHandle.value() >= 0xFF00 ? 0x0100 : s.nextHandle.value() + 2);
         if (h != HWND_BROADCAST && !s.windows.count(h))
             return h;
     }
@@ -765,7 +765,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     int screenW = size.cols * kCellWidth, screenH = size.rows * kCellHeight;
     if (child) {
         w.parent = parent;
-        w.id = menu;
+        w.id = static_cast<int>(menu);
         if (x == CW_USEDEFAULT)
             x = y = 0;
         if (width == CW_USEDEFAULT)
@@ -1313,8 +1313,8 @@ WORD GetWindowWord(HWND hwnd, int index) {
     if (!w)
         return 0;
     switch (index) {
-    case GWW_HINSTANCE: return w->instance;
-    case GWW_HWNDPARENT: return isChildWindow(*w) ? w->parent : w->owner;
+    case GWW_HINSTANCE: return w->instance.value();
+    case GWW_HWNDPARENT: return (isChildWindow(*w) ? w->parent : w->owner).value();
     case GWW_ID: return static_cast<WORD>(w->id);
     default: break;
     }
@@ -1417,12 +1417,12 @@ HWND SetFocus(HWND hwnd) {
         return old;
     if (old) {
         if (Window* o = findWindow(old); o && !o->destroying)
-            sendMessage(*o, WM_KILLFOCUS, hwnd, 0);
+            sendMessage(*o, WM_KILLFOCUS, static_cast<WPARAM>(hwnd), 0);
     }
     if (!IsWindow(hwnd))
         return old;
     s.focus = hwnd;
-    sendMessage(*findWindow(hwnd), WM_SETFOCUS, old, 0);
+    sendMessage(*findWindow(hwnd), WM_SETFOCUS, static_cast<WPARAM>(old), 0);
     return old;
 }
 

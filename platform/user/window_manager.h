@@ -18,7 +18,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -114,7 +116,7 @@ struct UserState {
     std::map<HWND, std::unique_ptr<Window>> windows;
     std::vector<HWND> topLevel;  // z-order, topmost first
     std::vector<std::shared_ptr<ClassEntry>> classes;
-    HWND nextHandle = 0x0100;
+    HWND nextHandle{0x0100};
     std::uint64_t creationCounter = 0;
     ATOM nextAtom = 0xC000;
 
@@ -124,6 +126,10 @@ struct UserState {
     int quitCode = 0;
     int sendDepth = 0;
     MSG lastMessage;
+    // Procedure and message of every failure shown in a box (see
+    // procedure_call.h), and whether that box is up.
+    std::set<std::pair<const void*, UINT>> reportedProcedureFailures;
+    bool showingProcedureFailure = false;
 
     std::vector<Timer> timers;
     UINT nextTimerId = 1;

@@ -105,7 +105,7 @@ protected:
     // A second copy of Palvern: one that the layer gives a previous instance.
     static int AnotherCopy(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
     {
-        return WinMain(instance, static_cast<HINSTANCE>(instance + 1), commandLine, show);
+        return WinMain(instance, HINSTANCE(instance.value() + 1), commandLine, show);
     }
 
     // Starts in the given directory of drive C.
@@ -203,7 +203,7 @@ TEST_F(FrameFlow, CaptionAndSystemMenuFollowTheRole)
             RegisterOtherTask();
         Ini(std::string("[OPTIONS]\nWinClose=0\nPVCaption=") + c.pvCaption + "\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n");
         Start({}, c.previous ? AnotherCopy : WinMain);
-        ASSERT_NE(MainWindow(), 0) << H().text();
+        ASSERT_TRUE(MainWindow()) << H().text();
         EXPECT_EQ(H().windowText(MainWindow()), c.caption);
         EXPECT_TRUE(H().contains(std::string(c.caption).substr(1))) << H().text();
         std::vector<UINT> ids;
@@ -572,7 +572,7 @@ TEST_F(FrameFlow, MissingSettingsFileEndsTheProgram)
         ASSERT_EQ(m_script.seen().size(), 1u);
         EXPECT_EQ(m_script.seen()[0].text, "Cannot open requested initialization file.");
         EXPECT_EQ(m_script.seen()[0].icon, platform::dialogs::BoxIcon::Exclamation);
-        EXPECT_EQ(Shell.FileListBox, 0);
+        EXPECT_FALSE(Shell.FileListBox);
     }
 }
 
@@ -599,8 +599,8 @@ TEST_F(FrameFlow, SettingsWithoutItems)
     m_script.whenBox("Config Error", "OK");
     Start();
     EXPECT_TRUE(H().programRunning());
-    EXPECT_NE(MainWindow(), 0);
-    H().call([&] { EXPECT_EQ(GetMenu(MainWindow()), 0); });
+    EXPECT_TRUE(MainWindow());
+    H().call([&] { EXPECT_FALSE(GetMenu(MainWindow())); });
     EXPECT_TRUE(H().contains("Parent Directory")) << H().text();
 }
 
@@ -634,7 +634,7 @@ TEST_F(FrameFlow, FirstStartWritesTheDefaultSetup)
 TEST_F(FrameFlow, DefaultMenusGiveEachEntryItsOwnLetterAndRunWhatIsThere)
 {
     Start();  // without PALVERN.INI: the default setup is written and read
-    ASSERT_NE(MainWindow(), 0) << H().text();
+    ASSERT_TRUE(MainWindow()) << H().text();
     std::vector<std::string> faults;
     H().call([&] {
         auto check = [&](HMENU menu, const std::string& where) {
@@ -718,7 +718,7 @@ TEST_F(FrameFlow, MainWindowGeometry)
         SCOPED_TRACE(c.name);
         Ini(c.ini);
         Start();
-        ASSERT_NE(MainWindow(), 0) << H().text();
+        ASSERT_TRUE(MainWindow()) << H().text();
         RECT window{}, client{};
         LONG style = 0;
         H().call([&] {

@@ -50,7 +50,7 @@ protected:
         RegisterClass(&wc);
         parent = CreateWindow("ControlParent", "Controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 560, 384, 0, 0, 0,
                               nullptr);
-        ASSERT_NE(parent, 0);
+        ASSERT_TRUE(parent);
     }
 
     HWND child(const char* cls, const char* text, DWORD style, int col, int row, int cols, int rows, int id) {
@@ -191,7 +191,7 @@ TEST_F(ControlsTest, EditWithoutScrollingStopsAtItsEdge) {
 
 TEST_F(ControlsTest, ComboBoxListAndField) {
     HWND combo = child("COMBOBOX", "", CBS_DROPDOWN | CBS_HASSTRINGS | CBS_AUTOHSCROLL, 2, 2, 20, 4, 104);
-    ASSERT_NE(combo, 0);
+    ASSERT_TRUE(combo);
     for (const char* s : {"oldest", "middle", "newest"})
         SendMessage(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(s));
     EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 3);
@@ -216,7 +216,7 @@ TEST_F(ControlsTest, ComboBoxListAndField) {
     // closes the list.
     harness.key(VK_F4);
     HWND list = GetDlgItem(combo, controls::kComboListId);
-    ASSERT_NE(list, 0);
+    ASSERT_TRUE(list);
     EXPECT_TRUE(IsWindowVisible(list));
     EXPECT_TRUE(harness.contains("oldest"));
     auto [col, row] = cellOf(list, 0, 2);

@@ -69,9 +69,9 @@ HMENU buildBar() {
     AppendMenu(edit, MF_MENUBARBREAK, 0, nullptr);
     AppendMenu(edit, MF_STRING, kPaste, "&Paste");
     HMENU bar = CreateMenu();
-    AppendMenu(bar, MF_POPUP, file, "&File");
-    AppendMenu(bar, MF_POPUP, edit, "&Edit");
-    AppendMenu(bar, MF_POPUP, CreatePopupMenu(), "&Search");
+    AppendMenu(bar, MF_POPUP, static_cast<UINT>(file), "&File");
+    AppendMenu(bar, MF_POPUP, static_cast<UINT>(edit), "&Edit");
+    AppendMenu(bar, MF_POPUP, static_cast<UINT>(CreatePopupMenu()), "&Search");
     AppendMenu(bar, MF_STRING, kFar, "&Options");
     AppendMenu(bar, MF_STRING, kHelp, "&Help");
     return bar;

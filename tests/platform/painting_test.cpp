@@ -133,8 +133,8 @@ TEST_F(Painting, ContextsAreClippedToWhatOfTheWindowShows) {
     h.runUntilIdle();
     EXPECT_EQ(h.row(3).substr(1, 20), "XXXXXXXXccccXXXXXXXX") << h.text();
     // Drawing on a handle that is no window is refused.
-    EXPECT_EQ(GetDC(0x7777), 0);
-    EXPECT_FALSE(TextOut(0x7777, 0, 0, "x", 1));
+    EXPECT_FALSE(GetDC(HWND(0x7777)));
+    EXPECT_FALSE(TextOut(HDC(0x7777), 0, 0, "x", 1));
 }
 
 TEST_F(Painting, ScreenGdiOperations) {

@@ -55,7 +55,7 @@ TEST(ScreenReach, TopLevelWindowsPlacedPastTheEdgeAreMovedInWhereTheyFit) {
         for (DWORD visible : {DWORD{0}, WS_VISIBLE}) {
             HWND hwnd = CreateWindow("Plain", "Placed", WS_OVERLAPPEDWINDOW | visible, c.asked.left, c.asked.top,
                                      c.asked.right - c.asked.left, c.asked.bottom - c.asked.top, 0, 0, 0, nullptr);
-            ASSERT_NE(hwnd, 0);
+            ASSERT_TRUE(hwnd);
             ExpectRect(RectOf(hwnd), c.placed);
             DestroyWindow(hwnd);
         }

@@ -76,7 +76,7 @@ TEST_F(ShowStates, MinimizedWindowIsAnIconRestoredOnlyWhenTheQueryAllows) {
     EXPECT_TRUE(IsIconic(g_seen.main));
     EXPECT_EQ(h.row(19).substr(0, 10), "[PV Shell]") << h.text();
     EXPECT_EQ(h.row(1).find("Shell"), std::string::npos) << "nothing of the window but its icon";
-    EXPECT_EQ(GetFocus(), 0) << "an icon has no focus";
+    EXPECT_FALSE(GetFocus()) << "an icon has no focus";
 
     h.doubleClick(2, 19);
     EXPECT_EQ(g_seen.queries, 1);
@@ -153,7 +153,7 @@ TEST_F(ShowStates, AltEscapeGoesToTheNextWindowIconsIncluded) {
     HWND other = 0;
     h.call([&] {
         other = CreateWindow("IconMain", "Other", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 200, 64, 160, 64, 0, 0,
-                             GetWindowWord(g_seen.main, GWW_HINSTANCE), nullptr);
+                             HINSTANCE(GetWindowWord(g_seen.main, GWW_HINSTANCE)), nullptr);
         ShowWindow(other, SW_SHOWMINNOACTIVE);
     });
     ASSERT_EQ(GetActiveWindow(), g_seen.main);
@@ -173,9 +173,9 @@ TEST_F(ShowStates, BusyCursorShowsItsMarkerInTheActiveCaption) {
     HCURSOR arrow = 0, busy = 0;
     h.call([&] {
         arrow = LoadCursor(0, IDC_ARROW);
-        busy = LoadCursor(GetWindowWord(g_seen.main, GWW_HINSTANCE), "Sleepy");
+        busy = LoadCursor(HINSTANCE(GetWindowWord(g_seen.main, GWW_HINSTANCE)), "Sleepy");
     });
-    ASSERT_NE(busy, 0);
+    ASSERT_TRUE(busy);
     EXPECT_EQ(h.find("Busy"), std::nullopt);
     // The marker must show at once, before the program waits again.
     bool shownAtOnce = false;
@@ -187,7 +187,7 @@ TEST_F(ShowStates, BusyCursorShowsItsMarkerInTheActiveCaption) {
     EXPECT_EQ(h.find("Busy")->second, 1) << h.text();
     h.call([&] { SetCursor(arrow); });
     EXPECT_FALSE(h.contains("Busy"));
-    EXPECT_EQ(LoadCursor(GetWindowWord(g_seen.main, GWW_HINSTANCE), "NoSuchCursor"), 0);
+    EXPECT_FALSE(LoadCursor(HINSTANCE(GetWindowWord(g_seen.main, GWW_HINSTANCE)), "NoSuchCursor"));
 }
 
 TEST_F(ShowStates, DrawingOutsidePaintShowsBeforeTheProgramWaits) {

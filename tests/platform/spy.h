@@ -59,7 +59,7 @@ inline std::string describe(const std::vector<Message>& got) {
     std::string out;
     char line[96];
     for (const Message& m : got) {
-        std::snprintf(line, sizeof line, "  hwnd %04x msg 0x%04x wParam %lu lParam %ld\n", m.hwnd, m.message,
+        std::snprintf(line, sizeof line, "  hwnd %04x msg 0x%04x wParam %lu lParam %ld\n", static_cast<unsigned>(m.hwnd), m.message,
                       static_cast<unsigned long>(m.wParam), static_cast<long>(m.lParam));
         out += line;
     }

@@ -66,18 +66,18 @@ TEST_F(WindowMessages, FocusMovesWithKillThenSet) {
     spy::log().clear();
     EXPECT_EQ(SetFocus(b), a);
     const std::vector<Expected> move = {
-        {WM_KILLFOCUS, spy::Hwnd | spy::WParam, a, b},
-        {WM_SETFOCUS, spy::Hwnd | spy::WParam, b, a},
+        {WM_KILLFOCUS, spy::Hwnd | spy::WParam, a, static_cast<WPARAM>(b)},
+        {WM_SETFOCUS, spy::Hwnd | spy::WParam, b, static_cast<WPARAM>(a)},
     };
     spy::expectSequence(spy::log(), move, "focus from a to b");
 
     // A disabled window takes no focus, and disabling the focus drops it.
     EnableWindow(a, FALSE);
     spy::log().clear();
-    EXPECT_EQ(SetFocus(a), 0);
+    EXPECT_FALSE(SetFocus(a));
     EXPECT_EQ(GetFocus(), b);
     EnableWindow(b, FALSE);
-    EXPECT_EQ(GetFocus(), 0);
+    EXPECT_FALSE(GetFocus());
 }
 
 TEST_F(WindowMessages, ActivationPassesBetweenTopLevelWindows) {
@@ -92,7 +92,7 @@ TEST_F(WindowMessages, ActivationPassesBetweenTopLevelWindows) {
         {WM_NCACTIVATE, spy::Hwnd | spy::WParam, second, TRUE},
         {WM_ACTIVATE, spy::Hwnd | spy::WParam | spy::LParam, second, WA_ACTIVE, MAKELPARAM(first, 0)},
         {WM_KILLFOCUS, spy::Hwnd, first},
-        {WM_SETFOCUS, spy::Hwnd | spy::WParam, second, first},
+        {WM_SETFOCUS, spy::Hwnd | spy::WParam, second, static_cast<WPARAM>(first)},
     };
     spy::expectSequence(spy::log(), activation, "showing a second window");
     EXPECT_EQ(GetActiveWindow(), second);
@@ -126,7 +126,7 @@ TEST_F(WindowMessages, DestructionReachesChildrenAfterTheirParent) {
     EXPECT_FALSE(IsWindow(main));
     EXPECT_FALSE(IsWindow(child));
     EXPECT_FALSE(IsWindow(grandchild));
-    EXPECT_EQ(GetFocus(), 0);
+    EXPECT_FALSE(GetFocus());
     EXPECT_FALSE(KillTimer(child, 3)) << "the child's timer went with it";
     // Calls on a handle that is gone are refused, never a crash.
     EXPECT_FALSE(DestroyWindow(main));

@@ -58,7 +58,7 @@ TEST_F(HelpViewerTest, ShowsTheIndexOpensTopicsFollowsLinksAndCloses)
     Harness harness({80, 30});
     harness.start(WinMain, ProgramResources(), (m_dir / "manual.hlp").string(), SW_SHOWNORMAL, "WINHELP");
     HWND main = harness.findWindow("Test Manual");
-    ASSERT_NE(main, 0) << harness.text();
+    ASSERT_TRUE(main) << harness.text();
     HWND list = harness.findControl(main, IDC_HELP_LIST);
     EXPECT_EQ(harness.listItems(list), (std::vector<std::string>{"Introduction", "Keys", "Mouse"}));
     EXPECT_EQ(harness.focus(), list);
@@ -133,7 +133,7 @@ TEST_F(HelpViewerTest, ARequestOfAnotherProgramShowsItsFileAndIndex)
     Harness harness({80, 30});
     harness.start(WinMain, ProgramResources(), (m_dir / "manual.hlp").string(), SW_SHOWNORMAL, "WINHELP");
     HWND main = harness.findWindow("Test Manual");
-    ASSERT_NE(main, 0);
+    ASSERT_TRUE(main);
     harness.key(VK_RETURN);
     EXPECT_TRUE(harness.contains("First see Keys"));
 

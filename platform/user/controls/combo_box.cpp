@@ -1,6 +1,5 @@
 #include "platform/user/controls/combo_box.h"
 
-#include <new>
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/controls/control_support.h"
@@ -109,7 +108,7 @@ LRESULT forwardToList(ComboState& s, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-static LRESULT comboBoxWindowProcImpl(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = stateOf(hwnd);
     if (!s && message != WM_NCCREATE)
         return DefWindowProc(hwnd, message, wParam, lParam);
@@ -271,17 +270,6 @@ static LRESULT comboBoxWindowProcImpl(HWND hwnd, UINT message, WPARAM wParam, LP
         return CB_OKAY;
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-}
-
-// Running out of memory for a line or a text is answered as 16-bit Windows
-// answered it; no exception leaves the window procedure.
-LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return comboBoxWindowProcImpl(hwnd, message, wParam, lParam);
-    } catch (const std::bad_alloc&) {
-        notifyParent(hwnd, CBN_ERRSPACE);
-        return CB_ERRSPACE;
     }
 }
 

@@ -1,7 +1,6 @@
 #include "platform/user/controls/edit.h"
 
 #include <cstring>
-#include <new>
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/global_memory.h"
@@ -119,7 +118,7 @@ void paste(HWND hwnd) {
     if (!s || !OpenClipboard(hwnd))
         return;
     std::string text;
-    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+    if (HGLOBAL block{GetClipboardData(CF_TEXT)}) {
         if (auto* p = static_cast<const char*>(GlobalLock(block))) {
             text = p;
             GlobalUnlock(block);
@@ -187,7 +186,7 @@ bool handleKey(HWND hwnd, EditState& s, WPARAM vk) {
 
 }  // namespace
 
-static LRESULT editWindowProcImpl(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = stateOf(hwnd);
     switch (message) {
     case WM_NCCREATE: {
@@ -386,17 +385,6 @@ static LRESULT editWindowProcImpl(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-}
-
-// Running out of memory for a line or a text is answered as 16-bit Windows
-// answered it; no exception leaves the window procedure.
-LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return editWindowProcImpl(hwnd, message, wParam, lParam);
-    } catch (const std::bad_alloc&) {
-        notifyParent(hwnd, EN_ERRSPACE);
-        return 0;
     }
 }
 

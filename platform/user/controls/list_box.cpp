@@ -1,7 +1,6 @@
 #include "platform/user/controls/list_box.h"
 
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -286,7 +285,7 @@ const ListBoxModel* listBoxModel(HWND hwnd) {
     return s ? &s->model : nullptr;
 }
 
-static LRESULT listBoxWindowProcImpl(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = stateOf(hwnd);
     if (!s && message != WM_NCCREATE)
         return DefWindowProc(hwnd, message, wParam, lParam);
@@ -573,20 +572,6 @@ static LRESULT listBoxWindowProcImpl(HWND hwnd, UINT message, WPARAM wParam, LPA
         return LB_ERR;
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-}
-
-// Running out of memory for a line or a text is answered as 16-bit Windows
-// answered it; no exception leaves the window procedure.
-LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return listBoxWindowProcImpl(hwnd, message, wParam, lParam);
-    } catch (const std::bad_alloc&) {
-        if (message == LB_ADDSTRING || message == LB_INSERTSTRING) {
-            notify(hwnd, LBN_ERRSPACE);
-            return LB_ERRSPACE;
-        }
-        return LB_ERR;
     }
 }
 

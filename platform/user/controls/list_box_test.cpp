@@ -50,7 +50,7 @@ protected:
         RegisterClass(&wc);
         parent = CreateWindow("ListParent", "Parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 480, 320, 0, 0, 0,
                               nullptr);
-        ASSERT_NE(parent, 0);
+        ASSERT_TRUE(parent);
     }
 
     HWND makeList(DWORD style, int lines) {

@@ -444,7 +444,7 @@ HWND createDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND 
         SetWindowPos(box, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     HWND first = firstTabItem(dialog);
-    LRESULT setFocus = SendMessage(dialog, WM_INITDIALOG, first, initParam);
+    LRESULT setFocus = SendMessage(dialog, WM_INITDIALOG, static_cast<WPARAM>(first), initParam);
     if (!IsWindow(dialog))
         return 0;
     if (setFocus && first && !dialogEnded(dialog))
@@ -458,6 +458,7 @@ int runModalDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner, Dial
     // Everything the loop must give back, given back by one destructor on
     // every way out.
     struct ModalScope {
+        explicit ModalScope(HWND ownerWindow) : owner(ownerWindow) {}
         HWND dialog = 0;
         HWND owner = 0;
         bool reenableOwner = false;
@@ -476,8 +477,7 @@ int runModalDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner, Dial
             else if (IsWindow(owner))
                 SetFocus(owner);
         }
-    } scope;
-    scope.owner = topLevelOf(owner);
+    } scope(topLevelOf(owner));
     scope.focusBefore = GetFocus();
 
     HWND dialog = createDialogFromTemplate(t, instance, owner, proc, initParam, Modality::Modal);

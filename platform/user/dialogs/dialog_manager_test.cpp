@@ -181,7 +181,7 @@ protected:
         RegisterClass(&wc);
         g_main = CreateWindow("SpyMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 400, 0, 0, g_instance,
                               nullptr);
-        ASSERT_NE(g_main, 0);
+        ASSERT_TRUE(g_main);
         SetFocus(g_main);
     }
     void TearDown() override {
@@ -297,7 +297,7 @@ TEST_F(DialogTest, EndDialogFromInitDialog) {
 
 TEST_F(DialogTest, MissingTemplateFails) {
     EXPECT_EQ(DialogBox(g_instance, "NOSUCH", g_main, outerProc), -1);
-    EXPECT_EQ(CreateDialog(g_instance, "NOSUCH", g_main, outerProc), 0);
+    EXPECT_FALSE(CreateDialog(g_instance, "NOSUCH", g_main, outerProc));
     EXPECT_TRUE(IsWindowEnabled(g_main));
 }
 
@@ -391,7 +391,7 @@ TEST_F(DialogTest, EscapeIsCancelAndCloseIsCancel) {
 TEST_F(DialogTest, ModelessDialogTakesKeysThroughIsDialogMessage) {
     g_commands.clear();
     HWND dialog = CreateDialog(g_instance, "KEYS", g_main, keysProc);
-    ASSERT_NE(dialog, 0);
+    ASSERT_TRUE(dialog);
     ShowWindow(dialog, SW_SHOWNORMAL);
     EXPECT_TRUE(IsWindowEnabled(g_main));  // a modeless dialog leaves its owner alone
     frontEnd.key(VK_TAB, '\t');
@@ -411,7 +411,7 @@ TEST_F(DialogTest, ModelessDialogTakesKeysThroughIsDialogMessage) {
 
 TEST_F(DialogTest, DialogItemCalls) {
     HWND dialog = CreateDialog(g_instance, "KEYS", g_main, keysProc);
-    ASSERT_NE(dialog, 0);
+    ASSERT_TRUE(dialog);
     SetDlgItemText(dialog, 301, "  -123 ");
     BOOL ok = FALSE;
     EXPECT_EQ(static_cast<int>(GetDlgItemInt(dialog, 301, &ok, TRUE)), -123);
@@ -427,7 +427,7 @@ TEST_F(DialogTest, DialogItemCalls) {
     EXPECT_EQ(IsDlgButtonChecked(dialog, 303), 1u);
     CheckDlgButton(dialog, 305, 1);
     EXPECT_EQ(SendDlgItemMessage(dialog, 305, BM_GETCHECK, 0, 0), 1);
-    EXPECT_EQ(GetDlgItem(dialog, 999), 0);
+    EXPECT_FALSE(GetDlgItem(dialog, 999));
     EXPECT_EQ(SendDlgItemMessage(dialog, 999, BM_GETCHECK, 0, 0), 0);
     EXPECT_EQ(dialogs::defaultButtonId(dialog), IDOK);
     DestroyWindow(dialog);
@@ -438,7 +438,7 @@ TEST_F(DialogTest, DialogItemCalls) {
 // button too narrow for its text grows inside its group box.
 TEST_F(DialogTest, TemplatePlacesControlsOnWholeCells) {
     HWND dialog = CreateDialog(g_instance, "GROUPS", g_main, keysProc);
-    ASSERT_NE(dialog, 0);
+    ASSERT_TRUE(dialog);
     auto rectOf = [&](int id) {
         RECT r;
         GetWindowRect(GetDlgItem(dialog, id), &r);

@@ -1,25 +1,26 @@
-// The result of an OS call inside the layer: a value, or the DOS error code
-// that the flat API reports, with the host errno behind it where there was
-// one.
+// The result of an OS call inside the layer: a value, or the error that the
+// flat API reports.
+//
+// Every part of the layer (DOS file services, KERNEL, USER) returns a Result
+// from the functions that can fail and passes a failure up unchanged; only
+// the flat Windows-style entry points turn it into the Windows answer (-1
+// with an error code, NULL, FALSE, a WinExec code below 32). The code is a
+// DOS error code, the numbers DOS and WinExec report (2 file not found,
+// 5 access denied and so on); `host` keeps the errno behind it for the log.
 #pragma once
 
 #include <utility>
 #include <variant>
 
-namespace platform::dos {
+namespace platform {
 
 struct Error {
     int code = 0;   // a DOS_ERROR_* code
     int host = 0;   // the errno behind it, 0 when there is none
 };
 
-// A DOS error code for a host errno, as the given operation meets it.
-int error_from_errno(int host);
-
-inline Error host_error(int host) { return Error{error_from_errno(host), host}; }
-
 template<typename T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::move(value)) {}
     Result(Error error) : m_state(error) {}
@@ -43,4 +44,4 @@ using Status = Result<Ok>;
 
 inline Status ok_status() { return Status(Ok{}); }
 
-}  // namespace platform::dos
+}  // namespace platform
