@@ -12,7 +12,7 @@ deps:
 	@scripts/install-deps.sh
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVERN_WERROR=ON
 
 configure: deps $(BUILD)/CMakeCache.txt
 
@@ -26,7 +26,7 @@ test: build
 	$(MAKE) --no-print-directory test-sanitize
 
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPALVERN_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPALVERN_SANITIZE=ON -DPALVERN_WERROR=ON -DPALVERN_E2E=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest -j $(JOBS) -LE e2e $(CTEST_FLAGS)
 

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Fails when a file includes a header of a layer above its own, or of a layer
+beside its own.
+
+The layers are the ones written at the top of the root CMakeLists.txt. Each
+folder belongs to one layer; a layer may use the layers named in its `uses`
+(and, through them, everything those use). Tests (files ending in _test.cpp
+or _test_support.h, files that include gtest, and the folders tests/ and
+bench/) may include anything. Every #include "..." of every .cpp and .h file
+is read.
+
+Usage: check-layers.py [SOURCE_DIR]
+"""
+import os
+import re
+import sys
+
+# layer: (folders, layers it uses directly)
+LAYERS = {
+    "types":      (["platform"], []),
+    "dos":        (["platform/dos"], ["types"]),
+    "kernel":     (["platform/kernel"], ["dos"]),
+    "gdi":        (["platform/gdi"], ["kernel"]),
+    "user":       (["platform/user", "platform/user/controls", "platform/user/dialogs"], ["gdi"]),
+    "help":       (["platform/help"], ["user"]),
+    "term":       (["platform/term"], ["user"]),
+    "headless":   (["platform/headless"], ["user"]),
+    # platform/api.h: the sum of the layer, what programs include.
+    "api":        ([], ["help"]),
+    "winhelp":    (["platform/help/viewer"], ["api"]),
+    "pvinstal_resources": (["resources/pvinstal"], ["api"]),
+    "installer":  (["installer"], ["pvinstal_resources"]),
+    "palvern_resources": (["resources", "resources/palvern"], ["api"]),
+    "core":       (["core"], ["palvern_resources"]),
+    "filepanel":  (["filepanel"], ["core"]),
+    "fileops":    (["fileops"], ["core"]),
+    "accessories": (["accessories"], ["core"]),
+    "menus":      (["menus"], ["filepanel", "fileops"]),
+    "shell":      (["shell"], ["menus", "accessories"]),
+}
+
+# Includes that cross the layers today and are being undone: each line is
+# "including file -> included header". Delete a line when its include goes.
+ALLOWED = {
+    # dos reads the INI text through kernel's profile code (the parser goes below both).
+    "platform/dos/disks.cpp -> platform/kernel/profile.h",
+    # kernel suspends and resumes the front-end, and counts USER's objects, through
+    # USER's headers (the front-end is to register an interface with the kernel).
+    "platform/kernel/launcher.cpp -> platform/user/front_end.h",
+    "platform/kernel/session.cpp -> platform/user/front_end.h",
+    "platform/kernel/system_info.cpp -> platform/user/object_tables.h",
+    # gdi draws through USER's window manager and front-end.
+    "platform/gdi/device_context.h -> platform/user/front_end.h",
+    "platform/gdi/gdi.cpp -> platform/user/paint_helpers.h",
+    "platform/gdi/gdi.cpp -> platform/user/window_manager.h",
+    # The application's shared state (settings, shell state, status line and log)
+    # lives in shell/ until core/ takes it; keywords reach WinMain's services.
+    "accessories/clock_panel.cpp -> shell/shell_state.h",
+    "accessories/clock_panel.cpp -> shell/status_log.h",
+    "fileops/delete_shred.cpp -> shell/shell_state.h",
+    "fileops/delete_shred.cpp -> shell/status_log.h",
+    "filepanel/file_list.cpp -> shell/settings.h",
+    "filepanel/file_list.cpp -> shell/shell_state.h",
+    "filepanel/file_list.cpp -> shell/status_log.h",
+    "filepanel/tagging.cpp -> shell/shell_state.h",
+    "filepanel/tagging.cpp -> shell/status_log.h",
+    "menus/brace_fields.cpp -> shell/settings.h",
+    "menus/execute_entry.cpp -> shell/exec_error.h",
+    "menus/execute_entry.cpp -> shell/settings.h",
+    "menus/execute_entry.cpp -> shell/shell_state.h",
+    "menus/execute_entry.cpp -> shell/status_log.h",
+    "menus/items_reader.cpp -> shell/settings.h",
+    "menus/keywords.cpp -> shell/main_layout.h",
+    "menus/keywords.cpp -> shell/settings.h",
+    "menus/keywords.cpp -> shell/shell_state.h",
+    "menus/keywords.cpp -> shell/status_log.h",
+    "menus/keywords.cpp -> shell/winmain.h",
+    "menus/menu_config.cpp -> shell/main_layout.h",
+    "menus/menu_config.cpp -> shell/settings.h",
+    "menus/menu_config.cpp -> shell/shell_state.h",
+    "menus/menu_config.cpp -> shell/status_log.h",
+    "menus/substitute.cpp -> shell/settings.h",
+    "menus/substitute.cpp -> shell/shell_state.h",
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def layer_of(path, folder_layer):
+    if path == "platform/api.h":
+        return "api"
+    return folder_layer.get(os.path.dirname(path))
+
+
+def reachable(layer):
+    seen, todo = set(), [layer]
+    while todo:
+        for used in LAYERS[todo.pop()][1]:
+            if used not in seen:
+                seen.add(used)
+                todo.append(used)
+    return seen
+
+
+def is_test(path, text):
+    name = os.path.basename(path)
+    return (path.startswith(("tests/", "bench/")) or name.endswith(("_test.cpp", "_test_support.h"))
+            or "#include <gtest/" in text or "#include <gmock/" in text)
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    folder_layer = {folder: name for name, (folders, _) in LAYERS.items() for folder in folders}
+    below = {name: reachable(name) for name in LAYERS}
+    faults, used_allowances = [], set()
+    for top in sorted(os.listdir(root)):
+        if top.startswith(".") or top.startswith("build") or not os.path.isdir(os.path.join(root, top)):
+            continue
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
+            dirnames.sort()
+            for name in sorted(filenames):
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.relpath(os.path.join(dirpath, name), root)
+                with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                if is_test(path, text):
+                    continue
+                own = layer_of(path, folder_layer)
+                if own is None:
+                    faults.append(f"{path}: its folder is in no layer (add it to scripts/check-layers.py)")
+                    continue
+                for number, line in enumerate(text.splitlines(), 1):
+                    match = INCLUDE.match(line)
+                    if not match:
+                        continue
+                    header = match.group(1)
+                    theirs = layer_of(header, folder_layer)
+                    if theirs is None or theirs == own or theirs in below[own]:
+                        continue
+                    edge = f"{path} -> {header}"
+                    if edge in ALLOWED:
+                        used_allowances.add(edge)
+                        continue
+                    faults.append(f"{path}:{number}: layer {own} includes {header} of layer {theirs}")
+    for edge in sorted(ALLOWED - used_allowances):
+        faults.append(f"allowed include no longer made, delete it from scripts/check-layers.py: {edge}")
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} layer fault(s)")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
