@@ -11,7 +11,9 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
-$(BUILD)/CMakeCache.txt:
+# Configured again when this file changes, so that its options reach an
+# existing build directory.
+$(BUILD)/CMakeCache.txt: Makefile
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVERN_WERROR=ON
 
 configure: deps $(BUILD)/CMakeCache.txt

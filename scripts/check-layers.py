@@ -114,9 +114,13 @@ def main():
     below = {name: reachable(name) for name in LAYERS}
     faults, used_allowances = [], set()
     for top in sorted(os.listdir(root)):
-        if top.startswith(".") or top.startswith("build") or not os.path.isdir(os.path.join(root, top)):
+        if top.startswith(".") or not os.path.isdir(os.path.join(root, top)):
             continue
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
+            # A build directory inside the tree holds generated files only.
+            if os.path.exists(os.path.join(dirpath, "CMakeCache.txt")):
+                dirnames.clear()
+                continue
             dirnames.sort()
             for name in sorted(filenames):
                 if not name.endswith((".cpp", ".h")):

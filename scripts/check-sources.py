@@ -22,9 +22,13 @@ def main():
             compiled[os.path.relpath(path, source_dir)] += 1
     faults = []
     for top in sorted(os.listdir(source_dir)):
-        if top.startswith((".", "build")) or not os.path.isdir(os.path.join(source_dir, top)):
+        if top.startswith(".") or not os.path.isdir(os.path.join(source_dir, top)):
             continue
         for dirpath, dirnames, filenames in os.walk(os.path.join(source_dir, top)):
+            # A build directory inside the tree holds generated files only.
+            if os.path.exists(os.path.join(dirpath, "CMakeCache.txt")):
+                dirnames.clear()
+                continue
             dirnames.sort()
             for name in sorted(filenames):
                 if name.endswith(".cpp"):
