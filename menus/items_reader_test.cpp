@@ -16,7 +16,7 @@ TEST(SplitSettingsLines, CutsLongLinesInto511CharacterPieces)
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "short\n");
     EXPECT_EQ(lines[1], std::string(511, 'a'));
-    EXPECT_EQ(lines[2], std::string(89, 'a') + "\n");
+    EXPECT_EQ(lines[2], std::string(89, 'a') + '\n');
     EXPECT_EQ(lines[3], "last");
     EXPECT_TRUE(SplitSettingsLines("").empty());
 }

@@ -6,6 +6,7 @@
 // command line as one string. The terminal is restored on the way out: here
 // on return, by the front-end's handlers on a signal or a crash, and by its
 // exit hook when something calls exit().
+#include "platform/kernel/kernel.h"
 #include "platform/kernel/session.h"
 #include "platform/term/program_arguments.h"
 #include "platform/term/terminal_front_end.h"
