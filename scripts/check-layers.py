@@ -15,6 +15,8 @@ import os
 import re
 import sys
 
+from source_tree import source_files
+
 # layer: (folders, layers it uses directly)
 LAYERS = {
     "types":      (["platform"], []),
@@ -74,40 +76,28 @@ def main():
     folder_layer = {folder: name for name, (folders, _) in LAYERS.items() for folder in folders}
     below = {name: reachable(name) for name in LAYERS}
     faults, used_allowances = [], set()
-    for top in sorted(os.listdir(root)):
-        if top.startswith(".") or not os.path.isdir(os.path.join(root, top)):
+    for path in source_files(root, (".cpp", ".h")):
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        if is_test(path, text):
             continue
-        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
-            # A build directory inside the tree holds generated files only.
-            if os.path.exists(os.path.join(dirpath, "CMakeCache.txt")):
-                dirnames.clear()
+        own = layer_of(path, folder_layer)
+        if own is None:
+            faults.append(f"{path}: its folder is in no layer (add it to scripts/check-layers.py)")
+            continue
+        for number, line in enumerate(text.splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
                 continue
-            dirnames.sort()
-            for name in sorted(filenames):
-                if not name.endswith((".cpp", ".h")):
-                    continue
-                path = os.path.relpath(os.path.join(dirpath, name), root)
-                with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-                    text = f.read()
-                if is_test(path, text):
-                    continue
-                own = layer_of(path, folder_layer)
-                if own is None:
-                    faults.append(f"{path}: its folder is in no layer (add it to scripts/check-layers.py)")
-                    continue
-                for number, line in enumerate(text.splitlines(), 1):
-                    match = INCLUDE.match(line)
-                    if not match:
-                        continue
-                    header = match.group(1)
-                    theirs = layer_of(header, folder_layer)
-                    if theirs is None or theirs == own or theirs in below[own]:
-                        continue
-                    edge = f"{path} -> {header}"
-                    if edge in ALLOWED:
-                        used_allowances.add(edge)
-                        continue
-                    faults.append(f"{path}:{number}: layer {own} includes {header} of layer {theirs}")
+            header = match.group(1)
+            theirs = layer_of(header, folder_layer)
+            if theirs is None or theirs == own or theirs in below[own]:
+                continue
+            edge = f"{path} -> {header}"
+            if edge in ALLOWED:
+                used_allowances.add(edge)
+                continue
+            faults.append(f"{path}:{number}: layer {own} includes {header} of layer {theirs}")
     for edge in sorted(ALLOWED - used_allowances):
         faults.append(f"allowed include no longer made, delete it from scripts/check-layers.py: {edge}")
     for fault in faults:

@@ -10,6 +10,8 @@ import json
 import os
 import sys
 
+from source_tree import source_files
+
 
 def main():
     source_dir, build_dir = (os.path.abspath(a) for a in sys.argv[1:3])
@@ -21,20 +23,9 @@ def main():
         if path.startswith(source_dir + os.sep) and not path.startswith(build_dir + os.sep):
             compiled[os.path.relpath(path, source_dir)] += 1
     faults = []
-    for top in sorted(os.listdir(source_dir)):
-        if top.startswith(".") or not os.path.isdir(os.path.join(source_dir, top)):
-            continue
-        for dirpath, dirnames, filenames in os.walk(os.path.join(source_dir, top)):
-            # A build directory inside the tree holds generated files only.
-            if os.path.exists(os.path.join(dirpath, "CMakeCache.txt")):
-                dirnames.clear()
-                continue
-            dirnames.sort()
-            for name in sorted(filenames):
-                if name.endswith(".cpp"):
-                    path = os.path.relpath(os.path.join(dirpath, name), source_dir)
-                    if compiled[path] == 0:
-                        faults.append(f"{path}: named in no CMakeLists.txt")
+    for path in source_files(source_dir, (".cpp",)):
+        if compiled[path] == 0:
+            faults.append(f"{path}: named in no CMakeLists.txt")
     for path, count in sorted(compiled.items()):
         if count > 1:
             faults.append(f"{path}: compiled {count} times (link its object library instead)")
