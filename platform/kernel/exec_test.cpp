@@ -37,6 +37,30 @@ protected:
     }
 
     std::string host(const char* name) const { return (work() / name).string(); }
+
+    // Runs `start` with the pause after a failed program on pipes, a key
+    // already waiting, and gives what the pause wrote (empty when nothing).
+    template <typename Start>
+    static std::string pauseShownWhile(Start start) {
+        int input[2];
+        int output[2];
+        if (::pipe(input) != 0 || ::pipe(output) != 0) {
+            ADD_FAILURE() << "no pipe for the pause";
+            return {};
+        }
+        EXPECT_EQ(::write(input[1], "x", 1), 1);
+        ::fcntl(output[0], F_SETFL, O_NONBLOCK);
+        setForegroundPause({input[0], output[1], false});
+
+        start();
+
+        char buffer[512] = {};
+        ssize_t count = ::read(output[0], buffer, sizeof buffer);
+        setForegroundPause({});
+        for (int fd : {input[0], input[1], output[0], output[1]})
+            ::close(fd);
+        return count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
+    }
 };
 
 TEST_F(WinExecTest, NamesOfTheDosViewReachTheProgramAsAbsoluteHostPaths) {
@@ -253,46 +277,19 @@ TEST_F(WinExecTest, ProgramsThatCannotStartGiveTheDosErrorCodes) {
 }
 
 TEST_F(WinExecTest, AMissingProgramRetriedThroughTheInterpreterStartsAndReportsItsFailure) {
-    int input[2];
-    int output[2];
-    ASSERT_EQ(::pipe(input), 0);
-    ASSERT_EQ(::pipe(output), 0);
-    ASSERT_EQ(::write(input[1], "x", 1), 1);
-    ::fcntl(output[0], F_SETFL, O_NONBLOCK);
-    setForegroundPause({input[0], output[1], false});
-
-    EXPECT_EQ(WinExec("NOSUCHPROGRAM.EXE", kNormal), 2u);
-    EXPECT_GE(WinExec("C:\\COMMAND.COM /c NOSUCHPROGRAM.EXE", kNormal), 33u);
-
-    char buffer[512] = {};
-    ssize_t count = ::read(output[0], buffer, sizeof buffer - 1);
-    setForegroundPause({});
-    for (int fd : {input[0], input[1], output[0], output[1]})
-        ::close(fd);
-    ASSERT_GT(count, 0);
-    EXPECT_NE(std::string(buffer).find("NOSUCHPROGRAM.EXE ended with exit status 127. Press a key"), std::string::npos)
-        << buffer;
+    std::string shown = pauseShownWhile([] {
+        EXPECT_EQ(WinExec("NOSUCHPROGRAM.EXE", kNormal), 2u);
+        EXPECT_GE(WinExec("C:\\COMMAND.COM /c NOSUCHPROGRAM.EXE", kNormal), 33u);
+    });
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.find("NOSUCHPROGRAM.EXE ended with exit status 127. Press a key"), std::string::npos) << shown;
 }
 
 TEST_F(WinExecTest, AFailedProgramIsNamedOnTheTerminalWithItsControlsEscaped) {
-    int input[2];
-    int output[2];
-    ASSERT_EQ(::pipe(input), 0);
-    ASSERT_EQ(::pipe(output), 0);
-    ASSERT_EQ(::write(input[1], "x", 1), 1);
-    ::fcntl(output[0], F_SETFL, O_NONBLOCK);
-    setForegroundPause({input[0], output[1], false});
     ::setenv("RECORD_STATUS", "4", 1);
-
-    EXPECT_GE(WinExec("RECORD.EXE \x1b]2;retitled\x07 \x9b" "2J", kNormal), 33u);
-
-    char buffer[512] = {};
-    ssize_t count = ::read(output[0], buffer, sizeof buffer - 1);
-    setForegroundPause({});
-    for (int fd : {input[0], input[1], output[0], output[1]})
-        ::close(fd);
-    ASSERT_GT(count, 0);
-    std::string shown(buffer, static_cast<std::size_t>(count));
+    std::string shown = pauseShownWhile(
+        [] { EXPECT_GE(WinExec("RECORD.EXE \x1b]2;retitled\x07 \x9b" "2J", kNormal), 33u); });
+    ASSERT_FALSE(shown.empty());
     EXPECT_NE(shown.find("RECORD.EXE \\x1B]2;retitled\\x07 \\x9B2J ended with exit status 4."), std::string::npos)
         << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
