@@ -391,6 +391,20 @@ Cell Harness::cell(int col, int row) const { return m_frontEnd.presented().at(co
 
 std::optional<std::pair<int, int>> Harness::caret() const { return m_frontEnd.presented().caret(); }
 
+std::string Harness::highlightedText() const {
+    auto entry = focusControl();
+    if (!entry)
+        return "(none)";
+    Cell first = cell(entry->left, entry->top);
+    if (RGB(first.bg.r, first.bg.g, first.bg.b) != GetSysColor(COLOR_HIGHLIGHT))
+        return "(not drawn highlighted)";
+    std::string text = row(entry->top).substr(static_cast<std::size_t>(entry->left),
+                                              static_cast<std::size_t>(entry->right - entry->left));
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 std::vector<HWND> Harness::windows() const { return topLevelWindows(); }
 
 HWND Harness::findWindow(std::string_view caption, std::string_view className) const {

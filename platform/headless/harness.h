@@ -144,6 +144,10 @@ public:
     // a menu's highlighted entry) that a small terminal's view keeps in sight.
     std::optional<CellRect> focusWindow() const { return m_frontEnd.presented().focusWindow(); }
     std::optional<CellRect> focusControl() const { return m_frontEnd.presented().focusControl(); }
+    // The text of the control or menu entry focusControl() gives, blanks
+    // trimmed; "(none)" without one, "(not drawn highlighted)" when its first
+    // cell is not in the highlight's colour.
+    std::string highlightedText() const;
     int beeps() const { return m_frontEnd.beeps(); }
 
     // ---- Windows --------------------------------------------------------------------

@@ -36,23 +36,6 @@ std::string WithoutMnemonics(const std::string& text)
     return out;
 }
 
-// The entry the menu reports as highlighted (what a view keeps in sight),
-// checked to be drawn in the highlight's colours.
-std::string Highlighted(const platform::headless::Harness& h)
-{
-    auto entry = h.focusControl();
-    if (!entry)
-        return "(none)";
-    platform::Cell first = h.cell(entry->left, entry->top);
-    if (RGB(first.bg.r, first.bg.g, first.bg.b) != GetSysColor(COLOR_HIGHLIGHT))
-        return "(not drawn highlighted)";
-    std::string text = h.row(entry->top).substr(static_cast<std::size_t>(entry->left),
-                                                static_cast<std::size_t>(entry->right - entry->left));
-    text.erase(0, text.find_first_not_of(' '));
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 bool Inside(const platform::CellRect& inner, const platform::CellRect& outer)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
@@ -154,7 +137,7 @@ TEST_F(ScreenReachFlow, EveryEntryOfTheDefaultMenusIsHighlightedInView)
         }
         std::vector<std::string> seen;
         for (std::size_t step = 0; step < menus[m].choosable.size(); ++step) {
-            seen.push_back(Highlighted(h));
+            seen.push_back(h.highlightedText());
             auto area = h.focusWindow();
             auto entry = h.focusControl();
             ASSERT_TRUE(area && entry);
@@ -163,7 +146,7 @@ TEST_F(ScreenReachFlow, EveryEntryOfTheDefaultMenusIsHighlightedInView)
             EXPECT_TRUE(Inside(*entry, *area)) << seen.back();
             h.key(VK_DOWN);
         }
-        EXPECT_EQ(Highlighted(h), seen.front()) << "round to the first";
+        EXPECT_EQ(h.highlightedText(), seen.front()) << "round to the first";
         std::vector<std::string> expected = menus[m].choosable;
         std::sort(seen.begin(), seen.end());
         std::sort(expected.begin(), expected.end());
@@ -176,14 +159,14 @@ TEST_F(ScreenReachFlow, EveryEntryOfTheDefaultMenusIsHighlightedInView)
     // takes Right to the next column, not to the next menu.
     ASSERT_TRUE(menus[0].columns);
     h.key('P', platform::ModAlt);
-    const std::string first = Highlighted(h);
+    const std::string first = h.highlightedText();
     h.key(VK_RIGHT);
-    const std::string beside = Highlighted(h);
+    const std::string beside = h.highlightedText();
     EXPECT_NE(beside, first);
     EXPECT_NE(std::find(menus[0].choosable.begin(), menus[0].choosable.end(), beside), menus[0].choosable.end())
         << beside;
     h.key(VK_LEFT);
-    EXPECT_EQ(Highlighted(h), first);
+    EXPECT_EQ(h.highlightedText(), first);
     auto heading = h.find("Editors and shells");
     auto entry = h.find("Shell here");
     ASSERT_TRUE(heading && entry) << h.text();

@@ -219,23 +219,6 @@ TEST_F(Menus, MouseOpensAPopupAndPicksAnEntry) {
     EXPECT_EQ(g_seen.commands.size(), 1u);
 }
 
-// The text of the entry the menu reports as highlighted (the part a view
-// keeps in sight), checked to be drawn in the highlight's colours.
-std::string Highlighted(const Harness& h) {
-    auto entry = h.focusControl();
-    if (!entry)
-        return "(none)";
-    DWORD highlight = GetSysColor(COLOR_HIGHLIGHT);
-    platform::Cell first = h.cell(entry->left, entry->top);
-    if (RGB(first.bg.r, first.bg.g, first.bg.b) != highlight)
-        return "(not drawn highlighted)";
-    std::string text = h.row(entry->top).substr(static_cast<std::size_t>(entry->left),
-                                                static_cast<std::size_t>(entry->right - entry->left));
-    text.erase(0, text.find_first_not_of(' '));
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 DWORD ForegroundAt(const Harness& h, std::pair<int, int> at) {
     platform::Cell cell = h.cell(at.first, at.second);
     return RGB(cell.fg.r, cell.fg.g, cell.fg.b);
@@ -255,13 +238,13 @@ TEST_F(Menus, HighlightSkipsHeadingsAndGreyedEntries) {
         AppendMenu(search, MF_STRING, 15, "&Last");
     });
     h.key('S', ModAlt);
-    EXPECT_EQ(Highlighted(h), "First") << h.text();
+    EXPECT_EQ(h.highlightedText(), "First") << h.text();
     h.key(VK_DOWN);
-    EXPECT_EQ(Highlighted(h), "Last");
+    EXPECT_EQ(h.highlightedText(), "Last");
     h.key(VK_DOWN);
-    EXPECT_EQ(Highlighted(h), "First");
+    EXPECT_EQ(h.highlightedText(), "First");
     h.key(VK_UP);
-    EXPECT_EQ(Highlighted(h), "Last");
+    EXPECT_EQ(h.highlightedText(), "Last");
 
     // A heading and an unavailable command look different.
     auto heading = h.find("Heading"), grey = h.find("Unavailable"), first = h.find("First");
@@ -272,7 +255,7 @@ TEST_F(Menus, HighlightSkipsHeadingsAndGreyedEntries) {
     // Neither can be chosen, by a mnemonic (which leaves the highlight) or
     // by the mouse.
     h.key('U');
-    EXPECT_EQ(Highlighted(h), "Last");
+    EXPECT_EQ(h.highlightedText(), "Last");
     h.click(heading->first, heading->second);
     EXPECT_TRUE(g_seen.commands.empty());
     h.key(VK_ESCAPE);
@@ -284,16 +267,16 @@ TEST_F(Menus, HighlightSkipsHeadingsAndGreyedEntries) {
 TEST_F(Menus, LeftAndRightMoveBetweenColumnsBeforeMenus) {
     start();
     h.key('E', ModAlt);  // Copy | Paste
-    EXPECT_EQ(Highlighted(h), "Copy");
+    EXPECT_EQ(h.highlightedText(), "Copy");
     h.key(VK_RIGHT);
-    EXPECT_EQ(Highlighted(h), "Paste");
+    EXPECT_EQ(h.highlightedText(), "Paste");
     EXPECT_TRUE(h.contains("Copy")) << "still the same menu";
     h.key(VK_LEFT);
-    EXPECT_EQ(Highlighted(h), "Copy");
+    EXPECT_EQ(h.highlightedText(), "Copy");
     h.key(VK_LEFT);
-    EXPECT_EQ(Highlighted(h), "Open") << "the first column's Left goes to the menu before";
+    EXPECT_EQ(h.highlightedText(), "Open") << "the first column's Left goes to the menu before";
     h.key(VK_RIGHT);
-    EXPECT_EQ(Highlighted(h), "Copy");
+    EXPECT_EQ(h.highlightedText(), "Copy");
     h.key(VK_RIGHT);
     h.key(VK_RIGHT);
     EXPECT_FALSE(h.contains("Copy")) << "the last column's Right goes to the next menu";
@@ -326,7 +309,7 @@ TEST_F(Menus, AMenuTallerThanTheViewIsSplitIntoColumns) {
     EXPECT_LE(area->right - area->left, 70) << h.text();
     std::vector<std::string> seen;
     for (int i = 0; i < count; ++i) {
-        seen.push_back(Highlighted(h));
+        seen.push_back(h.highlightedText());
         auto entry = h.focusControl();
         ASSERT_TRUE(entry);
         EXPECT_TRUE(entry->left >= area->left && entry->right <= area->right && entry->top >= area->top &&
@@ -334,7 +317,7 @@ TEST_F(Menus, AMenuTallerThanTheViewIsSplitIntoColumns) {
             << seen.back();
         h.key(VK_DOWN);
     }
-    EXPECT_EQ(Highlighted(h), "Entry 01") << "round to the first";
+    EXPECT_EQ(h.highlightedText(), "Entry 01") << "round to the first";
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(count));
@@ -344,7 +327,7 @@ TEST_F(Menus, AMenuTallerThanTheViewIsSplitIntoColumns) {
     // Right goes to the next column at the same row; the bar shows between.
     auto first = h.find("Entry 01");
     h.key(VK_RIGHT);
-    auto beside = h.find(Highlighted(h));
+    auto beside = h.find(h.highlightedText());
     ASSERT_TRUE(first && beside);
     EXPECT_EQ(beside->second, first->second);
     EXPECT_GT(beside->first, first->first);
