@@ -39,6 +39,21 @@ int rowOf(const std::vector<std::string>& rows, const std::string& text) {
     return -1;
 }
 
+// Moves the highlight from the list's first line, row `top`, down to row
+// `target`.
+void highlightRow(TmuxSession& tmux, int top, int target) {
+    tmux.sendKeys({"Home"});
+    for (int step = top; step < target; ++step)
+        tmux.sendKeys({"Down"});
+}
+
+// Alt+R opens the Run menu; its heading cannot be chosen, R chooses Record.
+void chooseRecord(TmuxSession& tmux) {
+    tmux.sendKeys({"M-r"});
+    ASSERT_TRUE(tmux.waitForText("Recorders")) << tmux.capture();
+    tmux.sendKeys({"r"});
+}
+
 // A fresh prefix whose drive C holds WORK (the directory the settings file's
 // [AUTOEXEC] line makes current) and TOOLS\RECORD.SH, with PALVERN running
 // on it in a private tmux server.
@@ -110,15 +125,8 @@ TEST_F(CommandsEndToEnd, MenuEntryGetsTheCurrentFileAsOneArgument) {
             top = row;
     ASSERT_GE(target, 0) << tmux->capture();
     ASSERT_GE(top, 0) << tmux->capture();
-    tmux->sendKeys({"Home"});
-    for (int step = top; step < target; ++step)
-        tmux->sendKeys({"Down"});
-
-    // Alt+R opens the Run menu; its heading cannot be chosen, R chooses
-    // Record.
-    tmux->sendKeys({"M-r"});
-    ASSERT_TRUE(tmux->waitForText("Recorders")) << tmux->capture();
-    tmux->sendKeys({"r"});
+    highlightRow(*tmux, top, target);
+    ASSERT_NO_FATAL_FAILURE(chooseRecord(*tmux));
 
     ASSERT_TRUE(waitForFile(record())) << tmux->capture();
     const std::vector<std::string> recorded = readLines(record());
@@ -150,21 +158,15 @@ TEST_F(CommandsEndToEnd, ADirectoryNamedLikeATmuxFormatIsWhereTheProgramRuns) {
             target = static_cast<int>(r);
     ASSERT_GE(sub, 0) << tmux->capture();
     ASSERT_GE(target, 0) << tmux->capture();
-    tmux->sendKeys({"Home"});
-    for (int step = std::min(sub, target); step < target; ++step)
-        tmux->sendKeys({"Down"});
+    highlightRow(*tmux, std::min(sub, target), target);
     tmux->sendKeys({"Enter"});
     ASSERT_TRUE(tmux->waitForText("in.txt")) << tmux->capture();
     rows = tmux->lines();
     const int parent = rowOf(rows, "..");
     const int file = rowOf(rows, "in.txt");
     ASSERT_GE(file, 0) << tmux->capture();
-    tmux->sendKeys({"Home"});
-    for (int step = parent >= 0 && parent < file ? parent : file; step < file; ++step)
-        tmux->sendKeys({"Down"});
-    tmux->sendKeys({"M-r"});
-    ASSERT_TRUE(tmux->waitForText("Recorders")) << tmux->capture();
-    tmux->sendKeys({"r"});
+    highlightRow(*tmux, parent >= 0 && parent < file ? parent : file, file);
+    ASSERT_NO_FATAL_FAILURE(chooseRecord(*tmux));
 
     ASSERT_TRUE(waitForFile(record())) << tmux->capture();
     const std::vector<std::string> recorded = readLines(record());
