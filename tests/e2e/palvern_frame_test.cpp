@@ -11,24 +11,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
+// A fresh prefix and a home directory whose docs directory, where the
+// program starts, holds notes.txt.
+class PalvernEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_palvern = buildDirectory() / "palvern";
+        ASSERT_TRUE(fs::exists(m_palvern)) << m_palvern;
+        fs::create_directories(docs());
+        std::ofstream(docs() / "notes.txt") << "some notes\n";
+    }
+
+    // The options of a tmux session running the program on the prefix.
+    TmuxSession::Options options() const {
+        TmuxSession::Options options;
+        options.env["PALVERN_PREFIX"] = prefix().string();
+        options.env["HOME"] = home().string();
+        return options;
+    }
+
+    const fs::path& palvern() const { return m_palvern; }
+    fs::path prefix() const { return m_dir.path() / "prefix"; }
+    fs::path home() const { return m_dir.path() / "home"; }
+    fs::path docs() const { return home() / "docs"; }
+
+private:
+    TempDir m_dir;
+    fs::path m_palvern;
+};
+
+TEST_F(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
     ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
-    const fs::path palvern = buildDirectory() / "palvern";
-    ASSERT_TRUE(fs::exists(palvern)) << palvern;
+    fs::create_directories(docs() / "letters");
 
-    TempDir dir;
-    const fs::path home = dir.path() / "home";
-    const fs::path docs = home / "docs";
-    fs::create_directories(docs / "letters");
-    std::ofstream(docs / "notes.txt") << "some notes\n";
-
-    TmuxSession::Options options;
+    TmuxSession::Options options = this->options();
     // 80 columns: the window and every text in it fit a standard terminal.
     options.cols = 80;
     options.rows = 30;
-    options.env["PALVERN_PREFIX"] = (dir.path() / "prefix").string();
-    options.env["HOME"] = home.string();
-    const std::string command = "cd '" + docs.string() + "' && '" + palvern.string() + "'; echo \"exit $?\"; exec cat";
+    const std::string command = "cd '" + docs().string() + "' && '" + palvern().string() + "'; echo \"exit $?\"; exec cat";
     TmuxSession tmux(command, options);
     ASSERT_TRUE(tmux.started());
 
@@ -39,7 +59,7 @@ TEST(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
     for (const char* text : {"Palvern 2.10a [ROOT]", "Programs", "<F1 > Help", "<F2 > Edit file", "<F12> Refresh list",
                              "<Esc> Parent Directory", "H:\\DOCS", "LETTERS         <Dir>", "notes.txt          11"})
         EXPECT_NE(screen.find(text), std::string::npos) << text << " in\n" << screen;
-    EXPECT_TRUE(fs::exists(dir.path() / "prefix" / "drive_c" / "WINDOWS" / "palvern.ini"));
+    EXPECT_TRUE(fs::exists(prefix() / "drive_c" / "WINDOWS" / "palvern.ini"));
 
     // Enter on the first line enters LETTERS; Esc goes back.
     tmux.sendKeys({"Home", "Enter"});
@@ -70,22 +90,13 @@ TEST(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
 // there is gone, when the person comes back to Palvern's window, without F12: tmux passes the focus reports
 // on (focus-events on) to a pane of a client that has the focus, so a client
 // is attached from a second tmux server, the terminal the person looks at.
-TEST(PalvernEndToEnd, ComingBackFromAnotherTmuxWindowListsWhatChanged) {
+TEST_F(PalvernEndToEnd, ComingBackFromAnotherTmuxWindowListsWhatChanged) {
     ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
-    const fs::path palvern = buildDirectory() / "palvern";
-    ASSERT_TRUE(fs::exists(palvern)) << palvern;
+    const fs::path docs = this->docs();
 
-    TempDir dir;
-    const fs::path home = dir.path() / "home";
-    const fs::path docs = home / "docs";
-    fs::create_directories(docs);
-    std::ofstream(docs / "notes.txt") << "some notes\n";
-
-    TmuxSession::Options options;
-    options.env["PALVERN_PREFIX"] = (dir.path() / "prefix").string();
-    options.env["HOME"] = home.string();
+    TmuxSession::Options options = this->options();
     options.extraConfig = "set -g focus-events on\n";
-    TmuxSession tmux("cd '" + docs.string() + "' && exec '" + palvern.string() + "'", options);
+    TmuxSession tmux("cd '" + docs.string() + "' && exec '" + palvern().string() + "'", options);
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.waitForText("Contains:  0 subdirectories and 1 file")) << tmux.capture();
 
@@ -120,19 +131,16 @@ TEST(PalvernEndToEnd, ComingBackFromAnotherTmuxWindowListsWhatChanged) {
 
 // --help and --version are answered on standard output without taking the
 // terminal or starting the program.
-TEST(PalvernEndToEnd, AnswersHelpAndVersion) {
-    const fs::path palvern = buildDirectory() / "palvern";
-    ASSERT_TRUE(fs::exists(palvern)) << palvern;
-    TempDir dir;
-    const std::map<std::string, std::string> env{{"PALVERN_PREFIX", (dir.path() / "prefix").string()}};
-    RunResult version = run({palvern.string(), "--version"}, env);
+TEST_F(PalvernEndToEnd, AnswersHelpAndVersion) {
+    const std::map<std::string, std::string> env{{"PALVERN_PREFIX", prefix().string()}};
+    RunResult version = run({palvern().string(), "--version"}, env);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, std::string("palvern ") + PALVERN_VERSION + "\n");
-    RunResult help = run({palvern.string(), "--help"}, env);
+    RunResult help = run({palvern().string(), "--help"}, env);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind("Usage: palvern [ARGUMENT...]\n", 0), 0u) << help.output;
     // Neither starts the program, so nothing was written into the prefix.
-    EXPECT_FALSE(fs::exists(dir.path() / "prefix" / "drive_c" / "WINDOWS" / "palvern.ini"));
+    EXPECT_FALSE(fs::exists(prefix() / "drive_c" / "WINDOWS" / "palvern.ini"));
 }
 
 }  // namespace
