@@ -65,6 +65,15 @@ protected:
 
     void File(const char* name, std::size_t size) { TestPrefix::write(work / name, std::string(size, 'x')); }
 
+    // The directory SUB and the files a, b and c of a byte each.
+    void SubAndThreeFiles()
+    {
+        fs::create_directories(work / "sub");
+        File("a", 1);
+        File("b", 1);
+        File("c", 1);
+    }
+
     DrivePrefix prefix;
     fs::path work;
 };
@@ -90,10 +99,7 @@ TEST_F(TaggingFlow, TagAllLeavesDirectoriesAsTheyWere)
 
 TEST_F(TaggingFlow, InvertTwiceRestoresTheFileTags)
 {
-    fs::create_directories(work / "sub");
-    File("a", 1);
-    File("b", 1);
-    File("c", 1);
+    SubAndThreeFiles();
     PalvernRun run(prefix);
     Start(run);
     Tag(run, {"SUB", "b"});
@@ -123,10 +129,7 @@ TEST_F(TaggingFlow, ToggleFlipsTheCurrentLineOfAnyKind)
 // the list's own meaning.
 TEST_F(TaggingFlow, SpaceAndInsertToggleTheCurrentLine)
 {
-    fs::create_directories(work / "sub");
-    File("a", 1);
-    File("b", 1);
-    File("c", 1);
+    SubAndThreeFiles();
     PalvernRun run(prefix);
     Start(run);
     auto& h = run.harness();
