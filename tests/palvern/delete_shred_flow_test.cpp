@@ -1,4 +1,5 @@
-// Deleting a listed file and shredding a file, in a running Palvern.
+// Deleting a listed file and shredding a file, in a running Palvern, by the
+// keywords and by the menu with the keys.
 #include "fileops/delete_shred.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstring>
 
 #include "menus/keywords.h"
 #include "tests/palvern/filepanel_fixture.h"
@@ -53,6 +55,7 @@ extern "C" int open(const char* path, int flags, ...)
 namespace {
 
 namespace fs = std::filesystem;
+using platform::ModAlt;
 using platform::headless::SeenBox;
 
 const char* const kCannotShred =
@@ -70,7 +73,7 @@ protected:
 
     void Start()
     {
-        run.settings("[OPTIONS]\nIgnoreDrives=c\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n");
+        run.settings("[OPTIONS]\nIgnoreDrives=c\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n{&Shred}{}{}{}{SHRED}\n");
         run.start(work);
         ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
     }
@@ -95,6 +98,18 @@ protected:
             SendMessage(Shell.FileListBox, LB_SETCARETINDEX, static_cast<WPARAM>(i), 0);
             RunKeyword(Shell.MainWindow, keyword);
         });
+    }
+
+    // Walks to the line of `name` with the keys and chooses File, Shred.
+    void ShredWithTheKeys(const std::string& name)
+    {
+        const int line = Index(name);
+        ASSERT_GE(line, 0) << name;
+        run.harness().key(VK_HOME);
+        for (int i = 0; i < line; ++i)
+            run.harness().key(VK_DOWN);
+        run.harness().key('F', ModAlt);
+        run.harness().key('S');
     }
 
     DrivePrefix prefix;
@@ -208,6 +223,37 @@ TEST_F(DeleteShred, ShredNeverWritesThroughALinkSwappedInAtTheOpen)
     ASSERT_EQ(run.script().seen().size(), 2u);
     EXPECT_EQ(run.script().seen()[1].caption, "swap.txt");
     EXPECT_EQ(run.script().seen()[1].text, kCannotShred);
+}
+
+// A named pipe that nobody writes used to hold the program in its open
+// until something wrote into the pipe; the harness's guard stops a run that
+// hangs like that.
+TEST_F(DeleteShred, APipeIsRefusedWithTheBoxAndStaysListed)
+{
+    ASSERT_EQ(mkfifo((work / "pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((work / "queue.dat").c_str(), 0644), 0);
+    Start();
+    for (const char* name : {"pipe", "queue.dat"}) {
+        SCOPED_TRACE(name);
+        run.script().clear();
+        run.script().whenBox("Shred?", "OK").whenBox(std::string(name) + (std::strchr(name, '.') ? "" : "."), "OK");
+        ShredWithTheKeys(name);
+
+        const std::vector<SeenBox>& seen = run.script().seen();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].caption, "Shred?");
+        EXPECT_EQ(seen[1].text, kCannotShred);
+        EXPECT_EQ(seen[1].icon, platform::dialogs::BoxIcon::Exclamation);
+        EXPECT_TRUE(fs::is_fifo(work / name));
+        // Still a file line of the list, after the rebuild.
+        const int line = Index(name);
+        ASSERT_GE(line, 0);
+        const std::string shown = run.entryLines()[static_cast<std::size_t>(line)];
+        EXPECT_EQ(shown.rfind("\xA0", 0), 0u) << shown;
+        EXPECT_EQ(ParseListLine(shown).Directory, 0) << shown;
+    }
+    EXPECT_TRUE(run.harness().programRunning());
+    EXPECT_EQ(TestPrefix::read(work / "notes.txt"), "notes");
 }
 
 // DELETE opens nothing: a link goes as a link, whatever it leads to, and a
