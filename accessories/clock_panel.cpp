@@ -8,24 +8,21 @@
 #include "platform/api.h"
 #include "resources/PALVERN.H"
 
-std::string FormatSizeFigure(std::uint64_t bytes, std::uint64_t mbAbove)
-{
+std::string FormatSizeFigure(std::uint64_t bytes, std::uint64_t mbAbove) {
     const std::uint64_t unit = bytes > mbAbove ? 1048576 : 1024;
     const std::uint64_t whole = bytes / unit;
     const std::uint64_t hundredths = (bytes % unit) * 100 / unit;
     char text[48];
-    std::snprintf(text, sizeof text, "%7" PRIu64 ".%02" PRIu64 " %s", whole, hundredths,
-                  unit == 1048576 ? "MB" : "KB");
+    std::snprintf(text, sizeof text, "%7" PRIu64 ".%02" PRIu64 " %s", whole, hundredths, unit == 1048576 ? "MB" : "KB");
     return text;
 }
 
 std::string FormatClockPanelText(const char* dateText, const char* timeText, std::uint64_t freeMemory,
-                                 std::uint64_t freeDisk)
-{
+                                 std::uint64_t freeDisk) {
     char head[64];
     std::snprintf(head, sizeof head, "%10s \n%10s \n", dateText, timeText);
-    return head + FormatSizeFigure(freeMemory, CLOCK_MEMORY_MB_ABOVE) + " \n" +
-           FormatSizeFigure(freeDisk, CLOCK_DISK_MB_ABOVE) + " ";
+    return head + FormatSizeFigure(freeMemory, CLOCK_MEMORY_MB_ABOVE) + " \n"
+           + FormatSizeFigure(freeDisk, CLOCK_DISK_MB_ABOVE) + " ";
 }
 
 namespace {
@@ -37,8 +34,7 @@ std::uint64_t g_diskFree = 0;
 bool g_ticking = false;
 
 // Measures the figures and draws them into the panel.
-void RefreshPanel()
-{
+void RefreshPanel() {
     if (Shell.CurrentDriveFixed || Shell.DiskInfoStale) {
         dos_diskfree_t info;
         g_diskFree = dos_getdiskfree(0, &info) == 0 ? info.avail_bytes : 0;
@@ -64,20 +60,17 @@ void RefreshPanel()
 
 }  // namespace
 
-BOOL StartClockTimer()
-{
+BOOL StartClockTimer() {
     g_ticking = SetTimer(Shell.ClockPanel, IDT_CLOCK, 1000, UPDATERAM) != 0;
     return g_ticking ? TRUE : FALSE;
 }
 
-void DrawClockPanel()
-{
+void DrawClockPanel() {
     if (g_ticking)
         RefreshPanel();
 }
 
-void UPDATERAM(HWND, UINT message, UINT, DWORD)
-{
+void UPDATERAM(HWND, UINT message, UINT, DWORD) {
     if (message != WM_TIMER)
         return;
     RefreshPanel();

@@ -10,8 +10,7 @@ struct FigureCase {
     const char* expected;
 };
 
-TEST(ClockPanel, SizeFiguresFollowTheKilobyteAndMegabyteRules)
-{
+TEST(ClockPanel, SizeFiguresFollowTheKilobyteAndMegabyteRules) {
     const FigureCase cases[] = {
         {1048576, CLOCK_MEMORY_MB_ABOVE, "   1024.00 KB"},  // memory: exactly 1 MB is still KB
         {1048577, CLOCK_MEMORY_MB_ABOVE, "      1.00 MB"},
@@ -29,8 +28,7 @@ TEST(ClockPanel, SizeFiguresFollowTheKilobyteAndMegabyteRules)
         EXPECT_EQ(FormatSizeFigure(c.bytes, c.mbAbove), c.expected) << c.bytes << " bytes";
 }
 
-TEST(ClockPanel, PanelTextHasFourRightAlignedLines)
-{
+TEST(ClockPanel, PanelTextHasFourRightAlignedLines) {
     EXPECT_EQ(FormatClockPanelText("Thu Jan 02", "14:05:09", 1048577, 5000),
               "Thu Jan 02 \n  14:05:09 \n      1.00 MB \n      4.88 KB ");
 }

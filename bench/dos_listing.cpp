@@ -29,15 +29,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double milliseconds_since(Clock::time_point start)
-{
+double milliseconds_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // Half the names are legal short names, half need aliases; every tenth file
 // is hidden through the stored attributes.
-void fill(const fs::path& directory, int count)
-{
+void fill(const fs::path& directory, int count) {
     fs::create_directories(directory);
     for (int i = 0; i < count; ++i) {
         char name[64];
@@ -60,8 +58,7 @@ void fill(const fs::path& directory, int count)
 }
 
 // One listing; returns a checksum so that nothing is left out.
-unsigned long list_once(const char* pattern, int* entries)
-{
+unsigned long list_once(const char* pattern, int* entries) {
     unsigned long sum = 0;
     int count = 0;
     dos_find_t entry;
@@ -74,8 +71,7 @@ unsigned long list_once(const char* pattern, int* entries)
     return sum;
 }
 
-double time_listing(const char* pattern, int* entries, unsigned long* checksum)
-{
+double time_listing(const char* pattern, int* entries, unsigned long* checksum) {
     double best = 1e30;
     for (int run = 0; run < 3; ++run) {
         const auto start = Clock::now();
@@ -85,8 +81,7 @@ double time_listing(const char* pattern, int* entries, unsigned long* checksum)
     return best;
 }
 
-double time_ls(const fs::path& directory)
-{
+double time_ls(const fs::path& directory) {
     double best = 1e30;
     for (int run = 0; run < 3; ++run) {
         posix_spawn_file_actions_t actions;
@@ -109,8 +104,7 @@ double time_ls(const fs::path& directory)
     return best;
 }
 
-void run(const fs::path& drive, int count)
-{
+void run(const fs::path& drive, int count) {
     std::string name = "L";
     name += std::to_string(count);
     const fs::path directory = drive / name;
@@ -132,8 +126,7 @@ void run(const fs::path& drive, int count)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     char pattern[] = "/tmp/palvern-bench-XXXXXX";
     if (!mkdtemp(pattern)) {

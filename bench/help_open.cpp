@@ -30,8 +30,7 @@ namespace fs = std::filesystem;
 
 std::string topicName(std::size_t i) { return "topic" + std::to_string(i); }
 
-std::string makeManual(std::size_t count)
-{
+std::string makeManual(std::size_t count) {
     std::string text = "@help A Large Manual\n";
     text.reserve(count * 220);
     for (std::size_t i = 0; i < count; ++i) {
@@ -45,15 +44,13 @@ std::string makeManual(std::size_t count)
     return text;
 }
 
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
     if (count == 0) {
         std::fprintf(stderr, "usage: %s [topics]\n", argv[0]);

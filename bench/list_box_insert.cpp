@@ -121,13 +121,13 @@ int main(int argc, char** argv) {
     for (int round = 0; round < kRounds && same; ++round) {
         sorted = lines;
         auto sortStart = std::chrono::steady_clock::now();
-        std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-            return compareLines(a.c_str(), b.c_str()) < 0;
-        });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const std::string& a, const std::string& b) { return compareLines(a.c_str(), b.c_str()) < 0; });
         sortMs = std::min(sortMs, millisecondsSince(sortStart));
 
-        HWND list = CreateWindow("LISTBOX", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL |
-                                                    LBS_WANTKEYBOARDINPUT | LBS_HASSTRINGS,
+        HWND list = CreateWindow("LISTBOX", "",
+                                 WS_POPUP | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL
+                                     | LBS_WANTKEYBOARDINPUT | LBS_HASSTRINGS,
                                  0, 0, 400, 320, 0, 0, 0, nullptr);
         if (!list) {
             std::fprintf(stderr, "could not create the list box\n");

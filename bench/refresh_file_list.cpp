@@ -49,13 +49,11 @@ namespace {
 namespace fs = std::filesystem;
 using Seconds = std::chrono::duration<double>;
 
-double Now()
-{
+double Now() {
     return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double BestOf(int runs, const std::function<void()>& work)
-{
+double BestOf(int runs, const std::function<void()>& work) {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
         double t0 = Now();
@@ -66,8 +64,7 @@ double BestOf(int runs, const std::function<void()>& work)
 }
 
 // Runs argv with stdout and stderr on /dev/null; returns the exit status.
-int Run(const std::vector<std::string>& args)
-{
+int Run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -86,8 +83,7 @@ int Run(const std::vector<std::string>& args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string Capture(const std::string& command)
-{
+std::string Capture(const std::string& command) {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -99,10 +95,7 @@ std::string Capture(const std::string& command)
     return out;
 }
 
-bool Have(const char* program)
-{
-    return Run({"sh", "-c", std::string("command -v ") + program}) == 0;
-}
+bool Have(const char* program) { return Run({"sh", "-c", std::string("command -v ") + program}) == 0; }
 
 // A front-end with an in-memory screen and no input: the rebuild needs
 // windows to draw into, not a person.
@@ -110,21 +103,16 @@ class QuietFrontEnd : public platform::FrontEnd {
 public:
     platform::CellSize size() const override { return {100, 35}; }
     void present(platform::CellScreen& screen) override { screen.clearChanged(); }
-    std::optional<platform::InputEvent> waitInput(std::optional<platform::Clock::time_point>) override
-    {
+    std::optional<platform::InputEvent> waitInput(std::optional<platform::Clock::time_point>) override {
         return std::nullopt;
     }
     platform::Clock::time_point now() const override { return platform::Clock::now(); }
     void beep() override {}
 };
 
-void DrivePrefixFile(const fs::path& path)
-{
-    std::ofstream(path) << "x";
-}
+void DrivePrefixFile(const fs::path& path) { std::ofstream(path) << "x"; }
 
-void MakeFiles(const fs::path& dir, int count)
-{
+void MakeFiles(const fs::path& dir, int count) {
     fs::create_directories(dir);
     for (int i = 0; i < count; ++i) {
         char name[32];
@@ -153,8 +141,7 @@ struct Figures {
     long mcBaseKb = 0;
 };
 
-long ResidentKb(const std::string& pid)
-{
+long ResidentKb(const std::string& pid) {
     std::ifstream status("/proc/" + pid + "/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -168,12 +155,11 @@ long ResidentKb(const std::string& pid)
 // pane shows `text`, with the pane's process's resident memory at that
 // time, or none after the deadline.
 std::optional<Shown> TimeInTmux(const std::string& server, const fs::path& dir, const std::string& command,
-                                const std::string& text, double deadline)
-{
+                                const std::string& text, double deadline) {
     Run({"tmux", "-L", server, "kill-server"});
     double t0 = Now();
-    if (Run({"tmux", "-L", server, "-f", "/dev/null", "new-session", "-d", "-s", "bench", "-x", "100", "-y", "35",
-             "-c", dir.string(), command})
+    if (Run({"tmux", "-L", server, "-f", "/dev/null", "new-session", "-d", "-s", "bench", "-x", "100", "-y", "35", "-c",
+             dir.string(), command})
         != 0)
         return std::nullopt;
     std::optional<Shown> result;
@@ -199,8 +185,7 @@ std::optional<Shown> TimeInTmux(const std::string& server, const fs::path& dir, 
 
 // The best of `runs` starts: a busy machine makes single starts vary.
 std::optional<Shown> BestInTmux(int runs, const std::string& server, const fs::path& dir, const std::string& command,
-                                const std::string& text, double deadline)
-{
+                                const std::string& text, double deadline) {
     std::optional<Shown> best;
     for (int i = 0; i < runs; ++i) {
         std::optional<Shown> shown = TimeInTmux(server, dir, command, text, deadline);
@@ -210,22 +195,18 @@ std::optional<Shown> BestInTmux(int runs, const std::string& server, const fs::p
     return best;
 }
 
-std::string PalvernCommand(const std::string& palvern, const fs::path& prefix)
-{
+std::string PalvernCommand(const std::string& palvern, const fs::path& prefix) {
     return "env PALVERN_PREFIX=" + prefix.string() + " " + palvern;
 }
 
-std::string McCommand(const fs::path& scratch, const fs::path& left, const fs::path& right)
-{
+std::string McCommand(const fs::path& scratch, const fs::path& left, const fs::path& right) {
     fs::path home = scratch / "home";
     fs::create_directories(home);
-    return "env HOME=" + home.string() + " XDG_CONFIG_HOME=" + (home / ".config").string()
-           + " XDG_DATA_HOME=" + (home / ".local").string() + " TERM=screen mc -u " + left.string() + " "
-           + right.string();
+    return "env HOME=" + home.string() + " XDG_CONFIG_HOME=" + (home / ".config").string() + " XDG_DATA_HOME="
+           + (home / ".local").string() + " TERM=screen mc -u " + left.string() + " " + right.string();
 }
 
-Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::string& palvern)
-{
+Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::string& palvern) {
     Figures f;
     f.count = count;
     fs::path files = scratch / ("files-" + std::to_string(count));
@@ -268,20 +249,19 @@ Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::st
         }
         if (Have("mc")) {
             DrivePrefixFile(empty / "files" / "only.txt");
-            if (auto base = TimeInTmux("palvern-bench-mc", empty / "files", McCommand(scratch, empty / "files", empty / "files"),
-                                       "only.txt", 60))
+            if (auto base = TimeInTmux("palvern-bench-mc", empty / "files",
+                                       McCommand(scratch, empty / "files", empty / "files"), "only.txt", 60))
                 f.mcBaseKb = base->residentKb;
             fs::remove(empty / "files" / "only.txt", ignored);
-            f.mcOnce = BestInTmux(3, "palvern-bench-mc", files, McCommand(scratch, files, empty / "files"), "f000000.txt",
-                                  120);
+            f.mcOnce = BestInTmux(3, "palvern-bench-mc", files, McCommand(scratch, files, empty / "files"),
+                                  "f000000.txt", 120);
             f.mcTwice = BestInTmux(3, "palvern-bench-mc", files, McCommand(scratch, files, files), "f000000.txt", 120);
         }
     }
     return f;
 }
 
-std::string Seconds3(std::optional<double> s)
-{
+std::string Seconds3(std::optional<double> s) {
     if (!s)
         return "     -";
     char text[32];
@@ -291,8 +271,7 @@ std::string Seconds3(std::optional<double> s)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<int> counts = {10000, 100000};
     bool withTmux = true;
     std::string palvern;
@@ -333,8 +312,8 @@ int main(int argc, char** argv)
 
     QuietFrontEnd frontEnd;
     platform::setCurrentFrontEnd(&frontEnd);
-    Shell.FileListBox = CreateWindow("listbox", "", WS_POPUP | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT,
-                                     0, 0, 53 * 8, 21 * 16, 0, 0, 0, nullptr);
+    Shell.FileListBox = CreateWindow("listbox", "", WS_POPUP | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT, 0,
+                                     0, 53 * 8, 21 * 16, 0, 0, 0, nullptr);
     Shell.StatusLine = CreateWindow("static", "", WS_POPUP, 0, 0, 53 * 8, 16, 0, 0, 0, nullptr);
     UserSettings.SortMethod = 1;
 
@@ -345,7 +324,9 @@ int main(int argc, char** argv)
     std::printf("%8s %8s %8s %7s %8s %8s %8s %8s %8s %7s %7s %7s %7s\n", "files", "ls -f -l", "refresh", "vs ls",
                 "sig same", "sig chg", "palvern", "mc once", "mc twice", "vs ls", "vs mc1", "B/file", "mc B/f");
     for (const Figures& f : all) {
-        auto time = [](const std::optional<Shown>& s) { return Seconds3(s ? std::optional<double>(s->seconds) : std::nullopt); };
+        auto time = [](const std::optional<Shown>& s) {
+            return Seconds3(s ? std::optional<double>(s->seconds) : std::nullopt);
+        };
         auto ratio = [](const std::optional<Shown>& a, std::optional<double> b) {
             char text[32] = "      -";
             if (a && b && *b > 0)
@@ -374,9 +355,8 @@ int main(int argc, char** argv)
         char shown[32] = "-";
         if (a.palvern && b.palvern && a.palvern->seconds > 0)
             std::snprintf(shown, sizeof shown, "%.2fx", b.palvern->seconds / a.palvern->seconds);
-        std::printf("growth from %d to %d files: refresh %.2fx, palvern shown %s, ls %.2fx (linear: %.2fx)\n",
-                    a.count, b.count, b.refresh / a.refresh, shown, b.ls / a.ls,
-                    static_cast<double>(b.count) / a.count);
+        std::printf("growth from %d to %d files: refresh %.2fx, palvern shown %s, ls %.2fx (linear: %.2fx)\n", a.count,
+                    b.count, b.refresh / a.refresh, shown, b.ls / a.ls, static_cast<double>(b.count) / a.count);
     }
     std::printf("summary line: ");
     char status[256] = {};

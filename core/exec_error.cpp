@@ -2,8 +2,7 @@
 
 #include "platform/api.h"
 
-const char* ExecErrorText(UINT result)
-{
+const char* ExecErrorText(UINT result) {
     switch (result) {
     case 0: return "Out of memory.";
     case 2: return "File not found.";
@@ -27,8 +26,7 @@ const char* ExecErrorText(UINT result)
     }
 }
 
-void ShowExecError(HWND owner, UINT result, std::string& scratch, const char* exePath)
-{
+void ShowExecError(HWND owner, UINT result, std::string& scratch, const char* exePath) {
     scratch = std::string("Attempted to execute ") + (exePath ? exePath : "") + ":\n\n" + ExecErrorText(result);
     MessageBox(owner, scratch.c_str(), "Execution Error", MB_ICONEXCLAMATION | MB_OK);
 }

@@ -21,8 +21,7 @@ char g_timeText[9];
 // would pass 255 characters is cut off rather than written past its end.
 constexpr std::size_t kMaxLogRecord = 255;
 
-std::tm LocalNow()
-{
+std::tm LocalNow() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -31,8 +30,7 @@ std::tm LocalNow()
 
 }  // namespace
 
-std::string FormatLogDate(const std::tm& when)
-{
+std::string FormatLogDate(const std::tm& when) {
     char text[32];
     int day = when.tm_wday >= 0 && when.tm_wday < 7 ? when.tm_wday : 0;
     int month = when.tm_mon >= 0 && when.tm_mon < 12 ? when.tm_mon : 0;
@@ -40,41 +38,35 @@ std::string FormatLogDate(const std::tm& when)
     return text;
 }
 
-std::string FormatLogTime(const std::tm& when)
-{
+std::string FormatLogTime(const std::tm& when) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", when.tm_hour % 100, when.tm_min % 100, when.tm_sec % 100);
     return text;
 }
 
-const char* LogDateText()
-{
+const char* LogDateText() {
     std::snprintf(g_dateText, sizeof g_dateText, "%s", FormatLogDate(LocalNow()).c_str());
     return g_dateText;
 }
 
-const char* LogTimeText()
-{
+const char* LogTimeText() {
     std::snprintf(g_timeText, sizeof g_timeText, "%s", FormatLogTime(LocalNow()).c_str());
     return g_timeText;
 }
 
-std::string FormatLogEntry(const char* dateText, const char* timeText, const char* entry)
-{
+std::string FormatLogEntry(const char* dateText, const char* timeText, const char* entry) {
     std::string record = std::string("\n      ") + dateText + " " + timeText + " -" + (entry ? entry : "");
     if (record.size() > kMaxLogRecord)
         record.resize(kMaxLogRecord);
     return record;
 }
 
-std::string FormatBannerStart(bool firstCopy)
-{
-    return std::string("\n\n::: Palvern " PALVERN_VERSION_TEXT ", ") + (firstCopy ? "main" : "additional") +
-           " window started as ";
+std::string FormatBannerStart(bool firstCopy) {
+    return std::string("\n\n::: Palvern " PALVERN_VERSION_TEXT ", ") + (firstCopy ? "main" : "additional")
+           + " window started as ";
 }
 
-std::string FormatBannerEnd(bool rootCopy, const char* dateText, const char* timeText)
-{
-    return std::string("\n::: ") + (rootCopy ? "the main Windows shell" : "an ordinary Windows application") +
-           " on " + dateText + " at " + timeText + "  ";
+std::string FormatBannerEnd(bool rootCopy, const char* dateText, const char* timeText) {
+    return std::string("\n::: ") + (rootCopy ? "the main Windows shell" : "an ordinary Windows application") + " on "
+           + dateText + " at " + timeText + "  ";
 }

@@ -4,8 +4,7 @@
 
 namespace {
 
-std::tm Moment(int year, int month, int day, int wday, int hour, int minute, int second)
-{
+std::tm Moment(int year, int month, int day, int wday, int hour, int minute, int second) {
     std::tm t{};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
@@ -17,8 +16,7 @@ std::tm Moment(int year, int month, int day, int wday, int hour, int minute, int
     return t;
 }
 
-TEST(LogText, DateAndTimeTexts)
-{
+TEST(LogText, DateAndTimeTexts) {
     EXPECT_EQ(FormatLogDate(Moment(2026, 1, 2, 5, 14, 5, 9)), "Fri Jan 02");
     EXPECT_EQ(FormatLogTime(Moment(2026, 1, 2, 5, 14, 5, 9)), "14:05:09");
     EXPECT_EQ(FormatLogDate(Moment(2026, 12, 31, 4, 0, 0, 0)), "Thu Dec 31");
@@ -28,8 +26,7 @@ TEST(LogText, DateAndTimeTexts)
     EXPECT_EQ(std::string(LogTimeText()).size(), 8u);
 }
 
-TEST(LogText, EntryAndBannerLayout)
-{
+TEST(LogText, EntryAndBannerLayout) {
     EXPECT_EQ(FormatLogEntry("Thu Jan 02", "14:05:09", " EXECUTING: NOTEPAD.EXE"),
               "\n      Thu Jan 02 14:05:09 - EXECUTING: NOTEPAD.EXE");
     EXPECT_EQ(FormatBannerStart(true), "\n\n::: Palvern 2.10a, main window started as ");
@@ -40,8 +37,7 @@ TEST(LogText, EntryAndBannerLayout)
               "\n::: an ordinary Windows application on Thu Jan 02 at 14:05:09  ");
 }
 
-TEST(LogText, OverlongEntryIsCutAt255Characters)
-{
+TEST(LogText, OverlongEntryIsCutAt255Characters) {
     std::string entry = " COPYING: " + std::string(600, 'x');
     std::string record = FormatLogEntry("Thu Jan 02", "14:05:09", entry.c_str());
     EXPECT_EQ(record.size(), 255u);

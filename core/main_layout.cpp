@@ -13,7 +13,8 @@ constexpr int kListUnits = 53;
 constexpr int kKeyUnits = 5;
 constexpr int kLabelColumn = kKeyUnits + 1;
 constexpr int kListColumn = kClientUnits - kListUnits;
-static_assert(static_cast<std::size_t>(kListColumn - kLabelColumn) == KEY_LABEL_LENGTH, "a key label's room holds its longest text");
+static_assert(static_cast<std::size_t>(kListColumn - kLabelColumn) == KEY_LABEL_LENGTH,
+              "a key label's room holds its longest text");
 // The first key row, below the path label, and the rows below the keys.
 constexpr int kFirstKeyRow = 1;
 constexpr int kCmdLineRow = 17;
@@ -34,13 +35,11 @@ int MainWindowWidth(BaseUnits u) { return kWindowUnits * u.x; }
 
 int MainWindowHeight(BaseUnits u, bool flexSize) { return flexSize ? 28 * u.y : 26 * u.y + u.y / 2; }
 
-int MainWindowLeft(BaseUnits u, int startX, int screenWidth)
-{
+int MainWindowLeft(BaseUnits u, int startX, int screenWidth) {
     return startX != 0 ? startX : (screenWidth - MainWindowWidth(u)) / 2;
 }
 
-int MainWindowTop(BaseUnits u, int startY, int screenHeight)
-{
+int MainWindowTop(BaseUnits u, int startY, int screenHeight) {
     return startY != 0 ? startY : (screenHeight - 26 * u.y) / 2;
 }
 
@@ -64,8 +63,7 @@ POINT KeyLabelPosition(BaseUnits u, int row) { return {kLabelColumn * u.x, KeyRo
 
 POINT ClockLabelPosition(BaseUnits u, int line) { return {kClockLabelColumn * u.x, (kClockRow + line) * u.y}; }
 
-bool OnPathLabel(BaseUnits u, int x, int y, std::size_t textLength)
-{
+bool OnPathLabel(BaseUnits u, int x, int y, std::size_t textLength) {
     const Placement label = PathLabelPlacement(u);
     if (x < label.x || CellRow(u, y) != CellRow(u, label.y))
         return false;
@@ -73,8 +71,7 @@ bool OnPathLabel(BaseUnits u, int x, int y, std::size_t textLength)
     return column <= textLength;
 }
 
-int KeyLabelRowAt(BaseUnits u, int x, int y)
-{
+int KeyLabelRowAt(BaseUnits u, int x, int y) {
     if (x < kKeyUnits * u.x || x >= kListColumn * u.x)
         return -1;
     const int cellRow = CellRow(u, y);
@@ -85,20 +82,17 @@ int KeyLabelRowAt(BaseUnits u, int x, int y)
     return -1;
 }
 
-RECT KeyLabelFlashRect(BaseUnits u, int row)
-{
+RECT KeyLabelFlashRect(BaseUnits u, int row) {
     const POINT label = KeyLabelPosition(u, row);
     return {label.x, label.y, kListColumn * u.x, label.y + u.y - 1};
 }
 
-bool OnDiskLabel(BaseUnits u, int x, int y)
-{
+bool OnDiskLabel(BaseUnits u, int x, int y) {
     const POINT disk = ClockLabelPosition(u, 3);
     return disk.x <= x && x < disk.x + 6 * u.x && disk.y <= y && y < disk.y + u.y;
 }
 
-std::string CutPathAtColumn(BaseUnits u, const std::string& currentDirectory, int column)
-{
+std::string CutPathAtColumn(BaseUnits u, const std::string& currentDirectory, int column) {
     const int index = column - PathLabelPlacement(u).x / u.x;
     if (index < 0 || static_cast<std::size_t>(index) >= currentDirectory.size())
         return currentDirectory;
@@ -110,12 +104,11 @@ std::string CutPathAtColumn(BaseUnits u, const std::string& currentDirectory, in
     return currentDirectory.substr(0, slash);
 }
 
-int MenuBarOverflow(HWND mainWindow)
-{
+int MenuBarOverflow(HWND mainWindow) {
     RECT window;
     GetWindowRect(mainWindow, &window);
     POINT client{0, 0};
     ClientToScreen(mainWindow, &client);
-    return client.y - window.top - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYMENU) -
-           GetSystemMetrics(SM_CYFRAME);
+    return client.y - window.top - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYMENU)
+           - GetSystemMetrics(SM_CYFRAME);
 }

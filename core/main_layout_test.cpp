@@ -14,17 +14,14 @@ struct Cells {
     int col, row, cols, rows;
     friend bool operator==(const Cells&, const Cells&) = default;
 };
-Cells CellsOf(const Placement& p)
-{
+Cells CellsOf(const Placement& p) {
     return {p.x / 8, p.y / 16, (p.x + p.width) / 8 - p.x / 8, (p.y + p.height) / 16 - p.y / 16};
 }
-std::ostream& operator<<(std::ostream& out, const Cells& c)
-{
+std::ostream& operator<<(std::ostream& out, const Cells& c) {
     return out << "col " << c.col << " row " << c.row << ", " << c.cols << " x " << c.rows;
 }
 
-TEST(MainLayout, WindowSizeAndPlace)
-{
+TEST(MainLayout, WindowSizeAndPlace) {
     EXPECT_EQ(MainWindowWidth(kCell), 632);
     EXPECT_EQ(MainWindowHeight(kCell, false), 424);
     EXPECT_EQ(MainWindowHeight(kCell, true), 448);  // FlexSize: 1.5 units taller
@@ -44,8 +41,7 @@ TEST(MainLayout, WindowSizeAndPlace)
 // The cell grid of the client area: the path label on the top row and the
 // status line on the bottom row, each across the full width; between them
 // the key column and the 53 x 21 file list, which reaches the right edge.
-TEST(MainLayout, ControlsOnTheCellGrid)
-{
+TEST(MainLayout, ControlsOnTheCellGrid) {
     const Placement status = StatusLinePlacement(kCell);
     const Placement list = FileListPlacement(kCell);
     const Placement path = PathLabelPlacement(kCell);
@@ -77,8 +73,7 @@ TEST(MainLayout, ControlsOnTheCellGrid)
 // The texts the window must show whole: an 18-character key label between
 // its key and the file list, a 66-character path, and the 69-character
 // summary of the largest directory the list reports.
-TEST(MainLayout, TextsFitTheirRoom)
-{
+TEST(MainLayout, TextsFitTheirRoom) {
     EXPECT_EQ(FileListPlacement(kCell).x - KeyLabelPosition(kCell, 0).x, static_cast<int>(KEY_LABEL_LENGTH) * 8);
     const Placement key = KeyButtonPlacement(kCell, 0);
     EXPECT_LT(key.x + key.width, KeyLabelPosition(kCell, 0).x);
@@ -87,16 +82,15 @@ TEST(MainLayout, TextsFitTheirRoom)
     EXPECT_LE(MainWindowWidth(kCell) / 8, 80);
 }
 
-TEST(MainLayout, PathLabelPressCutsAtTheComponent)
-{
+TEST(MainLayout, PathLabelPressCutsAtTheComponent) {
     struct Case {
         int index;  // character of "C:\WORK\SRC" under the press
         const char* shown;
     };
     const Case cases[] = {
-        {0, "C:\\"}, {1, "C:\\"}, {2, "C:\\"},                      // on C: the root keeps its backslash
-        {3, "C:\\WORK"}, {6, "C:\\WORK"}, {7, "C:\\WORK"},         // on WORK or the backslash after it
-        {8, "C:\\WORK\\SRC"}, {10, "C:\\WORK\\SRC"},                // on SRC: whole
+        {0, "C:\\"},           {1, "C:\\"},           {2, "C:\\"},      // on C: the root keeps its backslash
+        {3, "C:\\WORK"},       {6, "C:\\WORK"},       {7, "C:\\WORK"},  // on WORK or the backslash after it
+        {8, "C:\\WORK\\SRC"},  {10, "C:\\WORK\\SRC"},                   // on SRC: whole
         {11, "C:\\WORK\\SRC"}, {40, "C:\\WORK\\SRC"}, {-3, "C:\\WORK\\SRC"},
     };
     for (const auto& c : cases)
@@ -104,8 +98,7 @@ TEST(MainLayout, PathLabelPressCutsAtTheComponent)
     EXPECT_EQ(CutPathAtColumn(kCell, "C:\\", 0), "C:\\");
 }
 
-TEST(MainLayout, MouseHitRules)
-{
+TEST(MainLayout, MouseHitRules) {
     // Path label: its own row (0), from its first cell to the one after the
     // text. Points are cell centres, as the mouse reports them.
     EXPECT_TRUE(OnPathLabel(kCell, 4, 8, 11));
@@ -121,7 +114,7 @@ TEST(MainLayout, MouseHitRules)
         int col, row, key;
     };
     const RowCase rows[] = {
-        {5, 1, 0},  {6, 1, 0},   {23, 1, 0},  {24, 1, -1}, {4, 1, -1},  {10, 0, -1}, {10, 4, 3},
+        {5, 1, 0},   {6, 1, 0},  {23, 1, 0},   {24, 1, -1},  {4, 1, -1},   {10, 0, -1},  {10, 4, 3},
         {10, 5, -1}, {10, 6, 4}, {10, 14, 11}, {10, 15, -1}, {10, 16, 12}, {10, 17, -1}, {10, 21, -1},
     };
     for (const auto& r : rows)

@@ -7,9 +7,8 @@
 
 Settings UserSettings;
 
-std::string ReadProfileText(const std::string& iniPath, const char* section, const char* key,
-                            const char* defaultText, std::size_t maxLength)
-{
+std::string ReadProfileText(const std::string& iniPath, const char* section, const char* key, const char* defaultText,
+                            std::size_t maxLength) {
     std::vector<char> buffer(maxLength + 1, '\0');
     const int length = GetPrivateProfileString(section, key, defaultText, buffer.data(),
                                                static_cast<int>(buffer.size()), iniPath.c_str());
@@ -18,13 +17,11 @@ std::string ReadProfileText(const std::string& iniPath, const char* section, con
     return std::string(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(length), maxLength));
 }
 
-std::int16_t ReadProfileInt(const std::string& iniPath, const char* section, const char* key, int defaultValue)
-{
+std::int16_t ReadProfileInt(const std::string& iniPath, const char* section, const char* key, int defaultValue) {
     return static_cast<std::int16_t>(GetPrivateProfileInt(section, key, defaultValue, iniPath.c_str()));
 }
 
-void ReadWindowSettings(const std::string& iniPath, Settings& s)
-{
+void ReadWindowSettings(const std::string& iniPath, Settings& s) {
     s.StartX = ReadProfileInt(iniPath, "OPTIONS", "StartX", 0);
     s.StartY = ReadProfileInt(iniPath, "OPTIONS", "StartY", 0);
     s.FlexSize = ReadProfileInt(iniPath, "OPTIONS", "FlexSize", 0);
@@ -32,9 +29,9 @@ void ReadWindowSettings(const std::string& iniPath, Settings& s)
     s.IgnoreDrives = platform::text::upperAscii(ReadProfileText(iniPath, "OPTIONS", "IgnoreDrives", "", MAX_PATH_TEXT));
 }
 
-void ReadRemainingSettings(const std::string& iniPath, Settings& s)
-{
-    s.EditorName = platform::text::upperAscii(ReadProfileText(iniPath, "EDITOR", "EditorName", "NOTEPAD.EXE", MAX_PATH_TEXT));
+void ReadRemainingSettings(const std::string& iniPath, Settings& s) {
+    s.EditorName =
+        platform::text::upperAscii(ReadProfileText(iniPath, "EDITOR", "EditorName", "NOTEPAD.EXE", MAX_PATH_TEXT));
     s.EditLine = ReadProfileText(iniPath, "EDITOR", "EditLine", "", MAX_EDITLINE_TEXT);
 
     s.SortMethod = ReadProfileInt(iniPath, "OPTIONS", "SortMethod", 1);

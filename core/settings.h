@@ -19,7 +19,7 @@
 #include "core/menu_entry.h"
 
 // The longest text each text key keeps (one less than its buffer).
-constexpr std::size_t MAX_PATH_TEXT = 66;     // IgnoreDrives, LogFilePath, PVCaption, EditorName, MAIL_IN/OUT
+constexpr std::size_t MAX_PATH_TEXT = 66;      // IgnoreDrives, LogFilePath, PVCaption, EditorName, MAIL_IN/OUT
 constexpr std::size_t MAX_EDITLINE_TEXT = 31;  // EditLine
 constexpr std::size_t MAX_USERKEY_TEXT = 255;  // User1 ... User12, Event n
 constexpr std::size_t MAX_ALARM_TIME_TEXT = 5;
@@ -99,8 +99,8 @@ void ReadWindowSettings(const std::string& iniPath, Settings& settings);
 void ReadRemainingSettings(const std::string& iniPath, Settings& settings);
 
 // Reads a text key through the profile services, cut to maxLength.
-std::string ReadProfileText(const std::string& iniPath, const char* section, const char* key,
-                            const char* defaultText, std::size_t maxLength);
+std::string ReadProfileText(const std::string& iniPath, const char* section, const char* key, const char* defaultText,
+                            std::size_t maxLength);
 
 // Reads an integer key through the profile services, as a 16-bit signed value.
 std::int16_t ReadProfileInt(const std::string& iniPath, const char* section, const char* key, int defaultValue);

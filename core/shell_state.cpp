@@ -2,8 +2,7 @@
 
 ShellState Shell;
 
-const char* RoleWord(const ShellState& state)
-{
+const char* RoleWord(const ShellState& state) {
     if (state.IsRoot)
         return "ROOT";
     return state.IsFirstInstance ? "MAIN" : "ADDL";

@@ -32,17 +32,17 @@ struct ShellState {
     HACCEL Accelerators = 0;  // table "Palvrn21"
     HWND CmdLineDialog = 0;   // the modeless command-line dialog while it is open
     HCURSOR ArrowCursor = 0;
-    HCURSOR BusyCursor = 0;  // cursor resource "Sleepy"
+    HCURSOR BusyCursor = 0;              // cursor resource "Sleepy"
     void (*HeapSpacesProc)() = nullptr;  // KERNEL's "GETHEAPSPACES", when there is one
-    std::string CaptionText;  // the main window caption, built by LoadMenuConfiguration
+    std::string CaptionText;             // the main window caption, built by LoadMenuConfiguration
 
     // The main window's controls.
-    HWND PathLabel = 0;    // id 14
-    HWND FileListBox = 0;  // id 13
-    HWND StatusLine = 0;   // id 16
-    HWND ClockPanel = 0;   // id 15; owns timer 1
+    HWND PathLabel = 0;                               // id 14
+    HWND FileListBox = 0;                             // id 13
+    HWND StatusLine = 0;                              // id 16
+    HWND ClockPanel = 0;                              // id 15; owns timer 1
     std::array<HWND, KEY_BUTTON_COUNT> KeyButtons{};  // ids 401 ... 413
-    HWND CmdLineButton = 0;  // id 12
+    HWND CmdLineButton = 0;                           // id 12
     HMENU SystemMenu = 0;
 
     // Directory texts, each a DOS full path of at most 66 characters.

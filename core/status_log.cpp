@@ -16,8 +16,7 @@ constexpr DWORD kLogAdvisorySize = 51200;
 
 // Formats into an exact-size text: measured once, then formatted for real,
 // so no fixed limit applies. False when the format cannot be measured.
-bool FormatText(std::string& out, const char* format, std::va_list args)
-{
+bool FormatText(std::string& out, const char* format, std::va_list args) {
     std::va_list measure;
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);
@@ -30,13 +29,11 @@ bool FormatText(std::string& out, const char* format, std::va_list args)
     return true;
 }
 
-const char* LogPathText()
-{
+const char* LogPathText() {
     return UserSettings.LogFilePath.empty() ? "(no log file path was specified)" : UserSettings.LogFilePath.c_str();
 }
 
-int OpenLogForAppending(bool create)
-{
+int OpenLogForAppending(bool create) {
     int flags = DOS_O_WRONLY | DOS_O_APPEND | DOS_O_TEXT;
     if (create)
         flags |= DOS_O_CREAT;
@@ -45,15 +42,13 @@ int OpenLogForAppending(bool create)
     return dos_sopen(UserSettings.LogFilePath.c_str(), flags, DOS_SH_DENYWR);
 }
 
-void WriteText(int handle, const std::string& text)
-{
+void WriteText(int handle, const std::string& text) {
     dos_write(handle, text.data(), static_cast<unsigned>(text.size()));
 }
 
 }  // namespace
 
-int ShowStatus(const char* format, ...)
-{
+int ShowStatus(const char* format, ...) {
     std::string text;
     std::va_list args;
     va_start(args, format);
@@ -81,8 +76,7 @@ int ShowStatus(const char* format, ...)
     return static_cast<int>(text.size());
 }
 
-void WriteLogEntry(const char* entry)
-{
+void WriteLogEntry(const char* entry) {
     if (!UserSettings.LogActive)
         return;
     int handle = OpenLogForAppending(false);
@@ -113,8 +107,7 @@ void WriteLogEntry(const char* entry)
     dos_close(handle);
 }
 
-void StartLog()
-{
+void StartLog() {
     for (;;) {
         if (!UserSettings.LogActive)
             return;
@@ -153,8 +146,7 @@ void StartLog()
     }
 }
 
-int MessageBoxPrintf(HWND owner, const char* caption, UINT type, const char* format, ...)
-{
+int MessageBoxPrintf(HWND owner, const char* caption, UINT type, const char* format, ...) {
     std::string text;
     std::va_list args;
     va_start(args, format);
@@ -165,8 +157,7 @@ int MessageBoxPrintf(HWND owner, const char* caption, UINT type, const char* for
     return MessageBox(owner, text.c_str(), caption, type);
 }
 
-void SignalTaskDone()
-{
+void SignalTaskDone() {
     const DWORD until = GetTickCount() + 250;
     if (!UserSettings.VisualBeep) {
         MessageBeep(0);
@@ -177,8 +168,7 @@ void SignalTaskDone()
     FlashWindow(Shell.MainWindow, FALSE);
 }
 
-void PumpMessages()
-{
+void PumpMessages() {
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {

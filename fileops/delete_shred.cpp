@@ -10,8 +10,7 @@
 
 namespace {
 
-void RefuseShredding(const char* fileName)
-{
+void RefuseShredding(const char* fileName) {
     MessageBeep(0);
     MessageBox(Shell.MainWindow,
                "Cannot open this file for shredding.  If it exists, it may be in use by another program.", fileName,
@@ -19,12 +18,12 @@ void RefuseShredding(const char* fileName)
 }
 
 // Writes `length` bytes of the pattern from the start of the open file.
-bool Overwrite(int handle, std::int64_t length)
-{
+bool Overwrite(int handle, std::int64_t length) {
     std::vector<BYTE> block(64 * 1024, SHRED_PATTERN);
     std::int64_t left = length;
     while (left > 0) {
-        const unsigned chunk = static_cast<unsigned>(std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
+        const unsigned chunk =
+            static_cast<unsigned>(std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
         const int written = dos_write(handle, block.data(), chunk);
         if (written <= 0)
             return false;
@@ -35,13 +34,11 @@ bool Overwrite(int handle, std::int64_t length)
 
 }  // namespace
 
-void DeleteListedFile(HWND ownerWindow, int index, WORD warn, WORD readOnly, WORD isDirectory, const char* fileName)
-{
+void DeleteListedFile(HWND ownerWindow, int index, WORD warn, WORD readOnly, WORD isDirectory, const char* fileName) {
     if (readOnly) {
         if (warn) {
             SignalTaskDone();
-            MessageBox(ownerWindow,
-                       "File is READ ONLY.  You must change that attribute first, then you can delete it.",
+            MessageBox(ownerWindow, "File is READ ONLY.  You must change that attribute first, then you can delete it.",
                        "Read/Only File", MB_OK | MB_ICONEXCLAMATION);
         }
         return;
@@ -53,8 +50,7 @@ void DeleteListedFile(HWND ownerWindow, int index, WORD warn, WORD readOnly, WOR
     dos_unlink(fileName);
 }
 
-void ShredFile(const char* fileName)
-{
+void ShredFile(const char* fileName) {
     if (!fileName)
         return;
     // One open for the whole shredding, of the listed entry itself: a link
@@ -72,8 +68,8 @@ void ShredFile(const char* fileName)
     // allocated ones; the cut afterwards drops whatever was appended
     // meanwhile. The commit puts the pattern on the disk before the delete,
     // which would otherwise let the unwritten blocks go as they were.
-    const bool overwritten = length >= 0 && Overwrite(handle, length) && dos_chsize64(handle, length) == 0
-                             && dos_commit(handle) == 0;
+    const bool overwritten =
+        length >= 0 && Overwrite(handle, length) && dos_chsize64(handle, length) == 0 && dos_commit(handle) == 0;
     const bool closed = dos_close(handle) == 0;
     // A file whose contents could not all be overwritten stays, so that the
     // user can see that the shredding did not take place.

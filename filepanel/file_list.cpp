@@ -24,9 +24,8 @@ constexpr std::size_t kLineKeyColumns = 13;
 // Walks the entries of the current directory that a listing shows: the
 // first one or two entries are skipped while their names begin with "."
 // (a root has none). Returns false when the search itself failed.
-template<class Visit>
-bool ForEachListedEntry(Visit&& visit)
-{
+template <class Visit>
+bool ForEachListedEntry(Visit&& visit) {
     ++g_directoryReads;
     dos_find_t found;
     if (dos_findfirst("*.*", kEverything, &found) != 0)
@@ -60,8 +59,7 @@ struct SignatureCache {
 
 SignatureCache g_cache;
 
-std::uint64_t NameKey(std::string_view name)
-{
+std::uint64_t NameKey(std::string_view name) {
     std::uint64_t hash = 0xcbf29ce484222325ull;
     for (char c : name) {
         hash ^= static_cast<unsigned char>(c);
@@ -70,8 +68,7 @@ std::uint64_t NameKey(std::string_view name)
     return hash;
 }
 
-std::string CurrentDosDirectory()
-{
+std::string CurrentDosDirectory() {
     char buffer[128];
     if (!dos_getcwd(buffer, sizeof buffer))
         return {};
@@ -80,8 +77,7 @@ std::string CurrentDosDirectory()
 
 // Starts a fresh watch on the current directory; the reading that follows
 // then describes the directory as of no earlier than the watch's start.
-void StartWatch(const std::string& directory)
-{
+void StartWatch(const std::string& directory) {
     if (g_cache.watch > 0)
         dos_unwatchdir(g_cache.watch);
     g_cache.watch = directory.empty() ? -1 : dos_watchdir(directory.c_str());
@@ -89,17 +85,15 @@ void StartWatch(const std::string& directory)
     g_cache.valid = false;
 }
 
-void Remember(std::uint32_t signature, bool readable, std::vector<EntryTerm> terms)
-{
+void Remember(std::uint32_t signature, bool readable, std::vector<EntryTerm> terms) {
     g_cache.signature = signature;
     g_cache.valid = readable && g_cache.watch > 0;
-    std::sort(terms.begin(), terms.end(),
-              [](const EntryTerm& a, const EntryTerm& b) { return a.name < b.name; });
+    std::sort(terms.begin(), terms.end(), [](const EntryTerm& a, const EntryTerm& b) { return a.name < b.name; });
     // Two names with one key (or a volume label, which changes with a file
     // of another name) leave the directory to be read again after a change.
-    g_cache.termsUsable = std::adjacent_find(terms.begin(), terms.end(), [](const EntryTerm& a, const EntryTerm& b) {
-                              return a.name == b.name;
-                          }) == terms.end()
+    g_cache.termsUsable = std::adjacent_find(terms.begin(), terms.end(),
+                                             [](const EntryTerm& a, const EntryTerm& b) { return a.name == b.name; })
+                              == terms.end()
                           && std::none_of(terms.begin(), terms.end(), [](const EntryTerm& t) { return t.volume; });
     g_cache.terms = std::move(terms);
     if (!g_cache.termsUsable)
@@ -108,8 +102,7 @@ void Remember(std::uint32_t signature, bool readable, std::vector<EntryTerm> ter
 
 // Brings the signature up to date from the entries that the watch saw
 // changing in place; false when the directory must be read again.
-bool ApplyInPlaceChanges()
-{
+bool ApplyInPlaceChanges() {
     if (!g_cache.termsUsable)
         return false;
     std::vector<std::string> names;
@@ -138,8 +131,7 @@ bool ApplyInPlaceChanges()
     return true;
 }
 
-void InsertAt(HWND list, int index, const char* text)
-{
+void InsertAt(HWND list, int index, const char* text) {
     SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
 }
 
@@ -158,8 +150,7 @@ struct ListPlace {
 
 std::string g_listedDirectory;
 
-ListPlace RememberPlace(HWND list)
-{
+ListPlace RememberPlace(HWND list) {
     ListPlace place;
     place.directory = g_listedDirectory;
     place.caret = SendMessage(list, LB_GETCARETINDEX, 0, 0);
@@ -169,17 +160,15 @@ ListPlace RememberPlace(HWND list)
     return place;
 }
 
-void RestorePlace(HWND list, const ListPlace& place, const std::string& directory)
-{
+void RestorePlace(HWND list, const ListPlace& place, const std::string& directory) {
     const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
     if (place.caret == LB_ERR || count == LB_ERR || count <= 0 || place.directory != directory)
         return;
     // LB_FINDSTRING matches a prefix; the key is the whole name field with its
     // padding, so it finds no other entry.
-    LRESULT caret = place.caretKey.size() == kLineKeyColumns
-                        ? SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
-                                      reinterpret_cast<LPARAM>(place.caretKey.c_str()))
-                        : LB_ERR;
+    LRESULT caret = place.caretKey.size() == kLineKeyColumns ? SendMessage(
+                        list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(place.caretKey.c_str()))
+                                                             : LB_ERR;
     if (caret == LB_ERR)
         caret = std::min<LRESULT>(place.caret, count - 1);
     SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(std::min<LRESULT>(place.top, count - 1)), 0);
@@ -188,13 +177,9 @@ void RestorePlace(HWND list, const ListPlace& place, const std::string& director
 
 }  // namespace
 
-std::string ListLineKey(const std::string& line)
-{
-    return line.substr(0, kLineKeyColumns);
-}
+std::string ListLineKey(const std::string& line) { return line.substr(0, kLineKeyColumns); }
 
-std::string ListBoxLine(HWND list, int index)
-{
+std::string ListBoxLine(HWND list, int index) {
     LRESULT length = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == LB_ERR || length < 0)
         return {};
@@ -204,8 +189,7 @@ std::string ListBoxLine(HWND list, int index)
     return text;
 }
 
-ListEntry ToListEntry(const dos_find_t& found)
-{
+ListEntry ToListEntry(const dos_find_t& found) {
     ListEntry e;
     e.Attribute = found.attrib;
     e.Time = found.wr_time;
@@ -216,15 +200,9 @@ ListEntry ToListEntry(const dos_find_t& found)
     return e;
 }
 
-std::string FormatListLine(const dos_find_t& found)
-{
-    return FormatListLine(ToListEntry(found));
-}
+std::string FormatListLine(const dos_find_t& found) { return FormatListLine(ToListEntry(found)); }
 
-std::uint64_t DirectoryReadCount()
-{
-    return g_directoryReads;
-}
+std::uint64_t DirectoryReadCount() { return g_directoryReads; }
 
 namespace {
 
@@ -243,8 +221,7 @@ struct ListedEntries {
     const char* lineText(std::uint32_t i) const { return lines.data() + lineAt[i]; }
 };
 
-DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod)
-{
+DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod) {
     DirectoryListing listing;
     listed.lineAt.push_back(0);
     listed.hostAt.push_back(0);
@@ -279,8 +256,7 @@ DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod)
 
 }  // namespace
 
-DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod)
-{
+DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod) {
     ListedEntries listed;
     DirectoryListing listing = ReadEntries(listed, sortMethod);
     lines.clear();
@@ -290,8 +266,7 @@ DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod
     return listing;
 }
 
-std::string HostNameOfLine(std::string_view line)
-{
+std::string HostNameOfLine(std::string_view line) {
     std::string name = ListLineName(line);
     char host[256];
     if (name.empty() || dos_hostname(name.c_str(), host, sizeof host) != 0)
@@ -299,8 +274,7 @@ std::string HostNameOfLine(std::string_view line)
     return host;
 }
 
-std::vector<std::string> BuildDriveLines(const std::string& ignoreDrives)
-{
+std::vector<std::string> BuildDriveLines(const std::string& ignoreDrives) {
     std::vector<std::string> lines;
     for (int drive = 0; drive < 26; ++drive) {
         char letter = static_cast<char>('A' + drive);
@@ -315,15 +289,14 @@ std::vector<std::string> BuildDriveLines(const std::string& ignoreDrives)
             std::uint64_t freeBytes = 0;
             if (dos_getdiskfree(static_cast<unsigned>(drive + 1), &info) == 0)
                 freeBytes = info.avail_bytes;
-            lines.push_back(FormatDriveLine(letter, type == DRIVE_FIXED ? DriveKind::Fixed : DriveKind::Network,
-                                            freeBytes));
+            lines.push_back(
+                FormatDriveLine(letter, type == DRIVE_FIXED ? DriveKind::Fixed : DriveKind::Network, freeBytes));
         }
     }
     return lines;
 }
 
-void RefreshFileList(WORD withSummary)
-{
+void RefreshFileList(WORD withSummary) {
     HWND list = Shell.FileListBox;
     const ListPlace place = RememberPlace(list);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
@@ -367,8 +340,7 @@ void RefreshFileList(WORD withSummary)
     }
 }
 
-void InsertSortedLine(const char* text)
-{
+void InsertSortedLine(const char* text) {
     if (!text)
         return;
     HWND list = Shell.FileListBox;
@@ -412,8 +384,7 @@ std::string g_shownNote;
 
 }  // namespace
 
-void ShowCaretHostName()
-{
+void ShowCaretHostName() {
     HWND list = Shell.FileListBox;
     if (!list || !Shell.StatusLine)
         return;
@@ -434,8 +405,7 @@ void ShowCaretHostName()
     g_shownNote = note;
 }
 
-std::uint32_t DirectorySignature()
-{
+std::uint32_t DirectorySignature() {
     std::string directory = CurrentDosDirectory();
     if (g_cache.valid && g_cache.directory == directory) {
         int changed = dos_dirchanged(g_cache.watch);
@@ -456,16 +426,14 @@ std::uint32_t DirectorySignature()
     return signature;
 }
 
-std::string ReadCurrentDirectory()
-{
+std::string ReadCurrentDirectory() {
     char buffer[MAX_DIRECTORY_TEXT + 1] = {};
     if (!dos_getcwd(buffer, sizeof buffer))
         return Shell.CurrentDirectory;
     return buffer;
 }
 
-int ChangeDirectory(std::string& currentDirectory, const char* target, HWND ownerWindow)
-{
+int ChangeDirectory(std::string& currentDirectory, const char* target, HWND ownerWindow) {
     char full[128];
     if (!target || !dos_fullpath(full, target, sizeof full) || std::strlen(full) > MAX_DIRECTORY_TEXT) {
         if (UserSettings.Beep)
@@ -475,7 +443,8 @@ int ChangeDirectory(std::string& currentDirectory, const char* target, HWND owne
     SetCursor(Shell.BusyCursor);
 
     using platform::text::upperAscii;
-    if (full[0] && full[1] == ':' && (currentDirectory.empty() || upperAscii(full[0]) != upperAscii(currentDirectory[0]))) {
+    if (full[0] && full[1] == ':'
+        && (currentDirectory.empty() || upperAscii(full[0]) != upperAscii(currentDirectory[0]))) {
         int drive = upperAscii(full[0]) - 64;
         dos_chdrive(drive);
         Shell.CurrentDriveFixed = GetDriveType(drive - 1) == DRIVE_FIXED;

@@ -85,8 +85,8 @@ struct DirectoryListing {
     bool Readable = true;  // false: the search failed (dos_lasterror tells why)
     std::uint32_t Signature = 0;
     int Subdirectories = 0;
-    int Files = 0;                // the volume label is not counted
-    std::uint64_t TotalBytes = 0;  // true sizes of the files
+    int Files = 0;                      // the volume label is not counted
+    std::uint64_t TotalBytes = 0;       // true sizes of the files
     std::vector<EntryTerm> EntryTerms;  // in the order found
 };
 

@@ -18,8 +18,7 @@ const std::string AD = "\xAD";
 
 class ListingTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         disk = prefix.addDrive('d', "disk");
         work = disk / "work";
         DrivePrefix::directory(work / "sub", 1993, 4, 7, 9, 5, 30);
@@ -33,8 +32,7 @@ protected:
         ASSERT_EQ(dos_setfileattr("D:\\WORK\\ABCD", DOS_A_HIDDEN | DOS_A_ARCH), 0);
     }
 
-    std::vector<std::string> Lines(int method, DirectoryListing* listing = nullptr)
-    {
+    std::vector<std::string> Lines(int method, DirectoryListing* listing = nullptr) {
         std::vector<std::string> lines;
         DirectoryListing l = BuildEntryLines(lines, method);
         if (listing)
@@ -47,8 +45,7 @@ protected:
     fs::path work;
 };
 
-TEST_F(ListingTest, FixtureDirectoryLineForLine)
-{
+TEST_F(ListingTest, FixtureDirectoryLineForLine) {
     DirectoryListing listing;
     std::vector<std::string> expected = {
         Dir("SUB         ", "  04/07/93  09:05.30a  ...D."),
@@ -67,8 +64,7 @@ TEST_F(ListingTest, FixtureDirectoryLineForLine)
               "  Contains:  1 subdirectory and 4 files totalling 1024.00 KB");
 }
 
-TEST_F(ListingTest, ExtensionAndDateOrders)
-{
+TEST_F(ListingTest, ExtensionAndDateOrders) {
     auto names = [](const std::vector<std::string>& lines) {
         std::vector<std::string> out;
         for (const auto& l : lines) {
@@ -84,8 +80,7 @@ TEST_F(ListingTest, ExtensionAndDateOrders)
     EXPECT_EQ(names(Lines(3)), (V{"SUB.", "ro.dat", "abcd.", "abc.txt", "abc."}));
 }
 
-TEST_F(ListingTest, RootWithALabelStartsWithTheVolumeLine)
-{
+TEST_F(ListingTest, RootWithALabelStartsWithTheVolumeLine) {
     DrivePrefix::write(disk / ".windows-label", "FIXTURE");
     DrivePrefix::directory(disk / "aaa", 1990, 1, 1, 0, 0, 0);
     DrivePrefix::stamp(work, 1985, 1, 1, 0, 0, 0);
@@ -98,8 +93,7 @@ TEST_F(ListingTest, RootWithALabelStartsWithTheVolumeLine)
     }
 }
 
-TEST_F(ListingTest, SignatureFollowsChangesAndSparesUnchangedDirectories)
-{
+TEST_F(ListingTest, SignatureFollowsChangesAndSparesUnchangedDirectories) {
     DirectoryListing listing;
     Lines(1, &listing);
     std::uint32_t first = DirectorySignature();
@@ -131,8 +125,7 @@ TEST_F(ListingTest, SignatureFollowsChangesAndSparesUnchangedDirectories)
     }
 }
 
-TEST_F(ListingTest, EmptyAndVanishedDirectories)
-{
+TEST_F(ListingTest, EmptyAndVanishedDirectories) {
     fs::create_directories(work / "empty");
     fs::create_directories(work / "gone");
     ASSERT_EQ(dos_chdir("D:\\WORK\\EMPTY"), 0);
@@ -149,8 +142,7 @@ TEST_F(ListingTest, EmptyAndVanishedDirectories)
     EXPECT_EQ(DirectorySignature(), 0u);
 }
 
-TEST_F(ListingTest, DriveLinesSkipIgnoredAndVanishedDrives)
-{
+TEST_F(ListingTest, DriveLinesSkipIgnoredAndVanishedDrives) {
     prefix.addDrive('a', "floppy");
     prefix.link('e', (prefix.root() / "no-such-target").string());
     DrivePrefix::write(prefix.root() / "prefix" / "drive_c" / "WINDOWS" / "SYSTEM.INI", "[Drives]\nA=removable\n");

@@ -7,23 +7,13 @@
 
 namespace {
 
-bool IsWhite(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-char At(std::string_view s, std::size_t i)
-{
-    return i < s.size() ? s[i] : '\0';
-}
+char At(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; }
 
-int Sign(int v)
-{
-    return v < 0 ? -1 : (v > 0 ? 1 : 0);
-}
+int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
-int CompareBytes(std::string_view a, std::string_view b)
-{
+int CompareBytes(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
         auto x = static_cast<unsigned char>(a[i]);
@@ -36,8 +26,7 @@ int CompareBytes(std::string_view a, std::string_view b)
 
 // The list sorts with the letters folded to lower case, so that "_" and the
 // other marks between the two cases come before the letters.
-int CompareNoCase(std::string_view a, std::string_view b)
-{
+int CompareNoCase(std::string_view a, std::string_view b) {
     return platform::text::compareNoCase(a, b, platform::text::FoldTo::Lower);
 }
 
@@ -47,8 +36,7 @@ struct SortKeys {
     std::string_view extension;
 };
 
-SortKeys ReadSortKeys(std::string_view line)
-{
+SortKeys ReadSortKeys(std::string_view line) {
     SortKeys keys;
     std::size_t i = 1;
     std::size_t start = i;
@@ -67,8 +55,7 @@ SortKeys ReadSortKeys(std::string_view line)
 // Year, month, day, the a/p letter, hour, minute and second, with the year
 // preceded by its century: the column shows two digits, and 80-99 stand for
 // 1980-1999 while 00-79 stand for 2000-2079.
-std::string DateKey(std::string_view line)
-{
+std::string DateKey(std::string_view line) {
     static const std::size_t kPositions[] = {30, 31, 24, 25, 27, 28, 42, 34, 35, 37, 38, 40, 41};
     std::string key;
     key.reserve(14);
@@ -80,8 +67,7 @@ std::string DateKey(std::string_view line)
     return key;
 }
 
-unsigned AttributeLetters(BYTE attribute, char* out)
-{
+unsigned AttributeLetters(BYTE attribute, char* out) {
     out[0] = (attribute & ATTR_READONLY) ? 'R' : '.';
     out[1] = (attribute & ATTR_HIDDEN) ? 'H' : '.';
     out[2] = (attribute & ATTR_SYSTEM) ? 'S' : '.';
@@ -93,36 +79,25 @@ unsigned AttributeLetters(BYTE attribute, char* out)
 
 // The 12-character name field can hold no more; a longer name would push the
 // attribute columns out of place, so the line carries its first 12.
-std::string NameField(const std::string& name)
-{
-    return name.size() > 12 ? name.substr(0, 12) : name;
-}
+std::string NameField(const std::string& name) { return name.size() > 12 ? name.substr(0, 12) : name; }
 
 }  // namespace
 
-bool IsVolumeLine(std::string_view line)
-{
+bool IsVolumeLine(std::string_view line) {
     // A directory line holds its name's first character at position 1, so
     // only the volume line has a blank there; a directory named like "DEV"
     // also has a "V" at position 3.
     return At(line, 0) == ' ' && At(line, 1) == ' ' && At(line, 3) == 'V';
 }
 
-bool IsDirectoryLine(std::string_view line)
-{
-    return At(line, 0) == ' ' && At(line, 48) == 'D' && !IsVolumeLine(line);
-}
+bool IsDirectoryLine(std::string_view line) { return At(line, 0) == ' ' && At(line, 48) == 'D' && !IsVolumeLine(line); }
 
-bool IsDriveLine(std::string_view line)
-{
-    return At(line, 0) == DRIVE_LINE_MARK && At(line, 1) == '[';
-}
+bool IsDriveLine(std::string_view line) { return At(line, 0) == DRIVE_LINE_MARK && At(line, 1) == '['; }
 
 namespace {
 
 // Writes `value` right-aligned in `width` characters, as "%*llu" would.
-void PutRightAligned(std::string& out, std::uint64_t value, std::size_t width)
-{
+void PutRightAligned(std::string& out, std::uint64_t value, std::size_t width) {
     char digits[24];
     std::size_t n = 0;
     do {
@@ -136,8 +111,7 @@ void PutRightAligned(std::string& out, std::uint64_t value, std::size_t width)
 }
 
 // "%02d" for the small non-negative fields of a date or time.
-void PutTwoDigits(std::string& out, int value)
-{
+void PutTwoDigits(std::string& out, int value) {
     if (value < 0 || value > 99) {
         out += std::to_string(value);
         return;
@@ -148,8 +122,7 @@ void PutTwoDigits(std::string& out, int value)
 
 }  // namespace
 
-std::string FormatSizeColumn(std::uint64_t size)
-{
+std::string FormatSizeColumn(std::uint64_t size) {
     std::string text;
     text.reserve(8);
     if (size < 100000000ULL) {
@@ -167,8 +140,7 @@ std::string FormatSizeColumn(std::uint64_t size)
     return text;
 }
 
-std::uint64_t ReadSizeColumn(std::string_view column)
-{
+std::uint64_t ReadSizeColumn(std::string_view column) {
     std::uint64_t value = 0;
     std::size_t i = 0;
     while (i < column.size() && column[i] == ' ')
@@ -185,8 +157,7 @@ std::uint64_t ReadSizeColumn(std::string_view column)
     return value;
 }
 
-std::string FormatListLine(const ListEntry& entry)
-{
+std::string FormatListLine(const ListEntry& entry) {
     if (entry.Attribute & ATTR_VOLUME) {
         char text[64];
         std::snprintf(text, sizeof text, "  <Volume> %-12s ", NameField(entry.Name).c_str());
@@ -242,8 +213,7 @@ std::string FormatListLine(const ListEntry& entry)
     return line;
 }
 
-int CompareListLines(std::string_view a, std::string_view b, int sortMethod)
-{
+int CompareListLines(std::string_view a, std::string_view b, int sortMethod) {
     if (IsVolumeLine(a))
         return -1;
     if (IsVolumeLine(b))
@@ -270,8 +240,7 @@ int CompareListLines(std::string_view a, std::string_view b, int sortMethod)
             return r > 0 ? -1 : 1;
         return Sign(CompareNoCase(ReadSortKeys(a).name, ReadSortKeys(b).name));
     }
-    default:
-        return Sign(CompareBytes(a, b));
+    default: return Sign(CompareBytes(a, b));
     }
 }
 
@@ -280,8 +249,7 @@ namespace {
 bool IsNameOrder(int sortMethod) { return sortMethod != 2 && sortMethod != 3; }
 
 // The name field of an entry line without its filling blanks.
-std::string_view NameFieldOf(std::string_view line)
-{
+std::string_view NameFieldOf(std::string_view line) {
     std::string_view field = line.substr(std::min<std::size_t>(1, line.size()), 12);
     std::size_t end = field.find(' ');
     return end == std::string_view::npos ? field : field.substr(0, end);
@@ -290,8 +258,7 @@ std::string_view NameFieldOf(std::string_view line)
 // A host name in the screen's characters: UTF-8 sequences of the Latin-1
 // letters become their bytes, every other sequence, stray byte or control
 // character one "?".
-std::string ScreenText(std::string_view text)
-{
+std::string ScreenText(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         auto lead = static_cast<unsigned char>(text[i]);
@@ -317,32 +284,28 @@ std::string ScreenText(std::string_view text)
 }  // namespace
 
 int CompareListEntries(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
-                       int sortMethod)
-{
+                       int sortMethod) {
     if (!IsNameOrder(sortMethod) || IsVolumeLine(a) || IsVolumeLine(b) || IsDirectoryLine(a) != IsDirectoryLine(b))
         return CompareListLines(a, b, sortMethod);
     int r = CompareNoCase(hostA.empty() ? NameFieldOf(a) : hostA, hostB.empty() ? NameFieldOf(b) : hostB);
     return r != 0 ? Sign(r) : CompareListLines(a, b, sortMethod);
 }
 
-std::string ListLineName(std::string_view line)
-{
+std::string ListLineName(std::string_view line) {
     if (IsVolumeLine(line) || IsDriveLine(line))
         return {};
     ListLineFields fields = ParseListLine(line);
     return fields.Extension.empty() ? fields.Name : fields.Name + "." + fields.Extension;
 }
 
-std::string HostNameNote(std::string_view line, std::string_view hostName)
-{
+std::string HostNameNote(std::string_view line, std::string_view hostName) {
     std::string name = ListLineName(line);
     if (name.empty() || hostName.empty() || CompareNoCase(name, hostName) == 0)
         return {};
     return "  " + name + ": " + ScreenText(hostName);
 }
 
-ListLineFields ParseListLine(std::string_view line)
-{
+ListLineFields ParseListLine(std::string_view line) {
     ListLineFields fields;
     if (IsVolumeLine(line)) {
         fields.Volume = 1;
@@ -364,8 +327,7 @@ ListLineFields ParseListLine(std::string_view line)
     return fields;
 }
 
-std::string FormatDriveLine(char letter, DriveKind kind, std::uint64_t freeBytes)
-{
+std::string FormatDriveLine(char letter, DriveKind kind, std::uint64_t freeBytes) {
     char text[64];
     if (kind == DriveKind::Removable) {
         std::snprintf(text, sizeof text, "%c%s%c%s Floppy", DRIVE_LINE_MARK, "[-", letter, "-]");
@@ -378,8 +340,7 @@ std::string FormatDriveLine(char letter, DriveKind kind, std::uint64_t freeBytes
     return text;
 }
 
-std::string FormatListSummary(int subdirectories, int files, std::uint64_t totalBytes)
-{
+std::string FormatListSummary(int subdirectories, int files, std::uint64_t totalBytes) {
     unsigned long long whole;
     unsigned long long hundredths;
     const char* unit;
@@ -394,14 +355,14 @@ std::string FormatListSummary(int subdirectories, int files, std::uint64_t total
     }
     char text[160];
     std::snprintf(text, sizeof text, "  Contains:  %d subdirector%s and %d file%s totalling %llu.%02llu %s",
-                  subdirectories, subdirectories == 1 ? "y" : "ies", files, files == 1 ? "" : "s", whole,
-                  hundredths, unit);
+                  subdirectories, subdirectories == 1 ? "y" : "ies", files, files == 1 ? "" : "s", whole, hundredths,
+                  unit);
     return text;
 }
 
-std::uint32_t EntrySignature(const ListEntry& entry)
-{
-    std::uint32_t sum = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(entry.Attribute)));
+std::uint32_t EntrySignature(const ListEntry& entry) {
+    std::uint32_t sum =
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(entry.Attribute)));
     sum += entry.Date;
     sum += entry.Time;
     sum += entry.Size;

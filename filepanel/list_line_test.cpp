@@ -10,8 +10,7 @@ namespace {
 WORD PackTime(int h, int m, int s) { return static_cast<WORD>(h << 11 | m << 5 | s / 2); }
 WORD PackDate(int y, int mo, int d) { return static_cast<WORD>((y - 1980) << 9 | mo << 5 | d); }
 
-ListEntry Entry(const char* name, BYTE attr, std::uint64_t size, int y, int mo, int d, int h, int mi, int s)
-{
+ListEntry Entry(const char* name, BYTE attr, std::uint64_t size, int y, int mo, int d, int h, int mi, int s) {
     ListEntry e;
     e.Name = name;
     e.Attribute = attr;
@@ -25,8 +24,7 @@ ListEntry Entry(const char* name, BYTE attr, std::uint64_t size, int y, int mo, 
 const std::string A0 = "\xA0";
 const std::string AD = "\xAD";
 
-TEST(FormatListLine, TheThreeEntryKindsByteForByte)
-{
+TEST(FormatListLine, TheThreeEntryKindsByteForByte) {
     const struct {
         ListEntry entry;
         std::string line;
@@ -42,7 +40,8 @@ TEST(FormatListLine, TheThreeEntryKindsByteForByte)
         {Entry("NIGHT.LOG", ATTR_HIDDEN, 7, 1999, 2, 3, 23, 59, 59),
          A0 + "night.log   " + " " + "       7" + "  02/03/99  11:59.58p  .H..."},
         // Years from 2000 show their last two digits.
-        {Entry("NEW.TXT", 0, 1, 2024, 3, 9, 8, 0, 0), A0 + "new.txt     " + " " + "       1" + "  03/09/24  08:00.00a  ....."},
+        {Entry("NEW.TXT", 0, 1, 2024, 3, 9, 8, 0, 0),
+         A0 + "new.txt     " + " " + "       1" + "  03/09/24  08:00.00a  ....."},
         {Entry("HIDDEN", ATTR_DIRECTORY | ATTR_HIDDEN | ATTR_READONLY, 0, 2107, 12, 31, 23, 59, 58),
          std::string(" HIDDEN      ") + "    <Dir>" + "  12/31/07  11:59.58p  RH.D."},
         {Entry("MY_DISK", ATTR_VOLUME, 0, 1990, 1, 1, 0, 0, 0), "  <Volume> MY_DISK      "},
@@ -58,8 +57,7 @@ TEST(FormatListLine, TheThreeEntryKindsByteForByte)
     }
 }
 
-TEST(FormatSizeColumn, LargeSizesKeepEightCharacters)
-{
+TEST(FormatSizeColumn, LargeSizesKeepEightCharacters) {
     EXPECT_EQ(FormatSizeColumn(0), "       0");
     EXPECT_EQ(FormatSizeColumn(99999999), "99999999");
     EXPECT_EQ(FormatSizeColumn(100000000), "  97656K");
@@ -77,14 +75,12 @@ TEST(FormatSizeColumn, LargeSizesKeepEightCharacters)
     EXPECT_EQ(ReadSizeColumn("   <Dir>"), 0u);
 }
 
-TEST(FormatListLine, FileOfFiveGigabytesKeepsTheColumns)
-{
+TEST(FormatListLine, FileOfFiveGigabytesKeepsTheColumns) {
     std::string line = FormatListLine(Entry("BIG.ISO", ATTR_ARCHIVE, 5ull << 30, 2020, 1, 2, 3, 4, 6));
     EXPECT_EQ(line, A0 + "big.iso     " + " " + "5242880K" + "  01/02/20  03:04.06a  ....A");
 }
 
-TEST(ParseListLine, ReadsNamesAndFlagsBack)
-{
+TEST(ParseListLine, ReadsNamesAndFlagsBack) {
     const struct {
         std::string line;
         const char* name;
@@ -113,8 +109,7 @@ TEST(ParseListLine, ReadsNamesAndFlagsBack)
     }
 }
 
-TEST(LineKinds, ADirectoryNamedLikeDevIsNoVolumeLine)
-{
+TEST(LineKinds, ADirectoryNamedLikeDevIsNoVolumeLine) {
     std::string dev = FormatListLine(Entry("DEV", ATTR_DIRECTORY, 0, 1993, 1, 1, 0, 0, 0));
     EXPECT_FALSE(IsVolumeLine(dev));
     EXPECT_TRUE(IsDirectoryLine(dev));
@@ -126,13 +121,13 @@ TEST(LineKinds, ADirectoryNamedLikeDevIsNoVolumeLine)
 }
 
 // Sorts lines stably by CompareListLines, as the list's insertion does.
-std::vector<std::string> Sorted(std::vector<ListEntry> entries, int method)
-{
+std::vector<std::string> Sorted(std::vector<ListEntry> entries, int method) {
     std::vector<std::string> lines;
     for (const auto& e : entries)
         lines.push_back(FormatListLine(e));
-    std::stable_sort(lines.begin(), lines.end(),
-                     [method](const std::string& a, const std::string& b) { return CompareListLines(a, b, method) < 0; });
+    std::stable_sort(lines.begin(), lines.end(), [method](const std::string& a, const std::string& b) {
+        return CompareListLines(a, b, method) < 0;
+    });
     std::vector<std::string> names;
     for (const auto& l : lines) {
         ListLineFields f = ParseListLine(l);
@@ -141,8 +136,7 @@ std::vector<std::string> Sorted(std::vector<ListEntry> entries, int method)
     return names;
 }
 
-TEST(CompareListLines, TheThreeSortOrders)
-{
+TEST(CompareListLines, TheThreeSortOrders) {
     std::vector<ListEntry> entries = {
         Entry("ABCD", 0, 1, 1990, 5, 5, 13, 0, 0),
         Entry("ABC.TXT", 0, 1, 1990, 5, 5, 11, 59, 0),
@@ -164,8 +158,7 @@ TEST(CompareListLines, TheThreeSortOrders)
     EXPECT_EQ(Sorted(entries, 7), Sorted(entries, 1));
 }
 
-TEST(CompareListLines, EqualKeysTieAndKeepTheirOrder)
-{
+TEST(CompareListLines, EqualKeysTieAndKeepTheirOrder) {
     // Same date, time and base name, different extensions: a tie in date
     // order, so the order found stays.
     std::vector<ListEntry> entries = {
@@ -178,8 +171,7 @@ TEST(CompareListLines, EqualKeysTieAndKeepTheirOrder)
     EXPECT_EQ(Sorted(entries, 2), (std::vector<std::string>{"same.a", "same.m", "same.z"}));
 }
 
-TEST(CompareListLines, ResultIsAlwaysMinusOneZeroOrOne)
-{
+TEST(CompareListLines, ResultIsAlwaysMinusOneZeroOrOne) {
     std::string a = FormatListLine(Entry("A", 0, 1, 1990, 1, 1, 0, 0, 0));
     std::string z = FormatListLine(Entry("ZZZZZZZZ.ZZZ", 0, 1, 2050, 1, 1, 0, 0, 0));
     for (int method : {1, 2, 3}) {
@@ -189,8 +181,7 @@ TEST(CompareListLines, ResultIsAlwaysMinusOneZeroOrOne)
     }
 }
 
-TEST(FormatDriveLine, FloppyFixedAndNetwork)
-{
+TEST(FormatDriveLine, FloppyFixedAndNetwork) {
     EXPECT_EQ(FormatDriveLine('A', DriveKind::Removable, 123456), AD + "[-A-] Floppy");
     std::uint64_t c = 12ull * 1048576 + 356516;  // 12.3400002 MB
     EXPECT_EQ(FormatDriveLine('C', DriveKind::Fixed, c), AD + "[=C=] Fixed     12.34");
@@ -201,8 +192,7 @@ TEST(FormatDriveLine, FloppyFixedAndNetwork)
     EXPECT_EQ(FormatDriveLine('Z', DriveKind::Fixed, 500ull << 30), AD + "[=Z=] Fixed    512000.00");
 }
 
-TEST(FormatListSummary, SingularFormsAndTheMegabyteBoundary)
-{
+TEST(FormatListSummary, SingularFormsAndTheMegabyteBoundary) {
     const struct {
         int dirs, files;
         std::uint64_t total;
@@ -218,16 +208,15 @@ TEST(FormatListSummary, SingularFormsAndTheMegabyteBoundary)
         EXPECT_EQ(FormatListSummary(c.dirs, c.files, c.total), c.text);
 }
 
-TEST(EntrySignature, SignedBytesAndWrappingSum)
-{
+TEST(EntrySignature, SignedBytesAndWrappingSum) {
     ListEntry e;
     e.Attribute = 0xA0;  // -96 as a signed byte
     e.Date = 0xFFFF;
     e.Time = 1;
     e.Size = 0xFFFFFFFFu;
     e.Name = "A\xE9";  // 65 and -23
-    std::uint32_t expected = static_cast<std::uint32_t>(-96) + 0xFFFFu + 1u + 0xFFFFFFFFu + 65u
-                             + static_cast<std::uint32_t>(-23);
+    std::uint32_t expected =
+        static_cast<std::uint32_t>(-96) + 0xFFFFu + 1u + 0xFFFFFFFFu + 65u + static_cast<std::uint32_t>(-23);
     EXPECT_EQ(EntrySignature(e), expected);
 }
 

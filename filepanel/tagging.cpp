@@ -14,8 +14,7 @@
 namespace {
 
 // The number of entry lines: every line before the drive lines.
-int EntryLineCount()
-{
+int EntryLineCount() {
     const LRESULT count = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
     if (count == LB_ERR || count <= DriveLineCount)
         return 0;
@@ -31,8 +30,7 @@ bool Tagged(int index) { return SendMessage(Shell.FileListBox, LB_GETSEL, static
 // LB_SELITEMRANGE carries its line numbers in two 16-bit words; a directory
 // on a host file system can list more lines than that, and those lines are
 // set one by one, so that a tag never lands on a line 65,536 places away.
-void SetTags(BOOL tag, int first, int last)
-{
+void SetTags(BOOL tag, int first, int last) {
     if (first < 0xFFFF) {
         const int rangeEnd = last < 0xFFFF ? last : 0xFFFE;
         SendMessage(Shell.FileListBox, LB_SELITEMRANGE, static_cast<WPARAM>(tag),
@@ -43,8 +41,7 @@ void SetTags(BOOL tag, int first, int last)
         SendMessage(Shell.FileListBox, LB_SETSEL, static_cast<WPARAM>(tag), static_cast<LPARAM>(i));
 }
 
-std::string FileName(const ListLineFields& fields)
-{
+std::string FileName(const ListLineFields& fields) {
     if (fields.Extension.empty())
         return fields.Name;
     return fields.Name + "." + fields.Extension;
@@ -53,8 +50,7 @@ std::string FileName(const ListLineFields& fields)
 // The figure of a size column read back: from position 14 the blanks are
 // skipped and the word up to the next blank is the size, scaled by its "K"
 // or "M" letter; "<Dir>" reads as 0.
-std::uint64_t LineSize(const std::string& line)
-{
+std::uint64_t LineSize(const std::string& line) {
     std::size_t at = 14;
     while (at < line.size() && line[at] == ' ')
         ++at;
@@ -68,8 +64,7 @@ std::uint64_t LineSize(const std::string& line)
 
 }  // namespace
 
-void TagAll()
-{
+void TagAll() {
     const int entries = EntryLineCount();
     for (int i = 0; i < entries; ++i) {
         if (IsFileLine(ParseListLine(ReadLine(i))))
@@ -77,15 +72,13 @@ void TagAll()
     }
 }
 
-void UntagAll()
-{
+void UntagAll() {
     const int entries = EntryLineCount();
     if (entries > 0)
         SetTags(FALSE, 0, entries - 1);
 }
 
-void InvertTags()
-{
+void InvertTags() {
     const int entries = EntryLineCount();
     for (int i = 0; i < entries; ++i) {
         if (IsFileLine(ParseListLine(ReadLine(i))))
@@ -93,8 +86,7 @@ void InvertTags()
     }
 }
 
-void ToggleTag()
-{
+void ToggleTag() {
     const LRESULT current = SendMessage(Shell.FileListBox, LB_GETCURSEL, 0, 0);
     if (current == LB_ERR || current < 0)
         return;
@@ -102,16 +94,13 @@ void ToggleTag()
     SetTags(Tagged(i) ? FALSE : TRUE, i, i);
 }
 
-std::string TaggedTotalText(int count, unsigned long long total)
-{
+std::string TaggedTotalText(int count, unsigned long long total) {
     char text[96];
-    std::snprintf(text, sizeof text, "%d file%s tagged for\n%llu total bytes.", count, count == 1 ? "" : "s",
-                  total);
+    std::snprintf(text, sizeof text, "%d file%s tagged for\n%llu total bytes.", count, count == 1 ? "" : "s", total);
     return text;
 }
 
-void ShowTaggedTotal(HWND ownerWindow)
-{
+void ShowTaggedTotal(HWND ownerWindow) {
     int count = 0;
     std::uint64_t total = 0;
     const int entries = EntryLineCount();
@@ -128,8 +117,7 @@ void ShowTaggedTotal(HWND ownerWindow)
     MessageBox(ownerWindow, text.c_str(), "Tagged Files", MB_OK | MB_ICONINFORMATION);
 }
 
-std::string& ListTaggedNames(std::string& out, WORD room)
-{
+std::string& ListTaggedNames(std::string& out, WORD room) {
     out.clear();
     if (SendMessage(Shell.FileListBox, LB_GETSELCOUNT, 0, 0) <= 0)
         return out;
@@ -152,8 +140,7 @@ std::string& ListTaggedNames(std::string& out, WORD room)
     return out;
 }
 
-int MatchWildcard(const char* name, const char* pattern)
-{
+int MatchWildcard(const char* name, const char* pattern) {
     if (!name || !pattern)
         return 0;
     const std::size_t nameLength = std::strlen(name);
@@ -182,8 +169,7 @@ int MatchWildcard(const char* name, const char* pattern)
     return n == nameLength ? 1 : 0;
 }
 
-BOOL TAGFILESPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL TAGFILESPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         SetDlgItemText(dialog, IDC_TAGFILES_PATTERN, "*.");
@@ -212,13 +198,11 @@ BOOL TAGFILESPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return FALSE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
-void TagByName()
-{
+void TagByName() {
     const DialogProc proc = MakeProcInstance(TAGFILESPROC, Shell.Instance);
     DialogBox(Shell.Instance, "TAGFILES", Shell.MainWindow, proc);
     FreeProcInstance(proc);

@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(MatchWildcard, Rules)
-{
+TEST(MatchWildcard, Rules) {
     const struct {
         const char* name;
         const char* pattern;
@@ -49,8 +48,7 @@ TEST(MatchWildcard, Rules)
         EXPECT_EQ(MatchWildcard(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
 
-TEST(MatchWildcard, ThePatternIsNotAltered)
-{
+TEST(MatchWildcard, ThePatternIsNotAltered) {
     char pattern[] = "*.";
     EXPECT_EQ(MatchWildcard("A", pattern), 1);
     EXPECT_EQ(MatchWildcard("B", pattern), 1);
@@ -59,8 +57,7 @@ TEST(MatchWildcard, ThePatternIsNotAltered)
     EXPECT_EQ(MatchWildcard("A", nullptr), 0);
 }
 
-TEST(TaggedTotal, TextForCountsAndTotalsPastFourGigabytes)
-{
+TEST(TaggedTotal, TextForCountsAndTotalsPastFourGigabytes) {
     EXPECT_EQ(TaggedTotalText(1, 0), "1 file tagged for\n0 total bytes.");
     EXPECT_EQ(TaggedTotalText(2, 5000000000ULL), "2 files tagged for\n5000000000 total bytes.");
 }

@@ -19,21 +19,18 @@ const char* const BadDirectoryText =
     "Also, if you changed the destination directory, be sure the one you specified actually exists.";
 const char* const SizeCaption = "PVINSTAL - File Copy Failure";
 
-std::string DirectoryOf(const std::string& path)
-{
+std::string DirectoryOf(const std::string& path) {
     std::size_t cut = path.find_last_of("\\:");
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-bool Exists(const std::string& path)
-{
+bool Exists(const std::string& path) {
     unsigned attrib = 0;
     return dos_getfileattr(path.c_str(), &attrib) == 0;
 }
 
 // A name in the destination's directory that nothing holds yet.
-std::string FreeSiblingName(const std::string& destination, const char* stem)
-{
+std::string FreeSiblingName(const std::string& destination, const char* stem) {
     std::string directory = DirectoryOf(destination);
     for (int n = 0; n < 1000; ++n) {
         char name[16];
@@ -56,8 +53,7 @@ struct Destination {
     bool viaSibling = false;
 };
 
-Destination OpenDestination(const std::string& destination)
-{
+Destination OpenDestination(const std::string& destination) {
     Destination out;
     out.written = destination;
     out.handle = dos_open(destination.c_str(), DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY);
@@ -81,8 +77,7 @@ Destination OpenDestination(const std::string& destination)
 // Puts the finished sibling in the destination's place. The old file is
 // moved aside first and only removed once the new one stands in its place,
 // so a failure leaves the old file where it was.
-bool PutInPlace(const std::string& sibling, const std::string& destination)
-{
+bool PutInPlace(const std::string& sibling, const std::string& destination) {
     std::string aside = FreeSiblingName(destination, "PVOLD");
     if (aside.empty() || dos_rename(destination.c_str(), aside.c_str()) != 0)
         return false;
@@ -96,15 +91,13 @@ bool PutInPlace(const std::string& sibling, const std::string& destination)
 
 }  // namespace
 
-void ReportUnwritableDestination()
-{
+void ReportUnwritableDestination() {
     SetCursor(Install.ArrowCursor);
     MessageBox(0, BadDirectoryText, BadDirectoryCaption, MB_OK | MB_ICONEXCLAMATION);
     Install.FailureCount += 1;
 }
 
-int CopyInstallFile(HWND dialog, const std::string& source, const std::string& destination)
-{
+int CopyInstallFile(HWND dialog, const std::string& source, const std::string& destination) {
     Install.SourceName = source;
     Install.DestName = destination;
 
@@ -163,10 +156,10 @@ int CopyInstallFile(HWND dialog, const std::string& source, const std::string& d
     if (destLength != sourceLength) {
         for (int i = 0; i < 3; ++i)
             MessageBeep(0);
-        std::string text = "The destination file\n\n\t" + out.written +
-                           "\n\nis not the same size as the original file\n\n\t" + source +
-                           "\n\nprobably because there was insufficient room to copy it.  Please check the result "
-                           "of this copy operation carefully.  You will probably want to delete that partial file.";
+        std::string text = "The destination file\n\n\t" + out.written
+                           + "\n\nis not the same size as the original file\n\n\t" + source
+                           + "\n\nprobably because there was insufficient room to copy it.  Please check the result "
+                             "of this copy operation carefully.  You will probably want to delete that partial file.";
         MessageBox(0, text.c_str(), SizeCaption, MB_OK | MB_ICONEXCLAMATION);
         Install.FailureCount = 1;
     } else if (out.viaSibling && !PutInPlace(out.written, destination)) {

@@ -62,8 +62,7 @@ const char* const OneMoreText =
     "Your old WINHELP.EXE has been renamed to WINHELP.OLD.  There is probably no reason to keep it on your "
     "disk, if you can use the space for other purposes.";
 
-std::string WindowsDirectory()
-{
+std::string WindowsDirectory() {
     char buffer[MaxDestDir + 1] = {};
     UINT length = GetWindowsDirectory(buffer, sizeof buffer);
     if (length == 0 || length >= sizeof buffer)
@@ -71,28 +70,24 @@ std::string WindowsDirectory()
     return buffer;
 }
 
-std::string WithBackslash(std::string path)
-{
+std::string WithBackslash(std::string path) {
     if (path.empty() || path.back() != '\\')
         path += '\\';
     return path;
 }
 
-bool FileExists(const std::string& path)
-{
+bool FileExists(const std::string& path) {
     unsigned attrib = 0;
     return dos_getfileattr(path.c_str(), &attrib) == 0 && (attrib & DOS_A_SUBDIR) == 0;
 }
 
-bool IsWindows30()
-{
+bool IsWindows30() {
     WORD version = LOWORD(static_cast<LPARAM>(GetVersion()));
     return LOBYTE(version) == 3 && HIBYTE(version) == 0;
 }
 
 // Whether two files hold the same bytes; false when either cannot be read.
-bool SameContents(const std::string& a, const std::string& b)
-{
+bool SameContents(const std::string& a, const std::string& b) {
     int first = dos_open(a.c_str(), DOS_O_RDONLY | DOS_O_BINARY);
     int second = dos_open(b.c_str(), DOS_O_RDONLY | DOS_O_BINARY);
     bool same = first >= 0 && second >= 0;
@@ -119,8 +114,7 @@ struct EarlierOld {
     std::string keptName;   // PALVERN.Onn, the first free one; empty when none is
 };
 
-EarlierOld LookAtEarlierOld(const std::string& D)
-{
+EarlierOld LookAtEarlierOld(const std::string& D) {
     EarlierOld earlier;
     if (!FileExists(D + "PALVERN.OLD") || SameContents(D + "PALVERN.OLD", D + "PALVERN.INI"))
         return earlier;
@@ -137,8 +131,7 @@ EarlierOld LookAtEarlierOld(const std::string& D)
 
 // The copies of "&Proceed", in their order. Returns when they are done or the
 // first one failed; the report follows in any case.
-void CopyFiles(HWND dialog)
-{
+void CopyFiles(HWND dialog) {
     const std::string& D = Install.DestDir;
     if (FileExists(D + "PALVERN.INI")) {
         const EarlierOld earlier = LookAtEarlierOld(D);
@@ -183,15 +176,14 @@ void CopyFiles(HWND dialog)
     // which can: then there is nothing to keep or replace.
     std::string W = WithBackslash(WindowsDirectory());
     if (IsWindows30() && FileExists(W + "WINHELP.EXE")) {
-        if (CopyInstallFile(dialog, W + "WINHELP.EXE", W + "WINHELP.OLD") == 0 &&
-            CopyInstallFile(dialog, "WINHELP.EXE", W + "WINHELP.EXE") == 0)
+        if (CopyInstallFile(dialog, W + "WINHELP.EXE", W + "WINHELP.OLD") == 0
+            && CopyInstallFile(dialog, "WINHELP.EXE", W + "WINHELP.EXE") == 0)
             Install.HelpReplaced = true;
     }
     PumpInstallMessages();
 }
 
-void Report()
-{
+void Report() {
     if (Install.FailureCount != 0) {
         MessageBox(0, FizzledText, FizzledCaption, MB_OK | MB_ICONSTOP);
     } else if (Install.Cancelled) {
@@ -205,8 +197,7 @@ void Report()
     }
 }
 
-void Proceed(HWND dialog)
-{
+void Proceed(HWND dialog) {
     Install.Copying = true;
     EnableWindow(GetDlgItem(dialog, IDC_PROCEED), FALSE);
     EnableWindow(GetDlgItem(dialog, IDC_CANCEL), FALSE);
@@ -233,8 +224,7 @@ void Proceed(HWND dialog)
 
 }  // namespace
 
-BOOL INSTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL INSTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
         SendDlgItemMessage(dialog, IDC_DESTDIR, EM_LIMITTEXT, MaxDestDir, 0);
@@ -261,7 +251,6 @@ BOOL INSTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return FALSE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }

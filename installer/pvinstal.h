@@ -14,14 +14,14 @@
 // The state of one installation, program-wide.
 struct InstallState {
     HINSTANCE Instance = 0;
-    std::string DestDir;        // the destination directory, with a trailing backslash
-    std::string SourceName;     // the current copy
+    std::string DestDir;     // the destination directory, with a trailing backslash
+    std::string SourceName;  // the current copy
     std::string DestName;
     int FailureCount = 0;
     bool Cancelled = false;
     bool ShellChosen = false;
     bool HelpReplaced = false;
-    bool Copying = false;       // "&Proceed" is at work; both buttons are refused
+    bool Copying = false;  // "&Proceed" is at work; both buttons are refused
     HCURSOR ArrowCursor = 0;
     HCURSOR WaitCursor = 0;
 };

@@ -7,8 +7,7 @@ namespace {
 
 const char* const ClassName = "PVInstal";
 
-bool RegisterInstallerClass(HINSTANCE instance)
-{
+bool RegisterInstallerClass(HINSTANCE instance) {
     WNDCLASS wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = WNDPROC;
@@ -23,13 +22,9 @@ bool RegisterInstallerClass(HINSTANCE instance)
 
 }  // namespace
 
-void ResetInstallState()
-{
-    Install = InstallState{};
-}
+void ResetInstallState() { Install = InstallState{}; }
 
-void PumpInstallMessages()
-{
+void PumpInstallMessages() {
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -42,8 +37,7 @@ void PumpInstallMessages()
     }
 }
 
-LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         DialogProc proc = MakeProcInstance(&INSTPROC, Install.Instance);
@@ -51,18 +45,13 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         FreeProcInstance(proc);
         return DefWindowProc(window, message, wParam, lParam);
     }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    case WM_QUERYENDSESSION:
-        return TRUE;
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_QUERYENDSESSION: return TRUE;
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand)
-{
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand) {
     (void)commandLine;
     (void)showCommand;
     ResetInstallState();
@@ -76,8 +65,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
     Install.ArrowCursor = LoadCursor(0, IDC_ARROW);
     Install.WaitCursor = LoadCursor(0, IDC_WAIT);
 
-    HWND window = CreateWindow(ClassName, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 1, 1, 0, 0,
-                               instance, nullptr);
+    HWND window =
+        CreateWindow(ClassName, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 1, 1, 0, 0, instance, nullptr);
     if (!window)
         return 0;
     ShowWindow(window, SW_HIDE);

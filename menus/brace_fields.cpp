@@ -5,13 +5,9 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::optional<std::string> PresentUnlessEmpty(std::string text)
-{
+std::optional<std::string> PresentUnlessEmpty(std::string text) {
     if (text.empty())
         return std::nullopt;
     return text;
@@ -23,8 +19,7 @@ struct FieldCursor {
     std::string text;
     std::size_t pos = 0;
 
-    void Start(const char* line)
-    {
+    void Start(const char* line) {
         if (line) {
             text = line;
             pos = 0;
@@ -41,8 +36,7 @@ FieldCursor g_userCursor;
 
 }  // namespace
 
-BOOL NextBraceField(std::string& output, const char* line)
-{
+BOOL NextBraceField(std::string& output, const char* line) {
     FieldCursor& c = g_braceCursor;
     c.Start(line);
     output.clear();
@@ -81,8 +75,7 @@ BOOL NextBraceField(std::string& output, const char* line)
     return TRUE;
 }
 
-std::string NextUserField(const char* text)
-{
+std::string NextUserField(const char* text) {
     FieldCursor& c = g_userCursor;
     c.Start(text);
     std::size_t open = c.text.find('{', c.pos);
@@ -99,15 +92,17 @@ std::string NextUserField(const char* text)
     return c.text.substr(open + 1, close - open - 1);
 }
 
-BOOL ApplyShowWord(MenuEntry& entry, const std::string& word)
-{
+BOOL ApplyShowWord(MenuEntry& entry, const std::string& word) {
     static const struct {
         const char* word;
         WORD mode;
     } kShowWords[] = {
-        {"FULLSCREEN", RUNMODE_MAXIMIZED}, {"MAXIMIZE", RUNMODE_MAXIMIZED},
-        {"ICON", RUNMODE_MINIMIZED},       {"LOAD", RUNMODE_MINIMIZED},
-        {"NORMAL", RUNMODE_NORMAL},        {"RUN", RUNMODE_NORMAL},
+        {"FULLSCREEN", RUNMODE_MAXIMIZED},
+        {"MAXIMIZE", RUNMODE_MAXIMIZED},
+        {"ICON", RUNMODE_MINIMIZED},
+        {"LOAD", RUNMODE_MINIMIZED},
+        {"NORMAL", RUNMODE_NORMAL},
+        {"RUN", RUNMODE_NORMAL},
         {"HIDE", RUNMODE_HIDE},
     };
     const std::string upper = platform::text::upperAscii(word);
@@ -120,8 +115,7 @@ BOOL ApplyShowWord(MenuEntry& entry, const std::string& word)
     return FALSE;
 }
 
-void ParseEntryFields(MenuEntry& entry, const char* text)
-{
+void ParseEntryFields(MenuEntry& entry, const char* text) {
     std::string name = NextUserField(text ? text : "");
     if (name.size() > MAX_ENTRY_NAME)
         name.resize(MAX_ENTRY_NAME);
@@ -139,8 +133,7 @@ void ParseEntryFields(MenuEntry& entry, const char* text)
         entry.Keyword = std::move(fifth);
 }
 
-int NamePrefixFlags(const char* name)
-{
+int NamePrefixFlags(const char* name) {
     if (!name)
         return 0;
     int count = 0;

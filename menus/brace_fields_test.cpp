@@ -9,12 +9,16 @@ struct BraceCase {
     std::vector<std::pair<BOOL, std::string>> reads;  // successive calls
 };
 
-TEST(NextBraceField, ReadsGroupsOfALine)
-{
+TEST(NextBraceField, ReadsGroupsOfALine) {
     const BraceCase cases[] = {
         {"{&Notepad}{C:\\WINDOWS}{NOTEPAD.EXE}{}{MAXIMIZE}\n",
-         {{TRUE, "&Notepad"}, {TRUE, "C:\\WINDOWS"}, {TRUE, "NOTEPAD.EXE"}, {TRUE, ""}, {TRUE, "MAXIMIZE"},
-          {FALSE, ""}, {FALSE, ""}}},
+         {{TRUE, "&Notepad"},
+          {TRUE, "C:\\WINDOWS"},
+          {TRUE, "NOTEPAD.EXE"},
+          {TRUE, ""},
+          {TRUE, "MAXIMIZE"},
+          {FALSE, ""},
+          {FALSE, ""}}},
         // A group of blanks is empty; blanks inside a group with text stay.
         {"{   }{ a b }", {{TRUE, ""}, {TRUE, " a b "}, {FALSE, ""}}},
         // A carriage return ends the line, also inside a group.
@@ -39,8 +43,7 @@ TEST(NextBraceField, ReadsGroupsOfALine)
     }
 }
 
-TEST(NextBraceField, KeepsTheFirst255CharactersOfALongGroup)
-{
+TEST(NextBraceField, KeepsTheFirst255CharactersOfALongGroup) {
     std::string line = "{" + std::string(300, 'x') + "}{next}";
     std::string out;
     ASSERT_TRUE(NextBraceField(out, line.c_str()));
@@ -49,8 +52,7 @@ TEST(NextBraceField, KeepsTheFirst255CharactersOfALongGroup)
     EXPECT_EQ(out, "next");
 }
 
-TEST(NextBraceField, OwnsItsCopyOfTheLine)
-{
+TEST(NextBraceField, OwnsItsCopyOfTheLine) {
     std::string out;
     {
         std::string line = "{a}{b}";
@@ -61,8 +63,7 @@ TEST(NextBraceField, OwnsItsCopyOfTheLine)
     EXPECT_EQ(out, "b");
 }
 
-TEST(NextUserField, TakesGroupsUnchanged)
-{
+TEST(NextUserField, TakesGroupsUnchanged) {
     EXPECT_EQ(NextUserField("{ }{a{b}{c"), " ");
     EXPECT_EQ(NextUserField(nullptr), "a{b");
     EXPECT_EQ(NextUserField(nullptr), "");  // "{c" is never closed
@@ -76,8 +77,7 @@ struct EntryCase {
     WORD runMode;
 };
 
-TEST(ParseEntryFields, FillsAllFiveFields)
-{
+TEST(ParseEntryFields, FillsAllFiveFields) {
     using std::nullopt;
     const EntryCase cases[] = {
         {"{Edit}{C:\\}{EDIT.EXE}{-x !}{MAXIMIZE}", "Edit", "C:\\", "EDIT.EXE", "-x !", nullopt, 3},
@@ -111,8 +111,7 @@ TEST(ParseEntryFields, FillsAllFiveFields)
     }
 }
 
-TEST(ParseEntryFields, NullTextGivesAnEmptyEntry)
-{
+TEST(ParseEntryFields, NullTextGivesAnEmptyEntry) {
     MenuEntry e;
     e.Name = "x";
     ParseEntryFields(e, nullptr);
@@ -120,21 +119,13 @@ TEST(ParseEntryFields, NullTextGivesAnEmptyEntry)
     EXPECT_EQ(e.RunMode, 1);
 }
 
-TEST(NamePrefixFlags, CountsAndFlags)
-{
+TEST(NamePrefixFlags, CountsAndFlags) {
     const struct {
         const char* name;
         int expected;
     } cases[] = {
-        {nullptr, 0},
-        {"Plain", 0},
-        {"-Exit", 256 + 1},
-        {"+Col", 256 + 2},
-        {"$Tools", 256 + 4},
-        {"-+$x", 3 * 256 + 7},
-        {"$-$-", 4 * 256 + 5},
-        {"a-b", 0},
-        {"", 0},
+        {nullptr, 0},          {"Plain", 0},          {"-Exit", 256 + 1}, {"+Col", 256 + 2}, {"$Tools", 256 + 4},
+        {"-+$x", 3 * 256 + 7}, {"$-$-", 4 * 256 + 5}, {"a-b", 0},         {"", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(none)");

@@ -20,8 +20,7 @@ namespace {
 const char* Text(const std::optional<std::string>& field) { return field ? field->c_str() : ""; }
 
 // Step 1: the EXAMINE box. False when the user cancelled.
-bool ConfirmExamined(const MenuEntry& entry)
-{
+bool ConfirmExamined(const MenuEntry& entry) {
     ShowStatus("EXAMINE: Fields for command {%s}", Text(entry.Name));
     const int answer = MessageBoxPrintf(
         Shell.MainWindow, "Examing Command", MB_OKCANCEL,
@@ -37,8 +36,7 @@ int DriveNumber(char letter) { return letter >= 'A' && letter <= 'Z' ? letter - 
 
 // Step 12: back to the shell's drive and directory. The drive the entry
 // named keeps the entry's directory as its own current directory.
-void ReturnToShellDirectory(const std::optional<std::string>& dirPath)
-{
+void ReturnToShellDirectory(const std::optional<std::string>& dirPath) {
     if (dirPath && platform::text::equalsNoCase(*dirPath, Shell.CurrentDirectory))
         return;
     if (Shell.CurrentDirectory.size() < 3)
@@ -53,8 +51,7 @@ void ReturnToShellDirectory(const std::optional<std::string>& dirPath)
 
 // Step 3: the entry's directory. False when it could not be entered (the
 // box has been shown and the shell's directory restored).
-bool EnterEntryDirectory(HWND owner, const MenuEntry& entry)
-{
+bool EnterEntryDirectory(HWND owner, const MenuEntry& entry) {
     std::string directory;
     SubstituteArguments(owner, directory, *entry.DirPath);
     directory = platform::text::upperAscii(directory);
@@ -83,8 +80,7 @@ bool EnterEntryDirectory(HWND owner, const MenuEntry& entry)
 }
 
 // Step 3.4: an entry without a program moves the shell for good.
-void AdoptEntryDirectory()
-{
+void AdoptEntryDirectory() {
     Shell.CurrentDirectory = ReadCurrentDirectory();
     Shell.ShownPath = Shell.CurrentDirectory;
     // The clock shows the free space of the drive that is now current.
@@ -102,8 +98,7 @@ void AdoptEntryDirectory()
         SetWindowText(Shell.PathLabel, Shell.CurrentDirectory.c_str());
 }
 
-std::string CommandInterpreter()
-{
+std::string CommandInterpreter() {
     char buffer[256] = {};
     const UINT length = GetEnvironmentVariable("COMSPEC", buffer, sizeof buffer);
     if (length >= sizeof buffer) {
@@ -114,8 +109,7 @@ std::string CommandInterpreter()
     return buffer;
 }
 
-CommandText ThroughInterpreter(const CommandText& line)
-{
+CommandText ThroughInterpreter(const CommandText& line) {
     CommandText through = line;
     through.prepend(CommandInterpreter() + " /c ");
     return through;
@@ -123,8 +117,7 @@ CommandText ThroughInterpreter(const CommandText& line)
 
 std::string ProgramWord(const std::string& line) { return platform::text::upperAscii(line.substr(0, line.find(' '))); }
 
-std::size_t CutLength(const std::string& line, std::size_t limit)
-{
+std::size_t CutLength(const std::string& line, std::size_t limit) {
     if (line.size() <= limit)
         return line.size();
     const std::size_t blank = line.rfind(' ', limit - 1);
@@ -133,19 +126,19 @@ std::size_t CutLength(const std::string& line, std::size_t limit)
 
 }  // namespace
 
-std::string CutCommandLine(const std::string& line, std::size_t limit) { return line.substr(0, CutLength(line, limit)); }
+std::string CutCommandLine(const std::string& line, std::size_t limit) {
+    return line.substr(0, CutLength(line, limit));
+}
 
 void CutCommandLine(CommandText& line, std::size_t limit) { line.truncate(CutLength(line.text(), limit)); }
 
-bool NeedsCommandInterpreter(const std::string& commandLine)
-{
+bool NeedsCommandInterpreter(const std::string& commandLine) {
     const std::string word = ProgramWord(commandLine);
     return word.find('.') == std::string::npos || word.find(".BAT") != std::string::npos
            || word.find(".COM") != std::string::npos || commandLine.find_first_of("<>|") != std::string::npos;
 }
 
-void ExecuteEntry(HWND owner, const MenuEntry& given, SwitchesText switchesText)
-{
+void ExecuteEntry(HWND owner, const MenuEntry& given, SwitchesText switchesText) {
     // A copy: the boxes and the ARGUMENT dialog let the clock run an alarm's
     // entry meanwhile, and a RELOAD there rebuilds the tables the given
     // entry lives in.

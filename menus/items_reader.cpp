@@ -8,18 +8,13 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return platform::text::startsWithNoCase(text, prefix);
 }
 
-std::optional<std::string> FieldOrNone(const char* line)
-{
+std::optional<std::string> FieldOrNone(const char* line) {
     std::string field;
     if (!NextBraceField(field, line) || field.empty())
         return std::nullopt;
@@ -28,8 +23,7 @@ std::optional<std::string> FieldOrNone(const char* line)
 
 }  // namespace
 
-std::vector<std::string> SplitSettingsLines(std::string_view text)
-{
+std::vector<std::string> SplitSettingsLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -45,8 +39,7 @@ std::vector<std::string> SplitSettingsLines(std::string_view text)
     return lines;
 }
 
-SettingsLineKind ClassifySettingsLine(std::string_view line)
-{
+SettingsLineKind ClassifySettingsLine(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size() && IsBlank(line[i]))
         ++i;
@@ -56,35 +49,28 @@ SettingsLineKind ClassifySettingsLine(std::string_view line)
     if (StartsWithNoCase(rest, "[ITEMS]"))
         return SettingsLineKind::ItemsHeading;
     switch (rest[0]) {
-    case ';':
-        return SettingsLineKind::Comment;
-    case '[':
-        return SettingsLineKind::Heading;
-    case '{':
-        return SettingsLineKind::Entry;
-    default:
-        break;
+    case ';': return SettingsLineKind::Comment;
+    case '[': return SettingsLineKind::Heading;
+    case '{': return SettingsLineKind::Entry;
+    default: break;
     }
     if (StartsWithNoCase(rest, "ITEM"))
         return SettingsLineKind::Item;
     return SettingsLineKind::Other;
 }
 
-int MenuTables::LeadingEntries() const
-{
+int MenuTables::LeadingEntries() const {
     int inItems = 0;
     for (int n : EntryCounts)
         inItems += n;
     return EntryCount - inItems;
 }
 
-ItemsReadResult ReadItemsSection(const std::vector<std::string>& lines)
-{
+ItemsReadResult ReadItemsSection(const std::vector<std::string>& lines) {
     ItemsReadResult result;
 
     std::size_t first = 0;
-    while (first < lines.size()
-           && ClassifySettingsLine(lines[first]) != SettingsLineKind::ItemsHeading)
+    while (first < lines.size() && ClassifySettingsLine(lines[first]) != SettingsLineKind::ItemsHeading)
         ++first;
     if (first == lines.size())
         return result;
@@ -114,8 +100,7 @@ ItemsReadResult ReadItemsSection(const std::vector<std::string>& lines)
                 result.Problems.push_back({MenuProblemKind::MissingEntryFields, lineNumber});
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 

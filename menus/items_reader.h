@@ -59,9 +59,9 @@ struct MenuProblem {
 };
 
 struct ItemsReadResult {
-    bool FoundItems = false;  // the file has an "[ITEMS]" line
+    bool FoundItems = false;            // the file has an "[ITEMS]" line
     std::vector<MenuProblem> Problems;  // in line order, from the checking pass
-    MenuTables Tables;  // from the building pass
+    MenuTables Tables;                  // from the building pass
 };
 
 ItemsReadResult ReadItemsSection(const std::vector<std::string>& lines);

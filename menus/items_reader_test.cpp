@@ -4,13 +4,9 @@
 
 namespace {
 
-ItemsReadResult Read(const std::string& text)
-{
-    return ReadItemsSection(SplitSettingsLines(text));
-}
+ItemsReadResult Read(const std::string& text) { return ReadItemsSection(SplitSettingsLines(text)); }
 
-TEST(SplitSettingsLines, CutsLongLinesInto511CharacterPieces)
-{
+TEST(SplitSettingsLines, CutsLongLinesInto511CharacterPieces) {
     std::string text = "short\n" + std::string(600, 'a') + "\nlast";
     auto lines = SplitSettingsLines(text);
     ASSERT_EQ(lines.size(), 4u);
@@ -21,8 +17,7 @@ TEST(SplitSettingsLines, CutsLongLinesInto511CharacterPieces)
     EXPECT_TRUE(SplitSettingsLines("").empty());
 }
 
-TEST(ClassifySettingsLine, ByFirstNonBlankCharacter)
-{
+TEST(ClassifySettingsLine, ByFirstNonBlankCharacter) {
     const struct {
         const char* line;
         SettingsLineKind kind;
@@ -47,28 +42,26 @@ TEST(ClassifySettingsLine, ByFirstNonBlankCharacter)
 }
 
 // Line numbers below count from 1 at the top of the text.
-const char* const kSettings =
-    "[OPTIONS]\n"                                      // 1
-    "User1={Edit}{}{EDIT.EXE}{}{}\n"                   // 2
-    "[ITEMS]\n"                                        // 3
-    "; the programs\n"                                 // 4
-    "ITEM {&Programs}\n"                               // 5
-    "{&Notepad}{C:\\WINDOWS}{NOTEPAD.EXE}{}{MAXIMIZE}\n"  // 6
-    "\n"                                               // 7
-    "{$Tools}\n"                                       // 8
-    "{}{}{HIDDEN.EXE}{}{}\n"                           // 9
-    "{-&About}{}{}{}{ABOUT}\n"                         // 10
-    "{+Second}{}{}{}{icon}\n"                          // 11
-    "ITEM {&Files}\n"                                  // 12
-    "{Three}{D}{X.EXE}\n"                              // 13
-    "   ; indented comment\n"                          // 14
-    "{Reboot}{}{}{}{reboot}\n"                         // 15
-    "[AUTOEXEC]\n"                                     // 16
-    "{Later}{}{}\n"                                    // 17
-    "ITEM\n";                                          // 18
+const char* const kSettings = "[OPTIONS]\n"                                         // 1
+                              "User1={Edit}{}{EDIT.EXE}{}{}\n"                      // 2
+                              "[ITEMS]\n"                                           // 3
+                              "; the programs\n"                                    // 4
+                              "ITEM {&Programs}\n"                                  // 5
+                              "{&Notepad}{C:\\WINDOWS}{NOTEPAD.EXE}{}{MAXIMIZE}\n"  // 6
+                              "\n"                                                  // 7
+                              "{$Tools}\n"                                          // 8
+                              "{}{}{HIDDEN.EXE}{}{}\n"                              // 9
+                              "{-&About}{}{}{}{ABOUT}\n"                            // 10
+                              "{+Second}{}{}{}{icon}\n"                             // 11
+                              "ITEM {&Files}\n"                                     // 12
+                              "{Three}{D}{X.EXE}\n"                                 // 13
+                              "   ; indented comment\n"                             // 14
+                              "{Reboot}{}{}{}{reboot}\n"                            // 15
+                              "[AUTOEXEC]\n"                                        // 16
+                              "{Later}{}{}\n"                                       // 17
+                              "ITEM\n";                                             // 18
 
-TEST(ReadItemsSection, BuildsTablesFromTheSection)
-{
+TEST(ReadItemsSection, BuildsTablesFromTheSection) {
     ItemsReadResult r = Read(kSettings);
     ASSERT_TRUE(r.FoundItems);
     const MenuTables& t = r.Tables;
@@ -111,8 +104,7 @@ TEST(ReadItemsSection, BuildsTablesFromTheSection)
     EXPECT_EQ(t.Entries[6].Keyword, "reboot");
 }
 
-TEST(ReadItemsSection, ChecksToTheEndOfTheFile)
-{
+TEST(ReadItemsSection, ChecksToTheEndOfTheFile) {
     ItemsReadResult r = Read(kSettings);
     // Line 13 has three groups; the [AUTOEXEC] line 17 and the nameless item
     // line 18 come after another heading but are checked all the same.
@@ -125,26 +117,24 @@ TEST(ReadItemsSection, ChecksToTheEndOfTheFile)
     EXPECT_EQ(r.Problems[2].Line, 18);
 }
 
-TEST(ReadItemsSection, WithoutItemsSection)
-{
+TEST(ReadItemsSection, WithoutItemsSection) {
     EXPECT_FALSE(Read("").FoundItems);
     EXPECT_FALSE(Read("[OPTIONS]\nUser1={a}\n; [ITEMS]\n").FoundItems);
     // A comment line is skipped while searching, an indented heading is not.
     EXPECT_TRUE(Read("  [Items]\nITEM {x}\n").FoundItems);
 }
 
-TEST(ReadItemsSection, BadLinesAreReportedAndReadAsFarAsPossible)
-{
+TEST(ReadItemsSection, BadLinesAreReportedAndReadAsFarAsPossible) {
     std::string longLine = std::string("{").append(600, 'n') + "}{}{}{}{}\n";
     std::string longField = std::string("{").append(300, 'f') + "}{}{}{}{ABOUT}\n";
-    std::string text = "[ITEMS]\n"                        // 1
-                       "ITEM no braces\n"                 // 2
-                       "{Broken\n"                        // 3
-                       "{a}{b{c}{d}{e}\n"                 // 4
-                       + longLine                         // 5 and 6
-                       + longField                        // 7
-                       + "ITEM { }\n"                     // 8
-                       "{$Head without fields\n";         // 9
+    std::string text = "[ITEMS]\n"                   // 1
+                       "ITEM no braces\n"            // 2
+                       "{Broken\n"                   // 3
+                       "{a}{b{c}{d}{e}\n"            // 4
+                       + longLine                    // 5 and 6
+                       + longField                   // 7
+                       + "ITEM { }\n"                // 8
+                         "{$Head without fields\n";  // 9
     ItemsReadResult r = Read(text);
 
     std::vector<std::pair<MenuProblemKind, int>> problems;
@@ -174,8 +164,7 @@ TEST(ReadItemsSection, BadLinesAreReportedAndReadAsFarAsPossible)
     EXPECT_FALSE(t.Entries[4].Name);  // "{$Head..." is never closed
 }
 
-TEST(ReadItemsSection, EntriesBeforeTheFirstItemTakeIdsButNoMenu)
-{
+TEST(ReadItemsSection, EntriesBeforeTheFirstItemTakeIdsButNoMenu) {
     ItemsReadResult r = Read("[ITEMS]\n{Loose}{}{}{}{}\nITEM {M}\n{In}{}{}{}{}\n");
     EXPECT_TRUE(r.Problems.empty());
     EXPECT_EQ(r.Tables.EntryCount, 2);
@@ -184,8 +173,7 @@ TEST(ReadItemsSection, EntriesBeforeTheFirstItemTakeIdsButNoMenu)
     EXPECT_EQ(r.Tables.Entries[1].Name, "In");
 }
 
-TEST(ReadItemsSection, HeadingMarkAnywhereSkipsTheFieldCheck)
-{
+TEST(ReadItemsSection, HeadingMarkAnywhereSkipsTheFieldCheck) {
     // "$" anywhere on the line skips the check; only a "$" in the name makes
     // a heading.
     ItemsReadResult r = Read("[ITEMS]\nITEM {M}\n{Cost}{}{}{$5}\n");

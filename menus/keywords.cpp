@@ -20,8 +20,7 @@
 
 namespace {
 
-std::string CommandInterpreter()
-{
+std::string CommandInterpreter() {
     std::vector<char> buffer(256, '\0');
     const UINT length = GetEnvironmentVariable("COMSPEC", buffer.data(), static_cast<UINT>(buffer.size()));
     if (length >= buffer.size()) {
@@ -31,35 +30,29 @@ std::string CommandInterpreter()
     return buffer.data();
 }
 
-void ShowAbout(HWND)
-{
+void ShowAbout(HWND) {
     MessageBoxPrintf(Shell.MainWindow, "About Palvern...", MB_OK, "%s",
                      AboutText(Shell.IsFirstInstance, Shell.IsRoot).c_str());
 }
 
-void ShowSystemInfo(HWND)
-{
-    const std::string text =
-        SystemInfoText(Shell.IsFirstInstance, Shell.IsRoot, GetWinFlags(), FreeSystemResources());
+void ShowSystemInfo(HWND) {
+    const std::string text = SystemInfoText(Shell.IsFirstInstance, Shell.IsRoot, GetWinFlags(), FreeSystemResources());
     MessageBoxPrintf(Shell.MainWindow, "Palvern System Info...", MB_ICONINFORMATION | MB_OK, "%s", text.c_str());
 }
 
-void StartDosSession(HWND)
-{
+void StartDosSession(HWND) {
     if (UserSettings.ShrinkOnRun)
         ShowWindow(Shell.MainWindow, SW_MINIMIZE);
     ShowStatus("STARTING: DOS session");
     WinExec(CommandInterpreter().c_str(), SW_SHOWNORMAL);
 }
 
-void DeleteLog(HWND)
-{
+void DeleteLog(HWND) {
     if (!UserSettings.LogFilePath.empty())
         dos_unlink(UserSettings.LogFilePath.c_str());
 }
 
-void EditFile(HWND owner, const std::string& path)
-{
+void EditFile(HWND owner, const std::string& path) {
     if (UserSettings.EditorName.empty()) {
         MessageBox(Shell.MainWindow,
                    "You have not established an editor pathname in the Preferences dialog.  Until you do, you will "
@@ -77,8 +70,7 @@ void EditFile(HWND owner, const std::string& path)
 void EditSettings(HWND owner) { EditFile(owner, Shell.IniPath); }
 void EditLog(HWND owner) { EditFile(owner, UserSettings.LogFilePath); }
 
-void RequestExamine(HWND)
-{
+void RequestExamine(HWND) {
     MessageBoxPrintf(Shell.MainWindow, "Examine Next Command", MB_OK, "%s",
                      "The component fields for the next command will be displayed for your examination, after "
                      "which you may execute the command or cancel it.\n\nThese fields represent the five sets of "
@@ -86,24 +78,21 @@ void RequestExamine(HWND)
     ExamineNext = 1;
 }
 
-void RequestExit(HWND)
-{
+void RequestExit(HWND) {
     WriteLogEntry(" Closing Palvern and exiting Windows");
     Shell.RestartRequested = 0;
     Shell.RebootRequested = 0;
     SendMessage(Shell.MainWindow, WM_CLOSE, 0, 0);
 }
 
-void RequestReboot(HWND)
-{
+void RequestReboot(HWND) {
     Shell.RebootRequested = 1;
     Shell.RestartRequested = 0;
     WriteLogEntry(" REBOOTING computer");
     SendMessage(Shell.MainWindow, WM_CLOSE, 0, 0);
 }
 
-void RequestRestart(HWND)
-{
+void RequestRestart(HWND) {
     Shell.RestartRequested = 1;
     Shell.RebootRequested = 0;
     WriteLogEntry(" RESTARTING: Palvern main window");
@@ -114,8 +103,7 @@ void ShowHelp(HWND owner) { WinHelp(owner, "PALVERN.HLP", HELP_INDEX, 0); }
 
 void SetHome(HWND) { Shell.HomeDirectory = ReadCurrentDirectory(); }
 
-void SavePosition(HWND)
-{
+void SavePosition(HWND) {
     SetCursor(Shell.BusyCursor);
     RECT window{};
     GetWindowRect(Shell.MainWindow, &window);
@@ -123,24 +111,22 @@ void SavePosition(HWND)
     SetCursor(Shell.ArrowCursor);
 }
 
-void Update(HWND)
-{
+void Update(HWND) {
     if (!Shell.StartupInProgress)
         RefreshFileList(1);
 }
 
-void DeleteCurrentFile(HWND owner)
-{
+void DeleteCurrentFile(HWND owner) {
     ConfirmListedFileRemoval(owner, ListedFileRemoval::Delete,
                              [](HWND o, int index, const ListLineFields& fields, const std::string& name) {
                                  DeleteListedFile(o, index, 1, fields.ReadOnly, fields.Directory, name.c_str());
                              });
 }
 
-void ShredCurrentFile(HWND owner)
-{
-    ConfirmListedFileRemoval(owner, ListedFileRemoval::Shred,
-                             [](HWND, int, const ListLineFields&, const std::string& name) { ShredFile(name.c_str()); });
+void ShredCurrentFile(HWND owner) {
+    ConfirmListedFileRemoval(
+        owner, ListedFileRemoval::Shred,
+        [](HWND, int, const ListLineFields&, const std::string& name) { ShredFile(name.c_str()); });
 }
 
 struct KeywordCommand {
@@ -152,37 +138,36 @@ struct KeywordCommand {
 // number puts it; the operations of the other keywords join the table at
 // their places when they are built.
 const KeywordCommand kKeywords[] = {
-    {"ABOUT", ShowAbout},               // 1
-    {"BYNAME", [](HWND) { TagByName(); }},       // 4
-    {"COMMAND", StartDosSession},       // 5
-    {"DELETE", DeleteCurrentFile},      // 8
-    {"DELLOG", DeleteLog},              // 11
-    {"EDITINI", EditSettings},          // 13
-    {"EDITLOG", EditLog},               // 14
-    {"EXAMINE", RequestExamine},        // 15
-    {"EXIT", RequestExit},              // 16
-    {"HELP", ShowHelp},                 // 21
-    {"HOME", SetHome},                  // 22
-    {"INVERT", [](HWND) { InvertTags(); }},      // 23
-    {"MAIL", [](HWND) { ShowMailStatus(); }},    // 26
-    {"ORIGPATH", [](HWND) { ReturnHome(); }},    // 29
-    {"POSITION", SavePosition},         // 33
-    {"REBOOT", RequestReboot},          // 39
-    {"RELOAD", [](HWND) { ReloadMenus(); }},     // 40
-    {"RESTART", RequestRestart},        // 43
-    {"SHRED", ShredCurrentFile},        // 45
-    {"TAGALL", [](HWND) { TagAll(); }},          // 49
-    {"TAGGED", ShowTaggedTotal},        // 50
-    {"TOGGLE", [](HWND) { ToggleTag(); }},       // 51
-    {"SYSTEM", ShowSystemInfo},         // 53
-    {"UPDATE", Update},                 // 54
-    {"UNTAG", [](HWND) { UntagAll(); }},         // 60
+    {"ABOUT", ShowAbout},                      // 1
+    {"BYNAME", [](HWND) { TagByName(); }},     // 4
+    {"COMMAND", StartDosSession},              // 5
+    {"DELETE", DeleteCurrentFile},             // 8
+    {"DELLOG", DeleteLog},                     // 11
+    {"EDITINI", EditSettings},                 // 13
+    {"EDITLOG", EditLog},                      // 14
+    {"EXAMINE", RequestExamine},               // 15
+    {"EXIT", RequestExit},                     // 16
+    {"HELP", ShowHelp},                        // 21
+    {"HOME", SetHome},                         // 22
+    {"INVERT", [](HWND) { InvertTags(); }},    // 23
+    {"MAIL", [](HWND) { ShowMailStatus(); }},  // 26
+    {"ORIGPATH", [](HWND) { ReturnHome(); }},  // 29
+    {"POSITION", SavePosition},                // 33
+    {"REBOOT", RequestReboot},                 // 39
+    {"RELOAD", [](HWND) { ReloadMenus(); }},   // 40
+    {"RESTART", RequestRestart},               // 43
+    {"SHRED", ShredCurrentFile},               // 45
+    {"TAGALL", [](HWND) { TagAll(); }},        // 49
+    {"TAGGED", ShowTaggedTotal},               // 50
+    {"TOGGLE", [](HWND) { ToggleTag(); }},     // 51
+    {"SYSTEM", ShowSystemInfo},                // 53
+    {"UPDATE", Update},                        // 54
+    {"UNTAG", [](HWND) { UntagAll(); }},       // 60
 };
 
 }  // namespace
 
-void RunKeyword(HWND owner, const std::string& keyword)
-{
+void RunKeyword(HWND owner, const std::string& keyword) {
     const std::string word = platform::text::upperAscii(keyword);
     for (const KeywordCommand& command : kKeywords) {
         if (word == command.Keyword) {
@@ -194,15 +179,13 @@ void RunKeyword(HWND owner, const std::string& keyword)
                      word.c_str());
 }
 
-std::string AboutText(bool isFirstInstance, bool isRoot)
-{
-    return std::string("Palvern for Windows, a programmer's resource\n\nVersion ") + PALVERN_VERSION_TEXT
-           + ".\n\nThis " + (isFirstInstance ? "original" : "additional") + " copy of Palvern is being used as "
+std::string AboutText(bool isFirstInstance, bool isRoot) {
+    return std::string("Palvern for Windows, a programmer's resource\n\nVersion ") + PALVERN_VERSION_TEXT + ".\n\nThis "
+           + (isFirstInstance ? "original" : "additional") + " copy of Palvern is being used as "
            + (isRoot ? "your main Windows shell" : "a separate Windows application") + ".";
 }
 
-std::string SystemInfoText(bool isFirstInstance, bool isRoot, DWORD flags, int freeResources)
-{
+std::string SystemInfoText(bool isFirstInstance, bool isRoot, DWORD flags, int freeResources) {
     const char* mode = (flags & WF_ENHANCED) ? "Enh386" : (flags & WF_STANDARD) ? "Std286" : "Real";
     const char* cpu = (flags & WF_CPU086)   ? "8086"
                       : (flags & WF_CPU186) ? "80186"
@@ -223,8 +206,7 @@ std::string SystemInfoText(bool isFirstInstance, bool isRoot, DWORD flags, int f
     return text;
 }
 
-int FreeSystemResources()
-{
+int FreeSystemResources() {
     if (!Shell.HeapSpacesProc)
         return 0;
     using HeapSpaces = DWORD (*)(HMODULE);
@@ -239,8 +221,7 @@ int FreeSystemResources()
     return std::min(percent("GDI"), percent("USER"));
 }
 
-void WriteStartPosition(const std::string& iniPath, int left, int top)
-{
+void WriteStartPosition(const std::string& iniPath, int left, int top) {
     char number[16];
     std::snprintf(number, sizeof number, "%d", left);
     WritePrivateProfileString("OPTIONS", "StartX", number, iniPath.c_str());
@@ -248,8 +229,7 @@ void WriteStartPosition(const std::string& iniPath, int left, int top)
     WritePrivateProfileString("OPTIONS", "StartY", number, iniPath.c_str());
 }
 
-void ShowMailStatus()
-{
+void ShowMailStatus() {
     SetCursor(Shell.BusyCursor);
     auto answer = [](const char* key) {
         const std::string path = ReadProfileText(Shell.IniPath, "OPTIONS", key, "", MAX_PATH_TEXT);
@@ -263,15 +243,13 @@ void ShowMailStatus()
                      "Incoming mail to be read:  %s \n\nOutgoing mail to be sent:  %s", incoming, outgoing);
 }
 
-void ReturnHome()
-{
+void ReturnHome() {
     std::string scratch = Shell.CurrentDirectory;
     ChangeDirectory(scratch, Shell.HomeDirectory.c_str(), Shell.MainWindow);
     Shell.CurrentDirectory = ReadCurrentDirectory();
 }
 
-void ReloadMenus()
-{
+void ReloadMenus() {
     if (Menus.MenuBar) {
         DestroyMenu(Menus.MenuBar);
         Menus.MenuBar = 0;
@@ -291,8 +269,7 @@ void ReloadMenus()
         SignalTaskDone();
 }
 
-void ConfirmListedFileRemoval(HWND owner, ListedFileRemoval kind, const RemoveListedFile& remove)
-{
+void ConfirmListedFileRemoval(HWND owner, ListedFileRemoval kind, const RemoveListedFile& remove) {
     if (!Shell.FileListBox)
         return;
     const LRESULT index = SendMessage(Shell.FileListBox, LB_GETCURSEL, 0, 0);
@@ -319,15 +296,13 @@ void ConfirmListedFileRemoval(HWND owner, ListedFileRemoval kind, const RemoveLi
     SetCursor(Shell.ArrowCursor);
 }
 
-void FileClipPrompt(HWND owner, const std::function<void(const char*)>& save)
-{
+void FileClipPrompt(HWND owner, const std::function<void(const char*)>& save) {
     const std::string answer = AskArgument(owner, "Clipboard Save Filename");
     if (!answer.empty())
         save(answer.c_str());
 }
 
-void FindPrompt(const std::function<void(const char*)>& find)
-{
+void FindPrompt(const std::function<void(const char*)>& find) {
     const std::string answer = AskArgument(Shell.MainWindow, "string to find");
     if (answer.empty())
         return;
@@ -336,8 +311,7 @@ void FindPrompt(const std::function<void(const char*)>& find)
     ShowStatus("%s", "");
 }
 
-void WherePrompt(const std::function<void(const char*)>& where)
-{
+void WherePrompt(const std::function<void(const char*)>& where) {
     const std::string answer = AskArgument(Shell.MainWindow, "file to find");
     if (!answer.empty()) {
         ShowStatus("WHERE IS: %s", answer.c_str());

@@ -49,14 +49,10 @@ const char* const kFewFieldsText =
     "sets of braces { }, even if some of them may be empty.\n\nPV will continue to run with what it "
     "has, but you should check your configuration as soon as possible.";
 
-bool EqualNoCase(const std::string& a, const char* b)
-{
-    return platform::text::equalsNoCase(a, b);
-}
+bool EqualNoCase(const std::string& a, const char* b) { return platform::text::equalsNoCase(a, b); }
 
 // Reads the whole settings file through the DOS services in text mode.
-bool ReadSettingsText(const std::string& path, std::string& text)
-{
+bool ReadSettingsText(const std::string& path, std::string& text) {
     int handle = dos_open(path.c_str(), DOS_O_RDONLY | DOS_O_TEXT);
     if (handle < 0)
         return false;
@@ -72,8 +68,7 @@ bool ReadSettingsText(const std::string& path, std::string& text)
     return true;
 }
 
-void LoadFunctionKeys(const std::string& iniPath)
-{
+void LoadFunctionKeys(const std::string& iniPath) {
     for (int n = FUNCTION_KEY_COUNT; n >= 1; --n) {
         std::string key = "User" + std::to_string(n);
         std::string text = ReadProfileText(iniPath, "OPTIONS", key.c_str(), "", MAX_USERKEY_TEXT);
@@ -83,8 +78,7 @@ void LoadFunctionKeys(const std::string& iniPath)
     }
 }
 
-void DrawKeyLabels(HWND mainWindow)
-{
+void DrawKeyLabels(HWND mainWindow) {
     const BaseUnits units{Shell.BaseX, Shell.BaseY};
     HDC dc = GetDC(mainWindow);
     if (dc) {
@@ -99,8 +93,7 @@ void DrawKeyLabels(HWND mainWindow)
     InvalidateRect(mainWindow, nullptr, TRUE);
 }
 
-void LoadAlarmSlots(const std::string& iniPath)
-{
+void LoadAlarmSlots(const std::string& iniPath) {
     for (int n = 1; n <= ALARM_SLOT_COUNT; ++n) {
         AlarmSlot& slot = UserSettings.AlarmSlots[n - 1];
         std::string suffix = std::to_string(n);
@@ -117,16 +110,14 @@ void LoadAlarmSlots(const std::string& iniPath)
 
 }  // namespace
 
-std::string BuildCaptionText(const char* roleWord, const std::string& pvCaption)
-{
+std::string BuildCaptionText(const char* roleWord, const std::string& pvCaption) {
     std::string caption = std::string(" Palvern ") + PALVERN_VERSION_TEXT + " [" + roleWord + "]";
     if (!pvCaption.empty())
         caption += " - " + pvCaption;
     return caption;
 }
 
-HMENU BuildMenuBar(const MenuTables& tables, bool isRoot)
-{
+HMENU BuildMenuBar(const MenuTables& tables, bool isRoot) {
     HMENU bar = CreateMenu();
     if (!bar)
         return 0;
@@ -157,8 +148,7 @@ HMENU BuildMenuBar(const MenuTables& tables, bool isRoot)
     return bar;
 }
 
-int LoadMenuConfiguration(HWND mainWindow)
-{
+int LoadMenuConfiguration(HWND mainWindow) {
     SetCursor(Shell.BusyCursor);
 
     UserSettings.PVCaption = ReadProfileText(Shell.IniPath, "OPTIONS", "PVCaption", "", MAX_PATH_TEXT);
@@ -180,8 +170,8 @@ int LoadMenuConfiguration(HWND mainWindow)
 
     ItemsReadResult read = ReadItemsSection(SplitSettingsLines(text));
     if (!read.FoundItems) {
-        int button = MessageBoxPrintf(mainWindow, "Config Error", MB_ICONINFORMATION | MB_OKCANCEL, kNoItemsText,
-                                      path.c_str());
+        int button =
+            MessageBoxPrintf(mainWindow, "Config Error", MB_ICONINFORMATION | MB_OKCANCEL, kNoItemsText, path.c_str());
         SetCursor(Shell.ArrowCursor);
         return button == IDCANCEL ? -1 : 0;
     }

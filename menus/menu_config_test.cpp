@@ -14,49 +14,40 @@ struct MenuRow {
 
 constexpr UINT kStateMask = MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_MENUBARBREAK;
 
-std::vector<MenuRow> Rows(HMENU popup)
-{
+std::vector<MenuRow> Rows(HMENU popup) {
     std::vector<MenuRow> rows;
     int count = GetMenuItemCount(popup);
     for (int i = 0; i < count; ++i) {
         char text[128] = {};
         GetMenuString(popup, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        rows.push_back({text, GetMenuItemID(popup, i), GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION) & kStateMask});
+        rows.push_back(
+            {text, GetMenuItemID(popup, i), GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION) & kStateMask});
     }
     return rows;
 }
 
-bool operator==(const MenuRow& a, const MenuRow& b)
-{
-    return a.text == b.text && a.id == b.id && a.state == b.state;
-}
+bool operator==(const MenuRow& a, const MenuRow& b) { return a.text == b.text && a.id == b.id && a.state == b.state; }
 
-void PrintTo(const MenuRow& r, std::ostream* os)
-{
+void PrintTo(const MenuRow& r, std::ostream* os) {
     *os << "{\"" << r.text << "\", " << r.id << ", 0x" << std::hex << r.state << std::dec << "}";
 }
 
-MenuTables Tables(const char* text)
-{
-    return ReadItemsSection(SplitSettingsLines(text)).Tables;
-}
+MenuTables Tables(const char* text) { return ReadItemsSection(SplitSettingsLines(text)).Tables; }
 
-const char* const kItems =
-    "[ITEMS]\n"
-    "ITEM {&Programs}\n"
-    "{&Notepad}{C:\\WINDOWS}{NOTEPAD.EXE}{}{MAXIMIZE}\n"
-    "{$Tools}\n"
-    "{}{}{HIDDEN.EXE}{}{}\n"
-    "{-&About}{}{}{}{ABOUT}\n"
-    "{+Second}{}{}{}{}\n"
-    "{-+Both}{}{}{}{}\n"
-    "ITEM {&Session}\n"
-    "{Restart}{}{}{}{restart}\n"
-    "{Reboot}{}{}{}{REBOOT}\n"
-    "{$-Heading}\n";
+const char* const kItems = "[ITEMS]\n"
+                           "ITEM {&Programs}\n"
+                           "{&Notepad}{C:\\WINDOWS}{NOTEPAD.EXE}{}{MAXIMIZE}\n"
+                           "{$Tools}\n"
+                           "{}{}{HIDDEN.EXE}{}{}\n"
+                           "{-&About}{}{}{}{ABOUT}\n"
+                           "{+Second}{}{}{}{}\n"
+                           "{-+Both}{}{}{}{}\n"
+                           "ITEM {&Session}\n"
+                           "{Restart}{}{}{}{restart}\n"
+                           "{Reboot}{}{}{}{REBOOT}\n"
+                           "{$-Heading}\n";
 
-TEST(BuildMenuBar, SeparatorsBreaksHeadingsAndIds)
-{
+TEST(BuildMenuBar, SeparatorsBreaksHeadingsAndIds) {
     MenuTables t = Tables(kItems);
     HMENU bar = BuildMenuBar(t, true);
     ASSERT_TRUE(bar);
@@ -68,14 +59,8 @@ TEST(BuildMenuBar, SeparatorsBreaksHeadingsAndIds)
     // The nameless entry (id 3) shows nowhere, and ids after it keep their
     // place in the file.
     std::vector<MenuRow> programs = {
-        {"&Notepad", 1, 0},
-        {"Tools", 2, MF_DISABLED},
-        {"", 0, MF_SEPARATOR},
-        {"&About", 4, 0},
-        {"", 0, MF_MENUBARBREAK},
-        {"Second", 5, 0},
-        {"", 0, MF_SEPARATOR},
-        {"Both", 6, 0},
+        {"&Notepad", 1, 0},       {"Tools", 2, MF_DISABLED}, {"", 0, MF_SEPARATOR}, {"&About", 4, 0},
+        {"", 0, MF_MENUBARBREAK}, {"Second", 5, 0},          {"", 0, MF_SEPARATOR}, {"Both", 6, 0},
     };
     EXPECT_EQ(Rows(GetSubMenu(bar, 0)), programs);
     std::vector<MenuRow> session = {
@@ -88,8 +73,7 @@ TEST(BuildMenuBar, SeparatorsBreaksHeadingsAndIds)
     DestroyMenu(bar);
 }
 
-TEST(BuildMenuBar, RestartAndRebootAreGreyedOutsideTheRootCopy)
-{
+TEST(BuildMenuBar, RestartAndRebootAreGreyedOutsideTheRootCopy) {
     MenuTables t = Tables(kItems);
     HMENU bar = BuildMenuBar(t, false);
     std::vector<MenuRow> rows = Rows(GetSubMenu(bar, 1));
@@ -100,8 +84,7 @@ TEST(BuildMenuBar, RestartAndRebootAreGreyedOutsideTheRootCopy)
     DestroyMenu(bar);
 }
 
-TEST(BuildMenuBar, EntriesBeforeTheFirstItemAndEmptyItems)
-{
+TEST(BuildMenuBar, EntriesBeforeTheFirstItemAndEmptyItems) {
     MenuTables t = Tables("[ITEMS]\n{Loose}{}{}{}{}\nITEM {A}\n{One}{}{}{}{}\nITEM {}\n{Two}{}{}{}{}\n");
     HMENU bar = BuildMenuBar(t, true);
     ASSERT_EQ(GetMenuItemCount(bar), 2);
@@ -110,8 +93,7 @@ TEST(BuildMenuBar, EntriesBeforeTheFirstItemAndEmptyItems)
     DestroyMenu(bar);
 }
 
-TEST(BuildCaptionText, RoleWordAndOptionalCaption)
-{
+TEST(BuildCaptionText, RoleWordAndOptionalCaption) {
     EXPECT_EQ(BuildCaptionText("ROOT", ""), " Palvern 2.10a [ROOT]");
     EXPECT_EQ(BuildCaptionText("ADDL", "Office"), " Palvern 2.10a [ADDL] - Office");
 }

@@ -26,8 +26,7 @@ constexpr UINT MAX_WINDIR_TEXT = 67;
 // there is no current line. Drive lines and the volume line are not files:
 // the volume label is free text from the disk, and a drive line's "[-A-]"
 // would read as a pattern to the command interpreter.
-std::optional<std::string> CurrentFileName()
-{
+std::optional<std::string> CurrentFileName() {
     const HWND list = Shell.FileListBox;
     if (!list)
         return std::nullopt;
@@ -41,8 +40,7 @@ std::optional<std::string> CurrentFileName()
     return fields.Name + "." + fields.Extension;
 }
 
-std::string EnvironmentValue(const std::string& name)
-{
+std::string EnvironmentValue(const std::string& name) {
     std::vector<char> buffer(256, '\0');
     for (;;) {
         const UINT length = GetEnvironmentVariable(name.c_str(), buffer.data(), static_cast<UINT>(buffer.size()));
@@ -54,8 +52,7 @@ std::string EnvironmentValue(const std::string& name)
     }
 }
 
-std::string WindowsDirectory()
-{
+std::string WindowsDirectory() {
     char directory[MAX_WINDIR_TEXT + 1] = {};
     const UINT length = GetWindowsDirectory(directory, sizeof directory);
     return length < sizeof directory ? std::string(directory) : std::string();
@@ -63,8 +60,7 @@ std::string WindowsDirectory()
 
 // The text after position `at` up to the next `closing` or "}" (or the
 // end); `at` moves past the closing character.
-std::string TakeUntil(const std::string& field, std::size_t& at, char closing)
-{
+std::string TakeUntil(const std::string& field, std::size_t& at, char closing) {
     const std::size_t start = at;
     while (at < field.size() && field[at] != closing && field[at] != '}')
         ++at;
@@ -76,8 +72,7 @@ std::string TakeUntil(const std::string& field, std::size_t& at, char closing)
 
 }  // namespace
 
-void SubstituteArguments(HWND owner, CommandText& output, const std::string& field)
-{
+void SubstituteArguments(HWND owner, CommandText& output, const std::string& field) {
     ArgumentText.clear();
     output.clear();
     std::size_t at = 0;
@@ -112,22 +107,18 @@ void SubstituteArguments(HWND owner, CommandText& output, const std::string& fie
                 output.insert(EnvironmentValue(name), CommandSpanKind::Words);
             break;
         }
-        default:
-            output.append(c);
-            break;
+        default: output.append(c); break;
         }
     }
 }
 
-void SubstituteArguments(HWND owner, std::string& output, const std::string& field)
-{
+void SubstituteArguments(HWND owner, std::string& output, const std::string& field) {
     CommandText text;
     SubstituteArguments(owner, text, field);
     output = text.text();
 }
 
-const std::string& AskArgument(HWND owner, const char* prompt)
-{
+const std::string& AskArgument(HWND owner, const char* prompt) {
     ArgumentText.assign(prompt, std::min(std::char_traits<char>::length(prompt), MAX_ARGUMENT_TEXT));
     const DialogProc proc = MakeProcInstance(ARGUMENTPROC, Shell.Instance);
     if (DialogBox(Shell.Instance, "ARGUMENT", owner, proc) == -1)
@@ -136,8 +127,7 @@ const std::string& AskArgument(HWND owner, const char* prompt)
     return ArgumentText;
 }
 
-BOOL ARGUMENTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL ARGUMENTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         SetDlgItemText(dialog, IDC_ARGUMENT_PROMPT, ArgumentText.c_str());
@@ -161,7 +151,6 @@ BOOL ARGUMENTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return FALSE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }

@@ -5,10 +5,10 @@
 
 #include "platform/types.h"
 
-#include "platform/user/user.h"
+#include "platform/dos/dir_watch.h"
+#include "platform/dos/dos.h"
 #include "platform/gdi/gdi.h"
+#include "platform/help/help.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/profile.h"
-#include "platform/dos/dos.h"
-#include "platform/dos/dir_watch.h"
-#include "platform/help/help.h"
+#include "platform/user/user.h"

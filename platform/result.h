@@ -15,11 +15,11 @@
 namespace platform {
 
 struct Error {
-    int code = 0;   // a DOS_ERROR_* code
-    int host = 0;   // the errno behind it, 0 when there is none
+    int code = 0;  // a DOS_ERROR_* code
+    int host = 0;  // the errno behind it, 0 when there is none
 };
 
-template<typename T>
+template <typename T>
 class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::move(value)) {}

@@ -19,16 +19,14 @@ constexpr char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<
 
 constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-inline std::string upperAscii(std::string_view text)
-{
+inline std::string upperAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         c = upperAscii(c);
     return out;
 }
 
-inline std::string lowerAscii(std::string_view text)
-{
+inline std::string lowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         c = lowerAscii(c);
@@ -45,8 +43,7 @@ constexpr char foldAscii(char c, FoldTo fold) { return fold == FoldTo::Upper ? u
 
 // Like strcmp with the letters folded: below zero, zero or above, comparing
 // bytes as unsigned.
-constexpr int compareNoCase(std::string_view a, std::string_view b, FoldTo fold = FoldTo::Upper)
-{
+constexpr int compareNoCase(std::string_view a, std::string_view b, FoldTo fold = FoldTo::Upper) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
         const auto x = static_cast<unsigned char>(foldAscii(a[i], fold));
@@ -57,13 +54,11 @@ constexpr int compareNoCase(std::string_view a, std::string_view b, FoldTo fold 
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-constexpr bool equalsNoCase(std::string_view a, std::string_view b)
-{
+constexpr bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && compareNoCase(a, b) == 0;
 }
 
-constexpr bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
+constexpr bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
 }
 

@@ -57,30 +57,33 @@ struct Global;
 struct Local;
 
 // Whether a handle of kind From is also one of kind To.
-template<typename From, typename To>
+template <typename From, typename To>
 inline constexpr bool widens = std::is_same_v<To, Any>;
-template<> inline constexpr bool widens<Brush, GdiObject> = true;
-template<> inline constexpr bool widens<Pen, GdiObject> = true;
-template<> inline constexpr bool widens<Font, GdiObject> = true;
+template <>
+inline constexpr bool widens<Brush, GdiObject> = true;
+template <>
+inline constexpr bool widens<Pen, GdiObject> = true;
+template <>
+inline constexpr bool widens<Font, GdiObject> = true;
 
-template<typename Kind>
+template <typename Kind>
 class Handle {
 public:
     constexpr Handle() = default;
     constexpr Handle(std::nullptr_t) : m_value(0) {}
-    template<typename Number>
-        requires std::is_integral_v<Number>
+    template <typename Number>
+    requires std::is_integral_v<Number>
     explicit constexpr Handle(Number value) : m_value(static_cast<WORD>(value)) {}
-    template<typename Other>
-        requires widens<Other, Kind>
+    template <typename Other>
+    requires widens<Other, Kind>
     constexpr Handle(Handle<Other> other) : m_value(other.value()) {}
-    template<typename Other>
-        requires widens<Kind, Other>
+    template <typename Other>
+    requires widens<Kind, Other>
     explicit constexpr Handle(Handle<Other> other) : m_value(other.value()) {}
 
     constexpr WORD value() const { return m_value; }
-    template<typename Number>
-        requires std::is_integral_v<Number>
+    template <typename Number>
+    requires std::is_integral_v<Number>
     explicit constexpr operator Number() const { return static_cast<Number>(m_value); }
 
     friend constexpr bool operator==(Handle, Handle) = default;
@@ -108,7 +111,7 @@ using HACCEL = platform::handles::Handle<platform::handles::Accelerators>;
 using HGLOBAL = platform::handles::Handle<platform::handles::Global>;
 using HLOCAL = platform::handles::Handle<platform::handles::Local>;
 
-template<typename Kind>
+template <typename Kind>
 struct std::hash<platform::handles::Handle<Kind>> {
     std::size_t operator()(platform::handles::Handle<Kind> handle) const noexcept { return handle.value(); }
 };
@@ -120,11 +123,17 @@ constexpr WORD LOWORD(LPARAM l) { return static_cast<WORD>(static_cast<std::uint
 constexpr WORD HIWORD(LPARAM l) { return static_cast<WORD>((static_cast<std::uintptr_t>(l) >> 16) & 0xFFFF); }
 constexpr BYTE LOBYTE(WORD w) { return static_cast<BYTE>(w & 0xFF); }
 constexpr BYTE HIBYTE(WORD w) { return static_cast<BYTE>(w >> 8); }
-constexpr LONG MAKELONG(WORD low, WORD high) { return static_cast<LONG>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16)); }
-constexpr LPARAM MAKELPARAM(WORD low, WORD high) { return static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(low, high))); }
+constexpr LONG MAKELONG(WORD low, WORD high) {
+    return static_cast<LONG>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
+    return static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(low, high)));
+}
 // WM_COMMAND and its kin carry a control's handle in the low word.
-template<typename Kind>
-constexpr LPARAM MAKELPARAM(platform::handles::Handle<Kind> low, WORD high) { return MAKELPARAM(low.value(), high); }
+template <typename Kind>
+constexpr LPARAM MAKELPARAM(platform::handles::Handle<Kind> low, WORD high) {
+    return MAKELPARAM(low.value(), high);
+}
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return static_cast<COLORREF>(r | (g << 8) | (b << 16)); }
 constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
 constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }

@@ -24,14 +24,12 @@ bool g_startFailed = false;
 
 BaseUnits Units() { return {Shell.BaseX, Shell.BaseY}; }
 
-HWND CreateChild(HWND parent, const char* className, const char* text, DWORD style, int id, const Placement& at)
-{
+HWND CreateChild(HWND parent, const char* className, const char* text, DWORD style, int id, const Placement& at) {
     return CreateWindow(className, text, WS_CHILD | WS_VISIBLE | style, at.x, at.y, at.width, at.height, parent,
                         static_cast<HMENU>(id), Shell.Instance, nullptr);
 }
 
-void AddSystemMenuEntries(HWND window)
-{
+void AddSystemMenuEntries(HWND window) {
     Shell.SystemMenu = GetSystemMenu(window, FALSE);
     if (!Shell.SystemMenu)
         return;
@@ -44,28 +42,26 @@ void AddSystemMenuEntries(HWND window)
     AppendMenu(Shell.SystemMenu, MF_STRING, IDM_CMDLINE, "PV Command &Line");
 }
 
-void CreateControls(HWND window)
-{
+void CreateControls(HWND window) {
     const BaseUnits u = Units();
     const HGDIOBJ fixedFont = GetStockObject(SYSTEM_FIXED_FONT);
     Shell.PathLabel = CreateChild(window, "static", "", WS_BORDER | SS_LEFT, IDC_PATHLABEL, PathLabelPlacement(u));
     SendMessage(Shell.PathLabel, WM_SETFONT, static_cast<WPARAM>(fixedFont), 0);
-    Shell.FileListBox = CreateChild(
-        window, "listbox", "",
-        WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS | LBS_WANTKEYBOARDINPUT | LBS_EXTENDEDSEL,
-        IDC_FILELIST, FileListPlacement(u));
+    Shell.FileListBox =
+        CreateChild(window, "listbox", "",
+                    WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS | LBS_WANTKEYBOARDINPUT | LBS_EXTENDEDSEL,
+                    IDC_FILELIST, FileListPlacement(u));
     SendMessage(Shell.FileListBox, WM_SETFONT, static_cast<WPARAM>(fixedFont), 0);
     Shell.StatusLine = CreateChild(window, "static", "", WS_BORDER, IDC_STATUSLINE, StatusLinePlacement(u));
     Shell.ClockPanel = CreateChild(window, "static", "", WS_BORDER, IDC_CLOCKPANEL, ClockPanelPlacement(u));
     for (int row = 0; row < KEY_BUTTON_COUNT; ++row)
-        Shell.KeyButtons[row] = CreateChild(window, "button", KeyTable[row].KeyName, BS_PUSHBUTTON,
-                                            IDC_KEY_FIRST + row, KeyButtonPlacement(u, row));
-    Shell.CmdLineButton = CreateChild(window, "button", " Command Line ", BS_PUSHBUTTON, IDC_CMDLINE_BUTTON,
-                                      CmdLineButtonPlacement(u));
+        Shell.KeyButtons[row] = CreateChild(window, "button", KeyTable[row].KeyName, BS_PUSHBUTTON, IDC_KEY_FIRST + row,
+                                            KeyButtonPlacement(u, row));
+    Shell.CmdLineButton =
+        CreateChild(window, "button", " Command Line ", BS_PUSHBUTTON, IDC_CMDLINE_BUTTON, CmdLineButtonPlacement(u));
 }
 
-void DestroyControls()
-{
+void DestroyControls() {
     auto destroy = [](HWND& control) {
         if (control)
             DestroyWindow(control);
@@ -80,8 +76,7 @@ void DestroyControls()
     destroy(Shell.CmdLineButton);
 }
 
-void EraseBackground(HWND window, HDC dc)
-{
+void EraseBackground(HWND window, HDC dc) {
     RECT area;
     GetClientRect(window, &area);
     const HBRUSH brush = CreateSolidBrush(RGB(static_cast<BYTE>(UserSettings.BkRed & 0xFF),
@@ -94,8 +89,7 @@ void EraseBackground(HWND window, HDC dc)
     DeleteObject(brush);
 }
 
-void Paint(HWND window)
-{
+void Paint(HWND window) {
     Shell.CurrentDirectory = ReadCurrentDirectory();
     if (Shell.PathLabel) {
         // Setting an unchanged text would only repaint the label again.
@@ -130,8 +124,7 @@ void Paint(HWND window)
     }
 }
 
-void FlashKeyLabel(HWND window, int row)
-{
+void FlashKeyLabel(HWND window, int row) {
     const RECT flash = KeyLabelFlashRect(Units(), row);
     HDC dc = GetDC(window);
     if (!dc)
@@ -143,8 +136,7 @@ void FlashKeyLabel(HWND window, int row)
     ReleaseDC(window, dc);
 }
 
-void ChangeToParent(HWND window, bool withStatus)
-{
+void ChangeToParent(HWND window, bool withStatus) {
     if (withStatus)
         ShowStatus("CHANGING: to Parent Directory");
     ChangeDirectory(Shell.CurrentDirectory, "..", window);
@@ -153,14 +145,12 @@ void ChangeToParent(HWND window, bool withStatus)
         ShowStatus("%s", "");
 }
 
-void RunFunctionKey(HWND window, int index)
-{
+void RunFunctionKey(HWND window, int index) {
     if (index >= 0 && index < FUNCTION_KEY_COUNT)
         RunConfiguredEntry(window, UserSettings.FunctionKeys[static_cast<std::size_t>(index)]);
 }
 
-void RunMenuCommand(HWND window, WPARAM id)
-{
+void RunMenuCommand(HWND window, WPARAM id) {
     if (id == IDC_KEY_F10) {
         RunFunctionKey(window, 9);
         return;
@@ -169,22 +159,19 @@ void RunMenuCommand(HWND window, WPARAM id)
         RunConfiguredEntry(window, Menus.Entries[id - 1]);
 }
 
-void OpenCommandLineDialog(HWND)
-{
+void OpenCommandLineDialog(HWND) {
     // FIXME: the command-line dialog CMDLINE arrives with its own dialog
     // procedure; until then the button, Shift+Enter and the system menu
     // entry do nothing.
 }
 
-void PressPathLabel(int x, int y)
-{
+void PressPathLabel(int x, int y) {
     if (!OnPathLabel(Units(), x, y, Shell.ShownPath.size()))
         return;
     Shell.ShownPath = CutPathAtColumn(Units(), Shell.CurrentDirectory, x / Shell.BaseX);
 }
 
-void ReleaseOnPathLabel(HWND window)
-{
+void ReleaseOnPathLabel(HWND window) {
     if (Shell.ShownPath == Shell.CurrentDirectory)
         return;
     const std::string target = Shell.ShownPath;
@@ -201,8 +188,7 @@ void ReleaseOnPathLabel(HWND window)
     SetWindowText(Shell.PathLabel, Shell.ShownPath.c_str());
 }
 
-void ReleaseMouse(HWND window, int x, int y)
-{
+void ReleaseMouse(HWND window, int x, int y) {
     const BaseUnits u = Units();
     const int row = KeyLabelRowAt(u, x, y);
     if (row >= 0 && row <= 11) {
@@ -225,8 +211,7 @@ void ReleaseMouse(HWND window, int x, int y)
 
 // The association of an extension in WIN.INI [Extensions], read whole
 // however long it is; empty when there is none.
-std::string ReadAssociation(const std::string& extension)
-{
+std::string ReadAssociation(const std::string& extension) {
     std::vector<char> buffer(64);
     for (;;) {
         const int length =
@@ -246,8 +231,7 @@ bool KeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 // Space and Insert tag as in a file manager: the current line's tag flips,
 // and Insert then moves the caret on to the next line, whose tag stays as it
 // is (the list box moves its caret to the line this returns).
-LRESULT ToggleTagKey(unsigned key)
-{
+LRESULT ToggleTagKey(unsigned key) {
     ToggleTag();
     if (key != VK_INSERT)
         return -2;
@@ -258,8 +242,7 @@ LRESULT ToggleTagKey(unsigned key)
     return current + 1;
 }
 
-LRESULT ListBoxKey(HWND window, WPARAM wParam, LPARAM lParam)
-{
+LRESULT ListBoxKey(HWND window, WPARAM wParam, LPARAM lParam) {
     const unsigned key = static_cast<unsigned>(wParam);
     const bool shift = KeyDown(VK_SHIFT);
     const bool control = KeyDown(VK_CONTROL);
@@ -295,8 +278,7 @@ LRESULT ListBoxKey(HWND window, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(window, WM_VKEYTOITEM, wParam, lParam);
 }
 
-LRESULT Command(HWND window, WPARAM wParam, LPARAM lParam)
-{
+LRESULT Command(HWND window, WPARAM wParam, LPARAM lParam) {
     const WPARAM id = wParam & 0xFFFF;
     if (LOWORD(lParam) == 0) {
         RunMenuCommand(window, id);
@@ -333,8 +315,7 @@ LRESULT Command(HWND window, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(window, WM_COMMAND, wParam, lParam);
 }
 
-LRESULT SystemCommand(HWND window, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SystemCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
     case IDM_REBOOT:
         Shell.RebootRequested = 1;
@@ -348,17 +329,13 @@ LRESULT SystemCommand(HWND window, WPARAM wParam, LPARAM lParam)
         WriteLogEntry(" RESTARTING: Palvern main window");
         PostMessage(window, WM_CLOSE, 0, 0);
         break;
-    case IDM_CMDLINE:
-        OpenCommandLineDialog(window);
-        break;
-    default:
-        break;
+    case IDM_CMDLINE: OpenCommandLineDialog(window); break;
+    default: break;
     }
     return DefWindowProc(window, WM_SYSCOMMAND, wParam, lParam);
 }
 
-void Destroy()
-{
+void Destroy() {
     if (Shell.ClockPanel)
         KillTimer(Shell.ClockPanel, IDT_CLOCK);
     // FIXME: the printer driver library is released here once printing loads one.
@@ -372,8 +349,7 @@ void Destroy()
 
 }  // namespace
 
-std::string AssociationCommand(const std::string& association, const std::string& fileName)
-{
+std::string AssociationCommand(const std::string& association, const std::string& fileName) {
     const std::size_t caret = association.find('^');
     if (caret == std::string::npos)
         return association + " " + fileName;
@@ -384,8 +360,7 @@ bool MainWindowStartFailed() { return g_startFailed; }
 
 void RunConfiguredEntry(HWND window, const MenuEntry& entry) { ExecuteEntry(window, entry); }
 
-LRESULT CreateMainControls(HWND window)
-{
+LRESULT CreateMainControls(HWND window) {
     Shell.MainWindow = window;
     g_startFailed = false;
     if (LoadMenuConfiguration(window) != 0) {
@@ -411,8 +386,7 @@ LRESULT CreateMainControls(HWND window)
     return 0;
 }
 
-void CheckListSignature()
-{
+void CheckListSignature() {
     if (DirectorySignature() == Shell.ListSignature)
         return;
     // The directory changed while the person was elsewhere (another window,
@@ -437,8 +411,7 @@ void CheckListSignature()
             SendMessage(Shell.FileListBox, LB_SETSEL, TRUE, i);
 }
 
-void OpenSelectedLine(HWND window)
-{
+void OpenSelectedLine(HWND window) {
     const LRESULT index = SendMessage(Shell.FileListBox, LB_GETCURSEL, 0, 0);
     if (index == LB_ERR)
         return;
@@ -486,17 +459,11 @@ void OpenSelectedLine(HWND window)
     ShowStatus("%s", "");
 }
 
-LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
-        return CreateMainControls(window);
-    case WM_ERASEBKGND:
-        EraseBackground(window, static_cast<HDC>(wParam));
-        return 1;
-    case WM_PAINT:
-        Paint(window);
-        return 0;
+    case WM_CREATE: return CreateMainControls(window);
+    case WM_ERASEBKGND: EraseBackground(window, static_cast<HDC>(wParam)); return 1;
+    case WM_PAINT: Paint(window); return 0;
     case WM_SETFOCUS:
         if (Shell.FileListBox) {
             CheckListSignature();
@@ -504,11 +471,8 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_KEYUP:
-    case WM_CHAR:
-        return 0;
-    case WM_QUERYOPEN:
-        UpdateWindow(window);
-        return 1;
+    case WM_CHAR: return 0;
+    case WM_QUERYOPEN: UpdateWindow(window); return 1;
     case WM_RBUTTONUP:
         // FIXME: picks up the tagged files (PickUpTagged) once delivery is built.
         return 0;
@@ -518,23 +482,15 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP:
         ReleaseMouse(window, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return 0;
-    case WM_CLOSE:
-        HandleCloseRequest(window);
-        return 0;
-    case WM_QUERYENDSESSION:
-        return HandleQueryEndSession();
-    case WM_DESTROY:
-        Destroy();
-        return 0;
-    case WM_SYSCOMMAND:
-        return SystemCommand(window, wParam, lParam);
-    case WM_COMMAND:
-        return Command(window, wParam, lParam);
+    case WM_CLOSE: HandleCloseRequest(window); return 0;
+    case WM_QUERYENDSESSION: return HandleQueryEndSession();
+    case WM_DESTROY: Destroy(); return 0;
+    case WM_SYSCOMMAND: return SystemCommand(window, wParam, lParam);
+    case WM_COMMAND: return Command(window, wParam, lParam);
     case WM_VKEYTOITEM:
         if (static_cast<HWND>(LOWORD(lParam)) == Shell.FileListBox && Shell.FileListBox)
             return ListBoxKey(window, wParam, lParam);
         return DefWindowProc(window, message, wParam, lParam);
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }

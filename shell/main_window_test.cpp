@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(MainWindow, AssociationsPutTheFileNameAtTheCaret)
-{
+TEST(MainWindow, AssociationsPutTheFileNameAtTheCaret) {
     EXPECT_EQ(AssociationCommand("notepad.exe ^.txt", "readme.txt"), "notepad.exe readme.txt");
     EXPECT_EQ(AssociationCommand("less ^", "notes.md"), "less notes.md");
     EXPECT_EQ(AssociationCommand("a ^b ^c", "x.y"), "a x.y");
@@ -17,8 +16,7 @@ TEST(MainWindow, AssociationsPutTheFileNameAtTheCaret)
     EXPECT_EQ(AssociationCommand("xdg-open", "photo.png"), "xdg-open photo.png");
 }
 
-TEST(MainWindow, ExecutionErrorTexts)
-{
+TEST(MainWindow, ExecutionErrorTexts) {
     EXPECT_STREQ(ExecErrorText(0), "Out of memory.");
     EXPECT_STREQ(ExecErrorText(2), "File not found.");
     EXPECT_STREQ(ExecErrorText(3), "Path not found.");
@@ -29,8 +27,7 @@ TEST(MainWindow, ExecutionErrorTexts)
 
 // The summary of the largest directory the list reports (9,999
 // subdirectories, 99,999 files, 9999.99 MB) shows whole on the status line.
-TEST(MainWindow, TheLargestListSummaryFitsTheStatusLine)
-{
+TEST(MainWindow, TheLargestListSummaryFitsTheStatusLine) {
     const std::string summary = FormatListSummary(9999, 99999, 9999ull * 1048576 + 1048576 * 99 / 100 + 1);
     ASSERT_EQ(summary, "  Contains:  9999 subdirectories and 99999 files totalling 9999.99 MB");
     EXPECT_GE(StatusLinePlacement(BaseUnits{8, 16}).width / 8, static_cast<int>(summary.size()));

@@ -3,8 +3,7 @@
 #include "core/status_log.h"
 #include "platform/api.h"
 
-SessionQuestion SessionEndQuestion(const ShellState& state, const Settings& settings)
-{
+SessionQuestion SessionEndQuestion(const ShellState& state, const Settings& settings) {
     const UINT ask = MB_YESNO | MB_ICONQUESTION;
     const UINT refuse = MB_OK | MB_ICONSTOP;
     if (state.RestartRequested) {
@@ -22,14 +21,12 @@ SessionQuestion SessionEndQuestion(const ShellState& state, const Settings& sett
     return {"Exit Palvern", "Want to exit this Palvern session?", ask};
 }
 
-int ConfirmSessionEnd()
-{
+int ConfirmSessionEnd() {
     const SessionQuestion q = SessionEndQuestion(Shell, UserSettings);
     return MessageBox(Shell.MainWindow, q.Text, q.Caption, q.Type);
 }
 
-void HandleCloseRequest(HWND window)
-{
+void HandleCloseRequest(HWND window) {
     if (UserSettings.RequireConf && ConfirmSessionEnd() != IDYES) {
         Shell.RestartRequested = 0;
         Shell.RebootRequested = 0;
@@ -38,15 +35,13 @@ void HandleCloseRequest(HWND window)
     DestroyWindow(window);
 }
 
-BOOL HandleQueryEndSession()
-{
+BOOL HandleQueryEndSession() {
     if (!UserSettings.RequireConf)
         return TRUE;
     return ConfirmSessionEnd() == IDYES ? TRUE : FALSE;
 }
 
-long SessionExitCode(const ShellState& state, const Settings& settings)
-{
+long SessionExitCode(const ShellState& state, const Settings& settings) {
     if (!state.IsRoot)
         return -1;
     if (state.RebootRequested)
@@ -58,8 +53,7 @@ long SessionExitCode(const ShellState& state, const Settings& settings)
     return -1;
 }
 
-void FinishSession()
-{
+void FinishSession() {
     PostQuitMessage(0);
     const long code = SessionExitCode(Shell, UserSettings);
     if (code >= 0)

@@ -14,8 +14,7 @@ struct Role {
     std::int16_t winClose;
 };
 
-TEST(SessionEnd, TheQuestionFitsTheRequestAndTheRole)
-{
+TEST(SessionEnd, TheQuestionFitsTheRequestAndTheRole) {
     struct Case {
         Role role;
         const char* caption;
@@ -47,14 +46,13 @@ TEST(SessionEnd, TheQuestionFitsTheRequestAndTheRole)
     }
 }
 
-TEST(SessionEnd, OnlyTheRootCopyEndsTheSession)
-{
+TEST(SessionEnd, OnlyTheRootCopyEndsTheSession) {
     struct Case {
         Role role;
         long code;
     };
     const Case cases[] = {
-        {{1, 0, 1, 1}, 0x43}, {{1, 1, 0, 0}, 0x42}, {{1, 0, 0, 1}, 0}, {{1, 0, 0, 0}, -1},
+        {{1, 0, 1, 1}, 0x43}, {{1, 1, 0, 0}, 0x42}, {{1, 0, 0, 1}, 0},  {{1, 0, 0, 0}, -1},
         {{0, 0, 1, 1}, -1},   {{0, 1, 0, 1}, -1},   {{0, 0, 0, 1}, -1},
     };
     for (const auto& c : cases) {

@@ -28,29 +28,25 @@ constexpr StartupList kStartupLists[] = {
     {"HIDE", RUNMODE_HIDE},
 };
 
-std::size_t FirstNonBlank(std::string_view line)
-{
+std::size_t FirstNonBlank(std::string_view line) {
     std::size_t at = 0;
     while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
         ++at;
     return at;
 }
 
-char FirstCharacter(std::string_view line)
-{
+char FirstCharacter(std::string_view line) {
     const std::size_t at = FirstNonBlank(line);
     return at < line.size() ? line[at] : '\0';
 }
 
-std::optional<std::string> Present(const std::string& text)
-{
+std::optional<std::string> Present(const std::string& text) {
     if (text.empty())
         return std::nullopt;
     return text;
 }
 
-bool ReadSettingsFile(const std::string& path, std::string& text)
-{
+bool ReadSettingsFile(const std::string& path, std::string& text) {
     const int handle = dos_open(path.c_str(), DOS_O_RDONLY | DOS_O_TEXT);
     if (handle < 0)
         return false;
@@ -65,8 +61,7 @@ bool ReadSettingsFile(const std::string& path, std::string& text)
     return true;
 }
 
-void RunWinIniLists(HWND mainWindow, const StartupEntryRunner& run)
-{
+void RunWinIniLists(HWND mainWindow, const StartupEntryRunner& run) {
     for (const StartupList& list : kStartupLists) {
         char value[MAX_PROGRAM_LIST + 1] = {};
         GetProfileString("WINDOWS", list.Key, "", value, sizeof value);
@@ -81,8 +76,7 @@ void RunWinIniLists(HWND mainWindow, const StartupEntryRunner& run)
     }
 }
 
-void RunAutoexecSection(HWND mainWindow, const std::string& text, const StartupEntryRunner& run)
-{
+void RunAutoexecSection(HWND mainWindow, const std::string& text, const StartupEntryRunner& run) {
     const std::vector<std::string> lines = SplitSettingsLines(text);
     std::size_t i = 0;
     while (i < lines.size() && !IsAutoexecHeading(lines[i]))
@@ -101,8 +95,7 @@ void RunAutoexecSection(HWND mainWindow, const std::string& text, const StartupE
 
 }  // namespace
 
-std::vector<std::string> SplitProgramList(std::string_view value)
-{
+std::vector<std::string> SplitProgramList(std::string_view value) {
     std::vector<std::string> names;
     std::size_t at = 0;
     while (at < value.size()) {
@@ -118,14 +111,12 @@ std::vector<std::string> SplitProgramList(std::string_view value)
     return names;
 }
 
-bool IsAutoexecHeading(std::string_view line)
-{
+bool IsAutoexecHeading(std::string_view line) {
     const std::size_t at = FirstNonBlank(line);
     return platform::text::equalsNoCase(line.substr(at, 10), "[AUTOEXEC]");
 }
 
-bool ReadAutoexecEntry(const std::string& line, MenuEntry& entry)
-{
+bool ReadAutoexecEntry(const std::string& line, MenuEntry& entry) {
     entry = MenuEntry{};
     entry.RunMode = RUNMODE_NORMAL;
     std::string text = line;
@@ -153,8 +144,7 @@ bool ReadAutoexecEntry(const std::string& line, MenuEntry& entry)
     return entry.DirPath || entry.ExePath || entry.Switches || entry.Keyword;
 }
 
-int RunStartupPrograms(HWND mainWindow, const StartupEntryRunner& run)
-{
+int RunStartupPrograms(HWND mainWindow, const StartupEntryRunner& run) {
     Shell.StartupInProgress = 1;
     if (!Shell.IsFirstInstance) {
         Shell.StartupInProgress = 0;
@@ -177,7 +167,6 @@ int RunStartupPrograms(HWND mainWindow, const StartupEntryRunner& run)
     return 0;
 }
 
-int RunStartupPrograms(HWND mainWindow)
-{
+int RunStartupPrograms(HWND mainWindow) {
     return RunStartupPrograms(mainWindow, [](HWND owner, const MenuEntry& entry) { ExecuteEntry(owner, entry); });
 }

@@ -14,8 +14,7 @@
 
 namespace {
 
-DWORD MainWindowStyle()
-{
+DWORD MainWindowStyle() {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     if (UserSettings.FlexSize)
         style |= WS_THICKFRAME;
@@ -26,8 +25,7 @@ BaseUnits Units() { return {Shell.BaseX, Shell.BaseY}; }
 
 }  // namespace
 
-BOOL RegisterMainClass(HINSTANCE instance)
-{
+BOOL RegisterMainClass(HINSTANCE instance) {
     WNDCLASS wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = WNDPROC;
@@ -40,8 +38,7 @@ BOOL RegisterMainClass(HINSTANCE instance)
     return RegisterClass(&wc) != 0;
 }
 
-std::string SettingsFilePath(const char* commandLine)
-{
+std::string SettingsFilePath(const char* commandLine) {
     if (commandLine && *commandLine) {
         char full[MAX_DIRECTORY_TEXT + 16] = {};
         if (dos_fullpath(full, commandLine, sizeof full) && std::string(full).size() <= MAX_DIRECTORY_TEXT)
@@ -59,8 +56,7 @@ std::string SettingsFilePath(const char* commandLine)
     return path + "PALVERN.INI";
 }
 
-BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showCommand)
-{
+BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showCommand) {
     Shell.Instance = instance;
     Shell.IsFirstInstance = previousInstance == 0;
     Shell.IsRoot = GetNumTasks() == 1;
@@ -126,8 +122,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showComman
     return TRUE;
 }
 
-void HandleLoopMessage(MSG& msg)
-{
+void HandleLoopMessage(MSG& msg) {
     if (Shell.CmdLineDialog && IsDialogMessage(Shell.CmdLineDialog, &msg))
         return;
     if (Shell.Accelerators && TranslateAccelerator(Shell.MainWindow, Shell.Accelerators, &msg))
@@ -136,8 +131,7 @@ void HandleLoopMessage(MSG& msg)
     DispatchMessage(&msg);
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand)
-{
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand) {
     // The program-wide state begins afresh with every run of the program.
     Shell = ShellState{};
     UserSettings = Settings{};
@@ -146,8 +140,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
     // each copy is a process of its own, so it registers it where its own
     // process does not know it yet.
     WNDCLASS known;
-    if ((!previousInstance || !GetClassInfo(previousInstance, PALVERN_CLASS_NAME, &known)) &&
-        !RegisterMainClass(instance))
+    if ((!previousInstance || !GetClassInfo(previousInstance, PALVERN_CLASS_NAME, &known))
+        && !RegisterMainClass(instance))
         return 0;
 
     WriteDefaultSetup();

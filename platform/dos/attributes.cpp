@@ -17,16 +17,14 @@ constexpr unsigned kStoredBits = DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_ARCH;
 
 using FileKey = std::pair<dev_t, ino_t>;
 
-std::map<FileKey, unsigned>& session_attributes()
-{
+std::map<FileKey, unsigned>& session_attributes() {
     static std::map<FileKey, unsigned> attributes;
     return attributes;
 }
 
 // The stored value, when there is one in the text form: "0x" and hex
 // digits, perhaps with terminators after them.
-bool parse_stored(const char* data, ssize_t length, unsigned* value)
-{
+bool parse_stored(const char* data, ssize_t length, unsigned* value) {
     while (length > 0 && data[length - 1] == '\0')
         --length;
     if (length < 3 || length > 10 || data[0] != '0' || (data[1] != 'x' && data[1] != 'X'))
@@ -51,8 +49,7 @@ bool parse_stored(const char* data, ssize_t length, unsigned* value)
 
 bool refuses_attributes(int error) { return error == ENOTSUP || error == EPERM || error == EOPNOTSUPP; }
 
-std::string base_name(const std::string& path)
-{
+std::string base_name(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -60,8 +57,7 @@ std::string base_name(const std::string& path)
 }  // namespace
 
 unsigned read_attributes(const std::string& hostPath, std::string_view name, const struct stat& linkStat,
-                         const struct stat& targetStat, bool targetOk)
-{
+                         const struct stat& targetStat, bool targetOk) {
     const bool isLink = S_ISLNK(linkStat.st_mode);
     const bool isDirectory = targetOk && S_ISDIR(targetStat.st_mode);
     unsigned defaults = 0;
@@ -103,8 +99,7 @@ unsigned read_attributes(const std::string& hostPath, std::string_view name, con
     return defaults | readOnly | kind;
 }
 
-unsigned read_attributes(const std::string& hostPath)
-{
+unsigned read_attributes(const std::string& hostPath) {
     struct stat linkStat {};
     struct stat targetStat {};
     if (lstat(hostPath.c_str(), &linkStat) != 0)
@@ -117,8 +112,7 @@ unsigned read_attributes(const std::string& hostPath)
     return read_attributes(hostPath, base_name(hostPath), linkStat, targetStat, targetOk);
 }
 
-Status write_attributes(const std::string& hostPath, unsigned attrib)
-{
+Status write_attributes(const std::string& hostPath, unsigned attrib) {
     struct stat st {};
     if (lstat(hostPath.c_str(), &st) != 0)
         return host_error(errno);
@@ -150,8 +144,7 @@ Status write_attributes(const std::string& hostPath, unsigned attrib)
     return ok_status();
 }
 
-Status mark_archived(const std::string& hostPath)
-{
+Status mark_archived(const std::string& hostPath) {
     const unsigned current = read_attributes(hostPath);
     if (current & DOS_A_ARCH)
         return ok_status();
@@ -165,8 +158,7 @@ Status mark_archived(const std::string& hostPath)
     return write_attributes(hostPath, attrib);
 }
 
-Status mark_archived(int fd)
-{
+Status mark_archived(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0)
         return host_error(errno);

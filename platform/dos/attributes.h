@@ -18,8 +18,8 @@ namespace platform::dos {
 // The attributes of the entry `name` whose lstat is `linkStat` and whose
 // stat (the target, for a link) is `targetStat`; `targetOk` is false for a
 // link whose target cannot be reached.
-unsigned read_attributes(const std::string& hostPath, std::string_view name,
-                         const struct stat& linkStat, const struct stat& targetStat, bool targetOk);
+unsigned read_attributes(const std::string& hostPath, std::string_view name, const struct stat& linkStat,
+                         const struct stat& targetStat, bool targetOk);
 unsigned read_attributes(const std::string& hostPath);
 
 // Sets read-only, hidden, system and archive of a host file.

@@ -8,19 +8,17 @@ using namespace platform::dos;
 
 namespace {
 
-std::tm local_now(long* hundredths)
-{
+std::tm local_now(long* hundredths) {
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now.tv_sec, &local);
     if (hundredths)
         *hundredths = now.tv_nsec / 10000000;
     return local;
 }
 
-bool valid_date(const dos_date_t& date)
-{
+bool valid_date(const dos_date_t& date) {
     static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (date.year < 1980 || date.year > 2099 || date.month < 1 || date.month > 12 || date.day < 1)
         return false;
@@ -32,8 +30,7 @@ bool valid_date(const dos_date_t& date)
 
 }  // namespace
 
-void dos_getdate(dos_date_t* date)
-{
+void dos_getdate(dos_date_t* date) {
     if (!date)
         return;
     const std::tm local = local_now(nullptr);
@@ -43,8 +40,7 @@ void dos_getdate(dos_date_t* date)
     date->dayofweek = static_cast<BYTE>(local.tm_wday);
 }
 
-void dos_gettime(dos_time_t* time)
-{
+void dos_gettime(dos_time_t* time) {
     if (!time)
         return;
     long hundredths = 0;
@@ -55,15 +51,13 @@ void dos_gettime(dos_time_t* time)
     time->hsecond = static_cast<BYTE>(hundredths);
 }
 
-int dos_setdate(const dos_date_t* date)
-{
+int dos_setdate(const dos_date_t* date) {
     if (!date || !valid_date(*date))
         return fail(DOS_ERROR_INVALID_DATA);
     return fail(DOS_ERROR_ACCESS_DENIED);
 }
 
-int dos_settime(const dos_time_t* time)
-{
+int dos_settime(const dos_time_t* time) {
     if (!time || time->hour > 23 || time->minute > 59 || time->second > 59 || time->hsecond > 99)
         return fail(DOS_ERROR_INVALID_DATA);
     return fail(DOS_ERROR_ACCESS_DENIED);

@@ -2,9 +2,8 @@
 
 namespace platform::dos {
 
-PackedTime pack_time(std::time_t t)
-{
-    std::tm local {};
+PackedTime pack_time(std::time_t t) {
+    std::tm local{};
     if (!localtime_r(&t, &local))
         return PackedTime{static_cast<WORD>((0 << 9) | (1 << 5) | 1), 0};
     if (local.tm_year < 80)
@@ -19,9 +18,8 @@ PackedTime pack_time(std::time_t t)
     return packed;
 }
 
-bool unpack_time(PackedTime packed, std::time_t* t)
-{
-    std::tm local {};
+bool unpack_time(PackedTime packed, std::time_t* t) {
+    std::tm local{};
     local.tm_year = (packed.date >> 9) + 80;
     local.tm_mon = ((packed.date >> 5) & 0x0F) - 1;
     local.tm_mday = packed.date & 0x1F;

@@ -19,14 +19,12 @@
 namespace platform::dos {
 namespace {
 
-constexpr std::uint32_t kWatchedEvents = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM
-                                         | IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF
-                                         | IN_ONLYDIR;
+constexpr std::uint32_t kWatchedEvents = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO
+                                         | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // File systems whose changes made by other machines or by a user-space
 // server inotify does not report.
-bool IsUnwatchableFileSystem(const std::filesystem::path& dir)
-{
+bool IsUnwatchableFileSystem(const std::filesystem::path& dir) {
     struct statfs info {};
     if (statfs(dir.c_str(), &info) != 0)
         return true;
@@ -42,8 +40,7 @@ bool IsUnwatchableFileSystem(const std::filesystem::path& dir)
     case 0x73757245UL:  // Coda
     case 0x564CUL:      // NCP
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -51,8 +48,7 @@ bool IsUnwatchableFileSystem(const std::filesystem::path& dir)
 // the link, so such a directory is never taken as unchanged. The short-name
 // table has the type of every entry; reading it here also spares the
 // listing that follows the watch a reading of its own.
-bool HoldsSymbolicLinks(const std::filesystem::path& dir)
-{
+bool HoldsSymbolicLinks(const std::filesystem::path& dir) {
     auto table = directory_table(dir.string());
     if (!table)
         return true;
@@ -86,8 +82,7 @@ constexpr std::size_t kMostChangedNames = 4096;
 // Changes that leave the names of the directory as they were.
 constexpr std::uint32_t kInPlaceEvents = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE;
 
-void Note(Watch& w, const inotify_event& event)
-{
+void Note(Watch& w, const inotify_event& event) {
     w.changed = true;
     if (!w.inPlace)
         return;
@@ -107,8 +102,7 @@ void Note(Watch& w, const inotify_event& event)
     w.changedNames.emplace(event.name);
 }
 
-std::map<int, Watch>& Watches()
-{
+std::map<int, Watch>& Watches() {
     static std::map<int, Watch> watches;
     return watches;
 }
@@ -117,8 +111,7 @@ int g_nextWatch = 1;
 
 // Drains the watch's events without blocking; any event, an overflow or the
 // loss of the watch marks it changed.
-void Drain(Watch& w)
-{
+void Drain(Watch& w) {
     if (w.fd < 0) {
         w.changed = true;
         return;
@@ -149,8 +142,7 @@ void Drain(Watch& w)
 
 using namespace platform::dos;
 
-int dos_watchdir(const char* path)
-{
+int dos_watchdir(const char* path) {
     if (!path) {
         set_last_error(DOS_ERROR_PATH_NOT_FOUND);
         return -1;
@@ -204,8 +196,7 @@ namespace {
 // Whether the watch's DOS path still leads to the directory it watches: a
 // drive link may have been retargeted, or a directory on the way renamed or
 // replaced.
-bool StillLeadsThere(const Watch& w)
-{
+bool StillLeadsThere(const Watch& w) {
     auto dos = resolve_dos_path(w.dosPath, PathKind::Directory);
     auto host = dos ? host_file(*dos) : Result<HostFile>(Error{DOS_ERROR_PATH_NOT_FOUND, 0});
     std::error_code ec;
@@ -215,8 +206,7 @@ bool StillLeadsThere(const Watch& w)
 }  // namespace
 }  // namespace platform::dos
 
-int dos_dirchanged(int watch)
-{
+int dos_dirchanged(int watch) {
     auto it = Watches().find(watch);
     if (it == Watches().end())
         return -1;
@@ -230,8 +220,7 @@ int dos_dirchanged(int watch)
     return w.changed ? 1 : 0;
 }
 
-int dos_dirchange(int watch, char* name)
-{
+int dos_dirchange(int watch, char* name) {
     auto it = Watches().find(watch);
     if (it == Watches().end() || !name)
         return -1;
@@ -264,8 +253,7 @@ int dos_dirchange(int watch, char* name)
     return 0;
 }
 
-void dos_unwatchdir(int watch)
-{
+void dos_unwatchdir(int watch) {
     auto it = Watches().find(watch);
     if (it == Watches().end())
         return;

@@ -24,8 +24,7 @@ namespace fs = std::filesystem;
 // A private prefix with drive C and a drive D on a scratch directory.
 class DirWatchTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         prefix.emplace("dirwatch");
         root = prefix->root();
         fs::create_directories(root / "prefix" / "dosdevices");
@@ -38,13 +37,9 @@ protected:
         Write(dir / "a.txt", "one");
     }
 
-    void TearDown() override
-    {
-        prefix.reset();
-    }
+    void TearDown() override { prefix.reset(); }
 
-    static void Write(const fs::path& path, const char* text)
-    {
+    static void Write(const fs::path& path, const char* text) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << text;
     }
@@ -54,8 +49,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(DirWatchTest, QuietDirectoryStaysUnchanged)
-{
+TEST_F(DirWatchTest, QuietDirectoryStaysUnchanged) {
     int watch = dos_watchdir("D:\\DIR");
     ASSERT_GT(watch, 0);
     EXPECT_EQ(dos_dirchanged(watch), 0);
@@ -68,8 +62,7 @@ TEST_F(DirWatchTest, QuietDirectoryStaysUnchanged)
 }
 
 // The names dos_dirchange gives until it ends; its last answer at the end.
-std::vector<std::string> ChangesOf(int watch, int* last)
-{
+std::vector<std::string> ChangesOf(int watch, int* last) {
     std::vector<std::string> names;
     char name[13];
     while ((*last = dos_dirchange(watch, name)) == 1)
@@ -77,8 +70,7 @@ std::vector<std::string> ChangesOf(int watch, int* last)
     return names;
 }
 
-TEST_F(DirWatchTest, EveryKindOfChangeIsSeenAndStaysSeen)
-{
+TEST_F(DirWatchTest, EveryKindOfChangeIsSeenAndStaysSeen) {
     const struct {
         const char* what;
         std::function<void(const fs::path&)> change;
@@ -128,8 +120,7 @@ TEST_F(DirWatchTest, EveryKindOfChangeIsSeenAndStaysSeen)
     }
 }
 
-TEST_F(DirWatchTest, UncertainCasesCountAsChanged)
-{
+TEST_F(DirWatchTest, UncertainCasesCountAsChanged) {
     // A directory that holds a link: its target may change unseen.
     fs::create_symlink(root / "other", dir / "link");
     int watch = dos_watchdir("D:\\DIR");
@@ -151,8 +142,7 @@ TEST_F(DirWatchTest, UncertainCasesCountAsChanged)
     dos_unwatchdir(watch);
 }
 
-TEST_F(DirWatchTest, WatchedDirectoryRemoved)
-{
+TEST_F(DirWatchTest, WatchedDirectoryRemoved) {
     int watch = dos_watchdir("D:\\DIR");
     ASSERT_GT(watch, 0);
     fs::remove_all(dir);
@@ -160,8 +150,7 @@ TEST_F(DirWatchTest, WatchedDirectoryRemoved)
     dos_unwatchdir(watch);
 }
 
-TEST_F(DirWatchTest, BadPathsAndNumbers)
-{
+TEST_F(DirWatchTest, BadPathsAndNumbers) {
     EXPECT_EQ(dos_watchdir("D:\\NOSUCH"), -1);
     EXPECT_EQ(dos_watchdir("Q:\\"), -1);
     EXPECT_EQ(dos_watchdir(nullptr), -1);

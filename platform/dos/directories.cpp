@@ -20,8 +20,7 @@ namespace {
 
 int g_lastError = 0;
 
-char* copy_out(const std::string& text, char* buffer, int size)
-{
+char* copy_out(const std::string& text, char* buffer, int size) {
     if (!buffer || size <= 0 || text.size() + 1 > static_cast<std::size_t>(size)) {
         set_last_error(DOS_ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -32,16 +31,14 @@ char* copy_out(const std::string& text, char* buffer, int size)
 
 // A path a call changes: a drive's root can be neither made, removed nor
 // given attributes.
-Result<DosPath> resolve_below_root(const char* path, PathKind kind)
-{
+Result<DosPath> resolve_below_root(const char* path, PathKind kind) {
     auto dos = resolve_dos_path(path, kind);
     if (dos && dos->is_root())
         return Error{DOS_ERROR_ACCESS_DENIED, 0};
     return dos;
 }
 
-DosPath current_directory_of(int drive)
-{
+DosPath current_directory_of(int drive) {
     DosPath path;
     path.drive = drive;
     path.names = services().currentDirectories[static_cast<std::size_t>(drive)];
@@ -50,49 +47,36 @@ DosPath current_directory_of(int drive)
 
 }  // namespace
 
-int error_from_errno(int host)
-{
+int error_from_errno(int host) {
     switch (host) {
-    case 0:
-        return DOS_ERROR_NONE;
-    case ENOENT:
-        return DOS_ERROR_FILE_NOT_FOUND;
+    case 0: return DOS_ERROR_NONE;
+    case ENOENT: return DOS_ERROR_FILE_NOT_FOUND;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-        return DOS_ERROR_PATH_NOT_FOUND;
+    case ELOOP: return DOS_ERROR_PATH_NOT_FOUND;
     case EMFILE:
-    case ENFILE:
-        return DOS_ERROR_TOO_MANY_OPEN_FILES;
-    case EBADF:
-        return DOS_ERROR_INVALID_HANDLE;
-    case EXDEV:
-        return DOS_ERROR_NOT_SAME_DEVICE;
-    case EEXIST:
-        return DOS_ERROR_FILE_EXISTS;
+    case ENFILE: return DOS_ERROR_TOO_MANY_OPEN_FILES;
+    case EBADF: return DOS_ERROR_INVALID_HANDLE;
+    case EXDEV: return DOS_ERROR_NOT_SAME_DEVICE;
+    case EEXIST: return DOS_ERROR_FILE_EXISTS;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return DOS_ERROR_DISK_FULL;
-    case EINVAL:
-        return DOS_ERROR_INVALID_PARAMETER;
-    default:
-        return DOS_ERROR_ACCESS_DENIED;
+    case EFBIG: return DOS_ERROR_DISK_FULL;
+    case EINVAL: return DOS_ERROR_INVALID_PARAMETER;
+    default: return DOS_ERROR_ACCESS_DENIED;
     }
 }
 
 void set_last_error(int dosError) { g_lastError = dosError; }
 
-int fail(Error error)
-{
+int fail(Error error) {
     g_lastError = error.code ? error.code : DOS_ERROR_ACCESS_DENIED;
     return -1;
 }
 
 int fail(int dosError) { return fail(Error{dosError, 0}); }
 
-void follow_current_directory()
-{
+void follow_current_directory() {
     ServiceState& state = services();
     auto host = host_file(current_directory_of(state.currentDrive));
     if (host && host->exists) {
@@ -109,21 +93,18 @@ using namespace platform::dos;
 
 int dos_lasterror() { return g_lastError; }
 
-void dos_getdrive(unsigned* drive)
-{
+void dos_getdrive(unsigned* drive) {
     if (drive)
         *drive = static_cast<unsigned>(services().currentDrive + 1);
 }
 
-void dos_setdrive(unsigned drive, unsigned* count)
-{
+void dos_setdrive(unsigned drive, unsigned* count) {
     (void)dos_chdrive(static_cast<int>(drive));
     if (count)
         *count = 26;
 }
 
-int dos_chdrive(int drive)
-{
+int dos_chdrive(int drive) {
     if (drive < 1 || drive > 26 || !drive_root(drive - 1))
         return fail(DOS_ERROR_INVALID_DRIVE);
     services().currentDrive = drive - 1;
@@ -133,8 +114,7 @@ int dos_chdrive(int drive)
 
 char* dos_getcwd(char* buffer, int size) { return dos_getdcwd(0, buffer, size); }
 
-char* dos_getdcwd(int drive, char* buffer, int size)
-{
+char* dos_getdcwd(int drive, char* buffer, int size) {
     const int index = drive == 0 ? services().currentDrive : drive - 1;
     if (index < 0 || index >= 26 || !drive_root(index)) {
         set_last_error(DOS_ERROR_INVALID_DRIVE);
@@ -143,8 +123,7 @@ char* dos_getdcwd(int drive, char* buffer, int size)
     return copy_out(current_directory_of(index).text(), buffer, size);
 }
 
-int dos_chdir(const char* path)
-{
+int dos_chdir(const char* path) {
     if (!path)
         return fail(DOS_ERROR_PATH_NOT_FOUND);
     auto dos = resolve_dos_path(path, PathKind::Directory);
@@ -167,8 +146,7 @@ int dos_chdir(const char* path)
     return 0;
 }
 
-int dos_mkdir(const char* path)
-{
+int dos_mkdir(const char* path) {
     if (!path)
         return fail(DOS_ERROR_PATH_NOT_FOUND);
     auto dos = resolve_below_root(path, PathKind::Directory);
@@ -184,8 +162,7 @@ int dos_mkdir(const char* path)
     return 0;
 }
 
-int dos_rmdir(const char* path)
-{
+int dos_rmdir(const char* path) {
     if (!path)
         return fail(DOS_ERROR_PATH_NOT_FOUND);
     auto dos = resolve_below_root(path, PathKind::Directory);
@@ -216,8 +193,7 @@ int dos_rmdir(const char* path)
     return 0;
 }
 
-char* dos_fullpath(char* buffer, const char* path, int size)
-{
+char* dos_fullpath(char* buffer, const char* path, int size) {
     if (!path) {
         set_last_error(DOS_ERROR_PATH_NOT_FOUND);
         return nullptr;
@@ -230,8 +206,7 @@ char* dos_fullpath(char* buffer, const char* path, int size)
     return copy_out(dos->text(), buffer, size);
 }
 
-int dos_getfileattr(const char* path, unsigned* attrib)
-{
+int dos_getfileattr(const char* path, unsigned* attrib) {
     if (!path || !attrib)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     auto host = host_file(path, PathKind::File);
@@ -243,8 +218,7 @@ int dos_getfileattr(const char* path, unsigned* attrib)
     return 0;
 }
 
-int dos_setfileattr(const char* path, unsigned attrib)
-{
+int dos_setfileattr(const char* path, unsigned attrib) {
     if (!path)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     auto dos = resolve_below_root(path, PathKind::File);
@@ -260,8 +234,7 @@ int dos_setfileattr(const char* path, unsigned attrib)
     return 0;
 }
 
-int dos_rename(const char* oldPath, const char* newPath)
-{
+int dos_rename(const char* oldPath, const char* newPath) {
     if (!oldPath || !newPath)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     auto from = resolve_dos_path(oldPath, PathKind::File);
@@ -281,7 +254,8 @@ int dos_rename(const char* oldPath, const char* newPath)
         return fail(DOS_ERROR_FILE_NOT_FOUND);
     auto target = host_file(*to);
     if (!target)
-        return fail(target.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0} : target.error());
+        return fail(target.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0}
+                                                                    : target.error());
     if (target->exists)
         return fail(DOS_ERROR_ACCESS_DENIED);
     // The target was checked above; the host call refuses to replace a file
@@ -295,8 +269,7 @@ int dos_rename(const char* oldPath, const char* newPath)
     return 0;
 }
 
-int dos_unlink(const char* path)
-{
+int dos_unlink(const char* path) {
     if (!path)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     auto host = host_file(path, PathKind::File);

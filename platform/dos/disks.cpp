@@ -26,8 +26,7 @@ namespace platform::dos {
 
 namespace {
 
-std::string clean_label(std::string text)
-{
+std::string clean_label(std::string text) {
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '\t'))
         text.pop_back();
     std::size_t start = text.find_first_not_of(" \t");
@@ -50,8 +49,7 @@ struct Mount {
     std::string type;
 };
 
-std::string unescape_mount(const std::string& text)
-{
+std::string unescape_mount(const std::string& text) {
     std::string result;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 3 < text.size()) {
@@ -67,16 +65,14 @@ std::string unescape_mount(const std::string& text)
     return result;
 }
 
-bool under(const std::string& path, const std::string& point)
-{
+bool under(const std::string& path, const std::string& point) {
     if (point == "/")
         return true;
-    return path == point || (path.size() > point.size() && path.compare(0, point.size(), point) == 0
-                             && path[point.size()] == '/');
+    return path == point
+           || (path.size() > point.size() && path.compare(0, point.size(), point) == 0 && path[point.size()] == '/');
 }
 
-std::optional<Mount> mount_of(const std::string& path)
-{
+std::optional<Mount> mount_of(const std::string& path) {
     std::ifstream in("/proc/self/mountinfo");
     std::optional<Mount> best;
     std::string line;
@@ -95,12 +91,12 @@ std::optional<Mount> mount_of(const std::string& path)
     return best;
 }
 
-bool is_network_type(const std::string& type)
-{
-    static const char* const network[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "smb2", "ncpfs", "ncp",
-                                          "afs", "coda", "ceph", "glusterfs", "fuse.sshfs", "fuse.rclone",
-                                          "fuse.s3fs", "fuse.gcsfuse", "fuse.curlftpfs", "fuse.smbnetfs",
-                                          "fuse.davfs", "davfs", "fuse.httpfs", "fuse.afpfs", "fuse.glusterfs"};
+bool is_network_type(const std::string& type) {
+    static const char* const network[] = {"nfs",          "nfs4",           "cifs",          "smb3",        "smbfs",
+                                          "smb2",         "ncpfs",          "ncp",           "afs",         "coda",
+                                          "ceph",         "glusterfs",      "fuse.sshfs",    "fuse.rclone", "fuse.s3fs",
+                                          "fuse.gcsfuse", "fuse.curlftpfs", "fuse.smbnetfs", "fuse.davfs",  "davfs",
+                                          "fuse.httpfs",  "fuse.afpfs",     "fuse.glusterfs"};
     for (const char* name : network) {
         if (type == name)
             return true;
@@ -108,8 +104,7 @@ bool is_network_type(const std::string& type)
     return false;
 }
 
-bool block_device_removable(dev_t device)
-{
+bool block_device_removable(dev_t device) {
     if (major(device) == 0)
         return false;  // no block device behind it
     const std::string base = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
@@ -130,11 +125,11 @@ bool block_device_removable(dev_t device)
 
 }  // namespace
 
-std::string decode_udev_name(std::string_view name)
-{
+std::string decode_udev_name(std::string_view name) {
     std::string result;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(name[i + 2]))
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x'
+            && std::isxdigit(static_cast<unsigned char>(name[i + 2]))
             && std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
             result += static_cast<char>(std::stoi(std::string(name.substr(i + 2, 2)), nullptr, 16));
             i += 3;
@@ -145,8 +140,7 @@ std::string decode_udev_name(std::string_view name)
     return result;
 }
 
-std::optional<VolumeLabel> volume_label(int drive)
-{
+std::optional<VolumeLabel> volume_label(int drive) {
     auto root = drive_root(drive);
     if (!root)
         return std::nullopt;
@@ -184,8 +178,7 @@ std::optional<VolumeLabel> volume_label(int drive)
     return found;
 }
 
-MediumKind medium_kind(const std::string& hostPath)
-{
+MediumKind medium_kind(const std::string& hostPath) {
     struct statfs fsInfo {};
     if (statfs(hostPath.c_str(), &fsInfo) == 0) {
         switch (static_cast<unsigned long>(fsInfo.f_type)) {
@@ -197,8 +190,7 @@ MediumKind medium_kind(const std::string& hostPath)
         case 0x9660:      // iso9660
         case 0x15013346:  // udf
             return MediumKind::Remote;
-        default:
-            break;
+        default: break;
         }
     }
     if (auto mount = mount_of(hostPath)) {
@@ -219,8 +211,7 @@ MediumKind medium_kind(const std::string& hostPath)
 
 using namespace platform::dos;
 
-UINT GetDriveType(int drive)
-{
+UINT GetDriveType(int drive) {
     if (drive < 0 || drive >= 26 || !drive_link_exists(drive))
         return 0;
     auto root = drive_root(drive);
@@ -236,18 +227,14 @@ UINT GetDriveType(int drive)
     if (forced == "REMOTE")
         return DRIVE_REMOTE;
     switch (medium_kind(root->string())) {
-    case MediumKind::Remote:
-        return DRIVE_REMOTE;
-    case MediumKind::Removable:
-        return DRIVE_REMOVABLE;
-    case MediumKind::Fixed:
-        break;
+    case MediumKind::Remote: return DRIVE_REMOTE;
+    case MediumKind::Removable: return DRIVE_REMOVABLE;
+    case MediumKind::Fixed: break;
     }
     return DRIVE_FIXED;
 }
 
-int dos_getdiskfree(unsigned drive, dos_diskfree_t* info)
-{
+int dos_getdiskfree(unsigned drive, dos_diskfree_t* info) {
     if (!info)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     const int index = drive == 0 ? services().currentDrive : static_cast<int>(drive) - 1;
@@ -273,8 +260,7 @@ int dos_getdiskfree(unsigned drive, dos_diskfree_t* info)
     return 0;
 }
 
-int dos_getvolumelabel(int drive, char* buffer, int size)
-{
+int dos_getvolumelabel(int drive, char* buffer, int size) {
     const int index = drive == 0 ? services().currentDrive : drive - 1;
     if (!drive_root(index))
         return fail(DOS_ERROR_INVALID_DRIVE);

@@ -76,14 +76,14 @@ int dos_setfileattr(const char* path, unsigned attrib);
 
 // One directory entry as the search returns it.
 struct dos_find_t {
-    BYTE attrib = 0;      // DOS_A_* bits
-    WORD wr_time = 0;     // packed: hours << 11 | minutes << 5 | seconds / 2
-    WORD wr_date = 0;     // packed: (year - 1980) << 9 | month << 5 | day
-    DWORD size = 0;       // 0xFFFFFFFF for a file of 4 GiB or more
-    char name[13] = {};   // the 8.3 name, or the volume label
+    BYTE attrib = 0;           // DOS_A_* bits
+    WORD wr_time = 0;          // packed: hours << 11 | minutes << 5 | seconds / 2
+    WORD wr_date = 0;          // packed: (year - 1980) << 9 | month << 5 | day
+    DWORD size = 0;            // 0xFFFFFFFF for a file of 4 GiB or more
+    char name[13] = {};        // the 8.3 name, or the volume label
     std::uint64_t size64 = 0;  // the true size
-    BYTE is_link = 0;     // non-zero when the host entry is a symbolic link:
-                          // a tree walk must not descend into it
+    BYTE is_link = 0;          // non-zero when the host entry is a symbolic link:
+                               // a tree walk must not descend into it
     std::uint32_t search = 0;  // the search this entry belongs to (internal)
     char host_name[256] = {};  // the host name behind `name` ("." and ".."
                                // for those, the label for the label)
@@ -155,12 +155,12 @@ constexpr int DOS_O_EXCL = 0x0400;
 // are one host call, so a link put in the entry's place after a listing
 // cannot slip through.
 constexpr int DOS_O_NOFOLLOW = 0x0800;
-constexpr int DOS_O_TEXT = 0x4000;    // the default when neither is given
+constexpr int DOS_O_TEXT = 0x4000;  // the default when neither is given
 constexpr int DOS_O_BINARY = 0x8000;
 
 // Share modes: what other opens of the same file, by this or another task of
 // the layer, may do while this one is open.
-constexpr int DOS_SH_COMPAT = 0x00;   // as deny-none
+constexpr int DOS_SH_COMPAT = 0x00;  // as deny-none
 constexpr int DOS_SH_DENYRW = 0x10;
 constexpr int DOS_SH_DENYWR = 0x20;
 constexpr int DOS_SH_DENYRD = 0x30;

@@ -18,16 +18,14 @@ namespace platform::dos::testing {
 
 namespace fs = std::filesystem;
 
-inline std::string read_bytes(const fs::path& file)
-{
+inline std::string read_bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-inline void write_bytes(const fs::path& file, const std::string& bytes)
-{
+inline void write_bytes(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
 }
@@ -37,8 +35,7 @@ inline void write_bytes(const fs::path& file, const std::string& bytes)
 // would have it).
 class PrefixTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_prefix.emplace("dos-test");
         ASSERT_TRUE(ensure_prefix().ok());
         fs::current_path(drive_c());
@@ -54,8 +51,7 @@ protected:
     fs::path windows() const { return m_prefix->windows(); }
 
     // Adds drive `letter` with the host directory `target` (made if needed).
-    void add_drive(char letter, const fs::path& target)
-    {
+    void add_drive(char letter, const fs::path& target) {
         fs::create_directories(target);
         fs::create_directory_symlink(target, prefix() / "dosdevices" / (std::string(1, letter) + ":"));
     }

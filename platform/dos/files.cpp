@@ -45,14 +45,12 @@ struct OpenFile {
     std::string hostPath;
 };
 
-std::map<int, OpenFile>& handles()
-{
+std::map<int, OpenFile>& handles() {
     static std::map<int, OpenFile> open;
     return open;
 }
 
-OpenFile* find_handle(int handle)
-{
+OpenFile* find_handle(int handle) {
     auto& open = handles();
     auto it = open.find(handle);
     return it == open.end() ? nullptr : &it->second;
@@ -62,8 +60,7 @@ OpenFile* find_handle(int handle)
 constexpr off_t kLockBase = LLONG_MAX - 16;
 enum LockByte : off_t { AccessRead = 0, AccessWrite = 1, DenyRead = 2, DenyWrite = 3 };
 
-bool held_by_another(int lockFd, LockByte byte)
-{
+bool held_by_another(int lockFd, LockByte byte) {
     struct flock query {};
     query.l_type = F_WRLCK;
     query.l_whence = SEEK_SET;
@@ -74,8 +71,7 @@ bool held_by_another(int lockFd, LockByte byte)
     return query.l_type != F_UNLCK;
 }
 
-bool take(int lockFd, LockByte byte)
-{
+bool take(int lockFd, LockByte byte) {
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
@@ -85,21 +81,19 @@ bool take(int lockFd, LockByte byte)
 }
 
 // Takes the share locks of an open, or fails with a sharing violation.
-bool share(int lockFd, bool read, bool write, bool denyRead, bool denyWrite)
-{
+bool share(int lockFd, bool read, bool write, bool denyRead, bool denyWrite) {
     if ((read && held_by_another(lockFd, DenyRead)) || (write && held_by_another(lockFd, DenyWrite))
         || (denyRead && held_by_another(lockFd, AccessRead)) || (denyWrite && held_by_another(lockFd, AccessWrite)))
         return false;
     return (!read || take(lockFd, AccessRead)) && (!write || take(lockFd, AccessWrite))
-        && (!denyRead || take(lockFd, DenyRead)) && (!denyWrite || take(lockFd, DenyWrite));
+           && (!denyRead || take(lockFd, DenyRead)) && (!denyWrite || take(lockFd, DenyWrite));
 }
 
 // What an open of an existing entry must have reached: a regular file
 // (what the entry holds may have changed since it was looked at), writable
 // by its owner when it is opened for writing. The file then reads and
 // writes as any other, waiting where the disk makes it wait.
-Status check_opened_file(int fd, bool forWriting)
-{
+Status check_opened_file(int fd, bool forWriting) {
     struct stat st {};
     if (fstat(fd, &st) != 0)
         return host_error(errno);
@@ -119,8 +113,7 @@ Status check_opened_file(int fd, bool forWriting)
 // name has been given to another one since; without /proc it goes through
 // the name and is kept only when it met the same file. -1 when none can be
 // had: the open then takes no share locks.
-int reopen_for_locks(int fd, const std::string& hostPath)
-{
+int reopen_for_locks(int fd, const std::string& hostPath) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     const int viaSelf = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (viaSelf >= 0 || errno != ENOENT)
@@ -136,8 +129,7 @@ int reopen_for_locks(int fd, const std::string& hostPath)
     return -1;
 }
 
-bool runs_by_name(const std::string& path)
-{
+bool runs_by_name(const std::string& path) {
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -146,8 +138,7 @@ bool runs_by_name(const std::string& path)
     return extension == "exe" || extension == "com" || extension == "bat";
 }
 
-int allocate_handle()
-{
+int allocate_handle() {
     auto& open = handles();
     for (int handle = kFirstHandle; handle <= kLastHandle; ++handle) {
         if (!open.count(handle))
@@ -156,8 +147,7 @@ int allocate_handle()
     return -1;
 }
 
-void release(OpenFile& file)
-{
+void release(OpenFile& file) {
     if (file.fd >= 0)
         close(file.fd);
     if (file.lockFd >= 0)
@@ -166,8 +156,7 @@ void release(OpenFile& file)
 }
 
 // Reads raw bytes, retrying when a signal interrupts.
-ssize_t read_raw(int fd, char* buffer, std::size_t count)
-{
+ssize_t read_raw(int fd, char* buffer, std::size_t count) {
     for (;;) {
         const ssize_t got = ::read(fd, buffer, count);
         if (got >= 0 || errno != EINTR)
@@ -175,8 +164,7 @@ ssize_t read_raw(int fd, char* buffer, std::size_t count)
     }
 }
 
-bool write_all(int fd, const char* data, std::size_t count)
-{
+bool write_all(int fd, const char* data, std::size_t count) {
     while (count > 0) {
         const ssize_t put = ::write(fd, data, count);
         if (put < 0) {
@@ -190,8 +178,7 @@ bool write_all(int fd, const char* data, std::size_t count)
     return true;
 }
 
-int read_text(OpenFile& file, char* out, unsigned count)
-{
+int read_text(OpenFile& file, char* out, unsigned count) {
     if (file.endOfText || count == 0)
         return 0;
     std::vector<char> raw(count);
@@ -235,8 +222,7 @@ int read_text(OpenFile& file, char* out, unsigned count)
 
 using namespace platform::dos;
 
-int dos_sopen(const char* path, int oflag, int shflag)
-{
+int dos_sopen(const char* path, int oflag, int shflag) {
     if (!path)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     const int access = oflag & 3;
@@ -248,19 +234,11 @@ int dos_sopen(const char* path, int oflag, int shflag)
     bool denyWrite = false;
     switch (shflag) {
     case DOS_SH_COMPAT:
-    case DOS_SH_DENYNO:
-        break;
-    case DOS_SH_DENYRW:
-        denyRead = denyWrite = true;
-        break;
-    case DOS_SH_DENYWR:
-        denyWrite = true;
-        break;
-    case DOS_SH_DENYRD:
-        denyRead = true;
-        break;
-    default:
-        return fail(DOS_ERROR_INVALID_FUNCTION);
+    case DOS_SH_DENYNO: break;
+    case DOS_SH_DENYRW: denyRead = denyWrite = true; break;
+    case DOS_SH_DENYWR: denyWrite = true; break;
+    case DOS_SH_DENYRD: denyRead = true; break;
+    default: return fail(DOS_ERROR_INVALID_FUNCTION);
     }
 
     auto host = host_file(path, PathKind::File);
@@ -346,8 +324,7 @@ int dos_sopen(const char* path, int oflag, int shflag)
 
 int dos_open(const char* path, int oflag) { return dos_sopen(path, oflag, DOS_SH_COMPAT); }
 
-int dos_creat(const char* path, unsigned attrib)
-{
+int dos_creat(const char* path, unsigned attrib) {
     const int handle = dos_sopen(path, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY, DOS_SH_COMPAT);
     if (handle < 0)
         return -1;
@@ -357,8 +334,7 @@ int dos_creat(const char* path, unsigned attrib)
     return handle;
 }
 
-int dos_read(int handle, void* buffer, unsigned count)
-{
+int dos_read(int handle, void* buffer, unsigned count) {
     OpenFile* file = find_handle(handle);
     if (!file)
         return fail(DOS_ERROR_INVALID_HANDLE);
@@ -375,8 +351,7 @@ int dos_read(int handle, void* buffer, unsigned count)
     return static_cast<int>(got);
 }
 
-int dos_write(int handle, const void* buffer, unsigned count)
-{
+int dos_write(int handle, const void* buffer, unsigned count) {
     OpenFile* file = find_handle(handle);
     if (!file)
         return fail(DOS_ERROR_INVALID_HANDLE);
@@ -408,24 +383,16 @@ int dos_write(int handle, const void* buffer, unsigned count)
     return static_cast<int>(count);
 }
 
-LONG dos_lseek(int handle, LONG offset, int origin)
-{
+LONG dos_lseek(int handle, LONG offset, int origin) {
     OpenFile* file = find_handle(handle);
     if (!file)
         return fail(DOS_ERROR_INVALID_HANDLE);
     int whence;
     switch (origin) {
-    case DOS_SEEK_SET:
-        whence = SEEK_SET;
-        break;
-    case DOS_SEEK_CUR:
-        whence = SEEK_CUR;
-        break;
-    case DOS_SEEK_END:
-        whence = SEEK_END;
-        break;
-    default:
-        return fail(DOS_ERROR_INVALID_FUNCTION);
+    case DOS_SEEK_SET: whence = SEEK_SET; break;
+    case DOS_SEEK_CUR: whence = SEEK_CUR; break;
+    case DOS_SEEK_END: whence = SEEK_END; break;
+    default: return fail(DOS_ERROR_INVALID_FUNCTION);
     }
     const off_t before = lseek(file->fd, 0, SEEK_CUR);
     const off_t position = lseek(file->fd, offset, whence);
@@ -439,8 +406,7 @@ LONG dos_lseek(int handle, LONG offset, int origin)
     return static_cast<LONG>(position);
 }
 
-std::int64_t dos_filelength64(int handle)
-{
+std::int64_t dos_filelength64(int handle) {
     OpenFile* file = find_handle(handle);
     if (!file)
         return fail(DOS_ERROR_INVALID_HANDLE);
@@ -450,16 +416,14 @@ std::int64_t dos_filelength64(int handle)
     return static_cast<std::int64_t>(st.st_size);
 }
 
-DWORD dos_filelength(int handle)
-{
+DWORD dos_filelength(int handle) {
     const std::int64_t length = dos_filelength64(handle);
     if (length < 0 || length > 0xFFFFFFFFll)
         return 0xFFFFFFFFu;
     return static_cast<DWORD>(length);
 }
 
-int dos_chsize64(int handle, std::int64_t size)
-{
+int dos_chsize64(int handle, std::int64_t size) {
     OpenFile* file = find_handle(handle);
     if (!file)
         return fail(DOS_ERROR_INVALID_HANDLE);
@@ -478,8 +442,7 @@ int dos_chsize64(int handle, std::int64_t size)
 
 int dos_chsize(int handle, LONG size) { return dos_chsize64(handle, size); }
 
-int dos_commit(int handle)
-{
+int dos_commit(int handle) {
     OpenFile* file = find_handle(handle);
     if (!file)
         return fail(DOS_ERROR_INVALID_HANDLE);
@@ -488,8 +451,7 @@ int dos_commit(int handle)
     return 0;
 }
 
-int dos_close(int handle)
-{
+int dos_close(int handle) {
     auto& open = handles();
     auto it = open.find(handle);
     if (it == open.end())
@@ -509,8 +471,7 @@ int dos_close(int handle)
     return result;
 }
 
-int dos_getftime(int handle, WORD* date, WORD* time)
-{
+int dos_getftime(int handle, WORD* date, WORD* time) {
     OpenFile* file = find_handle(handle);
     if (!file)
         return fail(DOS_ERROR_INVALID_HANDLE);
@@ -530,8 +491,7 @@ int dos_getftime(int handle, WORD* date, WORD* time)
     return 0;
 }
 
-int dos_setftime(int handle, WORD date, WORD time)
-{
+int dos_setftime(int handle, WORD date, WORD time) {
     OpenFile* file = find_handle(handle);
     if (!file)
         return fail(DOS_ERROR_INVALID_HANDLE);

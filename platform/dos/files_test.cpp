@@ -21,8 +21,7 @@ using platform::dos::testing::write_bytes;
 class DosFiles : public platform::dos::testing::PrefixTest {
 protected:
     // What a DOS name of C:\ reads as, through the layer.
-    static std::string contents_of(const std::string& dosName)
-    {
+    static std::string contents_of(const std::string& dosName) {
         const int handle = dos_open(("C:\\" + dosName).c_str(), DOS_O_RDONLY | DOS_O_BINARY);
         if (handle < 0)
             return "<none>";
@@ -34,8 +33,7 @@ protected:
 
     // The short name that a listing of C:\ shows for a file that holds its
     // own host name.
-    static std::string listed_name(const std::string& host)
-    {
+    static std::string listed_name(const std::string& host) {
         dos_find_t entry;
         for (int r = dos_findfirst("C:\\*.*", DOS_A_HIDDEN | DOS_A_SYSTEM, &entry); r == 0; r = dos_findnext(&entry)) {
             if (contents_of(entry.name) == host) {
@@ -46,19 +44,23 @@ protected:
         return "<none>";
     }
 
-    static struct stat stat_of(const fs::path& path)
-    {
+    static struct stat stat_of(const fs::path& path) {
         struct stat st {};
         stat(path.c_str(), &st);
         return st;
     }
 };
 
-TEST_F(DosFiles, EveryCallOnAnAliasReachesItsHostFile)
-{
+TEST_F(DosFiles, EveryCallOnAnAliasReachesItsHostFile) {
     // Each file holds its own name, so that a read shows which one it is.
-    const std::vector<std::string> hosts = {"Monthly Report.txt", "monthly report.txt", ".profile", "a&b.txt",
-                                            "-rf", "caf\xc3\xa9 menu.txt", "prn.txt", "$HOME"};
+    const std::vector<std::string> hosts = {"Monthly Report.txt",
+                                            "monthly report.txt",
+                                            ".profile",
+                                            "a&b.txt",
+                                            "-rf",
+                                            "caf\xc3\xa9 menu.txt",
+                                            "prn.txt",
+                                            "$HOME"};
     for (const std::string& host : hosts)
         write_bytes(drive_c() / host, host);
     std::map<std::string, std::string> aliases;
@@ -99,8 +101,7 @@ TEST_F(DosFiles, EveryCallOnAnAliasReachesItsHostFile)
         EXPECT_TRUE(fs::exists(drive_c() / host)) << host;
 }
 
-TEST_F(DosFiles, CreatedNamesAreLowerCaseOnTheHost)
-{
+TEST_F(DosFiles, CreatedNamesAreLowerCaseOnTheHost) {
     const int handle = dos_creat("C:\\NEWFILE.TXT", DOS_A_NORMAL);
     ASSERT_GE(handle, 0);
     ASSERT_EQ(dos_write(handle, "x", 1), 1);
@@ -122,8 +123,8 @@ TEST_F(DosFiles, CreatedNamesAreLowerCaseOnTheHost)
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
 
     // Names DOS cannot hold are refused rather than created.
-    for (const char* bad : {"C:\\TOO LONG.TXT", "C:\\CON", "C:\\LPT1.TXT", "C:\\A*B", "C:\\NAME.LONGEXT",
-                            "C:\\NOSUCHDIR\\FILE.TXT"}) {
+    for (const char* bad :
+         {"C:\\TOO LONG.TXT", "C:\\CON", "C:\\LPT1.TXT", "C:\\A*B", "C:\\NAME.LONGEXT", "C:\\NOSUCHDIR\\FILE.TXT"}) {
         EXPECT_EQ(dos_creat(bad, DOS_A_NORMAL), -1) << bad;
         EXPECT_EQ(dos_mkdir(bad), -1) << bad;
     }
@@ -133,9 +134,9 @@ TEST_F(DosFiles, CreatedNamesAreLowerCaseOnTheHost)
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(DosFiles, TextAndBinaryModes)
-{
-    static const char raw[] = "one\r\ntwo\nthree\rfour\r\n\x1a" "after";
+TEST_F(DosFiles, TextAndBinaryModes) {
+    static const char raw[] = "one\r\ntwo\nthree\rfour\r\n\x1a"
+                              "after";
     const std::string bytes(raw, sizeof raw - 1);
     write_bytes(drive_c() / "mixed.txt", bytes);
     struct {
@@ -172,8 +173,7 @@ TEST_F(DosFiles, TextAndBinaryModes)
     EXPECT_EQ(read_bytes(drive_c() / "out.txt"), "a\r\nb\r\nc\n");
 }
 
-TEST_F(DosFiles, SeekAndLength)
-{
+TEST_F(DosFiles, SeekAndLength) {
     write_bytes(drive_c() / "data.bin", "0123456789");
     const int handle = dos_open("C:\\DATA.BIN", DOS_O_RDWR | DOS_O_BINARY);
     ASSERT_GE(handle, 0);
@@ -191,8 +191,7 @@ TEST_F(DosFiles, SeekAndLength)
     EXPECT_EQ(dos_read(12345, &c, 1), -1);
 }
 
-TEST_F(DosFiles, HugeSparseFileSizes)
-{
+TEST_F(DosFiles, HugeSparseFileSizes) {
     const fs::path big = drive_c() / "big.img";
     const int fd = open(big.c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
@@ -213,8 +212,7 @@ TEST_F(DosFiles, HugeSparseFileSizes)
     dos_close(handle);
 }
 
-TEST_F(DosFiles, ShareModes)
-{
+TEST_F(DosFiles, ShareModes) {
     write_bytes(drive_c() / "shared.dat", "data");
     struct {
         int firstAccess, firstShare, secondAccess, secondShare;
@@ -234,8 +232,8 @@ TEST_F(DosFiles, ShareModes)
         const int first = dos_sopen("C:\\SHARED.DAT", c.firstAccess, c.firstShare);
         ASSERT_GE(first, 0);
         const int second = dos_sopen("C:\\SHARED.DAT", c.secondAccess, c.secondShare);
-        EXPECT_EQ(second >= 0, c.secondOpens) << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess
-                                              << "/" << c.secondShare;
+        EXPECT_EQ(second >= 0, c.secondOpens)
+            << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/" << c.secondShare;
         if (second >= 0)
             dos_close(second);
         else
@@ -267,8 +265,7 @@ TEST_F(DosFiles, ShareModes)
     dos_close(denying);
 }
 
-TEST_F(DosFiles, DateSetOnAHandleHoldsAfterLaterWrites)
-{
+TEST_F(DosFiles, DateSetOnAHandleHoldsAfterLaterWrites) {
     const int handle = dos_creat("C:\\STAMP.TXT", DOS_A_NORMAL);
     ASSERT_GE(handle, 0);
     const WORD date = (11 << 9) | (2 << 5) | 28;  // 1991-02-28
@@ -292,8 +289,7 @@ TEST_F(DosFiles, DateSetOnAHandleHoldsAfterLaterWrites)
     dos_close(other);
 }
 
-TEST_F(DosFiles, ReadOnlyIsTheWriteBits)
-{
+TEST_F(DosFiles, ReadOnlyIsTheWriteBits) {
     write_bytes(drive_c() / "keep.txt", "keep");
     chmod((drive_c() / "keep.txt").c_str(), 0666);
     ASSERT_EQ(dos_setfileattr("C:\\KEEP.TXT", DOS_A_RDONLY | DOS_A_ARCH), 0);
@@ -328,8 +324,7 @@ TEST_F(DosFiles, ReadOnlyIsTheWriteBits)
     EXPECT_EQ(dos_setfileattr("C:\\", DOS_A_HIDDEN), -1) << "a root has no attributes to set";
 }
 
-TEST_F(DosFiles, StoredAttributesAndTheArchiveBit)
-{
+TEST_F(DosFiles, StoredAttributesAndTheArchiveBit) {
     write_bytes(drive_c() / "plain.txt", "p");
     write_bytes(drive_c() / ".dotfile", "d");
     fs::create_directory(drive_c() / "folder");
@@ -363,8 +358,7 @@ TEST_F(DosFiles, StoredAttributesAndTheArchiveBit)
     EXPECT_EQ(getxattr((drive_c() / "plain.txt").c_str(), "user.DOSATTRIB", back, sizeof back), 5);
 }
 
-TEST_F(DosFiles, RenameAndDeleteRules)
-{
+TEST_F(DosFiles, RenameAndDeleteRules) {
     write_bytes(drive_c() / "a.txt", "a");
     write_bytes(drive_c() / "b.txt", "b");
     fs::create_directories(drive_c() / "sub");
@@ -396,8 +390,7 @@ TEST_F(DosFiles, RenameAndDeleteRules)
 // A named pipe that nobody writes, a socket and a device: an open of any of
 // them, for any access, fails at once instead of holding the program until
 // something writes into the pipe.
-TEST_F(DosFiles, OnlyRegularFilesOpenAndNothingWaits)
-{
+TEST_F(DosFiles, OnlyRegularFilesOpenAndNothingWaits) {
     ASSERT_EQ(mkfifo((drive_c() / "pipe").c_str(), 0666), 0);
     fs::create_symlink("/dev/null", drive_c() / "null.txt");
     fs::create_symlink(drive_c() / "pipe", drive_c() / "topipe");
@@ -410,8 +403,12 @@ TEST_F(DosFiles, OnlyRegularFilesOpenAndNothingWaits)
     std::strcpy(address.sun_path, socketPath.c_str());
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-    const int modes[] = {DOS_O_RDONLY, DOS_O_WRONLY, DOS_O_RDWR, DOS_O_WRONLY | DOS_O_TRUNC,
-                         DOS_O_RDONLY | DOS_O_CREAT, DOS_O_RDONLY | DOS_O_NOFOLLOW};
+    const int modes[] = {DOS_O_RDONLY,
+                         DOS_O_WRONLY,
+                         DOS_O_RDWR,
+                         DOS_O_WRONLY | DOS_O_TRUNC,
+                         DOS_O_RDONLY | DOS_O_CREAT,
+                         DOS_O_RDONLY | DOS_O_NOFOLLOW};
     for (const char* name : {"C:\\PIPE", "C:\\NULL.TXT", "C:\\TOPIPE", "C:\\SOCK", "C:\\WINDOWS"}) {
         for (const int mode : modes) {
             SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
@@ -428,8 +425,7 @@ TEST_F(DosFiles, OnlyRegularFilesOpenAndNothingWaits)
 
 // A link opens what it leads to, unless the open asks for the listed entry
 // itself: then the link is refused and its target keeps every byte.
-TEST_F(DosFiles, NoFollowRefusesALinkAndOpensAFile)
-{
+TEST_F(DosFiles, NoFollowRefusesALinkAndOpensAFile) {
     write_bytes(root() / "outside.txt", "outside");
     fs::create_symlink(root() / "outside.txt", drive_c() / "link.txt");
     write_bytes(drive_c() / "plain.txt", "plain");
@@ -450,8 +446,7 @@ TEST_F(DosFiles, NoFollowRefusesALinkAndOpensAFile)
     EXPECT_EQ(read_bytes(drive_c() / "plain.txt"), "Plain");
 }
 
-TEST_F(DosFiles, SizeChangesAndCommitThroughAHandle)
-{
+TEST_F(DosFiles, SizeChangesAndCommitThroughAHandle) {
     write_bytes(drive_c() / "data.bin", "0123456789");
     const int handle = dos_open("C:\\DATA.BIN", DOS_O_RDWR | DOS_O_BINARY);
     ASSERT_GE(handle, 0);

@@ -13,10 +13,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <thread>
-#include <vector>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/dos/attributes.h"
 #include "platform/dos/dates.h"
@@ -39,8 +39,7 @@ struct Pattern {
     char name[8];
     char extension[3];
 
-    static Pattern parse(std::string_view text)
-    {
+    static Pattern parse(std::string_view text) {
         Pattern pattern;
         std::memset(pattern.name, ' ', sizeof pattern.name);
         std::memset(pattern.extension, ' ', sizeof pattern.extension);
@@ -51,31 +50,27 @@ struct Pattern {
         return pattern;
     }
 
-    bool matches(std::string_view dosName) const
-    {
+    bool matches(std::string_view dosName) const {
         const std::size_t dot = dosName.find('.');
         const std::string_view base = dosName.substr(0, dot);
         const std::string_view ext = dot == std::string_view::npos ? std::string_view() : dosName.substr(dot + 1);
         return part_matches(name, 8, base) && part_matches(extension, 3, ext);
     }
 
-    bool has_wildcards() const
-    {
+    bool has_wildcards() const {
         return std::find(name, name + 8, '?') != name + 8 || std::find(extension, extension + 3, '?') != extension + 3;
     }
 
     // Whether "." and ".." match: every name position is "?", and the
     // extension is all "?" or none.
-    bool matches_dot_entries() const
-    {
+    bool matches_dot_entries() const {
         auto is = [](char wanted) { return [wanted](char c) { return c == wanted; }; };
         return std::all_of(name, name + 8, is('?'))
-            && (std::all_of(extension, extension + 3, is('?')) || std::all_of(extension, extension + 3, is(' ')));
+               && (std::all_of(extension, extension + 3, is('?')) || std::all_of(extension, extension + 3, is(' ')));
     }
 
 private:
-    static void fill(std::string_view part, char* out, std::size_t width)
-    {
+    static void fill(std::string_view part, char* out, std::size_t width) {
         std::size_t at = 0;
         for (char c : part) {
             if (at == width)
@@ -89,8 +84,7 @@ private:
         }
     }
 
-    static bool part_matches(const char* pattern, std::size_t width, std::string_view part)
-    {
+    static bool part_matches(const char* pattern, std::size_t width, std::string_view part) {
         if (part.size() > width)
             return false;
         for (std::size_t i = 0; i < width; ++i) {
@@ -114,10 +108,10 @@ struct EntryFacts {
 };
 
 struct Search {
-    std::string directory;      // host path, with a trailing '/'
+    std::string directory;  // host path, with a trailing '/'
     std::string parentDirectory;
     std::shared_ptr<const NameTable> table;
-    Pattern pattern {};
+    Pattern pattern{};
     unsigned attrib = 0;
     bool isRoot = false;
     int drive = 0;
@@ -131,8 +125,7 @@ struct Search {
     Search() = default;
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
-    ~Search()
-    {
+    ~Search() {
         if (directoryFd >= 0)
             close(directoryFd);
     }
@@ -140,43 +133,37 @@ struct Search {
 
 constexpr std::size_t kOpenSearches = 64;
 
-std::map<std::uint32_t, std::unique_ptr<Search>>& searches()
-{
+std::map<std::uint32_t, std::unique_ptr<Search>>& searches() {
     static std::map<std::uint32_t, std::unique_ptr<Search>> open;
     return open;
 }
 
 std::uint32_t g_nextSearch = 1;
 
-void set_sizes(dos_find_t* entry, std::uint64_t size)
-{
+void set_sizes(dos_find_t* entry, std::uint64_t size) {
     entry->size64 = size;
     entry->size = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(size);
 }
 
-void set_name(dos_find_t* entry, std::string_view name)
-{
+void set_name(dos_find_t* entry, std::string_view name) {
     const std::size_t length = std::min<std::size_t>(name.size(), sizeof entry->name - 1);
     std::memcpy(entry->name, name.data(), length);
     entry->name[length] = '\0';
 }
 
-void set_host_name(dos_find_t* entry, std::string_view name)
-{
+void set_host_name(dos_find_t* entry, std::string_view name) {
     const std::size_t length = std::min<std::size_t>(name.size(), sizeof entry->host_name - 1);
     std::memcpy(entry->host_name, name.data(), length);
     entry->host_name[length] = '\0';
 }
 
-void set_time(dos_find_t* entry, std::time_t t)
-{
+void set_time(dos_find_t* entry, std::time_t t) {
     const PackedTime packed = pack_time(t);
     entry->wr_date = packed.date;
     entry->wr_time = packed.time;
 }
 
-bool fill_directory_entry(dos_find_t* entry, const std::string& hostDirectory, std::string_view name)
-{
+bool fill_directory_entry(dos_find_t* entry, const std::string& hostDirectory, std::string_view name) {
     struct stat st {};
     if (stat(hostDirectory.c_str(), &st) != 0)
         return false;
@@ -189,14 +176,12 @@ bool fill_directory_entry(dos_find_t* entry, const std::string& hostDirectory, s
 }
 
 // Hidden, system and directory entries need their bit in the mask.
-bool admitted(unsigned attrib, unsigned mask)
-{
+bool admitted(unsigned attrib, unsigned mask) {
     const unsigned special = attrib & (DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_SUBDIR);
     return (special & ~mask) == 0;
 }
 
-EntryFacts look_at(const Search& search, const NameEntry& name)
-{
+EntryFacts look_at(const Search& search, const NameEntry& name) {
     EntryFacts facts;
     const char* host = name.host.data();  // ends in a NUL in the table
     struct stat linkStat {};
@@ -228,8 +213,7 @@ constexpr unsigned kMostThreads = 8;
 // few threads at once. Nothing else runs meanwhile: the threads read the
 // table and the attributes kept for the session, and write only their own
 // slots.
-void look_ahead(Search& search)
-{
+void look_ahead(Search& search) {
     const NameTable& entries = *search.table;
     if (entries.size() < kLookAheadFrom || search.attrib == DOS_A_VOLID || !search.pattern.has_wildcards())
         return;
@@ -263,8 +247,7 @@ void look_ahead(Search& search)
 }
 
 // Produces the next entry of the search, or false at its end.
-bool advance(Search& search, dos_find_t* entry)
-{
+bool advance(Search& search, dos_find_t* entry) {
     const bool labelOnly = search.attrib == DOS_A_VOLID;
     for (;;) {
         switch (search.step) {
@@ -317,8 +300,7 @@ bool advance(Search& search, dos_find_t* entry)
             search.facts = {};
             break;
         }
-        case Step::Done:
-            return false;
+        case Step::Done: return false;
         }
     }
 }
@@ -331,8 +313,7 @@ void clear_searches() { searches().clear(); }
 
 using namespace platform::dos;
 
-int dos_findfirst(const char* pattern, unsigned attrib, dos_find_t* entry)
-{
+int dos_findfirst(const char* pattern, unsigned attrib, dos_find_t* entry) {
     if (!pattern || !entry)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     auto path = resolve_dos_path(pattern, PathKind::File);
@@ -384,8 +365,7 @@ int dos_findfirst(const char* pattern, unsigned attrib, dos_find_t* entry)
     return 0;
 }
 
-int dos_findnext(dos_find_t* entry)
-{
+int dos_findnext(dos_find_t* entry) {
     if (!entry)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     auto& open = searches();
@@ -401,14 +381,12 @@ int dos_findnext(dos_find_t* entry)
     return 0;
 }
 
-void dos_findclose(dos_find_t* entry)
-{
+void dos_findclose(dos_find_t* entry) {
     if (entry)
         searches().erase(entry->search);
 }
 
-int dos_hostname(const char* path, char* buffer, int size)
-{
+int dos_hostname(const char* path, char* buffer, int size) {
     if (!path || !buffer || size <= 0)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     auto dos = resolve_dos_path(path, PathKind::File);

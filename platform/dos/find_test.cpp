@@ -19,8 +19,7 @@ using platform::dos::testing::write_bytes;
 class DosFind : public platform::dos::testing::PrefixTest {
 protected:
     // The names a search returns, in order.
-    static std::vector<std::string> find(const char* pattern, unsigned attrib)
-    {
+    static std::vector<std::string> find(const char* pattern, unsigned attrib) {
         std::vector<std::string> names;
         dos_find_t entry;
         for (int r = dos_findfirst(pattern, attrib, &entry); r == 0; r = dos_findnext(&entry))
@@ -29,15 +28,13 @@ protected:
         return names;
     }
 
-    static std::vector<std::string> sorted(std::vector<std::string> names)
-    {
+    static std::vector<std::string> sorted(std::vector<std::string> names) {
         std::sort(names.begin(), names.end());
         return names;
     }
 };
 
-TEST_F(DosFind, AttributeMask)
-{
+TEST_F(DosFind, AttributeMask) {
     const fs::path dir = drive_c() / "mask";
     write_bytes(dir / "normal.txt", "n");
     write_bytes(dir / "readonly.txt", "r");
@@ -84,8 +81,7 @@ TEST_F(DosFind, AttributeMask)
         EXPECT_EQ(sorted(find("C:\\MASK\\*.*", c.mask)), sorted(c.expected)) << "mask " << c.mask;
 }
 
-TEST_F(DosFind, DotEntriesFirstOutsideARoot)
-{
+TEST_F(DosFind, DotEntriesFirstOutsideARoot) {
     fs::create_directories(drive_c() / "sub" / "inner");
     write_bytes(drive_c() / "sub" / "file.txt", "f");
     const auto names = find("C:\\SUB\\*.*", DOS_A_SUBDIR);
@@ -103,8 +99,7 @@ TEST_F(DosFind, DotEntriesFirstOutsideARoot)
     EXPECT_EQ(find("C:\\SUB\\*.TXT", DOS_A_SUBDIR), std::vector<std::string>{"FILE.TXT"});
 }
 
-TEST_F(DosFind, PatternsMatchAsOnDos)
-{
+TEST_F(DosFind, PatternsMatchAsOnDos) {
     const fs::path dir = drive_c() / "pat";
     for (const char* name : {"readme.txt", "read.me", "noext", "a.b", "report.doc", "r.txt"})
         write_bytes(dir / name, "x");
@@ -133,10 +128,9 @@ TEST_F(DosFind, PatternsMatchAsOnDos)
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_PATH_NOT_FOUND);
 }
 
-TEST_F(DosFind, DatesArePackedAndClamped)
-{
+TEST_F(DosFind, DatesArePackedAndClamped) {
     auto local = [](int year, int month, int day, int hour, int minute, int second) {
-        std::tm t {};
+        std::tm t{};
         t.tm_year = year - 1900;
         t.tm_mon = month - 1;
         t.tm_mday = day;
@@ -171,8 +165,7 @@ TEST_F(DosFind, DatesArePackedAndClamped)
     }
 }
 
-TEST_F(DosFind, VolumeLabel)
-{
+TEST_F(DosFind, VolumeLabel) {
     write_bytes(drive_c() / "file.txt", "f");
     char label[16];
     EXPECT_EQ(dos_getvolumelabel(3, label, sizeof label), -1);
@@ -196,8 +189,7 @@ TEST_F(DosFind, VolumeLabel)
     EXPECT_TRUE(find("C:\\SUB\\*.*", DOS_A_VOLID).empty()) << "only a root has the label";
 }
 
-TEST_F(DosFind, SearchesAreIndependent)
-{
+TEST_F(DosFind, SearchesAreIndependent) {
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
         write_bytes(drive_c() / "one" / name, "1");
     for (const char* name : {"x.doc", "y.doc"})
@@ -228,8 +220,7 @@ TEST_F(DosFind, SearchesAreIndependent)
     EXPECT_EQ(dos_findnext(&stale), -1);
 }
 
-TEST_F(DosFind, ALargeDirectoryListsAsEachEntryDoesAlone)
-{
+TEST_F(DosFind, ALargeDirectoryListsAsEachEntryDoesAlone) {
     // Enough names for the search to look at them all when it starts.
     const fs::path dir = drive_c() / "large";
     for (int i = 0; i < 3000; ++i)
@@ -267,13 +258,13 @@ TEST_F(DosFind, ALargeDirectoryListsAsEachEntryDoesAlone)
         EXPECT_EQ(alone.wr_date, seen.wr_date) << name;
         EXPECT_EQ(alone.wr_time, seen.wr_time) << name;
     }
-    auto readme = std::find_if(listed.begin(), listed.end(), [](const dos_find_t& e) { return std::string(e.name) == "README.TXT"; });
+    auto readme = std::find_if(listed.begin(), listed.end(),
+                               [](const dos_find_t& e) { return std::string(e.name) == "README.TXT"; });
     ASSERT_NE(readme, listed.end());
     EXPECT_EQ(readme->attrib, DOS_A_SYSTEM | DOS_A_RDONLY);
 }
 
-TEST_F(DosFind, HostNamesBehindTheListedNames)
-{
+TEST_F(DosFind, HostNamesBehindTheListedNames) {
     const fs::path dir = drive_c() / "names";
     write_bytes(dir / "Quarterly Report 2026.txt", "q");
     write_bytes(dir / "readme.txt", "r");
@@ -299,8 +290,8 @@ TEST_F(DosFind, HostNamesBehindTheListedNames)
     ASSERT_EQ(dos_chdir("C:\\NAMES"), 0);
     char buffer[256];
     const std::string alias = std::find_if(hostOf.begin(), hostOf.end(), [](const auto& e) {
-        return e.second == "Quarterly Report 2026.txt";
-    })->first;
+                                  return e.second == "Quarterly Report 2026.txt";
+                              })->first;
     ASSERT_EQ(dos_hostname(alias.c_str(), buffer, sizeof buffer), 0) << "relative to the current directory";
     EXPECT_STREQ(buffer, "Quarterly Report 2026.txt");
 
@@ -310,8 +301,9 @@ TEST_F(DosFind, HostNamesBehindTheListedNames)
         int size;
         int error;
     };
-    for (const Case& c : {Case{"MISSING.TXT", 256, DOS_ERROR_FILE_NOT_FOUND}, Case{"C:\\NOPE\\A.TXT", 256, DOS_ERROR_PATH_NOT_FOUND},
-                          Case{"C:\\", 256, DOS_ERROR_FILE_NOT_FOUND}, Case{alias.c_str(), 10, DOS_ERROR_INVALID_PARAMETER}}) {
+    for (const Case& c :
+         {Case{"MISSING.TXT", 256, DOS_ERROR_FILE_NOT_FOUND}, Case{"C:\\NOPE\\A.TXT", 256, DOS_ERROR_PATH_NOT_FOUND},
+          Case{"C:\\", 256, DOS_ERROR_FILE_NOT_FOUND}, Case{alias.c_str(), 10, DOS_ERROR_INVALID_PARAMETER}}) {
         std::strcpy(buffer, "kept");
         EXPECT_EQ(dos_hostname(c.path, buffer, c.size), -1) << c.path;
         EXPECT_EQ(dos_lasterror(), c.error) << c.path;
@@ -323,14 +315,13 @@ TEST_F(DosFind, HostNamesBehindTheListedNames)
 
 namespace {
 
-TEST(DosClock, DateAndTimeAreTheHostsAndStayItsOwn)
-{
+TEST(DosClock, DateAndTimeAreTheHostsAndStayItsOwn) {
     const std::time_t before = std::time(nullptr);
     dos_date_t date;
     dos_time_t time;
     dos_getdate(&date);
     dos_gettime(&time);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&before, &local);
     EXPECT_EQ(date.year, local.tm_year + 1900);
     EXPECT_EQ(date.month, local.tm_mon + 1);

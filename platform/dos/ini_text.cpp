@@ -15,8 +15,7 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trim(std::string_view text)
-{
+std::string_view trim(std::string_view text) {
     while (!text.empty() && (is_blank(text.front()) || text.front() == '\r'))
         text.remove_prefix(1);
     while (!text.empty() && (is_blank(text.back()) || text.back() == '\r'))
@@ -24,14 +23,10 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-bool same_name(std::string_view a, std::string_view b)
-{
-    return text::equalsNoCase(trim(a), trim(b));
-}
+bool same_name(std::string_view a, std::string_view b) { return text::equalsNoCase(trim(a), trim(b)); }
 
 // The name of a section header line, or none for another line.
-std::optional<std::string_view> section_name(std::string_view line)
-{
+std::optional<std::string_view> section_name(std::string_view line) {
     line = trim(line);
     if (line.empty() || line.front() != '[')
         return std::nullopt;
@@ -43,8 +38,7 @@ std::optional<std::string_view> section_name(std::string_view line)
 }
 
 // The key of a key line, or none for a comment or a line without "=".
-std::optional<std::string_view> key_name(std::string_view line)
-{
+std::optional<std::string_view> key_name(std::string_view line) {
     const std::string_view trimmed = trim(line);
     if (trimmed.empty() || trimmed.front() == ';')
         return std::nullopt;
@@ -58,8 +52,7 @@ std::optional<std::string_view> key_name(std::string_view line)
 
 IniText::IniText(std::string bytes) : m_bytes(std::move(bytes)) { split(); }
 
-void IniText::split()
-{
+void IniText::split() {
     m_lines.clear();
     std::size_t start = 0;
     while (start < m_bytes.size()) {
@@ -80,8 +73,7 @@ void IniText::split()
     }
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> IniText::find_section(std::string_view section) const
-{
+std::optional<std::pair<std::size_t, std::size_t>> IniText::find_section(std::string_view section) const {
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         auto name = section_name(content(m_lines[i]));
         if (!name || !same_name(*name, section))
@@ -94,8 +86,7 @@ std::optional<std::pair<std::size_t, std::size_t>> IniText::find_section(std::st
     return std::nullopt;
 }
 
-std::optional<std::size_t> IniText::find_key(std::size_t first, std::size_t last, std::string_view key) const
-{
+std::optional<std::size_t> IniText::find_key(std::size_t first, std::size_t last, std::string_view key) const {
     for (std::size_t i = first + 1; i < last; ++i) {
         auto name = key_name(content(m_lines[i]));
         if (name && same_name(*name, key))
@@ -104,8 +95,7 @@ std::optional<std::size_t> IniText::find_key(std::size_t first, std::size_t last
     return std::nullopt;
 }
 
-std::optional<std::string> IniText::value(std::string_view section, std::string_view key) const
-{
+std::optional<std::string> IniText::value(std::string_view section, std::string_view key) const {
     auto range = find_section(section);
     if (!range)
         return std::nullopt;
@@ -119,8 +109,7 @@ std::optional<std::string> IniText::value(std::string_view section, std::string_
     return std::string(text);
 }
 
-std::vector<std::string> IniText::keys(std::string_view section) const
-{
+std::vector<std::string> IniText::keys(std::string_view section) const {
     std::vector<std::string> result;
     auto range = find_section(section);
     if (!range)
@@ -133,8 +122,7 @@ std::vector<std::string> IniText::keys(std::string_view section) const
     return result;
 }
 
-std::vector<std::string> IniText::sections() const
-{
+std::vector<std::string> IniText::sections() const {
     std::vector<std::string> result;
     for (const Line& line : m_lines) {
         if (auto name = section_name(content(line)))
@@ -143,8 +131,7 @@ std::vector<std::string> IniText::sections() const
     return result;
 }
 
-std::string IniText::line_end() const
-{
+std::string IniText::line_end() const {
     for (const Line& line : m_lines) {
         if (line.terminator)
             return line.terminator == 2 ? "\r\n" : "\n";
@@ -152,16 +139,14 @@ std::string IniText::line_end() const
     return "\r\n";
 }
 
-void IniText::replace_lines(std::size_t first, std::size_t last, const std::string& text)
-{
+void IniText::replace_lines(std::size_t first, std::size_t last, const std::string& text) {
     const std::size_t from = first < m_lines.size() ? m_lines[first].start : m_bytes.size();
     const std::size_t to = last < m_lines.size() ? m_lines[last].start : m_bytes.size();
     m_bytes.replace(from, to - from, text);
     split();
 }
 
-void IniText::set(std::string_view section, std::string_view key, const std::string* value)
-{
+void IniText::set(std::string_view section, std::string_view key, const std::string* value) {
     const std::string end = line_end();
     const std::string line = std::string(trim(key)) + "=" + (value ? *value : std::string()) + end;
     auto range = find_section(section);
@@ -212,14 +197,12 @@ void IniText::set(std::string_view section, std::string_view key, const std::str
     replace_lines(after + 1, after + 1, text);
 }
 
-void IniText::remove_section(std::string_view section)
-{
+void IniText::remove_section(std::string_view section) {
     if (auto range = find_section(section))
         replace_lines(range->first, range->second, std::string());
 }
 
-std::optional<std::string> read_ini_file(const std::string& path)
-{
+std::optional<std::string> read_ini_file(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
@@ -246,8 +229,7 @@ std::optional<std::string> read_ini_file(const std::string& path)
     return bytes;
 }
 
-std::optional<std::string> system_ini_value(std::string_view section, std::string_view key)
-{
+std::optional<std::string> system_ini_value(std::string_view section, std::string_view key) {
     auto file = host_file(std::string(kWindowsDirectory) + "\\SYSTEM.INI", PathKind::File);
     if (!file)
         return std::nullopt;

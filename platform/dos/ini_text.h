@@ -46,7 +46,9 @@ private:
     };
 
     void split();
-    std::string_view content(const Line& line) const { return std::string_view(m_bytes).substr(line.start, line.length); }
+    std::string_view content(const Line& line) const {
+        return std::string_view(m_bytes).substr(line.start, line.length);
+    }
     // The range of lines [first, last) of the first matching section,
     // header included.
     std::optional<std::pair<std::size_t, std::size_t>> find_section(std::string_view section) const;

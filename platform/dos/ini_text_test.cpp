@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(IniText, EditsAreByteExact)
-{
+TEST(IniText, EditsAreByteExact) {
     // Lines of both ends in one file: a new line takes the file's first end.
     platform::dos::IniText text("[a]\nx=1\r\n[b]\r\n");
     std::string value = "2";

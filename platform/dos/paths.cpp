@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include "platform/dos/dos.h"
 #include "platform/dos/prefix.h"
 #include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
-#include "platform/dos/dos.h"
 #include "platform/text_case.h"
 
 namespace platform::dos {
@@ -19,8 +19,7 @@ Error path_not_found() { return Error{DOS_ERROR_PATH_NOT_FOUND, 0}; }
 
 }  // namespace
 
-std::string DosPath::text() const
-{
+std::string DosPath::text() const {
     std::string result(1, static_cast<char>('A' + drive));
     result += ":\\";
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -31,16 +30,14 @@ std::string DosPath::text() const
     return result;
 }
 
-DosPath DosPath::parent() const
-{
+DosPath DosPath::parent() const {
     DosPath result = *this;
     if (!result.names.empty())
         result.names.pop_back();
     return result;
 }
 
-Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind)
-{
+Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind) {
     if (path.empty())
         return path_not_found();
     for (char c : path) {
@@ -98,8 +95,7 @@ Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind)
     return result;
 }
 
-Result<HostFile> host_file(const DosPath& path)
-{
+Result<HostFile> host_file(const DosPath& path) {
     auto root = drive_root(path.drive);
     if (!root)
         return path_not_found();
@@ -142,16 +138,14 @@ Result<HostFile> host_file(const DosPath& path)
     return result;
 }
 
-Result<HostFile> host_file(std::string_view path, PathKind kind)
-{
+Result<HostFile> host_file(std::string_view path, PathKind kind) {
     auto dos = resolve_dos_path(path, kind);
     if (!dos)
         return dos.error();
     return host_file(*dos);
 }
 
-std::vector<std::string> split_at(std::string_view text, char separator)
-{
+std::vector<std::string> split_at(std::string_view text, char separator) {
     std::vector<std::string> pieces;
     std::size_t from = 0;
     while (from < text.size()) {

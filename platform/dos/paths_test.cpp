@@ -16,20 +16,17 @@ using platform::dos::testing::write_bytes;
 
 class DosPaths : public platform::dos::testing::PrefixTest {
 protected:
-    static std::string full(const char* path)
-    {
+    static std::string full(const char* path) {
         char buffer[128];
         return dos_fullpath(buffer, path, sizeof buffer) ? buffer : "<fails>";
     }
 
-    static std::string cwd(int drive = 0)
-    {
+    static std::string cwd(int drive = 0) {
         char buffer[128];
         return dos_getdcwd(drive, buffer, sizeof buffer) ? buffer : "<fails>";
     }
 
-    static std::vector<std::string> names(const char* pattern)
-    {
+    static std::vector<std::string> names(const char* pattern) {
         std::vector<std::string> found;
         dos_find_t entry;
         for (int r = dos_findfirst(pattern, DOS_A_SUBDIR | DOS_A_HIDDEN, &entry); r == 0; r = dos_findnext(&entry))
@@ -38,8 +35,7 @@ protected:
     }
 };
 
-TEST_F(DosPaths, FullPaths)
-{
+TEST_F(DosPaths, FullPaths) {
     add_drive('d', root() / "ddrive");
     fs::create_directories(root() / "ddrive" / "work");
     ASSERT_EQ(dos_chdir("C:\\WINDOWS"), 0);
@@ -69,8 +65,7 @@ TEST_F(DosPaths, FullPaths)
     EXPECT_EQ(dos_fullpath(small, "C:\\WINDOWS", sizeof small), nullptr) << "does not fit";
 }
 
-TEST_F(DosPaths, CurrentDriveAndDirectories)
-{
+TEST_F(DosPaths, CurrentDriveAndDirectories) {
     add_drive('d', root() / "ddrive");
     fs::create_directories(root() / "ddrive" / "sub");
     unsigned drive = 0;
@@ -102,8 +97,7 @@ TEST_F(DosPaths, CurrentDriveAndDirectories)
     EXPECT_EQ(cwd(17), "<fails>");
 }
 
-TEST_F(DosPaths, PathsLongerThan66AreRefused)
-{
+TEST_F(DosPaths, PathsLongerThan66AreRefused) {
     // C:\ and seven names of eight: 65 characters.
     std::string path = "C:";
     for (char c = 'A'; c < 'A' + 7; ++c) {
@@ -132,8 +126,7 @@ TEST_F(DosPaths, PathsLongerThan66AreRefused)
     EXPECT_EQ(full("DEEPER\\FILE.TXT"), "<fails>");
 }
 
-TEST_F(DosPaths, DotDotNeverLeavesTheDrive)
-{
+TEST_F(DosPaths, DotDotNeverLeavesTheDrive) {
     write_bytes(root() / "outer" / "secret.txt", "secret");
     add_drive('d', root() / "outer" / "inner");
     write_bytes(root() / "outer" / "inner" / "mine.txt", "mine");
@@ -145,8 +138,7 @@ TEST_F(DosPaths, DotDotNeverLeavesTheDrive)
     EXPECT_EQ(full("D:..\\..\\X"), "D:\\X");
 }
 
-TEST_F(DosPaths, SymbolicLinks)
-{
+TEST_F(DosPaths, SymbolicLinks) {
     add_drive('d', root() / "ddrive");
     const fs::path d = root() / "ddrive";
     write_bytes(root() / "elsewhere" / "target.txt", "outside");
@@ -200,8 +192,7 @@ TEST_F(DosPaths, SymbolicLinks)
     EXPECT_EQ(read_bytes(d / "real.txt"), "real");
 }
 
-TEST_F(DosPaths, UnreadableDirectoryIsRefusedCleanly)
-{
+TEST_F(DosPaths, UnreadableDirectoryIsRefusedCleanly) {
     // Permissions bind only a user without privileges: the check runs in a
     // child that becomes "nobody".
     for (const fs::path& dir : {root(), prefix(), prefix() / "dosdevices", drive_c()})

@@ -17,14 +17,12 @@ namespace platform::dos {
 
 namespace {
 
-TemplateWriter& template_writer()
-{
+TemplateWriter& template_writer() {
     static TemplateWriter writer;
     return writer;
 }
 
-std::string home_directory()
-{
+std::string home_directory() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
     if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
@@ -32,14 +30,12 @@ std::string home_directory()
     return "/";
 }
 
-bool exists_no_follow(const fs::path& path)
-{
+bool exists_no_follow(const fs::path& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 
-bool path_starts_with(const fs::path& path, const fs::path& root)
-{
+bool path_starts_with(const fs::path& path, const fs::path& root) {
     auto p = path.begin();
     for (auto r = root.begin(); r != root.end(); ++r, ++p) {
         if (r->empty())
@@ -55,14 +51,12 @@ struct ServicesHolder {
     ServiceState state;
 };
 
-ServicesHolder& holder()
-{
+ServicesHolder& holder() {
     static ServicesHolder h;
     return h;
 }
 
-int first_drive()
-{
+int first_drive() {
     for (int drive = 0; drive < 26; ++drive) {
         if (drive_root(drive))
             return drive;
@@ -70,8 +64,7 @@ int first_drive()
     return 2;
 }
 
-void set_up(ServiceState& state)
-{
+void set_up(ServiceState& state) {
     (void)ensure_prefix();
     state = ServiceState{};
     state.currentDrive = first_drive();
@@ -92,8 +85,7 @@ void set_up(ServiceState& state)
 
 }  // namespace
 
-fs::path prefix_directory()
-{
+fs::path prefix_directory() {
     fs::path named;
     if (const char* prefix = std::getenv("PALVERN_PREFIX"); prefix && *prefix)
         named = prefix;
@@ -117,8 +109,7 @@ fs::path prefix_directory()
     return lastAbsolute;
 }
 
-fs::path windows_directory_host()
-{
+fs::path windows_directory_host() {
     // The Windows directory is always C:\WINDOWS; where drive C has been
     // pointed elsewhere it is WINDOWS below that drive's root.
     if (auto root = drive_root(2)) {
@@ -131,8 +122,7 @@ fs::path windows_directory_host()
     return prefix_directory() / "drive_c" / "WINDOWS";
 }
 
-Status ensure_prefix()
-{
+Status ensure_prefix() {
     const fs::path prefix = prefix_directory();
     const fs::path devices = prefix / "dosdevices";
     std::error_code ec;
@@ -168,8 +158,7 @@ Status ensure_prefix()
 
 void set_template_writer(TemplateWriter writer) { template_writer() = std::move(writer); }
 
-std::optional<fs::path> drive_root(int drive)
-{
+std::optional<fs::path> drive_root(int drive) {
     if (drive < 0 || drive >= 26)
         return std::nullopt;
     // The first DOS call of a program may name a drive before anything has
@@ -188,8 +177,7 @@ std::optional<fs::path> drive_root(int drive)
     return std::nullopt;
 }
 
-bool drive_link_exists(int drive)
-{
+bool drive_link_exists(int drive) {
     (void)services();
     const fs::path devices = prefix_directory() / "dosdevices";
     for (char letter : {static_cast<char>('a' + drive), static_cast<char>('A' + drive)}) {
@@ -201,8 +189,7 @@ bool drive_link_exists(int drive)
 
 std::string start_directory() { return services().startDirectory; }
 
-std::optional<std::string> dos_path_of_host(const fs::path& host)
-{
+std::optional<std::string> dos_path_of_host(const fs::path& host) {
     std::error_code ec;
     fs::path absolute = fs::absolute(host, ec);
     if (ec)
@@ -249,16 +236,14 @@ std::optional<std::string> dos_path_of_host(const fs::path& host)
     return text;
 }
 
-void reset_services()
-{
+void reset_services() {
     holder().ready = false;
     clear_directory_tables();
     clear_session_attributes();
     clear_searches();
 }
 
-ServiceState& services()
-{
+ServiceState& services() {
     ServicesHolder& h = holder();
     if (!h.ready) {
         h.ready = true;  // before set_up, which resolves paths itself

@@ -18,16 +18,14 @@ using platform::dos::testing::write_bytes;
 class Prefix : public platform::dos::testing::PrefixTest {
 protected:
     // Points the services at a prefix that does not exist yet.
-    fs::path use_fresh_prefix(const char* name)
-    {
+    fs::path use_fresh_prefix(const char* name) {
         const fs::path fresh = root() / name;
         setenv("PALVERN_PREFIX", fresh.c_str(), 1);
         platform::dos::reset_services();
         return fresh;
     }
 
-    std::string start_in(const fs::path& directory)
-    {
+    std::string start_in(const fs::path& directory) {
         fs::create_directories(directory);
         fs::current_path(directory);
         platform::dos::reset_services();
@@ -35,8 +33,7 @@ protected:
     }
 };
 
-TEST_F(Prefix, FirstUseCreatesTheDrives)
-{
+TEST_F(Prefix, FirstUseCreatesTheDrives) {
     const fs::path fresh = use_fresh_prefix("fresh");
     unsigned drive = 0;
     dos_getdrive(&drive);
@@ -52,8 +49,7 @@ TEST_F(Prefix, FirstUseCreatesTheDrives)
 
 // Whichever DOS call comes first makes the prefix: here one that names a
 // drive before anything else has asked for the current one.
-TEST_F(Prefix, FirstCallNamingADriveMakesThePrefixToo)
-{
+TEST_F(Prefix, FirstCallNamingADriveMakesThePrefixToo) {
     const fs::path fresh = use_fresh_prefix("first");
     EXPECT_EQ(dos_chdrive(3), 0);
     unsigned drive = 0;
@@ -67,8 +63,7 @@ TEST_F(Prefix, FirstCallNamingADriveMakesThePrefixToo)
     EXPECT_EQ(std::string(buffer).rfind("Z:\\", 0), 0u) << buffer;
 }
 
-TEST_F(Prefix, NothingThereIsReplaced)
-{
+TEST_F(Prefix, NothingThereIsReplaced) {
     const fs::path mine = root() / "mine";
     fs::create_directories(mine / "dosdevices");
     fs::create_directories(mine / "drive_c" / "WINDOWS");
@@ -84,8 +79,7 @@ TEST_F(Prefix, NothingThereIsReplaced)
     EXPECT_EQ(read_bytes(mine / "drive_c" / "WINDOWS" / "WIN.INI"), "[windows]\r\nmine=1\r\n");
 }
 
-TEST_F(Prefix, TemplateWriterFillsTheWindowsDirectory)
-{
+TEST_F(Prefix, TemplateWriterFillsTheWindowsDirectory) {
     std::vector<fs::path> calls;
     platform::dos::set_template_writer([&calls](const fs::path& windows) {
         calls.push_back(windows);
@@ -100,8 +94,7 @@ TEST_F(Prefix, TemplateWriterFillsTheWindowsDirectory)
     EXPECT_EQ(calls.front(), fresh / "drive_c" / "WINDOWS");
 }
 
-TEST_F(Prefix, StartDirectory)
-{
+TEST_F(Prefix, StartDirectory) {
     add_drive('p', drive_c() / "projects");
     std::string deep = drive_c().string();
     for (int i = 0; i < 8; ++i)
@@ -130,8 +123,7 @@ TEST_F(Prefix, StartDirectory)
     EXPECT_FALSE(platform::dos::dos_path_of_host(windows() / "missing" / "file.txt"));
 }
 
-TEST_F(Prefix, DriveTypes)
-{
+TEST_F(Prefix, DriveTypes) {
     add_drive('d', root() / "ddrive");
     fs::create_symlink(root() / "gone", prefix() / "dosdevices" / "g:");
     write_bytes(windows() / "SYSTEM.INI", "[Drives]\r\nD=removable\r\nE=remote\r\n");
@@ -146,8 +138,7 @@ TEST_F(Prefix, DriveTypes)
     EXPECT_EQ(dos_chdrive(7), -1) << "a dangling drive cannot be made current";
 }
 
-TEST_F(Prefix, FreeSpace)
-{
+TEST_F(Prefix, FreeSpace) {
     dos_diskfree_t info;
     ASSERT_EQ(dos_getdiskfree(3, &info), 0);
     struct statvfs vfs {};
@@ -176,11 +167,10 @@ TEST_F(Prefix, FreeSpace)
 
 namespace {
 
-TEST(VolumeNames, UdevEscapesAreDecoded)
-{
+TEST(VolumeNames, UdevEscapesAreDecoded) {
     const std::pair<const char*, const char*> cases[] = {
-        {"MY\\x20DISK", "MY DISK"}, {"plain", "plain"}, {"a\\x2fb", "a/b"}, {"bad\\x2", "bad\\x2"},
-        {"bad\\xZZ", "bad\\xZZ"},   {"\\x41\\x42", "AB"},
+        {"MY\\x20DISK", "MY DISK"}, {"plain", "plain"},       {"a\\x2fb", "a/b"},
+        {"bad\\x2", "bad\\x2"},     {"bad\\xZZ", "bad\\xZZ"}, {"\\x41\\x42", "AB"},
     };
     for (const auto& [raw, decoded] : cases)
         EXPECT_EQ(platform::dos::decode_udev_name(raw), decoded) << raw;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <dirent.h>
 #include <map>
-#include <sys/stat.h>
-#include <ctime>
-#include <unordered_set>
 #include <optional>
+#include <sys/stat.h>
+#include <unordered_set>
 
 namespace platform::dos {
 
@@ -15,15 +15,20 @@ namespace {
 
 // The characters of a short name: letters, digits and the DOS punctuation
 // that no shell reads as special.
-bool is_short_name_char(char c)
-{
+bool is_short_name_char(char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '_': case '-': case '@': case '~': case '!': case '%': case '^': case '{': case '}':
-        return true;
-    default:
-        return false;
+    case '_':
+    case '-':
+    case '@':
+    case '~':
+    case '!':
+    case '%':
+    case '^':
+    case '{':
+    case '}': return true;
+    default: return false;
     }
 }
 
@@ -31,8 +36,7 @@ bool is_short_name_char(char c)
 // without "~", which marks the hash.
 bool is_alias_char(char c) { return c != '~' && is_short_name_char(c); }
 
-std::uint64_t fnv1a(std::string_view bytes, unsigned round)
-{
+std::uint64_t fnv1a(std::string_view bytes, unsigned round) {
     std::uint64_t hash = 0xcbf29ce484222325ull;
     auto mix = [&hash](unsigned char byte) {
         hash ^= byte;
@@ -49,8 +53,7 @@ std::uint64_t fnv1a(std::string_view bytes, unsigned round)
 
 }  // namespace
 
-bool is_legal_short_name(std::string_view name)
-{
+bool is_legal_short_name(std::string_view name) {
     if (name.empty() || name.front() == '~' || name.front() == '-')
         return false;
     const std::size_t dot = name.find('.');
@@ -67,17 +70,14 @@ bool is_legal_short_name(std::string_view name)
     return std::all_of(base.begin(), base.end(), is_short_name_char);
 }
 
-bool is_device_name(std::string_view name)
-{
+bool is_device_name(std::string_view name) {
     const std::string base = text::upperAscii(name.substr(0, name.find('.')));
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CLOCK$")
         return true;
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1'
-        && base[3] <= '9';
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';
 }
 
-std::string alias_of(std::string_view hostName, unsigned round)
-{
+std::string alias_of(std::string_view hostName, unsigned round) {
     std::size_t start = 0;
     while (start < hostName.size() && hostName[start] == '.')
         ++start;
@@ -129,8 +129,7 @@ namespace {
 
 std::uint64_t name_hash(std::string_view name) { return fnv1a(name, 0); }
 
-std::size_t lookup_size(std::size_t entries)
-{
+std::size_t lookup_size(std::size_t entries) {
     std::size_t size = 16;
     while (size < entries + entries / 3 + 1)
         size *= 2;
@@ -139,8 +138,7 @@ std::size_t lookup_size(std::size_t entries)
 
 }  // namespace
 
-NameTable NameTable::from_names(std::vector<std::pair<std::string, unsigned char>> hostNames)
-{
+NameTable NameTable::from_names(std::vector<std::pair<std::string, unsigned char>> hostNames) {
     std::string hosts;
     std::vector<std::uint32_t> offsets;
     std::vector<unsigned char> types;
@@ -155,8 +153,7 @@ NameTable NameTable::from_names(std::vector<std::pair<std::string, unsigned char
     return build(std::move(hosts), std::move(offsets), std::move(types));
 }
 
-NameTable NameTable::build(std::string hosts, std::vector<std::uint32_t> offsets, std::vector<unsigned char> types)
-{
+NameTable NameTable::build(std::string hosts, std::vector<std::uint32_t> offsets, std::vector<unsigned char> types) {
     // The names follow each other in `hosts`, each ended by a NUL.
     std::vector<std::uint16_t> lengths(offsets.size());
     for (std::size_t i = 0; i < offsets.size(); ++i) {
@@ -212,8 +209,7 @@ NameTable NameTable::build(std::string hosts, std::vector<std::uint32_t> offsets
     return table;
 }
 
-bool NameTable::claim_dos(std::uint32_t index, std::string_view dos)
-{
+bool NameTable::claim_dos(std::uint32_t index, std::string_view dos) {
     const std::size_t mask = m_byDos.size() - 1;
     std::size_t at = name_hash(dos) & mask;
     while (m_byDos[at] != 0) {
@@ -230,8 +226,7 @@ bool NameTable::claim_dos(std::uint32_t index, std::string_view dos)
     return true;
 }
 
-Result<NameTable> NameTable::read(const std::string& hostDirectory)
-{
+Result<NameTable> NameTable::read(const std::string& hostDirectory) {
     DIR* directory = opendir(hostDirectory.c_str());
     if (!directory)
         return host_error(errno);
@@ -252,8 +247,7 @@ Result<NameTable> NameTable::read(const std::string& hostDirectory)
     return build(std::move(hosts), std::move(offsets), std::move(types));
 }
 
-std::optional<NameEntry> NameTable::find_dos(std::string_view dosName) const
-{
+std::optional<NameEntry> NameTable::find_dos(std::string_view dosName) const {
     if (dosName.size() > 12 || m_byDos.empty())
         return std::nullopt;
     char upper[12];
@@ -268,8 +262,7 @@ std::optional<NameEntry> NameTable::find_dos(std::string_view dosName) const
     return std::nullopt;
 }
 
-std::optional<NameEntry> NameTable::find_host(std::string_view hostName) const
-{
+std::optional<NameEntry> NameTable::find_host(std::string_view hostName) const {
     if (m_byHost.empty())
         return std::nullopt;
     const std::size_t mask = m_byHost.size() - 1;
@@ -297,22 +290,19 @@ struct CachedTable {
 
 constexpr std::size_t kCachedTables = 32;
 
-std::map<std::string, CachedTable>& table_cache()
-{
+std::map<std::string, CachedTable>& table_cache() {
     static std::map<std::string, CachedTable> cache;
     return cache;
 }
 
-std::uint64_t& use_counter()
-{
+std::uint64_t& use_counter() {
     static std::uint64_t counter = 0;
     return counter;
 }
 
 }  // namespace
 
-Result<std::shared_ptr<const NameTable>> directory_table(const std::string& directory)
-{
+Result<std::shared_ptr<const NameTable>> directory_table(const std::string& directory) {
     // One entry per directory, however its path ends.
     std::string hostDirectory = directory;
     while (hostDirectory.size() > 1 && hostDirectory.back() == '/')

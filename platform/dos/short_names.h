@@ -56,8 +56,7 @@ public:
     static Result<NameTable> read(const std::string& hostDirectory);
 
     std::size_t size() const { return m_slots.size(); }
-    NameEntry entry(std::size_t index) const
-    {
+    NameEntry entry(std::size_t index) const {
         const Slot& slot = m_slots[index];
         return {std::string_view(m_hosts.data() + slot.host, slot.hostLength),
                 std::string_view(slot.dos, slot.dosLength), slot.type};

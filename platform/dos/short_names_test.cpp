@@ -14,33 +14,34 @@ namespace {
 
 using platform::dos::NameTable;
 
-NameTable table_of(std::vector<std::string> names)
-{
+NameTable table_of(std::vector<std::string> names) {
     std::vector<std::pair<std::string, unsigned char>> entries;
     for (auto& name : names)
         entries.emplace_back(name, 0);
     return NameTable::from_names(std::move(entries));
 }
 
-std::string short_name(const NameTable& table, const std::string& host)
-{
+std::string short_name(const NameTable& table, const std::string& host) {
     const auto entry = table.find_host(host);
     return entry ? std::string(entry->dos) : "<none>";
 }
 
 // Whether a name is a valid 8.3 name that means nothing to a shell.
-bool looks_like_alias(const std::string& name)
-{
+bool looks_like_alias(const std::string& name) {
     return platform::dos::is_legal_short_name(name) && name.find('~') != std::string::npos
-        && !platform::dos::is_device_name(name);
+           && !platform::dos::is_device_name(name);
 }
 
-TEST(ShortNames, LegalNamesAreKeptInUpperCase)
-{
+TEST(ShortNames, LegalNamesAreKeptInUpperCase) {
     const std::pair<const char*, const char*> cases[] = {
-        {"readme.txt", "README.TXT"}, {"AUTOEXEC.BAT", "AUTOEXEC.BAT"}, {"a", "A"},
-        {"x_y-z@1.c", "X_Y-Z@1.C"},   {"ok!%^{}.~a", "OK!%^{}.~A"},     {"12345678.123", "12345678.123"},
-        {"mixed.Txt", "MIXED.TXT"},   {"a~1", "A~1"},
+        {"readme.txt", "README.TXT"},
+        {"AUTOEXEC.BAT", "AUTOEXEC.BAT"},
+        {"a", "A"},
+        {"x_y-z@1.c", "X_Y-Z@1.C"},
+        {"ok!%^{}.~a", "OK!%^{}.~A"},
+        {"12345678.123", "12345678.123"},
+        {"mixed.Txt", "MIXED.TXT"},
+        {"a~1", "A~1"},
     };
     for (const auto& [host, dos] : cases) {
         const NameTable table = table_of({host});
@@ -48,13 +49,35 @@ TEST(ShortNames, LegalNamesAreKeptInUpperCase)
     }
 }
 
-TEST(ShortNames, OtherNamesAreAliased)
-{
+TEST(ShortNames, OtherNamesAreAliased) {
     const char* cases[] = {
-        "a long file name.txt", "toolongname.txt", "name.html", ".bashrc", ".hidden.cfg", "with blank",
-        "price$", "back`tick", "a&b", "(paren)", "hash#", "-rf", "-", "caf\xc3\xa9.txt", "\xff\xfe",
-        "con", "CON.TXT", "nul", "lpt1.doc", "com9", "clock$", "~tilde", "trailing.", "two..dots",
-        "a.b.c", "it's", "...",
+        "a long file name.txt",
+        "toolongname.txt",
+        "name.html",
+        ".bashrc",
+        ".hidden.cfg",
+        "with blank",
+        "price$",
+        "back`tick",
+        "a&b",
+        "(paren)",
+        "hash#",
+        "-rf",
+        "-",
+        "caf\xc3\xa9.txt",
+        "\xff\xfe",
+        "con",
+        "CON.TXT",
+        "nul",
+        "lpt1.doc",
+        "com9",
+        "clock$",
+        "~tilde",
+        "trailing.",
+        "two..dots",
+        "a.b.c",
+        "it's",
+        "...",
     };
     std::vector<std::string> names(std::begin(cases), std::end(cases));
     const NameTable table = table_of(names);
@@ -68,8 +91,7 @@ TEST(ShortNames, OtherNamesAreAliased)
     EXPECT_EQ(short_name(table, ".bashrc").substr(0, 3), "BA~") << "a dot file loses its dot in the basis";
 }
 
-TEST(ShortNames, NamesDifferingInCase)
-{
+TEST(ShortNames, NamesDifferingInCase) {
     // The first in byte order keeps the name, the others are aliased.
     const NameTable table = table_of({"readme.txt", "README.TXT", "ReadMe.txt"});
     EXPECT_EQ(short_name(table, "README.TXT"), "README.TXT");
@@ -79,8 +101,7 @@ TEST(ShortNames, NamesDifferingInCase)
     EXPECT_EQ(table.find_dos("readme.txt")->host, "README.TXT");
 }
 
-TEST(ShortNames, AliasesDependOnTheirNameAlone)
-{
+TEST(ShortNames, AliasesDependOnTheirNameAlone) {
     std::vector<std::string> base = {"Program Files", "my document.docx", ".profile", "a&b"};
     const NameTable alone = table_of(base);
     std::vector<std::string> more = base;
@@ -98,8 +119,7 @@ TEST(ShortNames, AliasesDependOnTheirNameAlone)
     }
 }
 
-TEST(ShortNames, ClashesAreResolvedInByteOrder)
-{
+TEST(ShortNames, ClashesAreResolvedInByteOrder) {
     // A legal name equal to another name's alias keeps it; the aliased name
     // takes its next candidate.
     const std::string host = "a long name.txt";
@@ -122,8 +142,7 @@ TEST(ShortNames, ClashesAreResolvedInByteOrder)
 
 class ShortNamesOnDisk : public platform::dos::testing::PrefixTest {};
 
-TEST_F(ShortNamesOnDisk, AliasStaysWhenTheDirectoryChanges)
-{
+TEST_F(ShortNamesOnDisk, AliasStaysWhenTheDirectoryChanges) {
     namespace fs = std::filesystem;
     const fs::path dir = drive_c() / "docs";
     fs::create_directories(dir);
@@ -161,8 +180,7 @@ namespace {
 
 class NameTableCache : public platform::dos::testing::PrefixTest {};
 
-TEST_F(NameTableCache, ChangesToAnOldDirectoryAreSeen)
-{
+TEST_F(NameTableCache, ChangesToAnOldDirectoryAreSeen) {
     namespace fs = std::filesystem;
     const fs::path dir = drive_c() / "old";
     fs::create_directories(dir);

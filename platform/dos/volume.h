@@ -9,8 +9,8 @@
 namespace platform::dos {
 
 struct VolumeLabel {
-    std::string text;         // at most 11 characters, upper case
-    std::time_t modified = 0; // when the label was set, where known
+    std::string text;          // at most 11 characters, upper case
+    std::time_t modified = 0;  // when the label was set, where known
 };
 
 // The label of drive `drive` (0 is A): the first line of the file

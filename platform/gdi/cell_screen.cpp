@@ -9,9 +9,7 @@ const Cell kOutside{};
 }  // namespace
 
 CellScreen::CellScreen(CellSize size)
-    : m_size(size),
-      m_cells(static_cast<std::size_t>(size.cols) * size.rows),
-      m_changed(m_cells.size(), true),
+    : m_size(size), m_cells(static_cast<std::size_t>(size.cols) * size.rows), m_changed(m_cells.size(), true),
       m_changedCount(m_cells.size()) {}
 
 void CellScreen::resize(CellSize size) {
@@ -24,9 +22,7 @@ void CellScreen::resize(CellSize size) {
     markAllChanged();
 }
 
-const Cell& CellScreen::at(int col, int row) const {
-    return inside(col, row) ? m_cells[index(col, row)] : kOutside;
-}
+const Cell& CellScreen::at(int col, int row) const { return inside(col, row) ? m_cells[index(col, row)] : kOutside; }
 
 void CellScreen::set(int col, int row, const Cell& cell) {
     if (!inside(col, row))

@@ -44,9 +44,9 @@ enum class ObjectKind { Brush, Pen, Font, Palette, DC };
 struct GdiObject {
     ObjectKind kind = ObjectKind::Brush;
     bool stock = false;
-    COLORREF color = 0;    // brushes and pens
+    COLORREF color = 0;  // brushes and pens
     int penStyle = PS_SOLID;
-    bool hollow = false;   // NULL_BRUSH, NULL_PEN
+    bool hollow = false;  // NULL_BRUSH, NULL_PEN
     bool fixedPitch = false;
     std::unique_ptr<DeviceContext> dc;
 };

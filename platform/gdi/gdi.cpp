@@ -15,7 +15,6 @@ namespace platform::gdi {
 
 namespace {
 
-
 // Stock objects, then the objects and device contexts the programs make,
 // in one table of numbers.
 constexpr WORD kStockBase = 0x0100;
@@ -228,8 +227,8 @@ bool cellAllowed(const DeviceContext& dc, int col, int row) {
     if (dc.clip) {
         int x = col * kCellWidth, y = row * kCellHeight;
         // A cell is inside the clip when the clip covers any of its pixels.
-        if (x + kCellWidth <= dc.clip->left || x >= dc.clip->right || y + kCellHeight <= dc.clip->top ||
-            y >= dc.clip->bottom)
+        if (x + kCellWidth <= dc.clip->left || x >= dc.clip->right || y + kCellHeight <= dc.clip->top
+            || y >= dc.clip->bottom)
             return false;
     }
     if (dc.kind == DcKind::Screen)
@@ -550,7 +549,8 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
         std::size_t start = 0;
         while (start <= all.size()) {
             std::size_t nl = all.find('\n', start);
-            std::string_view line = all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+            std::string_view line =
+                all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             raw.emplace_back(line);
@@ -757,7 +757,8 @@ BOOL LineTo(HDC hdc, int x, int y) {
     } else {
         int steps = std::max(std::abs(c1 - c0), std::abs(r1 - r0));
         for (int i = 0; i < steps; ++i)
-            mark(c0 + (c1 - c0) * i / steps, r0 + (r1 - r0) * i / steps, ((c1 - c0) > 0) == ((r1 - r0) > 0) ? '\\' : '/');
+            mark(c0 + (c1 - c0) * i / steps, r0 + (r1 - r0) * i / steps,
+                 ((c1 - c0) > 0) == ((r1 - r0) > 0) ? '\\' : '/');
     }
     return TRUE;
 }

@@ -27,7 +27,7 @@ enum class BoxKind : std::uint8_t { MessageBox, Dialog };
 struct SeenBox {
     BoxKind kind = BoxKind::MessageBox;
     std::string caption;
-    std::string text;                  // a message box's text; empty for a dialog
+    std::string text;  // a message box's text; empty for a dialog
     dialogs::BoxIcon icon = dialogs::BoxIcon::None;
     std::vector<std::string> buttons;  // labels without "&", in order
     std::string pressed;               // what the script pressed, empty when nothing

@@ -398,8 +398,9 @@ std::string Harness::highlightedText() const {
     Cell first = cell(entry->left, entry->top);
     if (RGB(first.bg.r, first.bg.g, first.bg.b) != GetSysColor(COLOR_HIGHLIGHT))
         return "(not drawn highlighted)";
-    std::string text = row(entry->top).substr(static_cast<std::size_t>(entry->left),
-                                              static_cast<std::size_t>(entry->right - entry->left));
+    std::string text =
+        row(entry->top)
+            .substr(static_cast<std::size_t>(entry->left), static_cast<std::size_t>(entry->right - entry->left));
     text.erase(0, text.find_first_not_of(' '));
     text.erase(text.find_last_not_of(' ') + 1);
     return text;

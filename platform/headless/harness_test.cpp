@@ -32,8 +32,8 @@ protected:
         wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
         wc.lpszClassName = "Typing";
         ASSERT_TRUE(RegisterClass(&wc));
-        main = CreateWindow("Typing", "Main", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 8, 16, 40 * 8, 12 * 16, 0, 0,
-                            0, nullptr);
+        main = CreateWindow("Typing", "Main", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 8, 16, 40 * 8, 12 * 16, 0, 0, 0,
+                            nullptr);
     }
     Harness h{{60, 20}};
     HWND main = 0;

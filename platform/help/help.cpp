@@ -16,14 +16,10 @@
 
 namespace {
 
-bool sameNameIgnoringCase(const std::string& a, const char* b)
-{
-    return platform::text::equalsNoCase(a, b);
-}
+bool sameNameIgnoringCase(const std::string& a, const char* b) { return platform::text::equalsNoCase(a, b); }
 
 // A help viewer of this session other than the caller.
-std::optional<platform::kernel::TaskEntry> runningViewer()
-{
+std::optional<platform::kernel::TaskEntry> runningViewer() {
     for (const platform::kernel::TaskEntry& task : platform::kernel::TaskRegistry::forSession().live()) {
         if (task.pid != ::getpid() && sameNameIgnoringCase(task.module, "WINHELP.EXE"))
             return task;
@@ -31,8 +27,7 @@ std::optional<platform::kernel::TaskEntry> runningViewer()
     return std::nullopt;
 }
 
-std::string fullPath(const char* path)
-{
+std::string fullPath(const char* path) {
     char buffer[128] = {};
     if (dos_fullpath(buffer, path, sizeof buffer))
         return buffer;
@@ -40,8 +35,7 @@ std::string fullPath(const char* path)
 }
 
 // A bare name is the file of the current directory, else of the Windows directory.
-std::string helpFilePath(const char* file)
-{
+std::string helpFilePath(const char* file) {
     if (std::strpbrk(file, "\\:/"))
         return std::strchr(file, '/') ? std::string(file) : fullPath(file);
     unsigned attrib = 0;
@@ -59,8 +53,7 @@ std::string helpFilePath(const char* file)
 
 // Inside tmux the viewer runs below the shell of its window, whose entry
 // knows the window: the viewer's own entry or the one of its parent.
-void bringToFront(const platform::kernel::TaskEntry& viewer)
-{
+void bringToFront(const platform::kernel::TaskEntry& viewer) {
     for (const platform::kernel::TaskEntry& entry : platform::kernel::TaskRegistry::forSession().liveEntries()) {
         bool ours = entry.pid == viewer.pid || entry.pid == viewer.parent;
         if (ours && !entry.tmuxSocket.empty() && !entry.tmuxWindow.empty()) {
@@ -74,8 +67,7 @@ void bringToFront(const platform::kernel::TaskEntry& viewer)
 
 }  // namespace
 
-BOOL WinHelp(HWND owner, LPCSTR file, UINT command, DWORD data)
-{
+BOOL WinHelp(HWND owner, LPCSTR file, UINT command, DWORD data) {
     (void)owner;
     (void)data;
     using platform::help::HelpRequest;
@@ -92,8 +84,8 @@ BOOL WinHelp(HWND owner, LPCSTR file, UINT command, DWORD data)
         return FALSE;
 
     std::string path = helpFilePath(file);
-    if (viewer &&
-        platform::help::writeRequest(platform::help::requestPath(), HelpRequest{HelpRequest::Kind::Index, path})) {
+    if (viewer
+        && platform::help::writeRequest(platform::help::requestPath(), HelpRequest{HelpRequest::Kind::Index, path})) {
         bringToFront(*viewer);
         return TRUE;
     }

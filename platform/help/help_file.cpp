@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,13 +19,11 @@ namespace {
 // few lines each fit well within this, and anything far larger is not one.
 constexpr std::size_t MaxFileSize = 64 * 1024 * 1024;
 
-bool isNameChar(char c)
-{
+bool isNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-bool isValidName(std::string_view name)
-{
+bool isValidName(std::string_view name) {
     if (name.empty())
         return false;
     for (char c : name) {
@@ -35,8 +33,7 @@ bool isValidName(std::string_view name)
     return true;
 }
 
-std::string_view trim(std::string_view text)
-{
+std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
@@ -45,8 +42,7 @@ std::string_view trim(std::string_view text)
 }
 
 // Splits "word rest" at the first run of blanks.
-std::pair<std::string_view, std::string_view> splitWord(std::string_view text)
-{
+std::pair<std::string_view, std::string_view> splitWord(std::string_view text) {
     text = trim(text);
     std::size_t end = 0;
     while (end < text.size() && text[end] != ' ' && text[end] != '\t')
@@ -54,8 +50,7 @@ std::pair<std::string_view, std::string_view> splitWord(std::string_view text)
     return {text.substr(0, end), trim(text.substr(end))};
 }
 
-std::string expandTabs(std::string_view line)
-{
+std::string expandTabs(std::string_view line) {
     if (line.find('\t') == std::string_view::npos)
         return std::string(line);
     std::string out;
@@ -84,8 +79,7 @@ public:
         int line = 0;  // where the topic was given
     };
 
-    Named find(std::string_view name, const std::vector<Topic>& topics) const
-    {
+    Named find(std::string_view name, const std::vector<Topic>& topics) const {
         if (m_slots.empty())
             return {};
         const std::uint64_t hash = hashOf(name);
@@ -99,8 +93,7 @@ public:
     }
 
     // Adds a name that find() does not know yet.
-    void add(std::string_view name, int topic, int line)
-    {
+    void add(std::string_view name, int topic, int line) {
         if ((m_count + 1) * 2 > m_slots.size())
             grow();
         place(Slot{hashOf(name), topic, line});
@@ -114,8 +107,7 @@ private:
         int line = 0;
     };
 
-    static std::uint64_t hashOf(std::string_view name)
-    {
+    static std::uint64_t hashOf(std::string_view name) {
         std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
         for (char c : name) {
             hash ^= static_cast<unsigned char>(text::upperAscii(c));
@@ -126,16 +118,14 @@ private:
 
     std::size_t mask() const { return m_slots.size() - 1; }
 
-    void place(const Slot& slot)
-    {
+    void place(const Slot& slot) {
         std::size_t at = slot.hash & mask();
         while (m_slots[at].topic >= 0)
             at = (at + 1) & mask();
         m_slots[at] = slot;
     }
 
-    void grow()
-    {
+    void grow() {
         std::vector<Slot> old = std::move(m_slots);
         m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
         for (const Slot& slot : old) {
@@ -173,8 +163,7 @@ private:
     std::vector<PendingLink> m_links;
 };
 
-ParseResult Parser::run(std::string_view text)
-{
+ParseResult Parser::run(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
@@ -213,7 +202,8 @@ ParseResult Parser::run(std::string_view text)
     for (PendingLink& pending : m_links) {
         const int target = m_names.find(pending.name, m_file.topics).topic;
         if (target < 0)
-            return HelpError{pending.sourceLine, "a link leads to \"" + pending.name + "\", which is no topic of the file"};
+            return HelpError{pending.sourceLine,
+                             "a link leads to \"" + pending.name + "\", which is no topic of the file"};
         pending.link.target = target;
         if (!previous || previous->topic != pending.topic || previous->link.line != pending.link.line)
             shift = 0;
@@ -224,7 +214,8 @@ ParseResult Parser::run(std::string_view text)
             Topic& topic = m_file.topics[static_cast<std::size_t>(pending.topic)];
             std::string& line = topic.lines[static_cast<std::size_t>(pending.link.line)];
             const std::string& title = m_file.topics[static_cast<std::size_t>(target)].title;
-            line.replace(static_cast<std::size_t>(pending.link.column), static_cast<std::size_t>(pending.link.length), title);
+            line.replace(static_cast<std::size_t>(pending.link.column), static_cast<std::size_t>(pending.link.length),
+                         title);
             shift += static_cast<int>(title.size()) - pending.link.length;
             pending.link.length = static_cast<int>(title.size());
         }
@@ -234,8 +225,7 @@ ParseResult Parser::run(std::string_view text)
     return std::move(m_file);
 }
 
-std::optional<HelpError> Parser::directive(std::string_view rest)
-{
+std::optional<HelpError> Parser::directive(std::string_view rest) {
     auto [word, argument] = splitWord(rest);
     std::string keyword = text::upperAscii(word);
     if (keyword.starts_with(";"))
@@ -258,7 +248,8 @@ std::optional<HelpError> Parser::directive(std::string_view rest)
         if (title.empty())
             return fault("topic \"" + std::string(name) + "\" has no title");
         if (const NameIndex::Named given = m_names.find(name, m_file.topics); given.topic >= 0)
-            return fault("topic \"" + std::string(name) + "\" is given twice (first on line " + std::to_string(given.line) + ")");
+            return fault("topic \"" + std::string(name) + "\" is given twice (first on line "
+                         + std::to_string(given.line) + ")");
         m_names.add(name, static_cast<int>(m_file.topics.size()), m_line);
         m_file.topics.push_back(Topic{std::string(name), std::string(title), {}, {}});
         return std::nullopt;
@@ -266,15 +257,15 @@ std::optional<HelpError> Parser::directive(std::string_view rest)
     return fault("unknown directive \"@" + std::string(word) + "\"");
 }
 
-std::optional<HelpError> Parser::textLine(std::string_view raw)
-{
+std::optional<HelpError> Parser::textLine(std::string_view raw) {
     std::string line = expandTabs(raw);
     while (!line.empty() && line.back() == ' ')
         line.pop_back();
     if (m_file.topics.empty()) {
         if (trim(line).empty())
             return std::nullopt;
-        return m_seenHeader ? fault("text before the first @topic line") : fault("the file does not begin with an @help line");
+        return m_seenHeader ? fault("text before the first @topic line")
+                            : fault("the file does not begin with an @help line");
     }
 
     Topic& topic = m_file.topics.back();
@@ -332,8 +323,7 @@ std::optional<HelpError> Parser::textLine(std::string_view raw)
 
 }  // namespace
 
-int HelpFile::find(std::string_view name) const
-{
+int HelpFile::find(std::string_view name) const {
     for (std::size_t i = 0; i < topics.size(); ++i) {
         if (sameName(topics[i].name, name))
             return static_cast<int>(i);
@@ -341,8 +331,7 @@ int HelpFile::find(std::string_view name) const
     return -1;
 }
 
-ParseResult parseHelpFile(std::string_view text)
-{
+ParseResult parseHelpFile(std::string_view text) {
     ParseResult result = Parser().run(text);
     if (auto* file = std::get_if<HelpFile>(&result)) {
         // Blank lines at the end of a topic only push its text apart from the next.
@@ -354,14 +343,14 @@ ParseResult parseHelpFile(std::string_view text)
     return result;
 }
 
-ParseResult loadHelpFile(const std::string& hostPath)
-{
+ParseResult loadHelpFile(const std::string& hostPath) {
     // O_NONBLOCK, so that a named pipe nobody writes cannot hold the viewer
     // in its open; only a regular file is read.
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return HelpError{0, errno == ENOENT || errno == ENOTDIR ? "the file does not exist"
-                                                                : std::string("the file cannot be opened (") + std::strerror(errno) + ")"};
+        return HelpError{0, errno == ENOENT || errno == ENOTDIR
+                                ? "the file does not exist"
+                                : std::string("the file cannot be opened (") + std::strerror(errno) + ")"};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -393,8 +382,7 @@ ParseResult loadHelpFile(const std::string& hostPath)
     return parseHelpFile(text);
 }
 
-std::string describeError(const HelpError& error, std::string_view shownName)
-{
+std::string describeError(const HelpError& error, std::string_view shownName) {
     std::string text = "Cannot show the help file " + std::string(shownName) + ": ";
     if (error.line > 0)
         text += "line " + std::to_string(error.line) + ": ";

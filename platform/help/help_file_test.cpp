@@ -20,8 +20,7 @@ namespace {
 
 using namespace std::literals;
 
-const HelpFile& expectFile(const ParseResult& result)
-{
+const HelpFile& expectFile(const ParseResult& result) {
     if (const auto* error = std::get_if<HelpError>(&result))
         ADD_FAILURE() << "line " << error->line << ": " << error->message;
     static const HelpFile empty;
@@ -29,21 +28,19 @@ const HelpFile& expectFile(const ParseResult& result)
     return file ? *file : empty;
 }
 
-TEST(HelpFile, ReadsTopicsTextAndLinks)
-{
-    const char* text =
-        "@help Test Manual\r\n"
-        "@; a comment line\r\n"
-        "\r\n"
-        "@topic intro Introduction\r\n"
-        "See [[keys]] and [[Mouse|the mouse]] here.\r\n"
-        "@@ starts with an at sign\r\n"
-        "a\tb  \r\n"
-        "literal \\[[ brackets\r\n"
-        "\r\n"
-        "@topic keys Keys\r\n"
-        "Back to [[intro|the start]].\r\n"
-        "@topic mouse Mouse and clicks\r\n";
+TEST(HelpFile, ReadsTopicsTextAndLinks) {
+    const char* text = "@help Test Manual\r\n"
+                       "@; a comment line\r\n"
+                       "\r\n"
+                       "@topic intro Introduction\r\n"
+                       "See [[keys]] and [[Mouse|the mouse]] here.\r\n"
+                       "@@ starts with an at sign\r\n"
+                       "a\tb  \r\n"
+                       "literal \\[[ brackets\r\n"
+                       "\r\n"
+                       "@topic keys Keys\r\n"
+                       "Back to [[intro|the start]].\r\n"
+                       "@topic mouse Mouse and clicks\r\n";
     ParseResult result = parseHelpFile(text);
     const HelpFile& file = expectFile(result);
     EXPECT_EQ(file.title, "Test Manual");
@@ -74,8 +71,7 @@ TEST(HelpFile, ReadsTopicsTextAndLinks)
     EXPECT_TRUE(file.topics[2].lines.empty());
 }
 
-TEST(HelpFile, ReportsMalformedFilesByLine)
-{
+TEST(HelpFile, ReportsMalformedFilesByLine) {
     struct Case {
         std::string_view text;
         int line;
@@ -112,8 +108,7 @@ TEST(HelpFile, ReportsMalformedFilesByLine)
 // A large manual: every link, however its name is written, leads to its
 // topic, and links without a text of their own show their topic's title at
 // the columns the later links of the line are moved to.
-TEST(HelpFile, LinksOfAManualWithManyTopicsLeadToTheirTopics)
-{
+TEST(HelpFile, LinksOfAManualWithManyTopicsLeadToTheirTopics) {
     constexpr int count = 20000;
     auto name = [](int i) { return "t" + std::to_string(i); };
     std::string text = "@help Many\n";
@@ -141,20 +136,18 @@ TEST(HelpFile, LinksOfAManualWithManyTopicsLeadToTheirTopics)
         for (std::size_t k = 0; k < 3; ++k) {
             const Link& link = topic.links[k];
             ASSERT_EQ(link.target, targets[k]) << name(i) << " link " << k;
-            ASSERT_EQ(topic.lines[0].substr(static_cast<std::size_t>(link.column), static_cast<std::size_t>(link.length)),
-                      shown[k])
+            ASSERT_EQ(
+                topic.lines[0].substr(static_cast<std::size_t>(link.column), static_cast<std::size_t>(link.length)),
+                shown[k])
                 << name(i) << " link " << k;
         }
     }
 }
 
-TEST(HelpFile, LoadsFromDiskAndReportsMissingFiles)
-{
+TEST(HelpFile, LoadsFromDiskAndReportsMissingFiles) {
     TestPrefix scratch("helpfile");
     const std::filesystem::path dir = scratch.root();
-    {
-        std::ofstream(dir / "good.hlp") << "@help Disk\n@topic one One\ntext\n";
-    }
+    { std::ofstream(dir / "good.hlp") << "@help Disk\n@topic one One\ntext\n"; }
     ParseResult good = loadHelpFile((dir / "good.hlp").string());
     const HelpFile& file = expectFile(good);
     EXPECT_EQ(file.title, "Disk");

@@ -13,16 +13,13 @@ namespace platform::help {
 
 namespace fs = std::filesystem;
 
-fs::path requestPath()
-{
-    return dos::prefix_directory() / "winhelp.request";
-}
+fs::path requestPath() { return dos::prefix_directory() / "winhelp.request"; }
 
-bool writeRequest(const fs::path& path, const HelpRequest& request)
-{
+bool writeRequest(const fs::path& path, const HelpRequest& request) {
     fs::path temporary = path;
     temporary += ".new" + std::to_string(::getpid());
-    std::string text = std::string(request.kind == HelpRequest::Kind::Quit ? "QUIT" : "INDEX") + '\n' + request.file + '\n';
+    std::string text =
+        std::string(request.kind == HelpRequest::Kind::Quit ? "QUIT" : "INDEX") + '\n' + request.file + '\n';
     if (!kernel::writeNewFile(temporary, text))
         return false;
     std::error_code error;
@@ -34,8 +31,7 @@ bool writeRequest(const fs::path& path, const HelpRequest& request)
     return true;
 }
 
-std::optional<HelpRequest> takeRequest(const fs::path& path)
-{
+std::optional<HelpRequest> takeRequest(const fs::path& path) {
     fs::path claimed = path;
     claimed += ".taken" + std::to_string(::getpid());
     std::error_code error;

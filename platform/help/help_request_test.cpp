@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 
 class HelpRequestTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_prefix.emplace("helprequest");
         m_dir = m_prefix->root() / "requests";
         fs::create_directories(m_dir);
@@ -27,8 +26,7 @@ protected:
     fs::path m_dir;
 };
 
-TEST_F(HelpRequestTest, AWrittenRequestIsTakenOnceAndWhole)
-{
+TEST_F(HelpRequestTest, AWrittenRequestIsTakenOnceAndWhole) {
     fs::path path = m_dir / "winhelp.request";
     EXPECT_FALSE(takeRequest(path));
 
@@ -47,8 +45,7 @@ TEST_F(HelpRequestTest, AWrittenRequestIsTakenOnceAndWhole)
     EXPECT_EQ(taken->kind, HelpRequest::Kind::Quit);
 }
 
-TEST_F(HelpRequestTest, StaleAndMalformedRequestsAreDropped)
-{
+TEST_F(HelpRequestTest, StaleAndMalformedRequestsAreDropped) {
     fs::path path = m_dir / "winhelp.request";
     ASSERT_TRUE(writeRequest(path, HelpRequest{HelpRequest::Kind::Index, "C:\\OLD.HLP"}));
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(5));
@@ -60,13 +57,11 @@ TEST_F(HelpRequestTest, StaleAndMalformedRequestsAreDropped)
     EXPECT_TRUE(fs::is_empty(m_dir));
 }
 
-TEST_F(HelpRequestTest, AnUnwritableDirectoryFailsTheWrite)
-{
+TEST_F(HelpRequestTest, AnUnwritableDirectoryFailsTheWrite) {
     EXPECT_FALSE(writeRequest(m_dir / "missing" / "winhelp.request", HelpRequest{}));
 }
 
-TEST_F(HelpRequestTest, ARequestIsNeverWrittenThroughALinkNorTakenFromAnotherUser)
-{
+TEST_F(HelpRequestTest, ARequestIsNeverWrittenThroughALinkNorTakenFromAnotherUser) {
     fs::path path = m_dir / "winhelp.request";
     fs::path victim = m_dir / "victim";
     std::ofstream(victim) << "untouched";

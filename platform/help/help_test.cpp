@@ -23,8 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path)
-{
+std::string readText(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -35,8 +34,7 @@ std::string readText(const fs::path& path)
 // arguments, so that a started viewer can be seen.
 class WinHelpTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_prefix.emplace("winhelp");
         m_dir = m_prefix->root();
         m_windows = m_dir / "prefix" / "drive_c" / "WINDOWS";
@@ -55,8 +53,7 @@ protected:
         ASSERT_EQ(dos_chdrive(3), 0);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (m_viewer > 0) {
             ::kill(m_viewer, SIGKILL);
             ::waitpid(m_viewer, nullptr, 0);
@@ -65,8 +62,7 @@ protected:
     }
 
     // A live process entered in the session as a help viewer.
-    void fakeRunningViewer()
-    {
+    void fakeRunningViewer() {
         m_viewer = ::fork();
         ASSERT_GE(m_viewer, 0);
         if (m_viewer == 0) {
@@ -84,8 +80,7 @@ protected:
     pid_t m_viewer = 0;
 };
 
-TEST_F(WinHelpTest, StartsTheViewerOnTheFileOfTheCurrentOrTheWindowsDirectory)
-{
+TEST_F(WinHelpTest, StartsTheViewerOnTheFileOfTheCurrentOrTheWindowsDirectory) {
     EXPECT_TRUE(WinHelp(0, "PALVERN.HLP", HELP_INDEX, 0));
     EXPECT_TRUE(WinHelp(0, "OWN.HLP", HELP_INDEX, 0));
     std::string started = readText(m_started);
@@ -99,8 +94,7 @@ TEST_F(WinHelpTest, StartsTheViewerOnTheFileOfTheCurrentOrTheWindowsDirectory)
     EXPECT_FALSE(WinHelp(0, "", HELP_INDEX, 0));
 }
 
-TEST_F(WinHelpTest, ARunningViewerGetsTheRequestInsteadOfASecondOne)
-{
+TEST_F(WinHelpTest, ARunningViewerGetsTheRequestInsteadOfASecondOne) {
     fakeRunningViewer();
     EXPECT_TRUE(WinHelp(0, "PALVERN.HLP", HELP_INDEX, 0));
     EXPECT_FALSE(fs::exists(m_started));

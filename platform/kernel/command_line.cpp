@@ -82,9 +82,9 @@ std::vector<std::string> splitHostCommand(std::string_view command) {
         } else if (c == '"') {
             ++i;
             while (i < command.size() && command[i] != '"') {
-                if (command[i] == '\\' && i + 1 < command.size() &&
-                    (command[i + 1] == '"' || command[i + 1] == '\\' || command[i + 1] == '$' ||
-                     command[i + 1] == '`'))
+                if (command[i] == '\\' && i + 1 < command.size()
+                    && (command[i + 1] == '"' || command[i + 1] == '\\' || command[i + 1] == '$'
+                        || command[i + 1] == '`'))
                     ++i;
                 word += command[i++];
             }

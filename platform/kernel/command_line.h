@@ -15,10 +15,10 @@
 namespace platform::kernel {
 
 struct CommandWord {
-    std::string text;        // without the quotes
-    std::size_t begin = 0;   // the word's span in the line, quotes included
+    std::string text;       // without the quotes
+    std::size_t begin = 0;  // the word's span in the line, quotes included
     std::size_t end = 0;
-    bool quoted = false;     // the word held a double-quoted run
+    bool quoted = false;  // the word held a double-quoted run
 };
 
 std::vector<CommandWord> splitCommandWords(std::string_view line);

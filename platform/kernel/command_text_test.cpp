@@ -26,8 +26,8 @@ TEST(CommandText, SpansFollowTheTextThroughAppendPrependAndCut) {
     line.prepend("C:\\COMMAND.COM /c ");
     EXPECT_EQ(line.text(), "C:\\COMMAND.COM /c GREP.EXE -e two words FILE01.TXT FILE02.TXT");
     using Parts = std::vector<std::pair<CommandSpanKind, std::string>>;
-    EXPECT_EQ(covered(line), (Parts{{CommandSpanKind::Words, "two words"},
-                                    {CommandSpanKind::Name, "FILE01.TXT FILE02.TXT"}}));
+    EXPECT_EQ(covered(line),
+              (Parts{{CommandSpanKind::Words, "two words"}, {CommandSpanKind::Name, "FILE01.TXT FILE02.TXT"}}));
 
     // A cut inside a span keeps its part; spans past the cut go.
     CommandText cut = line;

@@ -20,8 +20,8 @@ namespace platform::kernel {
 namespace {
 
 using testing::KernelTest;
-using testing::TmuxServer;
 using testing::readFile;
+using testing::TmuxServer;
 using testing::waitFor;
 using testing::writeFile;
 namespace fs = std::filesystem;
@@ -70,10 +70,9 @@ TEST_F(WinExecTest, NamesOfTheDosViewReachTheProgramAsAbsoluteHostPaths) {
     EXPECT_GE(result, 33u);
     auto record = waitForRecord();
     ASSERT_TRUE(record);
-    std::vector<std::string> expected = {host("a.txt"),   host("a.txt"), host("sub"),
-                                         host("a.txt"),   host("a.txt"), "/S",
-                                         "-x",            "NEWFILE.TXT", host("new.txt"),
-                                         "C:\\NODIR\\X.TXT"};
+    std::vector<std::string> expected = {
+        host("a.txt"), host("a.txt"), host("sub"),   host("a.txt"),   host("a.txt"),
+        "/S",          "-x",          "NEWFILE.TXT", host("new.txt"), "C:\\NODIR\\X.TXT"};
     EXPECT_EQ(record->args, expected);
     EXPECT_EQ(record->values["cwd"], work().string());
     EXPECT_EQ(record->values["COMSPEC"], "C:\\COMMAND.COM");
@@ -176,7 +175,10 @@ TEST_F(WinExecTest, InsertedTextReachesTheShellAsArgumentsThatRunNothing) {
         {lineOf({{Own, "C:\\COMMAND.COM /c RECORD.EXE "}, {Words, hostile}, {Own, " > OUT.TXT"}}),
          {"it's;", "touch", "PWNED", "$(touch", "PWNED2)", "`touch", "PWNED3`", "|", "touch", "PWNED4"}},
         // Inside the owner's quotes it stays one argument.
-        {lineOf({{Own, "C:\\COMMAND.COM /c RECORD.EXE \""}, {Words, hostile}, {Own, "\" '"}, {Words, hostile},
+        {lineOf({{Own, "C:\\COMMAND.COM /c RECORD.EXE \""},
+                 {Words, hostile},
+                 {Own, "\" '"},
+                 {Words, hostile},
                  {Own, "'"}}),
          {hostile, hostile}},
         // Nor can a backslash of the owner's take its quotes away.
@@ -287,8 +289,12 @@ TEST_F(WinExecTest, AMissingProgramRetriedThroughTheInterpreterStartsAndReportsI
 
 TEST_F(WinExecTest, AFailedProgramIsNamedOnTheTerminalWithItsControlsEscaped) {
     ::setenv("RECORD_STATUS", "4", 1);
-    std::string shown = pauseShownWhile(
-        [] { EXPECT_GE(WinExec("RECORD.EXE \x1b]2;retitled\x07 \x9b" "2J", kNormal), 33u); });
+    std::string shown = pauseShownWhile([] {
+        EXPECT_GE(WinExec("RECORD.EXE \x1b]2;retitled\x07 \x9b"
+                          "2J",
+                          kNormal),
+                  33u);
+    });
     ASSERT_FALSE(shown.empty());
     EXPECT_NE(shown.find("RECORD.EXE \\x1B]2;retitled\\x07 \\x9B2J ended with exit status 4."), std::string::npos)
         << shown;
@@ -299,7 +305,9 @@ TEST_F(WinExecTest, AFailedProgramIsNamedOnTheTerminalWithItsControlsEscaped) {
 // A window system that notes, at each call, whether the program has run yet.
 class RecordingWindowSystem : public WindowSystem {
 public:
-    explicit RecordingWindowSystem(fs::path record) : m_record(std::move(record)) { m_previous = setWindowSystem(this); }
+    explicit RecordingWindowSystem(fs::path record) : m_record(std::move(record)) {
+        m_previous = setWindowSystem(this);
+    }
     ~RecordingWindowSystem() override { setWindowSystem(m_previous); }
     void giveTerminal() override { events.push_back(fs::exists(m_record) ? "give after run" : "give"); }
     void takeTerminalBack() override { events.push_back(fs::exists(m_record) ? "take back after run" : "take back"); }
@@ -489,7 +497,8 @@ TEST_F(WinExecTmuxTest, AWindowWhoseProgramFailedStaysOpenUntilAKey) {
     auto windows = m_server->windows();
     ASSERT_EQ(windows.size(), 2u);
     std::string window = windows.back().substr(2);
-    ASSERT_TRUE(waitFor([&] { return m_server->command("capture-pane -p -t " + window).find("Press a key") != std::string::npos; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return m_server->command("capture-pane -p -t " + window).find("Press a key") != std::string::npos; }));
     // The window names the command that ran, not the interpreter.
     EXPECT_NE(m_server->command("capture-pane -p -t " + window)
                   .find("RECORD.EXE \\x1B[31m\\x07 && true ended with exit status 3."),

@@ -51,7 +51,8 @@ HGLOBAL reallocate(HGLOBAL handle, DWORD bytes, UINT flags) {
     if (!block)
         return 0;
     if (flags & GMEM_MODIFY) {
-        block->flags = (block->flags & ~(GMEM_MOVEABLE | GMEM_DISCARDABLE)) | (flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE));
+        block->flags =
+            (block->flags & ~(GMEM_MOVEABLE | GMEM_DISCARDABLE)) | (flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE));
         return handle;
     }
     if (bytes > kLargestBlock)
@@ -94,9 +95,7 @@ BOOL GlobalUnlock(HGLOBAL handle) {
     return block->locks > 0 ? TRUE : FALSE;
 }
 
-HGLOBAL GlobalFree(HGLOBAL handle) {
-    return heap().erase(handle) ? 0 : handle;
-}
+HGLOBAL GlobalFree(HGLOBAL handle) { return heap().erase(handle) ? 0 : handle; }
 
 DWORD GlobalSize(HGLOBAL handle) {
     Block* block = find(handle);

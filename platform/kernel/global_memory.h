@@ -37,8 +37,8 @@ constexpr UINT LPTR = LMEM_FIXED | LMEM_ZEROINIT;
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);  // 0 when the size cannot be had
 HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT flags);
 LPVOID GlobalLock(HGLOBAL block);
-BOOL GlobalUnlock(HGLOBAL block);  // TRUE while it is still locked
-HGLOBAL GlobalFree(HGLOBAL block); // 0 on success, the handle when it cannot be freed
+BOOL GlobalUnlock(HGLOBAL block);   // TRUE while it is still locked
+HGLOBAL GlobalFree(HGLOBAL block);  // 0 on success, the handle when it cannot be freed
 DWORD GlobalSize(HGLOBAL block);
 UINT GlobalFlags(HGLOBAL block);
 HGLOBAL GlobalHandle(LPCSTR address);

@@ -16,15 +16,13 @@ namespace platform {
 template <typename Object, typename Handle, WORD First, WORD Last, WORD Step = 1>
 class HandleTable {
 public:
-    Object* find(Handle handle)
-    {
+    Object* find(Handle handle) {
         auto it = m_objects.find(handle);
         return it == m_objects.end() ? nullptr : &it->second;
     }
 
     // The handle of the added object, or 0 when every handle is in use.
-    Handle add(Object object)
-    {
+    Handle add(Object object) {
         for (int tries = 0; tries < 0x10000; ++tries) {
             Handle handle(m_next);
             m_next = static_cast<WORD>(m_next >= Last ? First : m_next + Step);
@@ -39,8 +37,7 @@ public:
     bool erase(Handle handle) { return m_objects.erase(handle) != 0; }
 
     // Forgets every object and starts the handles again from `First`.
-    void clear()
-    {
+    void clear() {
         m_objects.clear();
         m_next = First;
     }

@@ -66,9 +66,10 @@ inline std::string runCommand(const std::string& command) {
 class TmuxServer {
 public:
     explicit TmuxServer(fs::path socket) : m_socket(std::move(socket)) {
-        m_started = std::system(("tmux -S " + m_socket.string() +
-                                 " -f /dev/null new-session -d -s test -x 100 -y 30 'sleep 600'")
-                                    .c_str()) == 0;
+        m_started = std::system(("tmux -S " + m_socket.string()
+                                 + " -f /dev/null new-session -d -s test -x 100 -y 30 'sleep 600'")
+                                    .c_str())
+                    == 0;
     }
     ~TmuxServer() { std::system(("tmux -S " + m_socket.string() + " kill-server 2>/dev/null").c_str()); }
     bool started() const { return m_started; }
@@ -160,20 +161,20 @@ protected:
     // environment and whether it has a terminal, then prints a line, waits
     // (up to 20 s) for the file $RECORD_HOLD when that is set, and ends with
     // $RECORD_STATUS.
-    static constexpr const char* kRecorder =
-        "#!/bin/sh\n"
-        "{\n"
-        "  echo \"cwd=$(pwd -P)\"\n"
-        "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
-        "  echo \"COMSPEC=$COMSPEC\"\n"
-        "  echo \"TEMP=$TEMP\"\n"
-        "  if (: </dev/tty) 2>/dev/null; then echo tty=yes; else echo tty=no; fi\n"
-        "  echo \"sid=$(cut -d' ' -f6 /proc/$$/stat)\"\n"
-        "} > \"$RECORD_FILE.part\" && mv \"$RECORD_FILE.part\" \"$RECORD_FILE\"\n"
-        "echo recorder-output\n"
-        "i=0\n"
-        "while [ -n \"$RECORD_HOLD\" ] && [ ! -e \"$RECORD_HOLD\" ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done\n"
-        "exit ${RECORD_STATUS:-0}\n";
+    static constexpr const char* kRecorder = "#!/bin/sh\n"
+                                             "{\n"
+                                             "  echo \"cwd=$(pwd -P)\"\n"
+                                             "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
+                                             "  echo \"COMSPEC=$COMSPEC\"\n"
+                                             "  echo \"TEMP=$TEMP\"\n"
+                                             "  if (: </dev/tty) 2>/dev/null; then echo tty=yes; else echo tty=no; fi\n"
+                                             "  echo \"sid=$(cut -d' ' -f6 /proc/$$/stat)\"\n"
+                                             "} > \"$RECORD_FILE.part\" && mv \"$RECORD_FILE.part\" \"$RECORD_FILE\"\n"
+                                             "echo recorder-output\n"
+                                             "i=0\n"
+                                             "while [ -n \"$RECORD_HOLD\" ] && [ ! -e \"$RECORD_HOLD\" ] && [ $i -lt "
+                                             "2000 ]; do sleep 0.01; i=$((i+1)); done\n"
+                                             "exit ${RECORD_STATUS:-0}\n";
 
     std::optional<TestPrefix> m_tempPrefix;
     fs::path m_root;

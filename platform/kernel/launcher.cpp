@@ -132,7 +132,7 @@ private:
 };
 
 struct ChildFiles {
-    int input = -1;   // -1: keep the parent's
+    int input = -1;  // -1: keep the parent's
     int output = -1;
     int error = -1;
 };
@@ -169,20 +169,16 @@ struct ChildFiles {
 UINT winExecError(Error error) {
     switch (error.host) {
     case 0:
-        return error.code == DOS_ERROR_PATH_NOT_FOUND ? ExecPathNotFound
+        return error.code == DOS_ERROR_PATH_NOT_FOUND   ? ExecPathNotFound
                : error.code == DOS_ERROR_FILE_NOT_FOUND ? ExecFileNotFound
                                                         : ExecOutOfResources;
-    case ENOENT:
-        return ExecFileNotFound;
-    case ENOTDIR:
-        return ExecPathNotFound;
+    case ENOENT: return ExecFileNotFound;
+    case ENOTDIR: return ExecPathNotFound;
     case ENOMEM:
     case EAGAIN:
     case EMFILE:
-    case ENFILE:
-        return ExecOutOfResources;
-    default:
-        return ExecBadFormat;
+    case ENFILE: return ExecOutOfResources;
+    default: return ExecBadFormat;
     }
 }
 
@@ -256,7 +252,7 @@ void pauseAfterFailure(const std::string& program, int status) {
         message += " ended with exit status " + std::to_string(WEXITSTATUS(status));
     message += ". Press a key to return.";
     [[maybe_unused]] auto written = ::write(g_pause.output, message.data(), message.size());
-    termios saved {};
+    termios saved{};
     bool terminal = ::tcgetattr(g_pause.input, &saved) == 0;
     if (terminal) {
         termios raw = saved;
@@ -290,7 +286,8 @@ Result<HINSTANCE> runInForeground(const LaunchRequest& request) {
 
     // While the program has the terminal, the keys that interrupt it are its
     // own, as with system().
-    struct sigaction ignore {}, savedInt {}, savedQuit {};
+    struct sigaction ignore {
+    }, savedInt{}, savedQuit{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGINT, &ignore, &savedInt);
     ::sigaction(SIGQUIT, &ignore, &savedQuit);

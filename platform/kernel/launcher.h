@@ -34,8 +34,8 @@ struct LaunchRequest {
     std::filesystem::path directory;       // where the program starts
     std::vector<std::string> environment;  // NAME=value
     UINT show = 1;
-    std::string module;                    // the DOS program name, for the registry
-    std::string title;                     // the command as the user knows it, for messages
+    std::string module;  // the DOS program name, for the registry
+    std::string title;   // the command as the user knows it, for messages
 };
 
 // The started task's instance handle (33 or more), else why the program

@@ -14,13 +14,13 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/dos/dos.h"
+#include "platform/dos/host_error.h"
 #include "platform/dos/ini_text.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/prefix.h"
-#include "platform/dos/dos.h"
-#include "platform/dos/host_error.h"
-#include "platform/result.h"
 #include "platform/kernel/profile_file.h"
+#include "platform/result.h"
 #include "platform/text_case.h"
 
 namespace platform::kernel {
@@ -36,13 +36,11 @@ std::chrono::milliseconds g_lockWait{5000};
 
 }  // namespace
 
-std::chrono::milliseconds set_profile_lock_wait(std::chrono::milliseconds wait)
-{
+std::chrono::milliseconds set_profile_lock_wait(std::chrono::milliseconds wait) {
     return std::exchange(g_lockWait, wait);
 }
 
-RenameFunction set_profile_rename(RenameFunction rename)
-{
+RenameFunction set_profile_rename(RenameFunction rename) {
     RenameFunction previous = g_rename;
     g_rename = rename ? rename : &std::rename;
     return previous;
@@ -51,8 +49,7 @@ RenameFunction set_profile_rename(RenameFunction rename)
 namespace {
 
 // The host file of a profile file name.
-std::optional<std::string> profile_host_path(LPCSTR file)
-{
+std::optional<std::string> profile_host_path(LPCSTR file) {
     if (!file || !*file)
         return std::nullopt;
     const std::string_view name = file;
@@ -67,8 +64,7 @@ std::optional<std::string> profile_host_path(LPCSTR file)
     return host->path.string();
 }
 
-std::optional<IniText> read_profile(LPCSTR file)
-{
+std::optional<IniText> read_profile(LPCSTR file) {
     auto path = profile_host_path(file);
     if (!path)
         return std::nullopt;
@@ -78,8 +74,7 @@ std::optional<IniText> read_profile(LPCSTR file)
     return IniText(std::move(*bytes));
 }
 
-int copy_text(const std::string& text, LPSTR buffer, int size)
-{
+int copy_text(const std::string& text, LPSTR buffer, int size) {
     const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size - 1));
     std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
@@ -87,8 +82,7 @@ int copy_text(const std::string& text, LPSTR buffer, int size)
 }
 
 // Names, each with its terminator, and one more at the end.
-int copy_list(const std::vector<std::string>& names, LPSTR buffer, int size)
-{
+int copy_list(const std::vector<std::string>& names, LPSTR buffer, int size) {
     std::string list;
     for (const std::string& name : names) {
         list += name;
@@ -109,10 +103,7 @@ int copy_list(const std::vector<std::string>& names, LPSTR buffer, int size)
     return size - 2;
 }
 
-bool holds_line_break(LPCSTR text)
-{
-    return text && std::strpbrk(text, "\r\n") != nullptr;
-}
+bool holds_line_break(LPCSTR text) { return text && std::strpbrk(text, "\r\n") != nullptr; }
 
 // Holds the directory of a settings file while one write reads, changes and
 // replaces the file, so that two tasks writing at once both keep their
@@ -120,8 +111,7 @@ bool holds_line_break(LPCSTR text)
 // any longer: the write fails and the file stays as it was.
 class DirectoryLock {
 public:
-    static Result<DirectoryLock> take(const std::string& file)
-    {
+    static Result<DirectoryLock> take(const std::string& file) {
         const std::size_t slash = file.rfind('/');
         const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
         DirectoryLock lock(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -138,8 +128,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    ~DirectoryLock()
-    {
+    ~DirectoryLock() {
         if (m_fd >= 0)
             close(m_fd);
     }
@@ -154,8 +143,7 @@ private:
 };
 
 // Writes `bytes` to a sibling temporary file and renames it over `path`.
-Status replace_file(const std::string& path, const std::string& bytes, const struct stat* old)
-{
+Status replace_file(const std::string& path, const std::string& bytes, const struct stat* old) {
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
@@ -206,8 +194,7 @@ Status replace_file(const std::string& path, const std::string& bytes, const str
 
 // Sets or deletes `key` (or the whole section for a null key) in the host
 // file `path`, under the directory's lock.
-Status write_profile(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR value)
-{
+Status write_profile(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR value) {
     std::error_code ec;
     // A link to the settings file stays a link: the file it names is
     // replaced.
@@ -253,8 +240,7 @@ Status write_profile(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR
 
 using platform::dos::IniText;
 
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, int size, LPCSTR file)
-{
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, int size, LPCSTR file) {
     if (!buffer || size <= 0)
         return 0;
     auto profile = platform::kernel::read_profile(file);
@@ -272,8 +258,7 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer
     return platform::kernel::copy_text(fallback, buffer, size);
 }
 
-UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file)
-{
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file) {
     if (!section || !key)
         return static_cast<UINT>(def);
     auto profile = platform::kernel::read_profile(file);
@@ -297,8 +282,7 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file)
     return static_cast<UINT>(static_cast<int>(static_cast<std::int16_t>(number)));
 }
 
-BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file)
-{
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
     if (!section)
         return (!key && !value) ? TRUE : FALSE;
     using platform::kernel::holds_line_break;
@@ -312,14 +296,12 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     return platform::kernel::write_profile(*path, section, key, value) ? TRUE : FALSE;
 }
 
-int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, int size)
-{
+int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, int size) {
     return GetPrivateProfileString(section, key, def, buffer, size, "WIN.INI");
 }
 
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int def) { return GetPrivateProfileInt(section, key, def, "WIN.INI"); }
 
-BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value)
-{
+BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
     return WritePrivateProfileString(section, key, value, "WIN.INI");
 }

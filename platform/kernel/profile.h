@@ -27,8 +27,7 @@
 // `section` the names of the file's sections: each name with its
 // terminator, and one more terminator at the end; when they do not fit the
 // list is cut and size - 2 is returned.
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, int size,
-                            LPCSTR file);
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, int size, LPCSTR file);
 
 // The value of `key` as a number: an optional sign and the decimal digits at
 // the start of the value, taken as a signed 16-bit value (0 when there are

@@ -6,15 +6,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
-#include "platform/dos/dos_test_support.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_test_support.h"
 #include "platform/kernel/profile_file.h"
 
 namespace {
@@ -27,8 +27,7 @@ protected:
     void write_ini(const std::string& bytes) { write_bytes(windows() / "TEST.INI", bytes); }
     std::string ini() const { return read_bytes(windows() / "TEST.INI"); }
 
-    std::string get(const char* section, const char* key, const char* def = "<default>", int size = 256)
-    {
+    std::string get(const char* section, const char* key, const char* def = "<default>", int size = 256) {
         std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '#');
         const int count = GetPrivateProfileString(section, key, def, buffer.data(), size, "TEST.INI");
         EXPECT_EQ(count, static_cast<int>(std::strlen(buffer.data()))) << section << "/" << key;
@@ -44,8 +43,7 @@ struct ReadCase {
     const char* expected;
 };
 
-TEST_F(ProfileTest, ReadsValues)
-{
+TEST_F(ProfileTest, ReadsValues) {
     const ReadCase cases[] = {
         {"key written in capitals, read in mixed case", "[Editor]\r\nEDITORNAME=NOTEPAD.EXE\r\n", "EDITOR",
          "EditorName", "NOTEPAD.EXE"},
@@ -64,8 +62,7 @@ TEST_F(ProfileTest, ReadsValues)
         {"a comment is not a key", "[s]\n;k=1\n", "s", "k", "<default>"},
         {"a line without = is not a key", "[s]\nk\n", "s", "k", "<default>"},
         {"the last line needs no line end", "[s]\nk=last", "s", "k", "last"},
-        {"binary bytes around the key", std::string("\x00\x01\xff\n[s]\r\n\x7f\x00=\x02\nk=v\n", 18), "s",
-         "k", "v"},
+        {"binary bytes around the key", std::string("\x00\x01\xff\n[s]\r\n\x7f\x00=\x02\nk=v\n", 18), "s", "k", "v"},
     };
     for (const ReadCase& c : cases) {
         write_ini(c.file);
@@ -73,8 +70,7 @@ TEST_F(ProfileTest, ReadsValues)
     }
 }
 
-TEST_F(ProfileTest, MissingFileAndBadInputGiveDefaults)
-{
+TEST_F(ProfileTest, MissingFileAndBadInputGiveDefaults) {
     EXPECT_EQ(get("s", "k", "fallback   "), "fallback") << "trailing blanks of the default dropped";
     EXPECT_EQ(get("s", "k", nullptr), "");
     EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, "TEST.INI"), 7u);
@@ -98,8 +94,7 @@ TEST_F(ProfileTest, MissingFileAndBadInputGiveDefaults)
     EXPECT_EQ(GetPrivateProfileString("s", "k", "d", buffer, 0, "TEST.INI"), 0);
 }
 
-TEST_F(ProfileTest, ValueCutToTheBuffer)
-{
+TEST_F(ProfileTest, ValueCutToTheBuffer) {
     write_ini("[s]\nk=abcdefghij\n");
     EXPECT_EQ(get("s", "k", "", 5), "abcd");
     EXPECT_EQ(get("s", "k", "", 1), "");
@@ -107,8 +102,7 @@ TEST_F(ProfileTest, ValueCutToTheBuffer)
     EXPECT_EQ(get("s", "missing", "0123456789", 4), "012");
 }
 
-TEST_F(ProfileTest, ListsKeysAndSections)
-{
+TEST_F(ProfileTest, ListsKeysAndSections) {
     write_ini("[one]\na=1\n; note\nbb=2\n[two]\nc=3\n");
     char buffer[64];
     int count = GetPrivateProfileString("one", nullptr, "", buffer, sizeof buffer, "TEST.INI");
@@ -122,34 +116,31 @@ TEST_F(ProfileTest, ListsKeysAndSections)
     EXPECT_EQ(std::string(buffer, 4), std::string("a\0\0\0", 4));
 }
 
-TEST_F(ProfileTest, ReadsIntegers)
-{
+TEST_F(ProfileTest, ReadsIntegers) {
     write_ini("[n]\nneg=-4\nplus=+12\nmixed=42abc\nword=abc\nempty=\nblank=   7  \nbig=70000\nquoted=\"5\"\n");
     struct {
         const char* key;
         int expected;
     } cases[] = {
-        {"neg", -4}, {"plus", 12}, {"mixed", 42}, {"word", 0}, {"empty", 99}, {"blank", 7},
-        {"big", 70000 - 65536}, {"quoted", 5}, {"missing", 99},
+        {"neg", -4},  {"plus", 12},           {"mixed", 42}, {"word", 0},     {"empty", 99},
+        {"blank", 7}, {"big", 70000 - 65536}, {"quoted", 5}, {"missing", 99},
     };
     for (const auto& c : cases)
         EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("n", c.key, 99, "TEST.INI")), c.expected) << c.key;
 }
 
-TEST_F(ProfileTest, WritesKeepEveryOtherLine)
-{
-    const std::string original =
-        "; Settings\r\n"
-        "[OPTIONS]\r\n"
-        "StartX=10\r\n"
-        "  odd line without equals\r\n"
-        "\r\n"
-        "[ITEMS]\r\n"
-        "{Editor}{C:\\}{NOTEPAD.EXE}{}{}\r\n"
-        "[AUTOEXEC]\n"
-        "{Clock}{}{CLOCK.EXE}{}{}\n"
-        "[Editor]\r\n"
-        "EditLine=x";
+TEST_F(ProfileTest, WritesKeepEveryOtherLine) {
+    const std::string original = "; Settings\r\n"
+                                 "[OPTIONS]\r\n"
+                                 "StartX=10\r\n"
+                                 "  odd line without equals\r\n"
+                                 "\r\n"
+                                 "[ITEMS]\r\n"
+                                 "{Editor}{C:\\}{NOTEPAD.EXE}{}{}\r\n"
+                                 "[AUTOEXEC]\n"
+                                 "{Clock}{}{CLOCK.EXE}{}{}\n"
+                                 "[Editor]\r\n"
+                                 "EditLine=x";
     struct {
         const char* what;
         const char* section;
@@ -181,11 +172,11 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine)
     }
 }
 
-TEST_F(ProfileTest, WriteCreatesAFileThatReadsBack)
-{
+TEST_F(ProfileTest, WriteCreatesAFileThatReadsBack) {
     ASSERT_TRUE(WritePrivateProfileString("OPTIONS", "StartX", "-4", "NEW.INI"));
     ASSERT_TRUE(WritePrivateProfileString("EDITOR", "EDITORNAME", "NOTEPAD.EXE", "NEW.INI"));
-    EXPECT_EQ(read_bytes(windows() / "new.ini"), "[OPTIONS]\r\nStartX=-4\r\n\r\n[EDITOR]\r\nEDITORNAME=NOTEPAD.EXE\r\n");
+    EXPECT_EQ(read_bytes(windows() / "new.ini"),
+              "[OPTIONS]\r\nStartX=-4\r\n\r\n[EDITOR]\r\nEDITORNAME=NOTEPAD.EXE\r\n");
     EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("options", "startx", 0, "NEW.INI")), -4);
     char buffer[32];
     GetPrivateProfileString("Editor", "EditorName", "", buffer, sizeof buffer, "C:\\WINDOWS\\NEW.INI");
@@ -204,8 +195,7 @@ TEST_F(ProfileTest, WriteCreatesAFileThatReadsBack)
     EXPECT_EQ(read_bytes(drive_c() / "apps" / "app.ini"), "[s]\r\nk=v\r\n");
 }
 
-TEST_F(ProfileTest, RefusedWritesLeaveTheFileAsItWas)
-{
+TEST_F(ProfileTest, RefusedWritesLeaveTheFileAsItWas) {
     const std::string original = "[s]\nk=old\n";
 
     write_ini(original);
@@ -234,8 +224,7 @@ TEST_F(ProfileTest, RefusedWritesLeaveTheFileAsItWas)
     EXPECT_EQ(files, 1u) << "the temporary file is gone";
 }
 
-TEST_F(ProfileTest, WriteFailsWhileAnotherTaskHoldsTheDirectory)
-{
+TEST_F(ProfileTest, WriteFailsWhileAnotherTaskHoldsTheDirectory) {
     write_ini("[s]\nk=old\n");
     const int holder = open(windows().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
@@ -250,8 +239,7 @@ TEST_F(ProfileTest, WriteFailsWhileAnotherTaskHoldsTheDirectory)
     EXPECT_EQ(ini(), "[s]\nk=new\n");
 }
 
-TEST_F(ProfileTest, WriteKeepsModeAndDosAttributes)
-{
+TEST_F(ProfileTest, WriteKeepsModeAndDosAttributes) {
     write_ini("[s]\nk=old\n");
     chmod((windows() / "TEST.INI").c_str(), 0640);
     unsigned attrib = 0;
@@ -272,8 +260,7 @@ class ProfileWriters : public platform::dos::testing::PrefixTest {
 protected:
     // "t<task>k<key>": the key one task writes. Built by appending, as
     // GCC 12 warns falsely about a literal put before a temporary string.
-    static std::string keyName(int task, int key)
-    {
+    static std::string keyName(int task, int key) {
         std::string name = "t";
         name += std::to_string(task);
         name += 'k';
@@ -282,8 +269,7 @@ protected:
     }
 };
 
-TEST_F(ProfileWriters, TasksWritingAtOnceKeepEveryChange)
-{
+TEST_F(ProfileWriters, TasksWritingAtOnceKeepEveryChange) {
     write_bytes(windows() / "SHARED.INI", "[common]\r\nkeep=1\r\n");
     constexpr int kTasks = 6;
     constexpr int kKeys = 25;

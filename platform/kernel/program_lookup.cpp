@@ -133,7 +133,7 @@ std::vector<std::string> dosSearchDirectories(ProgramSearch search) {
 ProgramLookup foundFile(const fs::path& file, std::string module) {
     ProgramLookup lookup;
     UINT error = extensionOf(module) == ".BAT" ? (isExecutableFile(file) ? 0u : static_cast<UINT>(ExecBadFormat))
-                                              : hostRunnable(file);
+                                               : hostRunnable(file);
     if (error) {
         lookup.error = error;
         return lookup;

@@ -40,8 +40,8 @@ enum class ProgramKind {
 struct HostProgram {
     std::vector<std::string> argv;  // the host command; the arguments follow it
     ProgramKind kind = ProgramKind::Host;
-    std::string module;             // the DOS file name, upper case: "NOTEPAD.EXE"
-    bool renamed = false;           // argv[0] differs from the word as written
+    std::string module;    // the DOS file name, upper case: "NOTEPAD.EXE"
+    bool renamed = false;  // argv[0] differs from the word as written
 };
 
 struct ProgramLookup {

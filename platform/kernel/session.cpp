@@ -40,8 +40,8 @@ void leaveSession() {
 std::string ownTmuxWindow(const kernel::TmuxSession& tmux) {
     const char* pane = std::getenv("TMUX_PANE");
     // tmux names a pane "%" and a number; nothing else is handed on.
-    if (tmux.socket.empty() || !pane || pane[0] != '%' || !pane[1] ||
-        std::string_view(pane + 1).find_first_not_of("0123456789") != std::string_view::npos)
+    if (tmux.socket.empty() || !pane || pane[0] != '%' || !pane[1]
+        || std::string_view(pane + 1).find_first_not_of("0123456789") != std::string_view::npos)
         return {};
     auto window = kernel::runTmux(tmux.socket, {"display-message", "-p", "-t", pane, "#{window_id}"});
     if (!window)

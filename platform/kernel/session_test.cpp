@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "platform/kernel/kernel.h"
-#include "platform/kernel/program_lookup.h"
 #include "platform/kernel/kernel_test_support.h"
+#include "platform/kernel/program_lookup.h"
 #include "platform/kernel/tasks.h"
 
 namespace platform::kernel {
@@ -30,7 +30,8 @@ protected:
             auto start = processStartTime(m_other);
             return start && readFile("/proc/" + std::to_string(m_other) + "/comm") == "sleep\n";
         }));
-        ASSERT_TRUE(TaskRegistry(m_prefix / "tasks").add({m_other, 0, ::getpid(), TaskKind::Started, "SLEEP.EXE", {}, {}}));
+        ASSERT_TRUE(
+            TaskRegistry(m_prefix / "tasks").add({m_other, 0, ::getpid(), TaskKind::Started, "SLEEP.EXE", {}, {}}));
     }
 
     void TearDown() override {

@@ -87,8 +87,7 @@ Status TaskRegistry::add(TaskEntry entry) {
              << "tmux-window=" << entry.tmuxWindow << "\n";
     // A sibling file and a rename, so that a reader never sees half an entry.
     static unsigned counter = 0;
-    fs::path temporary =
-        m_directory / (".new-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    fs::path temporary = m_directory / (".new-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
     if (auto written = writeNewFile(temporary, text.str()); !written)
         return written;
     std::error_code ec;
@@ -144,8 +143,7 @@ std::vector<TaskEntry> TaskRegistry::liveEntries() {
     // A registry that is not this user's own directory is no registry of
     // this session.
     struct stat directory {};
-    if (::lstat(m_directory.c_str(), &directory) != 0 || !S_ISDIR(directory.st_mode) ||
-        directory.st_uid != ::geteuid())
+    if (::lstat(m_directory.c_str(), &directory) != 0 || !S_ISDIR(directory.st_mode) || directory.st_uid != ::geteuid())
         return entries;
     std::error_code ec;
     for (fs::directory_iterator it(m_directory, ec), end; !ec && it != end; it.increment(ec)) {

@@ -30,9 +30,9 @@ struct TaskEntry {
     unsigned long long startTime = 0;  // field 22 of /proc/PID/stat
     pid_t parent = 0;
     TaskKind kind = TaskKind::Started;
-    std::string module;        // "PALVERN.EXE"
-    std::string tmuxSocket;    // set when the task runs in a tmux window
-    std::string tmuxWindow;    // "@3"
+    std::string module;      // "PALVERN.EXE"
+    std::string tmuxSocket;  // set when the task runs in a tmux window
+    std::string tmuxWindow;  // "@3"
 };
 
 // The start time of a live process, nullopt when there is no such process.

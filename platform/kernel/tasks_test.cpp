@@ -62,7 +62,8 @@ TEST_F(TasksTest, TwoProgramsOfOnePrefixAreTwoTasksAndTheSecondSeesItsPreviousIn
     if (child == 0) {
         TaskRegistration second = registerCurrentTask("/opt/build/palvern");
         TaskRegistration other = registerCurrentTask("PVINSTAL.EXE");
-        int seen[3] = {second.previousInstance.value(), static_cast<int>(GetNumTasks()), other.previousInstance.value()};
+        int seen[3] = {second.previousInstance.value(), static_cast<int>(GetNumTasks()),
+                       other.previousInstance.value()};
         [[maybe_unused]] auto written = ::write(report[1], seen, sizeof seen);
         char byte;
         [[maybe_unused]] auto got = ::read(release[0], &byte, 1);
@@ -180,8 +181,8 @@ TEST_F(TasksTest, TheRegistryIsPrivateAndTrustsOnlyTheUsersOwnEntries) {
     pid_t foreign = startSleeper();
     ASSERT_TRUE(testing::waitFor([&] { return processStartTime(linked) && processStartTime(foreign); }));
     auto entryText = [](pid_t pid) {
-        return "pid=" + std::to_string(pid) + "\nstart=" + std::to_string(*processStartTime(pid)) +
-               "\nparent=1\nkind=layer\nmodule=PALVERN.EXE\ntmux-socket=/tmp/x\ntmux-window=@1\n";
+        return "pid=" + std::to_string(pid) + "\nstart=" + std::to_string(*processStartTime(pid))
+               + "\nparent=1\nkind=layer\nmodule=PALVERN.EXE\ntmux-socket=/tmp/x\ntmux-window=@1\n";
     };
     testing::writeFile(m_root / "linked", entryText(linked));
     fs::create_symlink(m_root / "linked", tasks / std::to_string(linked));

@@ -14,8 +14,14 @@ constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
 // xterm's defaults for the basic colours, which most terminals keep close to.
 constexpr std::array<Rgb, 8> kBasic = {{
-    {0, 0, 0}, {205, 0, 0}, {0, 205, 0}, {205, 205, 0},
-    {0, 0, 238}, {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
+    {0, 0, 0},
+    {205, 0, 0},
+    {0, 205, 0},
+    {205, 205, 0},
+    {0, 0, 238},
+    {205, 0, 205},
+    {0, 205, 205},
+    {229, 229, 229},
 }};
 
 int distance(Rgb a, int r, int g, int b) {

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 // --help and --version, answered as Linux programs answer them, before the

@@ -100,7 +100,7 @@ std::optional<DecodedInput> keyFromCode(int code, std::uint8_t mods) {
 
 // A CSI sequence split into its parts: ESC [ marker params intermediates final.
 struct Csi {
-    char marker = 0;  // '<', '=', '>' or '?' after ESC [, or 0
+    char marker = 0;          // '<', '=', '>' or '?' after ESC [, or 0
     std::vector<int> params;  // the first sub-parameter of each, -1 when empty
     char final = 0;
     int param(std::size_t i, int fallback) const { return i < params.size() && params[i] >= 0 ? params[i] : fallback; }
@@ -139,9 +139,18 @@ unsigned tildeKey(int number) {
     case 8: return VkEnd;
     case 5: return VkPrior;
     case 6: return VkNext;
-    case 11: case 12: case 13: case 14: case 15: return VkF1 + (number - 11);
-    case 17: case 18: case 19: case 20: case 21: return VkF1 + 5 + (number - 17);
-    case 23: case 24: return VkF1 + 10 + (number - 23);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return VkF1 + (number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return VkF1 + 5 + (number - 17);
+    case 23:
+    case 24: return VkF1 + 10 + (number - 23);
     default: return 0;
     }
 }
@@ -203,7 +212,7 @@ std::optional<Clock::time_point> InputDecoder::deadline() const {
     if (m_pending.empty())
         return std::nullopt;
     auto wait = m_pending.size() == 1 && m_pending[0] == kEsc ? std::chrono::milliseconds(kLoneEscapeWait)
-                                                             : std::chrono::milliseconds(kSequenceWait);
+                                                              : std::chrono::milliseconds(kSequenceWait);
     return m_pendingSince + wait;
 }
 
@@ -466,9 +475,7 @@ InputDecoder::Step InputDecoder::decodeCsi(std::size_t& pos, Clock::time_point n
         }
         return Step::Consumed;
     }
-    case 'Z':
-        key(VkTab, mods | ModShift);
-        return Step::Consumed;
+    case 'Z': key(VkTab, mods | ModShift); return Step::Consumed;
     case 'I':
     case 'O':
         // Focus reports have no parameters; with one, CSI I is no key either.
@@ -505,8 +512,8 @@ InputDecoder::Step InputDecoder::decodeSs3(std::size_t& pos, std::vector<Decoded
 
 void InputDecoder::mouse(MouseEvent event, Clock::time_point now, std::vector<DecodedInput>& out) {
     if (event.action == MouseAction::Press) {
-        if (m_lastPress && m_lastPress->button == event.button && m_lastPress->col == event.col &&
-            m_lastPress->row == event.row && now - m_lastPress->when <= kDoubleClickTime) {
+        if (m_lastPress && m_lastPress->button == event.button && m_lastPress->col == event.col
+            && m_lastPress->row == event.row && now - m_lastPress->when <= kDoubleClickTime) {
             event.action = MouseAction::DoubleClick;
             m_lastPress.reset();
         } else {

@@ -29,7 +29,8 @@ std::string visible(std::string_view bytes) {
 std::string describe(const DecodedInput& input) {
     std::ostringstream out;
     if (auto* k = std::get_if<KeyEvent>(&input))
-        out << "key{vk=0x" << std::hex << k->vk << " ch=0x" << int(k->ch) << std::dec << " mods=" << int(k->mods) << "}";
+        out << "key{vk=0x" << std::hex << k->vk << " ch=0x" << int(k->ch) << std::dec << " mods=" << int(k->mods)
+            << "}";
     else if (auto* m = std::get_if<MouseEvent>(&input))
         out << "mouse{action=" << int(m->action) << " button=" << int(m->button) << " " << m->col << "," << m->row
             << " mods=" << int(m->mods) << "}";
@@ -97,15 +98,24 @@ TEST(InputDecoder, PlainBytesAndControls) {
 
 TEST(InputDecoder, AltForms) {
     check({
-        {"Alt+letter", "\x1b" "f", {key('F', 'f', A)}},
-        {"Alt+digit", "\x1b" "3", {key('3', '3', A)}},
+        {"Alt+letter",
+         "\x1b"
+         "f",
+         {key('F', 'f', A)}},
+        {"Alt+digit",
+         "\x1b"
+         "3",
+         {key('3', '3', A)}},
         {"Alt+Space", "\x1b ", {key(VkSpace, ' ', A)}},
         {"Alt+Backspace", "\x1b\x7f", {key(VkBack, 8, A)}},
         {"Esc then a sequence", "\x1b\x1b[A", {key(VkEscape, 0x1b), key(VkUp, 0)}},
         {"Alt+accented letter", "\x1b\xc3\xa9", {key(0, 0xe9, A)}},
         // The fallbacks for terminals that cannot send the real keys.
         {"Alt+Enter stands for Shift+Enter", "\x1b\r", {key(VkReturn, '\r', S)}},
-        {"Alt+Shift+letter stands for Ctrl+Shift+letter", "\x1b" "D", {key('D', 4, C | S)}},
+        {"Alt+Shift+letter stands for Ctrl+Shift+letter",
+         "\x1b"
+         "D",
+         {key('D', 4, C | S)}},
     });
 }
 
@@ -184,8 +194,14 @@ TEST(InputDecoder, TypedUtf8BecomesWindows1252OrIsRefused) {
         {"emoji is refused", "\xf0\x9f\x98\x80", {RefusedInput{}}},
         {"C1 control is refused", "\xc2\x85", {RefusedInput{}}},
         {"overlong form is refused", "\xc0\xa0", {RefusedInput{}}},
-        {"stray continuation byte is refused", "\x80" "a", {RefusedInput{}, key('A', 'a')}},
-        {"broken sequence then a letter", "\xc3" "a", {RefusedInput{}, key('A', 'a')}},
+        {"stray continuation byte is refused",
+         "\x80"
+         "a",
+         {RefusedInput{}, key('A', 'a')}},
+        {"broken sequence then a letter",
+         "\xc3"
+         "a",
+         {RefusedInput{}, key('A', 'a')}},
         {"cut short at the end", "\xe2\x82", {RefusedInput{}}},
     });
 }
@@ -210,7 +226,8 @@ TEST(InputDecoder, MouseReports) {
         {"SGR sideways wheel is dropped", "\x1b[<66;20;10M", {}},
         {"SGR beyond column 223", "\x1b[<0;300;40M", {mouse(MA::Press, MB::Left, 299, 39)}},
         {"X10 press", "\x1b[M\x20\x2a\x25", {mouse(MA::Press, MB::Left, 9, 4)}},
-        {"X10 press and release", "\x1b[M\x22\x21\x21\x1b[M\x23\x21\x21",
+        {"X10 press and release",
+         "\x1b[M\x22\x21\x21\x1b[M\x23\x21\x21",
          {mouse(MA::Press, MB::Right, 0, 0), mouse(MA::Release, MB::Right, 0, 0)}},
         {"X10 wheel down", "\x1b[M\x61\x21\x21", {mouse(MA::WheelDown, MB::None, 0, 0)}},
     });
@@ -250,7 +267,8 @@ TEST(InputDecoder, DoubleClickByTiming) {
         decoder.feed(release, t0 + 50ms);
         auto got = decoder.feed(c.second, t0 + c.after);
         ASSERT_EQ(got.size(), 1u) << c.what;
-        EXPECT_EQ(std::get<MouseEvent>(got[0]).action, c.expected) << c.what << ": input \"" << visible(c.second) << "\"";
+        EXPECT_EQ(std::get<MouseEvent>(got[0]).action, c.expected)
+            << c.what << ": input \"" << visible(c.second) << "\"";
     }
 
     // A third quick press starts a new click rather than another double-click.
@@ -293,7 +311,8 @@ TEST(InputDecoder, SequencesSplitAcrossReads) {
             got.insert(got.end(), part.begin(), part.end());
             when += 1ms;
         }
-        EXPECT_EQ(got, c.expected) << c.what << "\n  got      " << describe(got) << "\n  expected " << describe(c.expected);
+        EXPECT_EQ(got, c.expected) << c.what << "\n  got      " << describe(got) << "\n  expected "
+                                   << describe(c.expected);
         EXPECT_FALSE(decoder.deadline().has_value()) << c.what;
     }
 }

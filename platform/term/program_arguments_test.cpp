@@ -13,8 +13,12 @@ TEST(ProgramArguments, ModuleNameIsTheProgramsNameInCapitals) {
         const char* expected;
     };
     const Case cases[] = {
-        {"build/palvern", "PALVERN"}, {"/usr/bin/pvinstal", "PVINSTAL"}, {"PALVERN.EXE", "PALVERN"},
-        {"winhelp", "WINHELP"},       {"", "PROGRAM"},                  {nullptr, "PROGRAM"},
+        {"build/palvern", "PALVERN"},
+        {"/usr/bin/pvinstal", "PVINSTAL"},
+        {"PALVERN.EXE", "PALVERN"},
+        {"winhelp", "WINHELP"},
+        {"", "PROGRAM"},
+        {nullptr, "PROGRAM"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(moduleNameOf(c.argv0), c.expected) << (c.argv0 ? c.argv0 : "(null)");

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace platform::term {
 namespace {
 
@@ -138,8 +137,8 @@ TEST(ScreenWriter, Windows1252BytesShowAsTheirCharacters) {
         char32_t shown;
     };
     const Case cases[] = {
-        {'A', U'A'},     {0xE9, U'\u00E9'}, {0x80, U'\u20AC'}, {0x93, U'\u201C'}, {0x97, U'\u2014'},
-        {0xA0, U' '},    {0xAD, U'-'},      {0xFF, U'\u00FF'}, {0x81, U' '},      {0x07, U' '},
+        {'A', U'A'},  {0xE9, U'\u00E9'}, {0x80, U'\u20AC'}, {0x93, U'\u201C'}, {0x97, U'\u2014'},
+        {0xA0, U' '}, {0xAD, U'-'},      {0xFF, U'\u00FF'}, {0x81, U' '},      {0x07, U' '},
     };
     Rig rig;
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
@@ -190,7 +189,7 @@ TEST(Colour, DepthFollowsColortermThenTheTerminalsColours) {
         ColourDepth expected;
     };
     const Case cases[] = {
-        {"truecolor", 8, ColourDepth::Direct}, {"24bit", 256, ColourDepth::Direct},
+        {"truecolor", 8, ColourDepth::Direct},   {"24bit", 256, ColourDepth::Direct},
         {nullptr, 256, ColourDepth::Palette256}, {"yes", 256, ColourDepth::Palette256},
         {nullptr, 88, ColourDepth::Basic8},      {nullptr, 8, ColourDepth::Basic8},
         {nullptr, -1, ColourDepth::Basic8},
@@ -207,14 +206,15 @@ TEST(Colour, NearestColours) {
         int basic;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 16, 0},         {{255, 255, 255}, 231, 7}, {{192, 192, 192}, 250, 7},
-        {{128, 128, 128}, 244, 0},  {{0, 0, 128}, 18, 4},      {{0, 128, 128}, 30, 6},
-        {{255, 0, 0}, 196, 1},      {{255, 255, 0}, 226, 3},   {{0, 255, 0}, 46, 2},
-        {{128, 0, 128}, 90, 5},     {{30, 30, 30}, 234, 0},
+        {{0, 0, 0}, 16, 0},   {{255, 255, 255}, 231, 7}, {{192, 192, 192}, 250, 7}, {{128, 128, 128}, 244, 0},
+        {{0, 0, 128}, 18, 4}, {{0, 128, 128}, 30, 6},    {{255, 0, 0}, 196, 1},     {{255, 255, 0}, 226, 3},
+        {{0, 255, 0}, 46, 2}, {{128, 0, 128}, 90, 5},    {{30, 30, 30}, 234, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(nearestPaletteColour(c.colour), c.palette) << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
-        EXPECT_EQ(nearestBasicColour(c.colour), c.basic) << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+        EXPECT_EQ(nearestPaletteColour(c.colour), c.palette)
+            << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+        EXPECT_EQ(nearestBasicColour(c.colour), c.basic)
+            << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
     }
 
     std::string params;

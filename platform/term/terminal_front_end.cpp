@@ -43,11 +43,7 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open() {
 }
 
 TerminalFrontEnd::TerminalFrontEnd(int inFd, int outFd, TerminalStrings strings, ColourDepth depth, int ownedFd)
-    : m_inFd(inFd),
-      m_outFd(outFd),
-      m_ownedFd(ownedFd),
-      m_strings(strings),
-      m_modes(inFd, outFd, std::move(strings)),
+    : m_inFd(inFd), m_outFd(outFd), m_ownedFd(ownedFd), m_strings(strings), m_modes(inFd, outFd, std::move(strings)),
       m_writer(depth) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() {

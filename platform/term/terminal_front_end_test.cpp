@@ -26,8 +26,8 @@ const std::string kModesOn = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?10
 const std::string kModesOff = "\x1b[?1004l\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l";
 
 bool sameLineSettings(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag
+           && std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
 // A pseudo-terminal whose far end is read by a thread into a transcript.
@@ -57,7 +57,9 @@ public:
     }
 
     int slave() const { return m_slave; }
-    void type(std::string_view bytes) { ASSERT_EQ(::write(m_master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void type(std::string_view bytes) {
+        ASSERT_EQ(::write(m_master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     void resize(CellSize size) {
         winsize ws{};
         ws.ws_col = static_cast<unsigned short>(size.cols);
@@ -129,7 +131,8 @@ TEST(TerminalFrontEnd, ReadsKeysAndMouseAndRefusesWhatItCannotHold) {
     EXPECT_EQ(next(), InputEvent(KeyEvent{VkEscape, 0x1b, ModNone}));
 
     // A character outside Windows-1252 rings the bell and yields nothing.
-    pty.type("\xd0\xaf" "x");
+    pty.type("\xd0\xaf"
+             "x");
     EXPECT_EQ(next(), InputEvent(KeyEvent{'X', 'x', ModNone}));
     EXPECT_TRUE(pty.waitFor("\a"));
 
@@ -184,9 +187,12 @@ TEST(TerminalFrontEnd, ResizeReportsTheNewScreenAndSmallTerminalsPan) {
 
     // A click lands on the screen cell under it; Alt+Shift+Left pans by hand.
     pty.type("\x1b[<0;1;1M");
-    EXPECT_EQ(fe->waitInput(Clock::now() + 5s), InputEvent(MouseEvent{MouseAction::Press, MouseButton::Left, 38, 9, 0}));
-    pty.type("\x1b[1;4D" "z");
-    EXPECT_EQ(fe->waitInput(Clock::now() + 5s), InputEvent(KeyEvent{'Z', 'z', ModNone})) << "the pan key is not passed on";
+    EXPECT_EQ(fe->waitInput(Clock::now() + 5s),
+              InputEvent(MouseEvent{MouseAction::Press, MouseButton::Left, 38, 9, 0}));
+    pty.type("\x1b[1;4D"
+             "z");
+    EXPECT_EQ(fe->waitInput(Clock::now() + 5s), InputEvent(KeyEvent{'Z', 'z', ModNone}))
+        << "the pan key is not passed on";
     EXPECT_EQ(fe->view().originCol(), 28);
 }
 
@@ -318,7 +324,8 @@ TEST(TerminalModes, LeavingUndoesEveryModeAndClearsWithoutAnAlternateScreen) {
     plain.enterAlternate.clear();
     plain.leaveAlternate.clear();
     EXPECT_EQ(enterSequence(plain).rfind("\x1b[?25l", 0), 0u);
-    EXPECT_EQ(leaveSequence(plain), "\x1b[?1004l\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[H\x1b[2J");
+    EXPECT_EQ(leaveSequence(plain),
+              "\x1b[?1004l\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[H\x1b[2J");
 }
 
 }  // namespace

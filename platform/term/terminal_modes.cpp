@@ -175,7 +175,7 @@ std::string enterSequence(const TerminalStrings& strings) {
 
 std::string leaveSequence(const TerminalStrings& strings) {
     std::string bytes = "\x1b[?1004l";  // no focus reports
-    bytes += "\x1b[>4m";               // key reports back to the terminal's default
+    bytes += "\x1b[>4m";                // key reports back to the terminal's default
     bytes += "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
     bytes += "\x1b[0m";
     bytes += strings.cursorOn;

@@ -38,9 +38,9 @@ void scrollFromFrame(Window& w, WPARAM hit, POINT pt) {
         int length = last - first - 1;
         int thumb = first + 1;
         if (length > 0 && bar.maxPos > bar.minPos)
-            thumb = first + 1 +
-                    static_cast<int>(static_cast<long long>(std::clamp(bar.pos, bar.minPos, bar.maxPos) - bar.minPos) *
-                                     (length - 1) / (bar.maxPos - bar.minPos));
+            thumb = first + 1
+                    + static_cast<int>(static_cast<long long>(std::clamp(bar.pos, bar.minPos, bar.maxPos) - bar.minPos)
+                                       * (length - 1) / (bar.maxPos - bar.minPos));
         if (at < thumb)
             code = SB_PAGEUP;
         else if (at > thumb)
@@ -125,8 +125,8 @@ void switchToNextWindow(HWND from) {
     std::size_t start = static_cast<std::size_t>(it - order.begin());
     for (std::size_t k = 1; k < order.size(); ++k) {
         Window* next = findWindow(order[(start + k) % order.size()]);
-        if (!next || !(next->style & WS_VISIBLE) || (next->style & WS_DISABLED) || !next->cls ||
-            text::equalsNoCase(next->cls->name, kMenuClassName))
+        if (!next || !(next->style & WS_VISIBLE) || (next->style & WS_DISABLED) || !next->cls
+            || text::equalsNoCase(next->cls->name, kMenuClassName))
             continue;
         HWND target = next->handle;
         SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -169,9 +169,9 @@ void dragByCaption(HWND hwnd, POINT start) {
             SetWindowPos(hwnd, 0, origin.left, origin.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             return;
         }
-        if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
-            (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
-            (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCRBUTTONUP))
+        if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
+            || (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
+            || (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCRBUTTONUP))
             continue;
         DispatchMessage(&msg);
     }
@@ -189,26 +189,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!w)
         return 0;
     switch (message) {
-    case WM_NCCREATE:
-        return TRUE;
+    case WM_NCCREATE: return TRUE;
     case WM_NCHITTEST: {
         POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         return static_cast<LRESULT>(hitTest(*w, pt));
     }
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_QUERYENDSESSION:
-    case WM_QUERYOPEN:
-        return TRUE;
+    case WM_QUERYOPEN: return TRUE;
     case WM_ERASEBKGND: {
         if (!w->cls || !w->cls->wc.hbrBackground)
             return 0;
         eraseBackground(*w, static_cast<HDC>(wParam));
         return 1;
     }
-    case WM_ICONERASEBKGND:
-        return 0;
+    case WM_ICONERASEBKGND: return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -231,14 +226,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         buffer[n] = '\0';
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(w->text.size());
-    case WM_SETREDRAW:
-        w->redraw = wParam != 0;
-        return 0;
-    case WM_NCACTIVATE:
-        w->frameDirty = true;
-        return TRUE;
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_SETREDRAW: w->redraw = wParam != 0; return 0;
+    case WM_NCACTIVATE: w->frameDirty = true; return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(static_cast<LPARAM>(wParam)) != WA_INACTIVE && !w->minimized && !isChildWindow(*w)) {
             HWND focus = GetFocus();
@@ -246,12 +236,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 SetFocus(hwnd);
         }
         return 0;
-    case WM_CANCELMODE:
-        ReleaseCapture();
-        return 0;
+    case WM_CANCELMODE: ReleaseCapture(); return 0;
     case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-        return -1;
+    case WM_CHARTOITEM: return -1;
     case WM_CTLCOLOR: {
         HDC hdc = static_cast<HDC>(wParam);
         SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
@@ -292,20 +279,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND: {
         WPARAM command = wParam & 0xFFF0;
         switch (command) {
-        case SC_CLOSE:
-            sendMessage(*w, WM_CLOSE, 0, 0);
-            return 0;
-        case SC_MINIMIZE:
-            ShowWindow(hwnd, SW_MINIMIZE);
-            return 0;
+        case SC_CLOSE: sendMessage(*w, WM_CLOSE, 0, 0); return 0;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE:
             if (w->minimized && !sendMessage(*w, WM_QUERYOPEN, 0, 0))
                 return 0;
             ShowWindow(hwnd, SW_SHOWMAXIMIZED);
             return 0;
-        case SC_RESTORE:
-            restoreFromIcon(*w);
-            return 0;
+        case SC_RESTORE: restoreFromIcon(*w); return 0;
         case SC_KEYMENU: {
             auto ch = static_cast<char>(lParam & 0xFF);
             if (ch == ' ' || (ch == 0 && w->minimized) || (ch == 0 && !w->menu)) {
@@ -322,43 +303,30 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case SC_MOVE:
-        case SC_SIZE:
-            keyboardMoveOrSize(hwnd, command == SC_SIZE);
-            return 0;
-        case SC_MOUSEMENU:
-            return 0;
-        default:
-            return 0;
+        case SC_SIZE: keyboardMoveOrSize(hwnd, command == SC_SIZE); return 0;
+        case SC_MOUSEMENU: return 0;
+        default: return 0;
         }
     }
     case WM_NCLBUTTONDOWN: {
         POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         switch (wParam) {
-        case HTSYSMENU:
-            trackSystemMenu(*w);
-            return 0;
+        case HTSYSMENU: trackSystemMenu(*w); return 0;
         case HTMENU: {
             int item = -1;
             if (menuBarHitTest(*w, pt, &item) && item >= 0)
                 trackMenuBar(*w, item, OpenPopup::Yes, pt);
             return 0;
         }
-        case HTMINBUTTON:
-            sendMessage(*w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-            return 0;
-        case HTMAXBUTTON:
-            sendMessage(*w, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, 0);
-            return 0;
+        case HTMINBUTTON: sendMessage(*w, WM_SYSCOMMAND, SC_MINIMIZE, 0); return 0;
+        case HTMAXBUTTON: sendMessage(*w, WM_SYSCOMMAND, w->maximized ? SC_RESTORE : SC_MAXIMIZE, 0); return 0;
         case HTVSCROLL:
-        case HTHSCROLL:
-            scrollFromFrame(*w, wParam, pt);
-            return 0;
+        case HTHSCROLL: scrollFromFrame(*w, wParam, pt); return 0;
         case HTCAPTION:
             if (!isChildWindow(*w))
                 dragByCaption(hwnd, pt);
             return 0;
-        default:
-            return 0;
+        default: return 0;
         }
     }
     case WM_NCLBUTTONDBLCLK: {
@@ -384,8 +352,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (w->minimized && (w->style & WS_SYSMENU))
             trackSystemMenu(*w);
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

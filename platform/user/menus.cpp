@@ -149,7 +149,7 @@ std::vector<BarSlot> layoutBar(const Menu& menu, int widthCells) {
 }
 
 struct BarGeometry {
-    int col0 = 0;   // first cell of the menu rows
+    int col0 = 0;  // first cell of the menu rows
     int row0 = 0;
     int width = 0;  // cells
 };
@@ -468,8 +468,8 @@ public:
             }
             if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
                 continue;
-            if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
-                (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCRBUTTONUP)) {
+            if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
+                || (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCRBUTTONUP)) {
                 mouse(msg);
                 continue;
             }
@@ -612,7 +612,8 @@ private:
             if (static_cast<int>(slot.index) == parent.selection)
                 row += slot.row;
         if (Window* w = findWindow(m_owner))
-            sendMessage(*w, WM_INITMENUPOPUP, static_cast<WPARAM>(item.popup), MAKELPARAM(static_cast<WORD>(parent.selection), 0));
+            sendMessage(*w, WM_INITMENUPOPUP, static_cast<WPARAM>(item.popup),
+                        MAKELPARAM(static_cast<WORD>(parent.selection), 0));
         HMENU sub = item.popup;
         if (HWND window = openPopupWindow(m_owner, sub, floorDiv(r.right, kCellWidth), row, viewSize().rows - 2)) {
             m_levels.push_back({sub, window, -1});
@@ -666,8 +667,8 @@ private:
             if (pos == -1)
                 break;
             Menu* bar = findMenu(m_bar);
-            if (bar && !isBreakOnly(bar->items[static_cast<std::size_t>(pos)]) &&
-                !(bar->items[static_cast<std::size_t>(pos)].flags & MF_SEPARATOR))
+            if (bar && !isBreakOnly(bar->items[static_cast<std::size_t>(pos)])
+                && !(bar->items[static_cast<std::size_t>(pos)].flags & MF_SEPARATOR))
                 break;
         }
         bool wasOpen = !m_levels.empty();
@@ -692,9 +693,7 @@ private:
             }
             return;
         case VK_F10:
-        case VK_MENU:
-            m_done = true;
-            return;
+        case VK_MENU: m_done = true; return;
         case VK_LEFT:
             if (moveColumn(-1))
                 return;
@@ -707,8 +706,8 @@ private:
             if (!m_levels.empty()) {
                 Level& deepest = m_levels.back();
                 Menu* m = findMenu(deepest.menu);
-                if (m && deepest.selection >= 0 &&
-                    (m->items[static_cast<std::size_t>(deepest.selection)].flags & MF_POPUP)) {
+                if (m && deepest.selection >= 0
+                    && (m->items[static_cast<std::size_t>(deepest.selection)].flags & MF_POPUP)) {
                     openSub(deepest);
                     return;
                 }
@@ -725,7 +724,8 @@ private:
                 return;
             }
             if (Menu* m = findMenu(m_levels.back().menu))
-                setPopupSelection(m_levels.back(), stepSelection(*m, m_levels.back().selection, vk == VK_DOWN ? 1 : -1));
+                setPopupSelection(m_levels.back(),
+                                  stepSelection(*m, m_levels.back().selection, vk == VK_DOWN ? 1 : -1));
             return;
         case VK_RETURN:
             if (m_levels.empty()) {
@@ -741,8 +741,7 @@ private:
             }
             activate(m_levels.size() - 1, m_levels.back().selection);
             return;
-        default:
-            break;
+        default: break;
         }
         char ch = keyMnemonic(msg);
         if (!ch)
@@ -797,11 +796,11 @@ private:
     void mouse(const MSG& msg) {
         POINT pt = msg.pt;
         int col = floorDiv(pt.x, kCellWidth), row = floorDiv(pt.y, kCellHeight);
-        bool press = msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN ||
-                     msg.message == WM_LBUTTONDBLCLK || msg.message == WM_NCLBUTTONDBLCLK ||
-                     msg.message == WM_RBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN;
-        bool release = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP || msg.message == WM_RBUTTONUP ||
-                       msg.message == WM_NCRBUTTONUP;
+        bool press = msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK
+                     || msg.message == WM_NCLBUTTONDBLCLK || msg.message == WM_RBUTTONDOWN
+                     || msg.message == WM_NCRBUTTONDOWN;
+        bool release = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP || msg.message == WM_RBUTTONUP
+                       || msg.message == WM_NCRBUTTONUP;
         if (!press && !release)
             return;
         CellOwner owner = ownerAt(col, row);
@@ -872,7 +871,9 @@ void refreshSystemMenu(const Window& w, HMENU menu) {
     bool minimizable = w.style & WS_MINIMIZEBOX;
     bool maximizable = w.style & WS_MAXIMIZEBOX;
     bool sizable = w.style & WS_THICKFRAME;
-    auto set = [&](UINT id, bool enabled) { EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)); };
+    auto set = [&](UINT id, bool enabled) {
+        EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    };
     set(SC_RESTORE, w.minimized || w.maximized);
     set(SC_MOVE, !w.minimized && !w.maximized);
     set(SC_SIZE, sizable && !w.minimized && !w.maximized);
@@ -1042,9 +1043,11 @@ void menuChanged(Window& w) {
     w.frameDirty = true;
     markMapDirty();
     RECT after = clientScreenRect(w);
-    if (before.right - before.left != after.right - after.left || before.bottom - before.top != after.bottom - after.top)
-        sendMessage(w, WM_SIZE, SIZE_RESTORED,
-                    MAKELPARAM(static_cast<WORD>(after.right - after.left), static_cast<WORD>(after.bottom - after.top)));
+    if (before.right - before.left != after.right - after.left
+        || before.bottom - before.top != after.bottom - after.top)
+        sendMessage(
+            w, WM_SIZE, SIZE_RESTORED,
+            MAKELPARAM(static_cast<WORD>(after.right - after.left), static_cast<WORD>(after.bottom - after.top)));
 }
 
 HMENU buildMenu(const MenuTemplate& t) { return buildFromTemplate(t.items, false); }

@@ -450,7 +450,8 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
     MSG local;
     MSG* out = msg ? msg : &local;
-    return fetchMessage(out, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) ? Remove::Yes : Remove::No, Block::No)
+    return fetchMessage(out, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) ? Remove::Yes : Remove::No,
+                        Block::No)
                ? TRUE
                : FALSE;
 }
@@ -609,8 +610,9 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TimerProc proc) {
     } else {
         do
             id = s.nextTimerId++;
-        while (id == 0 || std::any_of(s.timers.begin(), s.timers.end(),
-                                      [&](const Timer& t) { return t.hwnd == 0 && t.id == id; }));
+        while (id == 0 || std::any_of(s.timers.begin(), s.timers.end(), [&](const Timer& t) {
+                   return t.hwnd == 0 && t.id == id;
+               }));
     }
     if (s.timers.size() >= kTimerLimit)
         return 0;
@@ -620,7 +622,8 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TimerProc proc) {
 
 BOOL KillTimer(HWND hwnd, UINT id) {
     auto& s = state();
-    auto it = std::find_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    auto it =
+        std::find_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == s.timers.end())
         return FALSE;
     s.timers.erase(it);

@@ -1,6 +1,5 @@
 #include "platform/user/paint_helpers.h"
 
-
 #include "platform/gdi/device_context.h"
 #include "platform/text_case.h"
 #include "platform/user/window_manager.h"

@@ -26,11 +26,11 @@ struct CellStyle {
 Rgb systemColor(int index);
 
 // The styles the layer's windows are drawn in.
-CellStyle windowStyle();        // client areas: COLOR_WINDOWTEXT on COLOR_WINDOW
-CellStyle highlightStyle();     // a selected line: COLOR_HIGHLIGHTTEXT on COLOR_HIGHLIGHT
-CellStyle buttonStyle();        // COLOR_BTNTEXT on COLOR_BTNFACE
-CellStyle grayedStyle();        // disabled text: COLOR_GRAYTEXT on COLOR_WINDOW
-CellStyle menuStyle();          // COLOR_MENUTEXT on COLOR_MENU
+CellStyle windowStyle();     // client areas: COLOR_WINDOWTEXT on COLOR_WINDOW
+CellStyle highlightStyle();  // a selected line: COLOR_HIGHLIGHTTEXT on COLOR_HIGHLIGHT
+CellStyle buttonStyle();     // COLOR_BTNTEXT on COLOR_BTNFACE
+CellStyle grayedStyle();     // disabled text: COLOR_GRAYTEXT on COLOR_WINDOW
+CellStyle menuStyle();       // COLOR_MENUTEXT on COLOR_MENU
 
 // Writes text from pixel x, y, one character per cell, in the style given;
 // control characters show as blanks. Returns the number of cells written
@@ -47,8 +47,8 @@ void addCellAttributes(HDC hdc, const RECT& rect, std::uint8_t attrs);
 // A text with "&" marking its mnemonic: "&Open" shows "Open" with the O
 // underlined; "&&" is a literal "&".
 struct MnemonicText {
-    std::string text;       // without the marks
-    int mnemonicIndex = -1; // index in text of the marked character, -1 for none
+    std::string text;        // without the marks
+    int mnemonicIndex = -1;  // index in text of the marked character, -1 for none
 };
 MnemonicText parseMnemonic(std::string_view marked);
 // The upper-case mnemonic character of a marked text, 0 for none.

@@ -39,7 +39,8 @@ void putFrameCell(const Window& w, int col, int row, const Cell& cell) {
 void putFrameText(const Window& w, int col, int row, std::string_view text, const CellStyle& style, int limit) {
     for (std::size_t i = 0; i < text.size() && static_cast<int>(col + i) < limit; ++i) {
         auto ch = static_cast<std::uint8_t>(text[i]);
-        putFrameCell(w, col + static_cast<int>(i), row, Cell{ch < 0x20 ? std::uint8_t(' ') : ch, style.fg, style.bg, style.attrs});
+        putFrameCell(w, col + static_cast<int>(i), row,
+                     Cell{ch < 0x20 ? std::uint8_t(' ') : ch, style.fg, style.bg, style.attrs});
     }
 }
 
@@ -205,8 +206,8 @@ void drawFrame(Window& w) {
     FrameMetrics m = frameMetrics(w);
     CellBox cr = boxOf(clientScreenRect(w));
     if (m.frame) {
-        CellStyle border{systemColor(COLOR_WINDOWFRAME), systemColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER),
-                         AttrNone};
+        CellStyle border{systemColor(COLOR_WINDOWFRAME),
+                         systemColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER), AttrNone};
         for (int row = wr.row0 + 1; row < wr.row1; ++row) {
             putFrameCell(w, wr.col0, row, Cell{' ', border.fg, border.bg, AttrNone});
             putFrameCell(w, wr.col1 - 1, row, Cell{' ', border.fg, border.bg, AttrNone});
@@ -214,8 +215,9 @@ void drawFrame(Window& w) {
         for (int col = wr.col0; col < wr.col1; ++col)
             putFrameCell(w, col, wr.row1 - 1, Cell{' ', border.fg, border.bg, AttrNone});
         if (m.captionHeight) {
-            CellStyle caption = active ? CellStyle{systemColor(COLOR_CAPTIONTEXT), systemColor(COLOR_ACTIVECAPTION), AttrBold}
-                                       : CellStyle{systemColor(COLOR_WINDOWTEXT), systemColor(COLOR_INACTIVECAPTION), AttrNone};
+            CellStyle caption =
+                active ? CellStyle{systemColor(COLOR_CAPTIONTEXT), systemColor(COLOR_ACTIVECAPTION), AttrBold}
+                       : CellStyle{systemColor(COLOR_WINDOWTEXT), systemColor(COLOR_INACTIVECAPTION), AttrNone};
             for (int col = wr.col0; col < wr.col1; ++col)
                 putFrameCell(w, col, wr.row0, Cell{' ', caption.fg, caption.bg, caption.attrs});
             CaptionLayout l = captionLayout(w, wr);
@@ -295,7 +297,8 @@ void presentScreen() {
             return std::nullopt;
         RECT r = windowScreenRect(*w);
         return CellRect{floorDiv(r.left, kCellWidth), floorDiv(r.top, kCellHeight),
-                        floorDiv(r.right + kCellWidth - 1, kCellWidth), floorDiv(r.bottom + kCellHeight - 1, kCellHeight)};
+                        floorDiv(r.right + kCellWidth - 1, kCellWidth),
+                        floorDiv(r.bottom + kCellHeight - 1, kCellHeight)};
     };
     if (auto menu = menuFocusArea())
         scr.setFocusArea(menu->window, menu->entry);

@@ -25,8 +25,8 @@ std::string classOf(HWND hwnd) {
 void reportFailure(const void* proc, HWND hwnd, UINT message, const char* what, bool outOfMemory) {
     char number[16];
     std::snprintf(number, sizeof number, "0x%04X", message);
-    kernel::logToSession("A procedure of window class \"" + classOf(hwnd) + "\" failed on message " + number +
-                         ": " + (what ? what : "an exception of unknown type"));
+    kernel::logToSession("A procedure of window class \"" + classOf(hwnd) + "\" failed on message " + number + ": "
+                         + (what ? what : "an exception of unknown type"));
     auto& s = state();
     if (s.showingProcedureFailure || !s.reportedProcedureFailures.insert({proc, message}).second)
         return;
@@ -41,7 +41,7 @@ void reportFailure(const void* proc, HWND hwnd, UINT message, const char* what, 
 }
 
 // Runs `call`; an exception that leaves it is reported and swallowed.
-template<typename Call>
+template <typename Call>
 bool guarded(const void* proc, HWND hwnd, UINT message, Call&& call) {
     try {
         call();

@@ -78,8 +78,8 @@ std::string instanceModuleName(HINSTANCE instance) {
     return found ? found->moduleName : std::string{};
 }
 
-int runProgram(WinMainFunction winMain, const ResourceTable& resources, std::string_view moduleName,
-               HINSTANCE previous, std::string commandLine, int show) {
+int runProgram(WinMainFunction winMain, const ResourceTable& resources, std::string_view moduleName, HINSTANCE previous,
+               std::string commandLine, int show) {
     if (!winMain)
         return 0;
     HINSTANCE instance = createInstance(resources, moduleName);
@@ -134,9 +134,9 @@ HeapSpace userHeapSpace() {
     // 16-bit module's structures did.
     constexpr DWORD kTotal = 65536;
     auto& s = state();
-    DWORD used = 4096 + static_cast<DWORD>(s.windows.size()) * 96 + static_cast<DWORD>(s.classes.size()) * 48 +
-                 static_cast<DWORD>(menuCount()) * 64 + static_cast<DWORD>(s.timers.size()) * 16 +
-                 static_cast<DWORD>(s.posted.size()) * 18 + static_cast<DWORD>(cursorCount()) * 32;
+    DWORD used = 4096 + static_cast<DWORD>(s.windows.size()) * 96 + static_cast<DWORD>(s.classes.size()) * 48
+                 + static_cast<DWORD>(menuCount()) * 64 + static_cast<DWORD>(s.timers.size()) * 16
+                 + static_cast<DWORD>(s.posted.size()) * 18 + static_cast<DWORD>(cursorCount()) * 32;
     for (auto& [h, w] : s.windows)
         used += static_cast<DWORD>(w->text.size() + w->extra.size());
     return {used >= kTotal ? 0 : kTotal - used, kTotal};

@@ -39,8 +39,8 @@ namespace platform {
 // (a quarter of the base width and an eighth of the base height: 2 x 2
 // pixels). WS_CHILD is implied; WS_VISIBLE is not.
 struct DialogItemTemplate {
-    int id = 0;              // -1 for a control the procedure never addresses
-    std::string className;   // "BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX" or a registered class
+    int id = 0;             // -1 for a control the procedure never addresses
+    std::string className;  // "BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX" or a registered class
     std::string text;
     DWORD style = 0;
     int x = 0;
@@ -143,8 +143,8 @@ std::string instanceModuleName(HINSTANCE instance);
 // timers and menus it left behind and the instance, and returns WinMain's
 // result. The host's main() and the headless harness both start programs
 // through this.
-int runProgram(WinMainFunction winMain, const ResourceTable& resources, std::string_view moduleName,
-               HINSTANCE previous, std::string commandLine, int show);
+int runProgram(WinMainFunction winMain, const ResourceTable& resources, std::string_view moduleName, HINSTANCE previous,
+               std::string commandLine, int show);
 
 }  // namespace platform
 

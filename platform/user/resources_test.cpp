@@ -17,8 +17,10 @@ const platform::ResourceTable& Table() {
         t.dialogs.push_back({"CMDLINE", "Command Line", WS_POPUP | WS_CAPTION, 10, 10, 200, 60, "Helv", 8, {}});
         t.dialogs.push_back({"#12", "By number", WS_POPUP, 0, 0, 10, 10, "", 0, {}});
         t.menus.push_back({"Main",
-                           {{"&File", 0, MF_POPUP, {{"&Open", 10, MF_STRING, {}}, {"", 0, MF_SEPARATOR, {}},
-                                                     {"E&xit", 11, MF_GRAYED, {}}}},
+                           {{"&File",
+                             0,
+                             MF_POPUP,
+                             {{"&Open", 10, MF_STRING, {}}, {"", 0, MF_SEPARATOR, {}}, {"E&xit", 11, MF_GRAYED, {}}}},
                             {"&Help", 20, MF_STRING, {}}}});
         t.strings.push_back({5, "Five"});
         return t;

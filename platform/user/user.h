@@ -547,8 +547,8 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wndClass);
 int GetClassName(HWND hwnd, LPSTR className, int maxCount);
 
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
-                  HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                  HMENU menu, HINSTANCE instance, LPVOID param);
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
@@ -670,8 +670,8 @@ void WaitForTick(DWORD tick);
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 void EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
-HDC GetDC(HWND hwnd);       // client area; 0 is the whole screen
-HDC GetWindowDC(HWND hwnd); // the whole window, frame included
+HDC GetDC(HWND hwnd);        // client area; 0 is the whole screen
+HDC GetWindowDC(HWND hwnd);  // the whole window, frame included
 int ReleaseDC(HWND hwnd, HDC hdc);
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);  // rect null: the whole client area
 void ValidateRect(HWND hwnd, const RECT* rect);
@@ -785,7 +785,9 @@ void OemToAnsi(LPCSTR oem, LPSTR ansi);
 // Procedure instances: the layer needs no thunks, so a procedure instance is
 // the procedure itself and freeing it does nothing.
 template <class Proc>
-Proc MakeProcInstance(Proc proc, HINSTANCE) { return proc; }
+Proc MakeProcInstance(Proc proc, HINSTANCE) {
+    return proc;
+}
 template <class Proc>
 void FreeProcInstance(Proc) {}
 
@@ -902,25 +904,25 @@ constexpr DWORD LBS_WANTKEYBOARDINPUT = 0x0400;
 constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
 constexpr DWORD LBS_STANDARD = LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER;
 
-constexpr UINT LB_ADDSTRING = WM_USER + 1;      // 1025
-constexpr UINT LB_INSERTSTRING = WM_USER + 2;   // 1026
-constexpr UINT LB_DELETESTRING = WM_USER + 3;   // 1027
-constexpr UINT LB_REPLACESTRING = WM_USER + 4;  // 1028
-constexpr UINT LB_RESETCONTENT = WM_USER + 5;   // 1029
-constexpr UINT LB_SETSEL = WM_USER + 6;         // 1030
-constexpr UINT LB_SETCURSEL = WM_USER + 7;      // 1031
-constexpr UINT LB_GETSEL = WM_USER + 8;         // 1032
-constexpr UINT LB_GETCURSEL = WM_USER + 9;      // 1033
-constexpr UINT LB_GETTEXT = WM_USER + 10;       // 1034
-constexpr UINT LB_GETTEXTLEN = WM_USER + 11;    // 1035
-constexpr UINT LB_GETCOUNT = WM_USER + 12;      // 1036
-constexpr UINT LB_SELECTSTRING = WM_USER + 13;  // 1037
-constexpr UINT LB_DIR = WM_USER + 14;           // 1038
-constexpr UINT LB_GETTOPINDEX = WM_USER + 15;   // 1039
-constexpr UINT LB_FINDSTRING = WM_USER + 16;    // 1040
-constexpr UINT LB_GETSELCOUNT = WM_USER + 17;   // 1041
-constexpr UINT LB_GETSELITEMS = WM_USER + 18;   // 1042
-constexpr UINT LB_SETTABSTOPS = WM_USER + 19;   // 1043
+constexpr UINT LB_ADDSTRING = WM_USER + 1;             // 1025
+constexpr UINT LB_INSERTSTRING = WM_USER + 2;          // 1026
+constexpr UINT LB_DELETESTRING = WM_USER + 3;          // 1027
+constexpr UINT LB_REPLACESTRING = WM_USER + 4;         // 1028
+constexpr UINT LB_RESETCONTENT = WM_USER + 5;          // 1029
+constexpr UINT LB_SETSEL = WM_USER + 6;                // 1030
+constexpr UINT LB_SETCURSEL = WM_USER + 7;             // 1031
+constexpr UINT LB_GETSEL = WM_USER + 8;                // 1032
+constexpr UINT LB_GETCURSEL = WM_USER + 9;             // 1033
+constexpr UINT LB_GETTEXT = WM_USER + 10;              // 1034
+constexpr UINT LB_GETTEXTLEN = WM_USER + 11;           // 1035
+constexpr UINT LB_GETCOUNT = WM_USER + 12;             // 1036
+constexpr UINT LB_SELECTSTRING = WM_USER + 13;         // 1037
+constexpr UINT LB_DIR = WM_USER + 14;                  // 1038
+constexpr UINT LB_GETTOPINDEX = WM_USER + 15;          // 1039
+constexpr UINT LB_FINDSTRING = WM_USER + 16;           // 1040
+constexpr UINT LB_GETSELCOUNT = WM_USER + 17;          // 1041
+constexpr UINT LB_GETSELITEMS = WM_USER + 18;          // 1042
+constexpr UINT LB_SETTABSTOPS = WM_USER + 19;          // 1043
 constexpr UINT LB_GETHORIZONTALEXTENT = WM_USER + 20;  // 1044
 constexpr UINT LB_SETHORIZONTALEXTENT = WM_USER + 21;  // 1045
 constexpr UINT LB_SETCOLUMNWIDTH = WM_USER + 22;       // 1046

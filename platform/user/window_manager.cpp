@@ -1,7 +1,7 @@
 // Windows and classes: creation, destruction, geometry, order, showing,
 // minimizing, enabling, focus and activation, and the owner map.
-#include "platform/text_case.h"
 #include "platform/user/window_manager.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,8 +101,7 @@ void mapWindow(std::vector<CellOwner>& map, CellSize size, Window& w, const Cell
 void sendSize(Window& w) {
     RECT c = clientScreenRect(w);
     WPARAM kind = w.minimized ? SIZE_MINIMIZED : w.maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
-    sendMessage(w, WM_SIZE, kind,
-                MAKELPARAM(static_cast<WORD>(c.right - c.left), static_cast<WORD>(c.bottom - c.top)));
+    sendMessage(w, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(c.right - c.left), static_cast<WORD>(c.bottom - c.top)));
 }
 
 void sendMove(Window& w) {
@@ -142,8 +141,8 @@ HWND successorOf(HWND leaving) {
     }
     for (HWND h : s.topLevel) {
         Window* other = findWindow(h);
-        if (h != leaving && other && !other->destroying && (other->style & WS_VISIBLE) &&
-            !(other->style & WS_DISABLED) && other->cls && !sameName(other->cls->name, kMenuClassName))
+        if (h != leaving && other && !other->destroying && (other->style & WS_VISIBLE) && !(other->style & WS_DISABLED)
+            && other->cls && !sameName(other->cls->name, kMenuClassName))
             return h;
     }
     return 0;
@@ -644,8 +643,8 @@ std::string windowText(HWND hwnd) {
     if (length <= 0)
         return {};
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    int got = static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(length + 1),
-                                           reinterpret_cast<LPARAM>(text.data())));
+    int got = static_cast<int>(
+        SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(text.data())));
     text.resize(static_cast<std::size_t>(std::clamp(got, 0, length)));
     return text;
 }
@@ -730,8 +729,8 @@ int GetClassName(HWND hwnd, LPSTR className, int maxCount) {
     return static_cast<int>(n);
 }
 
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
-                  HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                  HMENU menu, HINSTANCE instance, LPVOID param) {
     return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
 }
 
@@ -1069,9 +1068,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand) {
     bool top = !isChildWindow(*w);
     auto again = [&]() { return findWindow(hwnd); };
     switch (showCommand) {
-    case SW_HIDE:
-        hideNow(*w);
-        break;
+    case SW_HIDE: hideNow(*w); break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
@@ -1105,8 +1102,8 @@ BOOL ShowWindow(HWND hwnd, int showCommand) {
     case SW_SHOWNORMAL:
     case SW_RESTORE:
     default:
-        if (showCommand == SW_SHOWNORMAL || showCommand == SW_RESTORE || showCommand == SW_SHOWNOACTIVATE ||
-            (w->minimized && showCommand != SW_SHOW && showCommand != SW_SHOWNA))
+        if (showCommand == SW_SHOWNORMAL || showCommand == SW_RESTORE || showCommand == SW_SHOWNOACTIVATE
+            || (w->minimized && showCommand != SW_SHOW && showCommand != SW_SHOWNA))
             restoreNow(*w);
         if ((w = again()))
             showNow(*w);
@@ -1176,8 +1173,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         showNow(*w);
     if ((flags & SWP_HIDEWINDOW) && (w = findWindow(hwnd)))
         hideNow(*w);
-    if (!(flags & (SWP_NOACTIVATE | SWP_NOZORDER)) && insertAfter == HWND_TOP && (w = findWindow(hwnd)) &&
-        !isChildWindow(*w) && (w->style & WS_VISIBLE))
+    if (!(flags & (SWP_NOACTIVATE | SWP_NOZORDER)) && insertAfter == HWND_TOP && (w = findWindow(hwnd))
+        && !isChildWindow(*w) && (w->style & WS_VISIBLE))
         activateWindow(hwnd, WA_ACTIVE);
     return TRUE;
 }
@@ -1259,8 +1256,8 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
         return 0;
     for (HWND h : p->children) {
         Window* c = findWindow(h);
-        if (c && (c->style & WS_VISIBLE) && point.x >= c->rect.left && point.x < c->rect.right &&
-            point.y >= c->rect.top && point.y < c->rect.bottom)
+        if (c && (c->style & WS_VISIBLE) && point.x >= c->rect.left && point.x < c->rect.right && point.y >= c->rect.top
+            && point.y < c->rect.bottom)
             return h;
     }
     RECT cr;
@@ -1277,7 +1274,8 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int maxCount) {
     if (!IsWindow(hwnd) || !buffer || maxCount <= 0)
         return 0;
     buffer[0] = '\0';
-    return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLength(HWND hwnd) {
@@ -1290,7 +1288,7 @@ namespace {
 
 // The window extra bytes of the class: a value of type T at a byte offset,
 // or nothing when the offset does not leave room for it.
-template<typename T>
+template <typename T>
 bool readExtra(const Window& w, int index, T& value) {
     if (index < 0 || static_cast<std::size_t>(index) + sizeof(T) > w.extra.size())
         return false;
@@ -1298,7 +1296,7 @@ bool readExtra(const Window& w, int index, T& value) {
     return true;
 }
 
-template<typename T>
+template <typename T>
 bool writeExtra(Window& w, int index, T value) {
     if (index < 0 || static_cast<std::size_t>(index) + sizeof(T) > w.extra.size())
         return false;

@@ -6,8 +6,7 @@
 #include "resources/PALVERN.H"
 #include "resources/palvern/dialog_templates.h"
 
-platform::DialogTemplate ArgumentDialog()
-{
+platform::DialogTemplate ArgumentDialog() {
     platform::DialogTemplate d;
     d.name = "ARGUMENT";
     d.caption = "Palvern Command Argument";
@@ -19,8 +18,7 @@ platform::DialogTemplate ArgumentDialog()
     d.items = {
         {IDC_ARGUMENT_LABEL, "STATIC", "Enter value for", SS_RIGHT | WS_VISIBLE, 0, 9, 60, 8},
         {IDC_ARGUMENT_PROMPT, "STATIC", "Text", SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 64, 9, 84, 8},
-        {IDC_ARGUMENT_EDIT, "EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 8, 25, 127,
-         12},
+        {IDC_ARGUMENT_EDIT, "EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 8, 25, 127, 12},
         {IDC_ARGUMENT_OK, "BUTTON", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 149, 28, 37, 14},
         {IDC_ARGUMENT_CANCEL, "BUTTON", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 149, 8, 37, 14},
     };

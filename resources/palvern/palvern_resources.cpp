@@ -4,8 +4,7 @@
 #include "resources/PALVERN.H"
 #include "resources/palvern/dialog_templates.h"
 
-const platform::ResourceTable& ProgramResources()
-{
+const platform::ResourceTable& ProgramResources() {
     static const platform::ResourceTable table = [] {
         platform::ResourceTable t;
         // F10 runs function key 10 instead of opening the menu bar.

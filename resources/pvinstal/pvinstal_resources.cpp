@@ -9,13 +9,11 @@
 
 namespace {
 
-platform::DialogItemTemplate Text(int id, const char* text, int y)
-{
+platform::DialogItemTemplate Text(int id, const char* text, int y) {
     return {id, "STATIC", text, SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 6, y, 296, 8};
 }
 
-platform::DialogTemplate InstallDialog()
-{
+platform::DialogTemplate InstallDialog() {
     platform::DialogTemplate d;
     d.name = "PVINSTAL";
     d.caption = "Palvern v2.0 Installation Program";
@@ -37,8 +35,8 @@ platform::DialogTemplate InstallDialog()
         Text(IDC_SHELLTEXT3, "box immediately below before going on.  If you later change your mind,", 100),
         Text(IDC_SHELLTEXT4, "the manual describes how you can easily restore your original shell.", 108),
         {IDC_DIVIDER, "STATIC", "", SS_BLACKRECT | WS_VISIBLE, 108, 119, 96, 1},
-        {IDC_SHELLBOX, "BUTTON", "Install as default Windows shell",
-         BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 88, 126, 144, 10},
+        {IDC_SHELLBOX, "BUTTON", "Install as default Windows shell", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 88, 126,
+         144, 10},
         {IDC_PROCEED, "BUTTON", "&Proceed", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 84, 142, 56, 14},
         {IDC_CANCEL, "BUTTON", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 172, 142, 56, 14},
     };
@@ -47,8 +45,7 @@ platform::DialogTemplate InstallDialog()
 
 }  // namespace
 
-const platform::ResourceTable& ProgramResources()
-{
+const platform::ResourceTable& ProgramResources() {
     static const platform::ResourceTable table = [] {
         platform::ResourceTable t;
         t.dialogs.push_back(InstallDialog());

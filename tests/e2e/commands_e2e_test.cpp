@@ -74,7 +74,9 @@ protected:
         // once it exists.
         const fs::path script = driveC() / "TOOLS" / "record.sh";
         std::ofstream(script) << "#!/bin/sh\n"
-                                 "out='" << record().string() << "'\n"
+                                 "out='"
+                              << record().string()
+                              << "'\n"
                                  ": > \"$out.part\"\n"
                                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.part\"; done\n"
                                  "pwd >> \"$out.part\"\n"
@@ -153,8 +155,8 @@ TEST_F(CommandsEndToEnd, ADirectoryNamedLikeATmuxFormatIsWhereTheProgramRuns) {
     int sub = rowOf(rows, "SUB ");
     int target = -1;
     for (std::size_t r = 0; r < rows.size(); ++r)
-        if (rows[r].find('~') != std::string::npos && rows[r].find("my~") == std::string::npos &&
-            rows[r].find("<Dir>") != std::string::npos)
+        if (rows[r].find('~') != std::string::npos && rows[r].find("my~") == std::string::npos
+            && rows[r].find("<Dir>") != std::string::npos)
             target = static_cast<int>(r);
     ASSERT_GE(sub, 0) << tmux->capture();
     ASSERT_GE(target, 0) << tmux->capture();
@@ -193,8 +195,8 @@ TEST_F(CommandsEndToEnd, FunctionKeyRunsTheAboutKeyword) {
     // Enter presses OK; Palvern is there again, its list unchanged.
     tmux->sendKeys({"Enter"});
     ASSERT_TRUE(tmux->waitFor([](const std::string& s) {
-        return s.find("About Palvern...") == std::string::npos &&
-               s.find("Contains:  1 subdirectory and 2 files") != std::string::npos;
+        return s.find("About Palvern...") == std::string::npos
+               && s.find("Contains:  1 subdirectory and 2 files") != std::string::npos;
     })) << tmux->capture();
 }
 

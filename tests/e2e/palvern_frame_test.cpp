@@ -48,7 +48,8 @@ TEST_F(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
     // 80 columns: the window and every text in it fit a standard terminal.
     options.cols = 80;
     options.rows = 30;
-    const std::string command = "cd '" + docs().string() + "' && '" + palvern().string() + "'; echo \"exit $?\"; exec cat";
+    const std::string command =
+        "cd '" + docs().string() + "' && '" + palvern().string() + "'; echo \"exit $?\"; exec cat";
     TmuxSession tmux(command, options);
     ASSERT_TRUE(tmux.started());
 
@@ -103,8 +104,8 @@ TEST_F(PalvernEndToEnd, ComingBackFromAnotherTmuxWindowListsWhatChanged) {
     TmuxSession::Options outer;
     outer.cols = options.cols;
     outer.rows = options.rows + 1;
-    TmuxSession terminal("unset TMUX; exec tmux -u -L " + tmux.socketName() + " -f '" + tmux.configFile().string() +
-                             "' attach -t S",
+    TmuxSession terminal("unset TMUX; exec tmux -u -L " + tmux.socketName() + " -f '" + tmux.configFile().string()
+                             + "' attach -t S",
                          outer);
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(pollUntil([&] { return tmux.tmux({"list-clients"}).output.find("S") != std::string::npos; }))

@@ -208,9 +208,22 @@ TEST_F(ScreenReachEndToEnd, PanKeysReachEveryControlOfTheMainWindow) {
     // What the main window shows, from its caption to its status line and
     // from the key column to the scroll bar: each must be seen in one of the
     // views that Alt+Shift+arrows lead to.
-    const std::vector<std::string> wanted{"Palvern 2.10a [ROOT]", "Programs", "Help", "<F1 >", "<F6 >", "<F12>",
-                                          "<Esc>", "Command Line", "H:\\DOCS", "notes.txt", "....A", "Date", "Time",
-                                          "RAM", "Disk", "totalling"};
+    const std::vector<std::string> wanted{"Palvern 2.10a [ROOT]",
+                                          "Programs",
+                                          "Help",
+                                          "<F1 >",
+                                          "<F6 >",
+                                          "<F12>",
+                                          "<Esc>",
+                                          "Command Line",
+                                          "H:\\DOCS",
+                                          "notes.txt",
+                                          "....A",
+                                          "Date",
+                                          "Time",
+                                          "RAM",
+                                          "Disk",
+                                          "totalling"};
     std::set<std::string> seen;
     bool up = false, down = false;
     auto look = [&](const std::string& screen) {
@@ -229,7 +242,8 @@ TEST_F(ScreenReachEndToEnd, PanKeysReachEveryControlOfTheMainWindow) {
 
     tmux().sendKeys({"M-S-Down", "M-S-Down", "M-S-Right", "M-S-Right"});
     ASSERT_TRUE(tmux().waitFor([](const std::string& s) { return s.find("[ROOT]") == std::string::npos; }))
-        << "the view moves down\n" << tmux().capture();
+        << "the view moves down\n"
+        << tmux().capture();
     const std::string bottom = tmux().capture();
     look(bottom);
     // Below the status line there is still the window's bottom edge.
@@ -282,7 +296,9 @@ TEST_F(ScreenReachEndToEnd, EveryMenuEntryIsHighlightedOnTheTerminal) {
             ASSERT_TRUE(pollUntil([&] {
                 current = highlightedEntry(menu);
                 return !current.empty() && current != previous;
-            })) << "after " << previous << "\n" << tmux().capture();
+            })) << "after "
+                << previous << "\n"
+                << tmux().capture();
             seen.insert(current);
         }
         std::set<std::string> expected(menu.entries.begin(), menu.entries.end());

@@ -51,8 +51,9 @@ TEST(TaggingEndToEnd, ByNameCtrlClickAndTaggedTotal) {
     tmux.sendBytes("*.txt");
     ASSERT_TRUE(tmux.waitForText("Enter wildcard filespec: *.TXT")) << tmux.capture();
     tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(tmux.waitFor([](const std::string& s) { return s.find("Wildcard File Selection") == std::string::npos; }))
-        << tmux.capture();
+    ASSERT_TRUE(tmux.waitFor([](const std::string& s) {
+        return s.find("Wildcard File Selection") == std::string::npos;
+    })) << tmux.capture();
 
     // Ctrl+click adds "notes" to the tags.
     const std::vector<std::string> rows = tmux.lines();

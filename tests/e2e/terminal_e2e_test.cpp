@@ -54,8 +54,9 @@ public:
         options.env["PALVERN_PREFIX"] = (m_dir.path() / "prefix").string();
         options.env["HOME"] = m_dir.path().string();
         std::string dir = m_dir.path().string();
-        std::string command = "cd '" + dir + "'; stty -g > '" + dir + "/before'; " + environment + " '" + demoProgram().string() + "' " + arguments +
-                              "; echo \"exit $?\"; stty -g > '" + dir + "/after'; exec cat";
+        std::string command = "cd '" + dir + "'; stty -g > '" + dir + "/before'; " + environment + " '"
+                              + demoProgram().string() + "' " + arguments + "; echo \"exit $?\"; stty -g > '" + dir
+                              + "/after'; exec cat";
         m_session = std::make_unique<TmuxSession>(command, options);
     }
 
@@ -109,9 +110,8 @@ protected:
         EXPECT_EQ(tmux.display("#{alternate_on}"), "0");
         EXPECT_EQ(tmux.display("#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}"), "000");
         EXPECT_EQ(tmux.display("#{cursor_flag}"), "1");
-        ASSERT_TRUE(tmux.waitFor([&](const std::string&) {
-            return std::filesystem::exists(demo.directory() / "after");
-        }));
+        ASSERT_TRUE(
+            tmux.waitFor([&](const std::string&) { return std::filesystem::exists(demo.directory() / "after"); }));
         EXPECT_TRUE(tmux.waitFor([&](const std::string&) { return !demo.lineSettingsAfter().empty(); }));
         EXPECT_EQ(demo.lineSettingsAfter(), demo.lineSettingsBefore());
 
@@ -207,8 +207,8 @@ TEST_F(TerminalEndToEnd, MouseReachesTheControlUnderIt) {
     tmux.click(col, row, 2 + 4 + 16);
     // The client area starts one cell right of and one row below the
     // window's corner, which is the screen's corner.
-    expectStatus(tmux, "Right: " + std::to_string((col - 1) * 8 + 4) + "," + std::to_string((row - 1) * 16 + 8) +
-                           " shift ctrl");
+    expectStatus(tmux, "Right: " + std::to_string((col - 1) * 8 + 4) + "," + std::to_string((row - 1) * 16 + 8)
+                           + " shift ctrl");
 
     auto button = locate(tmux.capture(), "Dialog...");
     ASSERT_TRUE(button);
@@ -360,7 +360,6 @@ TEST_F(TerminalEndToEnd, IdleTimerWritesOnlyTheChangedCells) {
     EXPECT_GE(moves, 1);
 }
 
-
 // The screen's rows as the terminal shows them: Windows-1252 bytes as their
 // characters, trailing blanks dropped as capture-pane drops them.
 std::string textOf(const platform::CellScreen& screen) {
@@ -390,14 +389,14 @@ std::string trimmedLines(const std::string& capture) {
 // after every group.
 TEST_F(TerminalEndToEnd, TerminalShowsWhatTheScreenHolds) {
     const std::vector<std::string> groups = {
-        "Hello, Jos\xc3\xa9",              // typed text with an accented letter
-        "\t\x1b[B\x1b[B\x1b[B",            // Tab to the list, three times Down
-        "\x1b[<0;6;11M\x1b[<0;6;11m",        // a click on a line of the list
-        "\x1b[<65;6;11M\x1b[<65;6;11M",      // the wheel, twice
-        "\t ",                              // Tab to the check box, Space
-        "\r",                               // Enter: the default button opens the dialog
-        " ",                                 // Space ticks the dialog's check box
-        "\r",                               // Enter: OK
+        "Hello, Jos\xc3\xa9",            // typed text with an accented letter
+        "\t\x1b[B\x1b[B\x1b[B",          // Tab to the list, three times Down
+        "\x1b[<0;6;11M\x1b[<0;6;11m",    // a click on a line of the list
+        "\x1b[<65;6;11M\x1b[<65;6;11M",  // the wheel, twice
+        "\t ",                           // Tab to the check box, Space
+        "\r",                            // Enter: the default button opens the dialog
+        " ",                             // Space ticks the dialog's check box
+        "\r",                            // Enter: OK
     };
     const platform::CellSize size{100, 35};
 

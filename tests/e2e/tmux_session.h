@@ -171,8 +171,8 @@ public:
         // tmux leaves the socket file of a killed server behind.
         const char* base = std::getenv("TMUX_TMPDIR");
         std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(base && *base ? base : "/tmp") /
-                                    ("tmux-" + std::to_string(::getuid())) / m_socket,
+        std::filesystem::remove(std::filesystem::path(base && *base ? base : "/tmp")
+                                    / ("tmux-" + std::to_string(::getuid())) / m_socket,
                                 ignored);
     }
     TmuxSession(const TmuxSession&) = delete;
@@ -221,8 +221,8 @@ public:
     // An SGR mouse report for the 0-based cell: press or release of a button
     // code (0 left, 2 right, 64/65 wheel; add 4 Shift, 16 Ctrl).
     void mouse(int code, int col, int row, bool press = true) const {
-        sendBytes("\x1b[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1) +
-                  (press ? "M" : "m"));
+        sendBytes("\x1b[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1)
+                  + (press ? "M" : "m"));
     }
     void click(int col, int row, int code = 0) const {
         mouse(code, col, row, true);
@@ -240,7 +240,8 @@ public:
     bool waitForText(const std::string& text, std::chrono::milliseconds limit = 10s) const {
         return waitFor([&](const std::string& screen) { return screen.find(text) != std::string::npos; }, limit);
     }
-    bool waitForDisplay(const std::string& format, const std::string& value, std::chrono::milliseconds limit = 10s) const {
+    bool waitForDisplay(const std::string& format, const std::string& value,
+                        std::chrono::milliseconds limit = 10s) const {
         return pollUntil([&] { return display(format) == value; }, limit);
     }
 

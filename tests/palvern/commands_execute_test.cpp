@@ -14,14 +14,12 @@ using Icon = platform::dialogs::BoxIcon;
 // Sets an environment variable for one test and puts it back after.
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name)
-    {
+    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
         if (const char* old = std::getenv(name))
             m_old = old;
         setenv(name, value.c_str(), 1);
     }
-    ~ScopedVariable()
-    {
+    ~ScopedVariable() {
         if (m_old)
             setenv(m_name.c_str(), m_old->c_str(), 1);
         else
@@ -33,8 +31,7 @@ private:
     std::optional<std::string> m_old;
 };
 
-TEST_F(CommandsFlow, CurrentFileAndItsName)
-{
+TEST_F(CommandsFlow, CurrentFileAndItsName) {
     TestPrefix::write(disk / "readme.txt", "r");
     TestPrefix::write(disk / "makefile", "m");
     PalvernRun run(prefix);
@@ -66,8 +63,7 @@ TEST_F(CommandsFlow, CurrentFileAndItsName)
     EXPECT_EQ(seen[0].directory, disk.string());
 }
 
-TEST_F(CommandsFlow, NoCurrentLineDropsTheRestOfTheField)
-{
+TEST_F(CommandsFlow, NoCurrentLineDropsTheRestOfTheField) {
     PalvernRun run(prefix);
     start(run);
     run.call([] { SendMessage(Shell.FileListBox, LB_RESETCONTENT, 0, 0); });
@@ -80,8 +76,7 @@ TEST_F(CommandsFlow, NoCurrentLineDropsTheRestOfTheField)
     EXPECT_TRUE(seen[0].args.empty());
 }
 
-TEST_F(CommandsFlow, TaggedNamesKeepWithin120Characters)
-{
+TEST_F(CommandsFlow, TaggedNamesKeepWithin120Characters) {
     for (int i = 1; i <= 14; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "file%02d.txt", i);
@@ -112,8 +107,7 @@ TEST_F(CommandsFlow, TaggedNamesKeepWithin120Characters)
     EXPECT_EQ(seen[0].args[9], (disk / "file10.txt").string());
 }
 
-TEST_F(CommandsFlow, PromptsAskInTheArgumentDialog)
-{
+TEST_F(CommandsFlow, PromptsAskInTheArgumentDialog) {
     PalvernRun run(prefix);
     start(run);
     // The call comes back while the dialog waits for the user.
@@ -135,23 +129,21 @@ TEST_F(CommandsFlow, PromptsAskInTheArgumentDialog)
     EXPECT_EQ(ArgumentText, "");
 }
 
-TEST_F(CommandsFlow, EnvironmentVariablesAndTheWindowsDirectory)
-{
+TEST_F(CommandsFlow, EnvironmentVariablesAndTheWindowsDirectory) {
     ScopedVariable path("PATH", "/usr/bin:/bin");
     unsetenv("PALVERN_TEST_UNSET");
     PalvernRun run(prefix);
     start(run);
     execute(run, program("RECORD.EXE", "%windir% [%PATH%] [%PALVERN_TEST_UNSET%] %Path}x %windir"));
-    EXPECT_EQ(executed(), std::vector<std::string>{
-                              "RECORD.EXE C:\\WINDOWS [/usr/bin:/bin] [] /usr/bin:/binx C:\\WINDOWS"});
+    EXPECT_EQ(executed(),
+              std::vector<std::string>{"RECORD.EXE C:\\WINDOWS [/usr/bin:/bin] [] /usr/bin:/binx C:\\WINDOWS"});
     const std::vector<RecordedRun> seen = runs();
     ASSERT_EQ(seen.size(), 1u);
     ASSERT_FALSE(seen[0].args.empty());
     EXPECT_EQ(seen[0].args[0], windows().string());
 }
 
-TEST_F(CommandsFlow, TheDosLimitOf127Characters)
-{
+TEST_F(CommandsFlow, TheDosLimitOf127Characters) {
     PalvernRun run(prefix);
     run.script().whenBox("Command Error", "OK").whenBox("Command Error", "Cancel");
     start(run);
@@ -178,8 +170,7 @@ TEST_F(CommandsFlow, TheDosLimitOf127Characters)
     EXPECT_EQ(runs().size(), 2u);
 }
 
-TEST(CutCommandLine, AtTheLastBlankOrTheLimit)
-{
+TEST(CutCommandLine, AtTheLastBlankOrTheLimit) {
     EXPECT_EQ(CutCommandLine("ab cd", 10), "ab cd");
     EXPECT_EQ(CutCommandLine("ab cd ef", 6), "ab cd");
     EXPECT_EQ(CutCommandLine("ab cdef", 6), "ab");
@@ -188,24 +179,28 @@ TEST(CutCommandLine, AtTheLastBlankOrTheLimit)
     EXPECT_EQ(CutCommandLine("abcdefgh", 5), "abcde");
 }
 
-TEST(NeedsCommandInterpreter, TheProgramWordAndRedirection)
-{
+TEST(NeedsCommandInterpreter, TheProgramWordAndRedirection) {
     struct Case {
         const char* line;
         bool interpreted;
     };
     const Case cases[] = {
-        {"DIR /w ", true},           {"c:\\bin\\go.bat x", true},  {"TOOL.COM ", true},
-        {"EDIT.EXE a<b ", true},     {"EDIT.EXE a|b", true},     {"EDIT.EXE >x", true},
-        {"EDIT.EXE readme.bat", false}, {"C:\\TOOLS\\EDIT.EXE ", false}, {"edit.exe ", false},
+        {"DIR /w ", true},
+        {"c:\\bin\\go.bat x", true},
+        {"TOOL.COM ", true},
+        {"EDIT.EXE a<b ", true},
+        {"EDIT.EXE a|b", true},
+        {"EDIT.EXE >x", true},
+        {"EDIT.EXE readme.bat", false},
+        {"C:\\TOOLS\\EDIT.EXE ", false},
+        {"edit.exe ", false},
         {"A.COMMAND.EXE ", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NeedsCommandInterpreter(c.line), c.interpreted) << c.line;
 }
 
-TEST_F(CommandsFlow, StartingAnotherPalvernOrShrinkingOnRun)
-{
+TEST_F(CommandsFlow, StartingAnotherPalvernOrShrinkingOnRun) {
     recorder(disk / "palvern.exe");
     PalvernRun run(prefix);
     start(run);
@@ -237,8 +232,7 @@ TEST_F(CommandsFlow, StartingAnotherPalvernOrShrinkingOnRun)
     EXPECT_EQ(runs(std::size(cases)).size(), std::size(cases));
 }
 
-TEST_F(CommandsFlow, TheCommandInterpreterAndTheRetry)
-{
+TEST_F(CommandsFlow, TheCommandInterpreterAndTheRetry) {
     recorder(windows() / "RECSH.EXE");
     ScopedVariable comspec("COMSPEC", "C:\\WINDOWS\\RECSH.EXE");
     PalvernRun run(prefix);
@@ -273,8 +267,7 @@ TEST_F(CommandsFlow, TheCommandInterpreterAndTheRetry)
     EXPECT_TRUE(run.script().seen().empty());
 }
 
-TEST_F(CommandsFlow, AProgramThatCannotStartIsNamedAsConfigured)
-{
+TEST_F(CommandsFlow, AProgramThatCannotStartIsNamedAsConfigured) {
     ScopedVariable comspec("COMSPEC", "NOSH.EXE");
     PalvernRun run(prefix);
     run.script().whenBox("Execution Error", "OK");
@@ -290,8 +283,7 @@ TEST_F(CommandsFlow, AProgramThatCannotStartIsNamedAsConfigured)
     EXPECT_EQ(Shell.CurrentDirectory, "D:\\");
 }
 
-TEST_F(CommandsFlow, ADirectoryOnlyEntryMovesTheShell)
-{
+TEST_F(CommandsFlow, ADirectoryOnlyEntryMovesTheShell) {
     TestPrefix::write(disk / "sub" / "inner.txt", "i");
     PalvernRun run(prefix);
     start(run);
@@ -322,8 +314,7 @@ TEST_F(CommandsFlow, ADirectoryOnlyEntryMovesTheShell)
     EXPECT_STREQ(cwd, "E:\\WORK");
 }
 
-TEST_F(CommandsFlow, AProgramsDirectoryLastsOnlyForItsStart)
-{
+TEST_F(CommandsFlow, AProgramsDirectoryLastsOnlyForItsStart) {
     PalvernRun run(prefix);
     start(run);
     execute(run, program("RECORD.EXE", std::nullopt, "E:\\WORK"));
@@ -345,8 +336,7 @@ TEST_F(CommandsFlow, AProgramsDirectoryLastsOnlyForItsStart)
     EXPECT_EQ(Shell.CurrentDirectory, "D:\\");
 }
 
-TEST_F(CommandsFlow, ADirectoryThatCannotBeEntered)
-{
+TEST_F(CommandsFlow, ADirectoryThatCannotBeEntered) {
     PalvernRun run(prefix);
     run.script().whenBox("Bad Drive", "OK").whenBox("Bad Directory", "OK");
     start(run);
@@ -363,8 +353,7 @@ TEST_F(CommandsFlow, ADirectoryThatCannotBeEntered)
     EXPECT_STREQ(shell, "D:\\");
 }
 
-TEST_F(CommandsFlow, ExamineShowsTheNextEntryOnce)
-{
+TEST_F(CommandsFlow, ExamineShowsTheNextEntryOnce) {
     PalvernRun run(prefix);
     run.script()
         .whenBox("Examine Next Command", "OK", 0)
@@ -407,8 +396,7 @@ TEST_F(CommandsFlow, ExamineShowsTheNextEntryOnce)
     EXPECT_EQ(run.statusText(), "");
 }
 
-TEST_F(CommandsFlow, AFunctionKeyRunsItsEntry)
-{
+TEST_F(CommandsFlow, AFunctionKeyRunsItsEntry) {
     TestPrefix::write(disk / "notes.txt", "n");
     PalvernRun run(prefix);
     start(run, "User5={Record}{}{RECORD.EXE}{!}{}\n");

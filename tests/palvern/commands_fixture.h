@@ -32,8 +32,7 @@ struct RecordedRun {
 
 class CommandsFlow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         disk = prefix.addDrive('d', "disk");
         other = prefix.addDrive('e', "other");
         std::filesystem::create_directories(other / "work");
@@ -47,8 +46,7 @@ protected:
         recorder(windows() / "RECORD.EXE");
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         for (const auto& [name, value] : m_saved) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
@@ -63,8 +61,7 @@ protected:
 
     // Writes the recording program at a host path: it appends its name,
     // working directory and arguments to $RECORD_FILE.
-    static void recorder(const std::filesystem::path& at)
-    {
+    static void recorder(const std::filesystem::path& at) {
         TestPrefix::write(at, "#!/bin/sh\n"
                               "{\n"
                               "  echo \"prog=$(basename \"$0\")\"\n"
@@ -76,8 +73,7 @@ protected:
     }
 
     // Starts Palvern with logging on and the given [OPTIONS] lines.
-    void start(PalvernRun& run, const std::string& options = {})
-    {
+    void start(PalvernRun& run, const std::string& options = {}) {
         run.settings("[OPTIONS]\nWinClose=0\nLogActive=1\nLogFilePath=C:\\PV.LOG\n" + options
                      + "[ITEMS]\nITEM {&File}\n{&About}{}{}{}{ABOUT}\n");
         run.start(disk);
@@ -88,8 +84,7 @@ protected:
     // The runs of the recording program so far, in order. Programs started
     // minimized run in the background, so a caller that expects a number of
     // runs waits for them (with a deadline) instead of reading too early.
-    std::vector<RecordedRun> runs(std::size_t expected = 0) const
-    {
+    std::vector<RecordedRun> runs(std::size_t expected = 0) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::vector<RecordedRun> found = recordedRuns();
         while (found.size() < expected && std::chrono::steady_clock::now() < deadline) {
@@ -99,8 +94,7 @@ protected:
         return found;
     }
 
-    std::vector<RecordedRun> recordedRuns() const
-    {
+    std::vector<RecordedRun> recordedRuns() const {
         std::vector<RecordedRun> found;
         std::istringstream lines(TestPrefix::read(recordFile()));
         RecordedRun current;
@@ -121,8 +115,7 @@ protected:
 
     // The command lines that were run, as the log's EXECUTING entries show
     // them.
-    std::vector<std::string> executed() const
-    {
+    std::vector<std::string> executed() const {
         std::vector<std::string> found;
         std::istringstream lines(TestPrefix::read(logFile()));
         const std::string mark = "- EXECUTING: ";
@@ -137,14 +130,12 @@ protected:
     }
 
     // Runs an entry inside the program, owned by the main window.
-    static void execute(PalvernRun& run, const MenuEntry& entry)
-    {
+    static void execute(PalvernRun& run, const MenuEntry& entry) {
         run.call([&] { ExecuteEntry(Shell.MainWindow, entry); });
     }
 
     static MenuEntry program(std::string exePath, std::optional<std::string> switches = std::nullopt,
-                             std::optional<std::string> dirPath = std::nullopt)
-    {
+                             std::optional<std::string> dirPath = std::nullopt) {
         MenuEntry entry;
         entry.RunMode = RUNMODE_NORMAL;
         entry.ExePath = std::move(exePath);
@@ -153,8 +144,7 @@ protected:
         return entry;
     }
 
-    static MenuEntry keyword(std::string word)
-    {
+    static MenuEntry keyword(std::string word) {
         MenuEntry entry;
         entry.RunMode = RUNMODE_NORMAL;
         entry.Keyword = std::move(word);
@@ -162,8 +152,7 @@ protected:
     }
 
     // Makes the line that shows `name` the list's current line.
-    static void makeCurrent(PalvernRun& run, const std::string& name)
-    {
+    static void makeCurrent(PalvernRun& run, const std::string& name) {
         const std::vector<std::string> lines = run.listLines();
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].find(name) != std::string::npos) {

@@ -14,8 +14,7 @@ namespace fs = std::filesystem;
 
 class HostileCommands : public CommandsFlow {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CommandsFlow::SetUp();
         TestPrefix::write(disk / "readme.txt", "r");
     }
@@ -23,22 +22,20 @@ protected:
     fs::path marker() const { return prefix.root() / "PWNED"; }
 
     // A program that only leaves the marker behind.
-    void plant(const std::string& name, bool executable = true) const
-    {
+    void plant(const std::string& name, bool executable = true) const {
         TestPrefix::write(disk / name, "#!/bin/sh\ntouch '" + marker().string() + "'\n");
         chmod((disk / name).c_str(), executable ? 0755 : 0644);
     }
 
     // A program name of the host that runs the recorder.
-    void mapProgram(const std::string& dosName)
-    {
+    void mapProgram(const std::string& dosName) {
         recorder(prefix.root() / "viewer");
-        TestPrefix::write(windows() / "SYSTEM.INI", "[Programs]\n" + dosName + "=" + (prefix.root() / "viewer").string() + "\n");
+        TestPrefix::write(windows() / "SYSTEM.INI",
+                          "[Programs]\n" + dosName + "=" + (prefix.root() / "viewer").string() + "\n");
     }
 };
 
-TEST_F(HostileCommands, FilesOfTheCurrentDirectoryNeverRunInsteadOfTheCommandsProgram)
-{
+TEST_F(HostileCommands, FilesOfTheCurrentDirectoryNeverRunInsteadOfTheCommandsProgram) {
     // F3 views with `less !`; the directory holds an executable `less`, a
     // `less.bat` without the execute permission and a `cat`.
     mapProgram("LESS.EXE");
@@ -62,8 +59,7 @@ TEST_F(HostileCommands, FilesOfTheCurrentDirectoryNeverRunInsteadOfTheCommandsPr
     EXPECT_TRUE(run.script().seen().empty());
 }
 
-TEST_F(HostileCommands, AnAnswerIsArgumentsAndTheSwitchesKeepTheirShellMeaning)
-{
+TEST_F(HostileCommands, AnAnswerIsArgumentsAndTheSwitchesKeepTheirShellMeaning) {
     PalvernRun run(prefix);
     start(run, "User5={Find}{}{RECORD.EXE}{-e ?Pattern? > OUT.TXT}{}\n");
     const std::string hostile = "it's; touch '" + marker().string() + "' $(touch " + marker().string() + ")";
@@ -76,16 +72,15 @@ TEST_F(HostileCommands, AnAnswerIsArgumentsAndTheSwitchesKeepTheirShellMeaning)
     EXPECT_EQ(executed(), std::vector<std::string>{"RECORD.EXE -e " + hostile + " > OUT.TXT"});
     const std::vector<RecordedRun> seen = runs(1);
     ASSERT_EQ(seen.size(), 1u);
-    const std::vector<std::string> expected = {"-e", "it's;", "touch", "'" + marker().string() + "'", "$(touch",
-                                               marker().string() + ")"};
+    const std::vector<std::string> expected = {
+        "-e", "it's;", "touch", "'" + marker().string() + "'", "$(touch", marker().string() + ")"};
     EXPECT_EQ(seen[0].args, expected);
     // The redirection written in the entry is the shell's.
     EXPECT_TRUE(fs::exists(disk / "OUT.TXT"));
     EXPECT_FALSE(fs::exists(marker()));
 }
 
-TEST_F(HostileCommands, AVariablesValueIsArgumentsToo)
-{
+TEST_F(HostileCommands, AVariablesValueIsArgumentsToo) {
     const char* old = std::getenv("PVX");
     const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("PVX", ("x $(touch " + marker().string() + ") `touch " + marker().string() + "` z").c_str(), 1);
@@ -98,14 +93,13 @@ TEST_F(HostileCommands, AVariablesValueIsArgumentsToo)
     else
         unsetenv("PVX");
     ASSERT_EQ(seen.size(), 1u);
-    const std::vector<std::string> expected = {"x", "$(touch", marker().string() + ")", "`touch",
-                                               marker().string() + "`", "z"};
+    const std::vector<std::string> expected = {
+        "x", "$(touch", marker().string() + ")", "`touch", marker().string() + "`", "z"};
     EXPECT_EQ(seen[0].args, expected);
     EXPECT_FALSE(fs::exists(marker()));
 }
 
-TEST_F(HostileCommands, AnEntryThatRunsTheInterpreterWithSlashC)
-{
+TEST_F(HostileCommands, AnEntryThatRunsTheInterpreterWithSlashC) {
     recorder(disk / "bin" / "tool.sh");
     PalvernRun run(prefix);
     start(run, "User7={Tool}{}{COMMAND.COM}{/c D:\\BIN\\TOOL.SH one | cat}{}\n"

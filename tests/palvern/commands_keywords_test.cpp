@@ -13,16 +13,14 @@ namespace fs = std::filesystem;
 using platform::headless::SeenBox;
 using Icon = platform::dialogs::BoxIcon;
 
-std::vector<std::string> Captions(const std::vector<SeenBox>& seen)
-{
+std::vector<std::string> Captions(const std::vector<SeenBox>& seen) {
     std::vector<std::string> captions;
     for (const SeenBox& box : seen)
         captions.push_back(box.caption);
     return captions;
 }
 
-TEST_F(CommandsFlow, UnknownWordsAndTheCaseOfExit)
-{
+TEST_F(CommandsFlow, UnknownWordsAndTheCaseOfExit) {
     PalvernRun run(prefix);
     run.script().whenBox("Bad Keyword", "OK", 0).whenBox("Exit Palvern", "Yes");
     start(run);
@@ -35,9 +33,9 @@ TEST_F(CommandsFlow, UnknownWordsAndTheCaseOfExit)
         texts.push_back(box.text);
         EXPECT_EQ(box.icon, Icon::Exclamation);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"Unknown function\nattempted:  EXIT ",
-                                               "Unknown function\nattempted:  EXITS",
-                                               "Unknown function\nattempted:  TCOPY"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Unknown function\nattempted:  EXIT ", "Unknown function\nattempted:  EXITS",
+                                        "Unknown function\nattempted:  TCOPY"}));
     ASSERT_TRUE(run.harness().programRunning());
 
     execute(run, keyword("exit"));
@@ -46,8 +44,7 @@ TEST_F(CommandsFlow, UnknownWordsAndTheCaseOfExit)
     EXPECT_NE(TestPrefix::read(logFile()).find("- Closing Palvern and exiting Windows"), std::string::npos);
 }
 
-TEST_F(CommandsFlow, RebootAndRestartAskTheCloseQuestion)
-{
+TEST_F(CommandsFlow, RebootAndRestartAskTheCloseQuestion) {
     PalvernRun run(prefix);
     run.script().whenBox("Restart Windows", "No", 0);
     start(run);
@@ -67,8 +64,7 @@ TEST_F(CommandsFlow, RebootAndRestartAskTheCloseQuestion)
     EXPECT_NE(log.find("- RESTARTING: Palvern main window"), std::string::npos);
 }
 
-TEST_F(CommandsFlow, AboutAndSystemInTheFirstRootCopy)
-{
+TEST_F(CommandsFlow, AboutAndSystemInTheFirstRootCopy) {
     PalvernRun run(prefix);
     run.script().whenBox("About Palvern...", "OK").whenBox("Palvern System Info...", "OK");
     start(run);
@@ -95,8 +91,7 @@ TEST_F(CommandsFlow, AboutAndSystemInTheFirstRootCopy)
     EXPECT_LE(resources, 100);
 }
 
-TEST(SystemInfoText, TheFieldsByFlag)
-{
+TEST(SystemInfoText, TheFieldsByFlag) {
     struct Case {
         bool first, root;
         DWORD flags;
@@ -123,8 +118,7 @@ TEST(SystemInfoText, TheFieldsByFlag)
 }
 
 // GDI with 60 % of its heap free, USER with 45 %.
-DWORD FakeHeapSpaces(HMODULE module)
-{
+DWORD FakeHeapSpaces(HMODULE module) {
     if (module == GetModuleHandle("GDI"))
         return (1000u << 16) | 600u;
     if (module == GetModuleHandle("USER"))
@@ -134,8 +128,7 @@ DWORD FakeHeapSpaces(HMODULE module)
 
 DWORD EmptyHeapSpaces(HMODULE) { return 0; }
 
-TEST(FreeSystemResources, TheSmallerShareOfGdiAndUser)
-{
+TEST(FreeSystemResources, TheSmallerShareOfGdiAndUser) {
     const auto saved = Shell.HeapSpacesProc;
     Shell.HeapSpacesProc = reinterpret_cast<void (*)()>(&FakeHeapSpaces);
     EXPECT_EQ(FreeSystemResources(), 45);
@@ -148,8 +141,7 @@ TEST(FreeSystemResources, TheSmallerShareOfGdiAndUser)
     Shell.HeapSpacesProc = saved;
 }
 
-TEST_F(CommandsFlow, MailFlagsAreTestedForExistence)
-{
+TEST_F(CommandsFlow, MailFlagsAreTestedForExistence) {
     TestPrefix::write(disk / "inbox.txt", "");
     PalvernRun run(prefix);
     run.script().whenBox("Mail Status", "OK", 0);
@@ -164,8 +156,7 @@ TEST_F(CommandsFlow, MailFlagsAreTestedForExistence)
     EXPECT_EQ(seen[1].text, "Incoming mail to be read:  NO \n\nOutgoing mail to be sent:  NO");
 }
 
-TEST_F(CommandsFlow, HomeThenOrigpathReturnsThere)
-{
+TEST_F(CommandsFlow, HomeThenOrigpathReturnsThere) {
     PalvernRun run(prefix);
     start(run);
     run.call([] { ChangeDirectory(Shell.CurrentDirectory, "D:\\SUB", Shell.MainWindow); });
@@ -181,8 +172,7 @@ TEST_F(CommandsFlow, HomeThenOrigpathReturnsThere)
     EXPECT_STREQ(cwd, "D:\\SUB");
 }
 
-TEST_F(CommandsFlow, PositionWritesTheWindowsCorner)
-{
+TEST_F(CommandsFlow, PositionWritesTheWindowsCorner) {
     PalvernRun run(prefix);
     start(run);
     // The layer keeps windows on its cell grid of 8 x 16 pixels.
@@ -205,8 +195,7 @@ TEST_F(CommandsFlow, PositionWritesTheWindowsCorner)
     EXPECT_EQ(ReadProfileInt(Shell.IniPath, "OPTIONS", "StartX", 0), -4);
 }
 
-TEST_F(CommandsFlow, ReloadReadsTheMenusAgainAndSizesTheWindow)
-{
+TEST_F(CommandsFlow, ReloadReadsTheMenusAgainAndSizesTheWindow) {
     PalvernRun run(prefix);
     start(run);
     run.call([] { SetWindowPos(Shell.MainWindow, 0, 0, 0, 79 * Shell.BaseX, 20 * Shell.BaseY, SWP_NOMOVE); });
@@ -226,8 +215,7 @@ TEST_F(CommandsFlow, ReloadReadsTheMenusAgainAndSizesTheWindow)
     EXPECT_EQ(KeyTable[1].Label, "Fresh");
 }
 
-TEST_F(CommandsFlow, ReloadWithoutTheSettingsFileEndsTheProgram)
-{
+TEST_F(CommandsFlow, ReloadWithoutTheSettingsFileEndsTheProgram) {
     PalvernRun run(prefix);
     run.script().whenBox("No .INI File!", "OK");
     start(run);
@@ -239,15 +227,11 @@ TEST_F(CommandsFlow, ReloadWithoutTheSettingsFileEndsTheProgram)
     EXPECT_FALSE(run.harness().programRunning());
 }
 
-TEST_F(CommandsFlow, DeleteAndShredAskAboutTheCurrentFile)
-{
+TEST_F(CommandsFlow, DeleteAndShredAskAboutTheCurrentFile) {
     TestPrefix::write(disk / "makefile", "m");
     TestPrefix::write(disk / "notes.txt", "n");
     PalvernRun run(prefix);
-    run.script()
-        .whenBox("Delete?", "Cancel")
-        .whenBox("Shred?", "Cancel")
-        .whenBox("Delete?", "OK");
+    run.script().whenBox("Delete?", "Cancel").whenBox("Shred?", "Cancel").whenBox("Delete?", "OK");
     start(run);
     makeCurrent(run, "makefile");
     execute(run, keyword("DELETE"));
@@ -276,8 +260,7 @@ TEST_F(CommandsFlow, DeleteAndShredAskAboutTheCurrentFile)
         EXPECT_EQ(line.find("makefile"), std::string::npos) << line;
 }
 
-TEST_F(CommandsFlow, TheEditorGetsTheFilesPathAsWritten)
-{
+TEST_F(CommandsFlow, TheEditorGetsTheFilesPathAsWritten) {
     TestPrefix::write(disk / "a!b.log", "log");
     PalvernRun run(prefix);
     run.script().whenBox("No editor...", "OK");
@@ -304,8 +287,7 @@ TEST_F(CommandsFlow, TheEditorGetsTheFilesPathAsWritten)
     EXPECT_EQ(run.script().seen()[0].icon, Icon::Stop);
 }
 
-TEST_F(CommandsFlow, DosSessionAndDellog)
-{
+TEST_F(CommandsFlow, DosSessionAndDellog) {
     recorder(windows() / "RECSH.EXE");
     setenv("COMSPEC", "C:\\WINDOWS\\RECSH.EXE", 1);
     PalvernRun run(prefix);
@@ -324,8 +306,7 @@ TEST_F(CommandsFlow, DosSessionAndDellog)
     EXPECT_TRUE(run.script().seen().empty());
 }
 
-TEST_F(CommandsFlow, ThePromptsOfFileclipFindAndWhere)
-{
+TEST_F(CommandsFlow, ThePromptsOfFileclipFindAndWhere) {
     PalvernRun run(prefix);
     const std::string caption = "Palvern Command Argument";
     run.script()

@@ -34,8 +34,7 @@ SwapOnOpen g_swap;
 // Every open of the program's code in this test binary comes here, so that
 // the swap happens inside the open itself; the open then goes to the kernel
 // as it would have.
-extern "C" int open(const char* path, int flags, ...)
-{
+extern "C" int open(const char* path, int flags, ...) {
     mode_t mode = 0;
     if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
         va_list args;
@@ -63,23 +62,20 @@ const char* const kCannotShred =
 
 class DeleteShred : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         work = prefix.addDrive('d', "disk") / "work";
         fs::create_directories(work / "sub");
         TestPrefix::write(work / "readme", "the readme");
         TestPrefix::write(work / "notes.txt", "notes");
     }
 
-    void Start()
-    {
+    void Start() {
         run.settings("[OPTIONS]\nIgnoreDrives=c\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n{&Shred}{}{}{}{SHRED}\n");
         run.start(work);
         ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
     }
 
-    int Index(const std::string& name)
-    {
+    int Index(const std::string& name) {
         const std::vector<std::string> lines = run.entryLines();
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const ListLineFields f = ParseListLine(lines[i]);
@@ -90,8 +86,7 @@ protected:
     }
 
     // Makes the line of `name` the current line and runs a keyword on it.
-    void KeywordOn(const std::string& name, const char* keyword)
-    {
+    void KeywordOn(const std::string& name, const char* keyword) {
         const int i = Index(name);
         ASSERT_GE(i, 0) << name;
         run.call([&] {
@@ -101,8 +96,7 @@ protected:
     }
 
     // Walks to the line of `name` with the keys and chooses File, Shred.
-    void ShredWithTheKeys(const std::string& name)
-    {
+    void ShredWithTheKeys(const std::string& name) {
         const int line = Index(name);
         ASSERT_GE(line, 0) << name;
         run.harness().key(VK_HOME);
@@ -119,8 +113,7 @@ protected:
 
 // The data is overwritten where it lies: a second name of the same file
 // still reaches it afterwards, and holds nothing but the pattern.
-TEST_F(DeleteShred, ShredOverwritesTheFileThatASecondLinkStillShows)
-{
+TEST_F(DeleteShred, ShredOverwritesTheFileThatASecondLinkStillShows) {
     const std::string contents(100000, 's');
     TestPrefix::write(work / "secret.dat", contents);
     fs::create_directories(prefix.root() / "elsewhere");
@@ -143,8 +136,7 @@ TEST_F(DeleteShred, ShredOverwritesTheFileThatASecondLinkStillShows)
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
-TEST_F(DeleteShred, ShredOfAFileWithoutExtensionAndOfAnEmptyFile)
-{
+TEST_F(DeleteShred, ShredOfAFileWithoutExtensionAndOfAnEmptyFile) {
     TestPrefix::write(work / "empty", "");
     Start();
     run.call([] {
@@ -156,8 +148,7 @@ TEST_F(DeleteShred, ShredOfAFileWithoutExtensionAndOfAnEmptyFile)
     EXPECT_TRUE(run.script().seen().empty());
 }
 
-TEST_F(DeleteShred, ShredRefusesWhatItCannotOpen)
-{
+TEST_F(DeleteShred, ShredRefusesWhatItCannotOpen) {
     TestPrefix::write(work / "locked.txt", "keep me");
     chmod((work / "locked.txt").c_str(), 0444);
     TestPrefix::write(work / "held.txt", "in use");
@@ -188,8 +179,7 @@ TEST_F(DeleteShred, ShredRefusesWhatItCannotOpen)
 
 // A symbolic link is refused: shredding through it would wipe a file that
 // may lie anywhere and then delete only the link.
-TEST_F(DeleteShred, ShredRefusesALink)
-{
+TEST_F(DeleteShred, ShredRefusesALink) {
     const fs::path target = prefix.root() / "target.txt";
     TestPrefix::write(target, "precious");
     fs::create_symlink(target, work / "link.txt");
@@ -205,8 +195,7 @@ TEST_F(DeleteShred, ShredRefusesALink)
 // The name is a plain file when SHRED looks at it and a link to a file
 // elsewhere by the time it is opened: the file behind the link keeps every
 // byte, and the link stays.
-TEST_F(DeleteShred, ShredNeverWritesThroughALinkSwappedInAtTheOpen)
-{
+TEST_F(DeleteShred, ShredNeverWritesThroughALinkSwappedInAtTheOpen) {
     const fs::path target = prefix.root() / "elsewhere.txt";
     TestPrefix::write(target, "another user's file");
     TestPrefix::write(work / "swap.txt", "mine");
@@ -228,8 +217,7 @@ TEST_F(DeleteShred, ShredNeverWritesThroughALinkSwappedInAtTheOpen)
 // A named pipe that nobody writes used to hold the program in its open
 // until something wrote into the pipe; the harness's guard stops a run that
 // hangs like that.
-TEST_F(DeleteShred, APipeIsRefusedWithTheBoxAndStaysListed)
-{
+TEST_F(DeleteShred, APipeIsRefusedWithTheBoxAndStaysListed) {
     ASSERT_EQ(mkfifo((work / "pipe").c_str(), 0644), 0);
     ASSERT_EQ(mkfifo((work / "queue.dat").c_str(), 0644), 0);
     Start();
@@ -258,8 +246,7 @@ TEST_F(DeleteShred, APipeIsRefusedWithTheBoxAndStaysListed)
 
 // DELETE opens nothing: a link goes as a link, whatever it leads to, and a
 // named pipe goes without anything waiting on it.
-TEST_F(DeleteShred, DeleteRemovesLinksAndPipesThemselves)
-{
+TEST_F(DeleteShred, DeleteRemovesLinksAndPipesThemselves) {
     const fs::path target = prefix.root() / "kept.txt";
     TestPrefix::write(target, "kept");
     fs::create_symlink(target, work / "link.txt");
@@ -274,8 +261,7 @@ TEST_F(DeleteShred, DeleteRemovesLinksAndPipesThemselves)
     EXPECT_EQ(TestPrefix::read(target), "kept");
 }
 
-TEST_F(DeleteShred, DeleteNamesAFileWithoutExtensionWithATrailingPeriod)
-{
+TEST_F(DeleteShred, DeleteNamesAFileWithoutExtensionWithATrailingPeriod) {
     Start();
     run.script().whenBox("Delete?", "OK");
     KeywordOn("readme", "DELETE");
@@ -286,8 +272,7 @@ TEST_F(DeleteShred, DeleteNamesAFileWithoutExtensionWithATrailingPeriod)
     EXPECT_TRUE(fs::exists(work / "notes.txt"));
 }
 
-TEST_F(DeleteShred, DeleteListedFileKeepsReadOnlyFilesAndDirectories)
-{
+TEST_F(DeleteShred, DeleteListedFileKeepsReadOnlyFilesAndDirectories) {
     TestPrefix::write(work / "ro.dat", "read only");
     chmod((work / "ro.dat").c_str(), 0444);
     Start();

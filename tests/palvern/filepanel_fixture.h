@@ -17,8 +17,7 @@
 
 class DrivePrefix : public TestPrefix {
 public:
-    DrivePrefix()
-    {
+    DrivePrefix() {
         std::filesystem::create_directories(devices());
         std::filesystem::create_directories(root() / "prefix" / "drive_c" / "WINDOWS");
         link('c', "../drive_c");
@@ -31,16 +30,14 @@ public:
 
     // Makes drive `letter` point at `target` (made when it does not exist)
     // and returns the target.
-    std::filesystem::path addDrive(char letter, const std::string& name)
-    {
+    std::filesystem::path addDrive(char letter, const std::string& name) {
         std::filesystem::path target = root() / name;
         std::filesystem::create_directories(target);
         link(letter, target.string());
         return target;
     }
 
-    void link(char letter, const std::string& target)
-    {
+    void link(char letter, const std::string& target) {
         std::filesystem::path at = devices() / (std::string(1, letter) + ":");
         std::error_code ignored;
         std::filesystem::remove(at, ignored);
@@ -48,21 +45,17 @@ public:
     }
 
     // A file of `size` bytes last written at the given local time.
-    static void file(const std::filesystem::path& path, std::size_t size, int y, int mo, int d, int h, int mi,
-                     int s)
-    {
+    static void file(const std::filesystem::path& path, std::size_t size, int y, int mo, int d, int h, int mi, int s) {
         write(path, std::string(size, 'x'));
         stamp(path, y, mo, d, h, mi, s);
     }
 
-    static void directory(const std::filesystem::path& path, int y, int mo, int d, int h, int mi, int s)
-    {
+    static void directory(const std::filesystem::path& path, int y, int mo, int d, int h, int mi, int s) {
         std::filesystem::create_directories(path);
         stamp(path, y, mo, d, h, mi, s);
     }
 
-    static void stamp(const std::filesystem::path& path, int y, int mo, int d, int h, int mi, int s)
-    {
+    static void stamp(const std::filesystem::path& path, int y, int mo, int d, int h, int mi, int s) {
         std::tm when{};
         when.tm_year = y - 1900;
         when.tm_mon = mo - 1;
@@ -76,7 +69,6 @@ public:
         times[0].tv_nsec = times[1].tv_nsec = 0;
         utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
-
 };
 
 // ---- Palvern itself on the headless front-end ---------------------------------
@@ -98,16 +90,14 @@ public:
 class PalvernRun {
 public:
     explicit PalvernRun(DrivePrefix& prefix, platform::CellSize screen = {100, 35})
-        : m_prefix(prefix), m_harness(screen)
-    {
+        : m_prefix(prefix), m_harness(screen) {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd))
             m_savedCwd = cwd;
         prefix.unsetEnv("TMUX");
     }
 
-    ~PalvernRun()
-    {
+    ~PalvernRun() {
         if (m_harness.programRunning())
             m_harness.stop();
         platform::setWaitHook({});
@@ -123,8 +113,7 @@ public:
     void settings(const std::string& text) { TestPrefix::write(windows() / "PALVERN.INI", text); }
 
     // Starts Palvern with the host directory `start` as its start directory.
-    void start(const std::filesystem::path& start, const std::string& commandLine = {})
-    {
+    void start(const std::filesystem::path& start, const std::string& commandLine = {}) {
         // Every run begins as a fresh program would.
         Shell = ShellState{};
         UserSettings = Settings{};
@@ -145,14 +134,12 @@ public:
 
     // The lines of the file list, and its status line.
     std::vector<std::string> listLines() { return m_harness.listItems(Shell.FileListBox); }
-    std::vector<std::string> entryLines()
-    {
+    std::vector<std::string> entryLines() {
         std::vector<std::string> lines = listLines();
         lines.resize(lines.size() >= DriveLineCount ? lines.size() - DriveLineCount : 0);
         return lines;
     }
-    std::vector<std::string> driveLines()
-    {
+    std::vector<std::string> driveLines() {
         std::vector<std::string> lines = listLines();
         std::size_t entries = lines.size() >= DriveLineCount ? lines.size() - DriveLineCount : 0;
         return std::vector<std::string>(lines.begin() + static_cast<long>(entries), lines.end());

@@ -9,10 +9,10 @@
 #include <functional>
 #include <iterator>
 
+#include "core/status_log.h"
 #include "platform/text_case.h"
 #include "tests/palvern/filepanel_fixture.h"
 #include "tests/palvern/list_lines.h"
-#include "core/status_log.h"
 
 namespace {
 
@@ -22,15 +22,13 @@ using platform::headless::SeenBox;
 const std::string A0 = "\xA0";
 const std::string AD = "\xAD";
 
-std::string Settings(const std::string& options)
-{
+std::string Settings(const std::string& options) {
     return "[OPTIONS]\n" + options + "\n[ITEMS]\nITEM {&Files}\n{&About}{}{}{}{ABOUT}\n";
 }
 
 class FileListFlow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         disk = prefix.addDrive('d', "disk");
         work = disk / "work";
         DrivePrefix::directory(work / "sub", 1993, 4, 7, 9, 5, 30);
@@ -42,8 +40,7 @@ protected:
         chmod((work / "ro.dat").c_str(), 0444);
     }
 
-    std::vector<std::string> expectedByName() const
-    {
+    std::vector<std::string> expectedByName() const {
         return {
             Dir("SUB         ", "  04/07/93  09:05.30a  ...D."),
             File("abc         ", "      10", "  12/31/92  00:15.00a  ....A"),
@@ -59,8 +56,7 @@ protected:
 };
 
 // The short name of the dot file is the layer's; find it by its size.
-std::vector<std::string> WithoutSecret(std::vector<std::string> lines, std::string* secret)
-{
+std::vector<std::string> WithoutSecret(std::vector<std::string> lines, std::string* secret) {
     for (auto it = lines.begin(); it != lines.end(); ++it) {
         if (it->size() == ENTRY_LINE_LENGTH && it->substr(14, 8) == "       7") {
             *secret = *it;
@@ -71,8 +67,7 @@ std::vector<std::string> WithoutSecret(std::vector<std::string> lines, std::stri
     return lines;
 }
 
-TEST_F(FileListFlow, StartDirectoryListedLineForLine)
-{
+TEST_F(FileListFlow, StartDirectoryListedLineForLine) {
     PalvernRun run(prefix);
     run.settings(Settings("IgnoreDrives=c"));
     run.start(work);
@@ -95,8 +90,7 @@ TEST_F(FileListFlow, StartDirectoryListedLineForLine)
     EXPECT_EQ(run.statusText(), "  Contains:  1 subdirectory and 5 files totalling 1024.00 KB");
 }
 
-TEST_F(FileListFlow, TheThreeSortOrders)
-{
+TEST_F(FileListFlow, TheThreeSortOrders) {
     const struct {
         const char* sortMethod;
         std::vector<std::string> names;
@@ -121,8 +115,7 @@ TEST_F(FileListFlow, TheThreeSortOrders)
     }
 }
 
-TEST_F(FileListFlow, EqualDateKeysKeepTheOrderFound)
-{
+TEST_F(FileListFlow, EqualDateKeysKeepTheOrderFound) {
     fs::path same = disk / "same";
     for (const char* name : {"same.zz", "same.aa", "same.mm", "same.bb"})
         DrivePrefix::file(same / name, 1, 1995, 1, 1, 10, 0, 0);
@@ -149,8 +142,7 @@ TEST_F(FileListFlow, EqualDateKeysKeepTheOrderFound)
     EXPECT_EQ(found.size(), 4u);
 }
 
-TEST_F(FileListFlow, SummarySingularFormsAndTheMegabyteBoundary)
-{
+TEST_F(FileListFlow, SummarySingularFormsAndTheMegabyteBoundary) {
     fs::path one = disk / "one";
     DrivePrefix::directory(one / "only", 1990, 1, 1, 0, 0, 0);
     DrivePrefix::file(one / "mega.bin", 1048576, 1990, 1, 1, 0, 0, 0);
@@ -169,8 +161,7 @@ TEST_F(FileListFlow, SummarySingularFormsAndTheMegabyteBoundary)
     EXPECT_EQ(run.statusText(), "kept");
 }
 
-TEST_F(FileListFlow, VolumeLineComesFirstInALabelledRoot)
-{
+TEST_F(FileListFlow, VolumeLineComesFirstInALabelledRoot) {
     DrivePrefix::write(disk / ".windows-label", "FIXTURE");
     PalvernRun run(prefix);
     run.settings(Settings("SortMethod=3"));
@@ -180,8 +171,7 @@ TEST_F(FileListFlow, VolumeLineComesFirstInALabelledRoot)
     EXPECT_EQ(lines[0], "  <Volume> FIXTURE      ");
 }
 
-TEST_F(FileListFlow, ChangeDirectoryUpAndDownAndToAnotherDrive)
-{
+TEST_F(FileListFlow, ChangeDirectoryUpAndDownAndToAnotherDrive) {
     prefix.addDrive('e', "other");
     DrivePrefix::file(prefix.root() / "other" / "e.txt", 1, 1990, 1, 1, 0, 0, 0);
     PalvernRun run(prefix);
@@ -210,8 +200,7 @@ TEST_F(FileListFlow, ChangeDirectoryUpAndDownAndToAnotherDrive)
     EXPECT_TRUE(run.script().unanswered().empty());
 }
 
-TEST_F(FileListFlow, MissingDirectoryOnAnotherDrive)
-{
+TEST_F(FileListFlow, MissingDirectoryOnAnotherDrive) {
     prefix.addDrive('e', "other");
     PalvernRun run(prefix);
     run.settings(Settings(""));
@@ -238,8 +227,7 @@ TEST_F(FileListFlow, MissingDirectoryOnAnotherDrive)
     EXPECT_EQ(run.statusText(), "");
 }
 
-TEST_F(FileListFlow, VanishedDirectoryAndDrive)
-{
+TEST_F(FileListFlow, VanishedDirectoryAndDrive) {
     fs::path gone = disk / "gone";
     fs::create_directories(gone);
     prefix.link('e', (prefix.root() / "no-target").string());
@@ -271,8 +259,7 @@ TEST_F(FileListFlow, VanishedDirectoryAndDrive)
 // names the entries have, and the caret on an alias line tells that name.
 class LongNames : public FileListFlow {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FileListFlow::SetUp();
         names = disk / "names";
         for (const char* dir : {"archive", "My Projects", "Old Stuff"})
@@ -288,8 +275,7 @@ protected:
     fs::path names;
 };
 
-TEST_F(LongNames, NameOrderFollowsTheHostNames)
-{
+TEST_F(LongNames, NameOrderFollowsTheHostNames) {
     PalvernRun run(prefix);
     run.settings(Settings("IgnoreDrives=C"));
     run.start(names);
@@ -332,8 +318,7 @@ TEST_F(LongNames, NameOrderFollowsTheHostNames)
                                [](const std::string& a, const std::string& b) { return a < b; }));
 }
 
-TEST_F(LongNames, CaretOnAnAliasLineShowsItsHostName)
-{
+TEST_F(LongNames, CaretOnAnAliasLineShowsItsHostName) {
     PalvernRun run(prefix);
     run.settings(Settings("IgnoreDrives=C\nLogActive=1\nLogFilePath=C:\\WINDOWS\\PALVERN.LOG"));
     run.start(names);
@@ -368,8 +353,7 @@ TEST_F(LongNames, CaretOnAnAliasLineShowsItsHostName)
     EXPECT_EQ(logged.find("Report summary"), std::string::npos);
 }
 
-TEST(HostNameNote, WhatTheStatusLineSays)
-{
+TEST(HostNameNote, WhatTheStatusLineSays) {
     const struct {
         std::string line;
         std::string host;
@@ -390,8 +374,7 @@ TEST(HostNameNote, WhatTheStatusLineSays)
         EXPECT_EQ(HostNameNote(c.line, c.host), c.note) << c.line;
 }
 
-TEST_F(FileListFlow, FocusCheckReadsTheDirectoryOnlyAfterAChange)
-{
+TEST_F(FileListFlow, FocusCheckReadsTheDirectoryOnlyAfterAChange) {
     PalvernRun run(prefix);
     run.settings(Settings(""));
     run.start(work);
@@ -413,8 +396,7 @@ TEST_F(FileListFlow, FocusCheckReadsTheDirectoryOnlyAfterAChange)
 // as before, so the next DELETE asks for the same entry; after the entry is
 // deleted the caret is on the line that took its place. A box that removes
 // nothing (About, a cancelled DELETE) keeps the tags as well.
-TEST_F(FileListFlow, ClosingABoxKeepsTheCaretTheTopLineAndTheTags)
-{
+TEST_F(FileListFlow, ClosingABoxKeepsTheCaretTheTopLineAndTheTags) {
     for (int i = 10; i < 50; ++i)
         DrivePrefix::file(work / ("f" + std::to_string(i) + ".txt"), 1, 2001, 1, 1, 0, 0, 0);
     PalvernRun run(prefix);
@@ -488,8 +470,7 @@ TEST_F(FileListFlow, ClosingABoxKeepsTheCaretTheTopLineAndTheTags)
     EXPECT_EQ(place(), tagged);
 }
 
-TEST_F(FileListFlow, FocusCheckAfterAFileChangedInPlaceLooksAtThatFileAlone)
-{
+TEST_F(FileListFlow, FocusCheckAfterAFileChangedInPlaceLooksAtThatFileAlone) {
     DrivePrefix::file(work / "Quarterly Report 2026.txt", 5, 2001, 1, 1, 0, 0, 0);
     PalvernRun run(prefix);
     run.settings(Settings(""));
@@ -536,8 +517,7 @@ TEST_F(FileListFlow, FocusCheckAfterAFileChangedInPlaceLooksAtThatFileAlone)
     EXPECT_EQ(now, freshSignature());
 }
 
-TEST(InsertSortedLine, BinaryInsertionKeepsTiesInArrivalOrder)
-{
+TEST(InsertSortedLine, BinaryInsertionKeepsTiesInArrivalOrder) {
     DrivePrefix prefix;
     PalvernRun run(prefix);
     run.settings(Settings("SortMethod=3"));
@@ -562,4 +542,3 @@ TEST(InsertSortedLine, BinaryInsertionKeepsTiesInArrivalOrder)
 }
 
 }  // namespace
-

@@ -40,13 +40,13 @@ using platform::headless::SeenBox;
 
 // The options and menus most tests run with; tests that need more options
 // put them before kBaseOptions.
-#define BASE_OPTIONS \
-    "WinClose=0\n" \
-    "User1={Help}{}{}{}{HELP}\n" \
+#define BASE_OPTIONS                                                                                                   \
+    "WinClose=0\n"                                                                                                     \
+    "User1={Help}{}{}{}{HELP}\n"                                                                                       \
     "User5={Copy files}{}{}{}{TCOPY}\n"
-#define BASE_ITEMS \
-    "[ITEMS]\n" \
-    "ITEM {&File}\n" \
+#define BASE_ITEMS                                                                                                     \
+    "[ITEMS]\n"                                                                                                        \
+    "ITEM {&File}\n"                                                                                                   \
     "{E&xit}{}{}{}{EXIT}\n"
 const char* const kBaseIni = "[OPTIONS]\n" BASE_OPTIONS BASE_ITEMS;
 
@@ -54,8 +54,7 @@ const char* const kBaseIni = "[OPTIONS]\n" BASE_OPTIONS BASE_ITEMS;
 // program starts in C:\ unless a test changes directory first.
 class FrameFlow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_tempPrefix.emplace("frame");
         m_root = m_tempPrefix->root();
         m_prefix = m_tempPrefix->prefix();
@@ -73,8 +72,7 @@ protected:
         platform::dos::reset_services();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         m_harness.reset();
         platform::setWaitHook({});
         m_tempPrefix.reset();
@@ -83,8 +81,7 @@ protected:
     void Ini(const std::string& text) { TestPrefix::write(m_windows / "PALVERN.INI", text); }
 
     // This test process as the session's only task: the root copy.
-    void RegisterAsOnlyTask()
-    {
+    void RegisterAsOnlyTask() {
         platform::kernel::TaskEntry self;
         self.pid = ::getpid();
         self.kind = platform::kernel::TaskKind::Layer;
@@ -93,8 +90,7 @@ protected:
     }
 
     // Another live task in the session, so that this copy is not the root.
-    void RegisterOtherTask()
-    {
+    void RegisterOtherTask() {
         platform::kernel::TaskEntry other;
         other.pid = ::getppid();
         other.kind = platform::kernel::TaskKind::Started;
@@ -103,21 +99,18 @@ protected:
     }
 
     // A second copy of Palvern: one that the layer gives a previous instance.
-    static int AnotherCopy(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
-    {
+    static int AnotherCopy(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
         return WinMain(instance, HINSTANCE(instance.value() + 1), commandLine, show);
     }
 
     // Starts in the given directory of drive C.
-    void StartIn(const char* directory, const std::string& commandLine = {})
-    {
+    void StartIn(const char* directory, const std::string& commandLine = {}) {
         dos_chdrive(3);
         ASSERT_EQ(dos_chdir(directory), 0) << directory;
         Start(commandLine);
     }
 
-    void Start(const std::string& commandLine = {}, platform::WinMainFunction entry = WinMain)
-    {
+    void Start(const std::string& commandLine = {}, platform::WinMainFunction entry = WinMain) {
         m_harness.reset();  // one harness at a time: each owns the current front-end
         m_harness = std::make_unique<Harness>(platform::CellSize{80, 30});
         // A new harness starts USER afresh, wait hook included.
@@ -128,8 +121,7 @@ protected:
 
     Harness& H() { return *m_harness; }
 
-    HWND MainWindow() const
-    {
+    HWND MainWindow() const {
         for (HWND w : m_harness->windows())
             if (m_harness->className(w) == PALVERN_CLASS_NAME)
                 return w;
@@ -139,8 +131,7 @@ protected:
     HWND Control(int id) const { return m_harness->findControl(MainWindow(), id); }
 
     // The screen cell where text first shows, or a failure.
-    std::pair<int, int> At(std::string_view text) const
-    {
+    std::pair<int, int> At(std::string_view text) const {
         auto place = m_harness->find(text);
         EXPECT_TRUE(place.has_value()) << "no \"" << text << "\" on\n" << m_harness->text();
         return place.value_or(std::pair<int, int>{0, 0});
@@ -149,8 +140,7 @@ protected:
     std::string Current() const { return Shell.CurrentDirectory; }
 
     // The cells of a screen row as last presented, colours included.
-    std::vector<platform::Cell> RowCells(int row) const
-    {
+    std::vector<platform::Cell> RowCells(int row) const {
         std::vector<platform::Cell> cells;
         const platform::CellScreen& screen = m_harness->frontEnd().presented();
         for (int col = 0; col < screen.size().cols; ++col)
@@ -159,8 +149,7 @@ protected:
     }
 
     // Moves the file list's focus line to the line holding text, by keys.
-    void SelectLine(std::string_view text)
-    {
+    void SelectLine(std::string_view text) {
         const std::vector<std::string> lines = H().listItems(Control(IDC_FILELIST));
         std::size_t index = 0;
         while (index < lines.size() && lines[index].find(text) == std::string::npos)
@@ -179,8 +168,7 @@ protected:
 
 // The caption names the role; only the root copy offers reboot and restart
 // in its system menu.
-TEST_F(FrameFlow, CaptionAndSystemMenuFollowTheRole)
-{
+TEST_F(FrameFlow, CaptionAndSystemMenuFollowTheRole) {
     struct Case {
         const char* name;
         bool otherTask;  // a second live task in the session
@@ -201,7 +189,8 @@ TEST_F(FrameFlow, CaptionAndSystemMenuFollowTheRole)
         platform::kernel::TaskRegistry::forSession().clear();
         if (c.otherTask)
             RegisterOtherTask();
-        Ini(std::string("[OPTIONS]\nWinClose=0\nPVCaption=") + c.pvCaption + "\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n");
+        Ini(std::string("[OPTIONS]\nWinClose=0\nPVCaption=") + c.pvCaption
+            + "\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n");
         Start({}, c.previous ? AnotherCopy : WinMain);
         ASSERT_TRUE(MainWindow()) << H().text();
         EXPECT_EQ(H().windowText(MainWindow()), c.caption);
@@ -223,8 +212,7 @@ TEST_F(FrameFlow, CaptionAndSystemMenuFollowTheRole)
 // Pressing and releasing on a component of the path line changes to it; on
 // the last component nothing changes. The path label passes the mouse
 // through to the main window.
-TEST_F(FrameFlow, PathLabelClickCutsAtTheComponent)
-{
+TEST_F(FrameFlow, PathLabelClickCutsAtTheComponent) {
     Ini(kBaseIni);
     StartIn("C:\\WORK\\SRC");
     ASSERT_EQ(Current(), "C:\\WORK\\SRC");
@@ -245,8 +233,7 @@ TEST_F(FrameFlow, PathLabelClickCutsAtTheComponent)
 
 // Releasing on the Esc label flashes it for 100 ms of the program's clock,
 // then goes to the parent directory.
-TEST_F(FrameFlow, EscLabelClickGoesToTheParent)
-{
+TEST_F(FrameFlow, EscLabelClickGoesToTheParent) {
     Ini(kBaseIni);
     StartIn("C:\\WORK\\SRC");
     const auto [col, row] = At("Parent Directory");
@@ -266,8 +253,7 @@ TEST_F(FrameFlow, EscLabelClickGoesToTheParent)
 // cut: a 66-character path, the summary of the list and an 18-character key
 // label; the mouse finds the path's components and the label where they are
 // drawn.
-TEST_F(FrameFlow, LongTextsAreWholeAndTheMouseFindsThem)
-{
+TEST_F(FrameFlow, LongTextsAreWholeAndTheMouseFindsThem) {
     fs::path directory = m_driveC;
     std::string path = "C:";
     for (const char* name : {"AAAAAAAA", "BBBBBBBB", "CCCCCCCC", "DDDDDDDD", "EEEEEEEE", "FFFFFFFF", "HHHHHH.HH"}) {
@@ -301,8 +287,7 @@ TEST_F(FrameFlow, LongTextsAreWholeAndTheMouseFindsThem)
 
 // Ctrl+Shift+letter in the file list changes drive without a status
 // message; the letter alone does not.
-TEST_F(FrameFlow, CtrlShiftLetterChangesDrive)
-{
+TEST_F(FrameFlow, CtrlShiftLetterChangesDrive) {
     Ini(kBaseIni);
     StartIn("C:\\WORK");
     H().key('D');
@@ -318,8 +303,7 @@ TEST_F(FrameFlow, CtrlShiftLetterChangesDrive)
 // Regaining the focus rebuilds the list only when the directory changed
 // meanwhile (an unchanged one is not even read again), and the rebuild
 // keeps the tags of the entries that are still there.
-TEST_F(FrameFlow, FocusCheckRebuildsOnlyWhenTheDirectoryChanged)
-{
+TEST_F(FrameFlow, FocusCheckRebuildsOnlyWhenTheDirectoryChanged) {
     TestPrefix::write(m_driveC / "WORK" / "gone.txt", "old");
     Ini(kBaseIni);
     StartIn("C:\\WORK");
@@ -362,8 +346,7 @@ TEST_F(FrameFlow, FocusCheckRebuildsOnlyWhenTheDirectoryChanged)
 // Coming back to the terminal (its focus report) is the main window being
 // activated again: what another window's shell did to the directory shows
 // without F12, and the caret stays where it was on the lines that remain.
-TEST_F(FrameFlow, ComingBackToTheTerminalListsWhatChangedMeanwhile)
-{
+TEST_F(FrameFlow, ComingBackToTheTerminalListsWhatChangedMeanwhile) {
     TestPrefix::write(m_driveC / "WORK" / "gone.txt", "old");
     TestPrefix::write(m_driveC / "WORK" / "kept.txt", "kept");
     Ini(kBaseIni);
@@ -398,8 +381,7 @@ TEST_F(FrameFlow, ComingBackToTheTerminalListsWhatChangedMeanwhile)
 
 // The end of a program run in the foreground counts as coming back: the
 // file it made is listed and the one it removed is gone, without F12.
-TEST_F(FrameFlow, AProgramRunInTheForegroundLeavesNoStaleList)
-{
+TEST_F(FrameFlow, AProgramRunInTheForegroundLeavesNoStaleList) {
     const fs::path script = m_root / "maker.sh";
     TestPrefix::write(script, "#!/bin/sh\ntouch made.txt\nrm -f old.txt\n");
     fs::permissions(script, fs::perms::owner_all);
@@ -420,8 +402,7 @@ TEST_F(FrameFlow, AProgramRunInTheForegroundLeavesNoStaleList)
 
 // Enter opens a directory line, Esc goes back up, Enter on a drive line
 // changes drive; each says so in the status line, which the log keeps.
-TEST_F(FrameFlow, EnterOpensTheLineAndEscGoesToTheParent)
-{
+TEST_F(FrameFlow, EnterOpensTheLineAndEscGoesToTheParent) {
     Ini("[OPTIONS]\nLogActive=1\nLogFilePath=C:\\PV.LOG\n" BASE_OPTIONS BASE_ITEMS);
     StartIn("C:\\WORK");
     H().key(VK_HOME);  // SRC, the first line
@@ -437,15 +418,14 @@ TEST_F(FrameFlow, EnterOpensTheLineAndEscGoesToTheParent)
     std::vector<std::string> entries;
     for (std::size_t at = log.find(" - "); at != std::string::npos; at = log.find(" - ", at + 1))
         entries.push_back(log.substr(at + 3, log.find('\r', at) - at - 3));
-    EXPECT_EQ(entries, (std::vector<std::string>{"CHANGING: to SRC.", "CHANGING: to Parent Directory",
-                                                 "CHANGING: to drive D:"}))
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"CHANGING: to SRC.", "CHANGING: to Parent Directory", "CHANGING: to drive D:"}))
         << log;
 }
 
 // A file opens through its WIN.INI association, "^" standing for its name;
 // a file without one does nothing.
-TEST_F(FrameFlow, FileOpensThroughItsAssociation)
-{
+TEST_F(FrameFlow, FileOpensThroughItsAssociation) {
     const fs::path log = m_root / "opened.log";
     const fs::path script = m_root / "note.sh";
     TestPrefix::write(script, "#!/bin/sh\necho \"$@\" >> '" + log.string() + "'\n");
@@ -485,8 +465,7 @@ TEST_F(FrameFlow, FileOpensThroughItsAssociation)
 }
 
 // Closing asks first; No keeps the window, Yes ends the program.
-TEST_F(FrameFlow, CloseIsConfirmed)
-{
+TEST_F(FrameFlow, CloseIsConfirmed) {
     Ini(kBaseIni);
     m_script.whenBox("Exit Palvern", "No");
     m_script.whenBox("Exit Palvern", "Yes");
@@ -501,8 +480,7 @@ TEST_F(FrameFlow, CloseIsConfirmed)
 }
 
 // The session banner names the copy and its role.
-TEST_F(FrameFlow, LogBannerForAMainAndAnAdditionalCopy)
-{
+TEST_F(FrameFlow, LogBannerForAMainAndAnAdditionalCopy) {
     struct Case {
         bool previous;
         const char* start;
@@ -532,8 +510,7 @@ TEST_F(FrameFlow, LogBannerForAMainAndAnAdditionalCopy)
 
 // A log above 51,200 bytes is offered for deletion; OK leaves only the new
 // banner. One of exactly 51,200 bytes is left alone.
-TEST_F(FrameFlow, LogAdvisoryAbove51200Bytes)
-{
+TEST_F(FrameFlow, LogAdvisoryAbove51200Bytes) {
     const std::string banner = "\r\n\r\n::: Palvern 2.10a, main window started as ";
     Ini("[OPTIONS]\nWinClose=0\nLogActive=1\nLogFilePath=C:\\PV.LOG\n[ITEMS]\nITEM {&File}\n");
 
@@ -559,8 +536,7 @@ TEST_F(FrameFlow, LogAdvisoryAbove51200Bytes)
 
 // A settings file that cannot be opened ends the program at once, with the
 // box that says so and no controls; so does a path too long to be made full.
-TEST_F(FrameFlow, MissingSettingsFileEndsTheProgram)
-{
+TEST_F(FrameFlow, MissingSettingsFileEndsTheProgram) {
     const std::string tooLong = "C:\\" + std::string(40, 'A') + "\\" + std::string(40, 'B') + ".INI";
     for (const std::string& commandLine : {std::string("C:\\NOPE.INI"), tooLong}) {
         SCOPED_TRACE(commandLine);
@@ -578,8 +554,7 @@ TEST_F(FrameFlow, MissingSettingsFileEndsTheProgram)
 
 // A settings file named without a directory is the one in the current
 // directory, kept as a full path.
-TEST_F(FrameFlow, CommandLineSettingsFileIsMadeFull)
-{
+TEST_F(FrameFlow, CommandLineSettingsFileIsMadeFull) {
     TestPrefix::write(m_driveC / "WORK" / "MY.INI", kBaseIni);
     StartIn("C:\\WORK", "MY.INI");
     EXPECT_TRUE(H().programRunning());
@@ -588,8 +563,7 @@ TEST_F(FrameFlow, CommandLineSettingsFileIsMadeFull)
 }
 
 // Without [ITEMS]: Cancel quits, OK runs without a menu bar.
-TEST_F(FrameFlow, SettingsWithoutItems)
-{
+TEST_F(FrameFlow, SettingsWithoutItems) {
     Ini("[OPTIONS]\nWinClose=0\n");
     m_script.whenBox("Config Error", "Cancel");
     Start();
@@ -606,8 +580,7 @@ TEST_F(FrameFlow, SettingsWithoutItems)
 
 // The first start writes the default setup where it is missing and leaves
 // a file that is there as it was.
-TEST_F(FrameFlow, FirstStartWritesTheDefaultSetup)
-{
+TEST_F(FrameFlow, FirstStartWritesTheDefaultSetup) {
     TestPrefix::write(m_windows / "win.ini", "[Extensions]\nfoo=bar.exe ^.foo\n");
     Start();
     ASSERT_TRUE(fs::exists(m_windows / "palvern.ini"));
@@ -631,8 +604,7 @@ TEST_F(FrameFlow, FirstStartWritesTheDefaultSetup)
 // In the default setup every entry of a menu, and every menu of the menu
 // bar, has an underlined letter of its own (only the headings have none),
 // and every program it runs is there on a base system.
-TEST_F(FrameFlow, DefaultMenusGiveEachEntryItsOwnLetterAndRunWhatIsThere)
-{
+TEST_F(FrameFlow, DefaultMenusGiveEachEntryItsOwnLetterAndRunWhatIsThere) {
     Start();  // without PALVERN.INI: the default setup is written and read
     ASSERT_TRUE(MainWindow()) << H().text();
     std::vector<std::string> faults;
@@ -694,8 +666,7 @@ TEST_F(FrameFlow, DefaultMenusGiveEachEntryItsOwnLetterAndRunWhatIsThere)
 // the system's choice for a later one; FlexSize makes it taller and
 // sizeable; a menu bar that wraps makes it taller by the extra line, so the
 // client area keeps its size.
-TEST_F(FrameFlow, MainWindowGeometry)
-{
+TEST_F(FrameFlow, MainWindowGeometry) {
     std::string manyItems = "[ITEMS]\n";
     for (int i = 0; i < 12; ++i)
         manyItems += "ITEM {Menu" + std::to_string(i) + "}\n{Entry}{}{}{}{ABOUT}\n";
@@ -749,8 +720,7 @@ TEST_F(FrameFlow, MainWindowGeometry)
 // The status text is drawn into the control, which keeps an empty text of
 // its own, so a repaint clears it; texts longer than one character are
 // logged, an empty one clears the line and is not.
-TEST_F(FrameFlow, StatusLineIsDrawnAndGoneOnRepaint)
-{
+TEST_F(FrameFlow, StatusLineIsDrawnAndGoneOnRepaint) {
     Ini("[OPTIONS]\nLogActive=1\nLogFilePath=C:\\PV.LOG\n" BASE_OPTIONS BASE_ITEMS);
     Start();
     const HWND status = Control(IDC_STATUSLINE);
@@ -781,16 +751,16 @@ TEST_F(FrameFlow, StatusLineIsDrawnAndGoneOnRepaint)
 
 // A log that has gone meanwhile is offered for creation: OK makes a new one
 // with a banner before the entry; Cancel turns logging off.
-TEST_F(FrameFlow, MissingLogIsCreatedAfterTheQuestion)
-{
+TEST_F(FrameFlow, MissingLogIsCreatedAfterTheQuestion) {
     Ini("[OPTIONS]\nLogActive=1\nLogFilePath=C:\\PV.LOG\n" BASE_OPTIONS BASE_ITEMS);
     Start();
     fs::remove(m_driveC / "pv.log");
     m_script.whenBox("Create New Log File?", "OK");
     H().call([&] { ShowStatus("COPYING: %s -> %s", "A", "B"); });
     ASSERT_EQ(m_script.seen().size(), 1u);
-    EXPECT_NE(m_script.seen()[0].text.find("Error opening log file:  C:\\PV.LOG \n\nfor writing entry:   COPYING: A -> B"),
-              std::string::npos)
+    EXPECT_NE(
+        m_script.seen()[0].text.find("Error opening log file:  C:\\PV.LOG \n\nfor writing entry:   COPYING: A -> B"),
+        std::string::npos)
         << m_script.seen()[0].text;
     std::string log = TestPrefix::read(m_driveC / "pv.log");
     EXPECT_EQ(log.find("\r\n\r\n::: Palvern 2.10a, main window started as "), 0u) << log;
@@ -809,8 +779,7 @@ TEST_F(FrameFlow, MissingLogIsCreatedAfterTheQuestion)
 // sound.
 // The flash lasts a quarter second of the program's clock, during which the
 // caption shows as inactive and nothing is dispatched.
-TEST_F(FrameFlow, SignalTaskDoneBeepsOrFlashes)
-{
+TEST_F(FrameFlow, SignalTaskDoneBeepsOrFlashes) {
     Ini(kBaseIni);
     Start();
     H().call([&] { SignalTaskDone(); });
@@ -832,8 +801,7 @@ TEST_F(FrameFlow, SignalTaskDoneBeepsOrFlashes)
 // A function key runs from its key in the file list, its button and its
 // label; F10 runs function key 10 wherever the focus is, through the
 // accelerator, instead of opening the menu bar.
-TEST_F(FrameFlow, FunctionKeysRunFromKeysButtonsAndLabels)
-{
+TEST_F(FrameFlow, FunctionKeysRunFromKeysButtonsAndLabels) {
     Ini("[OPTIONS]\nWinClose=0\nUser5={About it}{}{}{}{ABOUT}\nUser10={Info}{}{}{}{SYSTEM}\n" BASE_ITEMS);
     m_script.whenBox("About Palvern...", "OK", 0);
     m_script.whenBox("Palvern System Info...", "OK", 0);
@@ -871,8 +839,7 @@ TEST_F(FrameFlow, FunctionKeysRunFromKeysButtonsAndLabels)
 // The clock panel shows date, time, free memory and free disk space at each
 // tick; the free space of a drive that is not a fixed disk is measured only
 // when something asked for it, as a click on the Disk label does.
-TEST_F(FrameFlow, ClockPanelTicks)
-{
+TEST_F(FrameFlow, ClockPanelTicks) {
     TestPrefix::write(m_windows / "SYSTEM.INI", "[Drives]\nD=removable\n");
     Ini(kBaseIni);
     Start();
@@ -891,7 +858,8 @@ TEST_F(FrameFlow, ClockPanelTicks)
     EXPECT_NE(H().row(row + 1).find(':'), std::string::npos) << H().text();
     EXPECT_TRUE(H().row(row + 2).find(" MB") != std::string::npos || H().row(row + 2).find(" KB") != std::string::npos)
         << H().text();
-    EXPECT_TRUE(H().row(row + 3).find(" MB ") != std::string::npos || H().row(row + 3).find(" KB ") != std::string::npos)
+    EXPECT_TRUE(H().row(row + 3).find(" MB ") != std::string::npos
+                || H().row(row + 3).find(" KB ") != std::string::npos)
         << H().text();
     EXPECT_EQ(Shell.DiskInfoStale, 0);
 
@@ -912,8 +880,7 @@ TEST_F(FrameFlow, ClockPanelTicks)
 
 // A program line starts ".\\name" with WinExec; with ShrinkOnRun the main
 // window becomes an icon; a program that cannot start says why.
-TEST_F(FrameFlow, ProgramLineStartsTheProgram)
-{
+TEST_F(FrameFlow, ProgramLineStartsTheProgram) {
     const fs::path log = m_root / "ran.log";
     TestPrefix::write(m_driveC / "WORK" / "game.exe", "#!/bin/sh\necho ran \"$0\" >> '" + log.string() + "'\n");
     fs::permissions(m_driveC / "WORK" / "game.exe", fs::perms::owner_all);
@@ -940,8 +907,7 @@ TEST_F(FrameFlow, ProgramLineStartsTheProgram)
 
 // With every timer of the system taken, start-up warns and goes on without
 // the clock.
-TEST_F(FrameFlow, NoTimerLeftGivesTheNoClocksWarning)
-{
+TEST_F(FrameFlow, NoTimerLeftGivesTheNoClocksWarning) {
     Ini(kBaseIni);
     m_script.whenBox("No Clocks!", "OK");
     Start({}, [](HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
@@ -961,8 +927,7 @@ TEST_F(FrameFlow, NoTimerLeftGivesTheNoClocksWarning)
 // The system's end-of-session query asks the ordinary question and allows
 // the end only on Yes; a restart asked of a copy that is not the root is
 // refused with the stop box, and both requests are forgotten.
-TEST_F(FrameFlow, EndOfSessionQueryAndARefusedRestart)
-{
+TEST_F(FrameFlow, EndOfSessionQueryAndARefusedRestart) {
     RegisterOtherTask();
     Ini(kBaseIni);
     m_script.whenBox("Exit Palvern", "No");
@@ -987,8 +952,7 @@ TEST_F(FrameFlow, EndOfSessionQueryAndARefusedRestart)
 
 // PumpMessages dispatches what waits, menu and key commands included, and
 // leaves a quit message for the main loop, which then ends.
-TEST_F(FrameFlow, PumpMessagesDispatchesAndKeepsTheQuit)
-{
+TEST_F(FrameFlow, PumpMessagesDispatchesAndKeepsTheQuit) {
     Ini(kBaseIni);
     StartIn("C:\\WORK\\SRC");
     H().call([&] {
@@ -1007,8 +971,7 @@ TEST_F(FrameFlow, PumpMessagesDispatchesAndKeepsTheQuit)
 
 // Menu commands run their entries by id; id 410 belongs to the F10
 // accelerator, so the 410th entry runs function key 10 instead.
-TEST_F(FrameFlow, MenuCommandsRunTheirEntriesAndId410IsF10)
-{
+TEST_F(FrameFlow, MenuCommandsRunTheirEntriesAndId410IsF10) {
     std::string ini = "[OPTIONS]\nWinClose=0\nUser10={Info}{}{}{}{SYSTEM}\n[ITEMS]\nITEM {&Many}\n";
     for (int id = 1; id <= 411; ++id)
         ini += id == 3 || id == 410 ? "{About " + std::to_string(id) + "}{}{}{}{ABOUT}\n"

@@ -7,13 +7,9 @@
 
 #include <string>
 
-inline std::string Dir(const char* name12, const char* rest)
-{
-    return std::string(" ") + name12 + "    <Dir>" + rest;
-}
+inline std::string Dir(const char* name12, const char* rest) { return std::string(" ") + name12 + "    <Dir>" + rest; }
 
-inline std::string File(const char* name12, const char* size8, const char* rest)
-{
+inline std::string File(const char* name12, const char* size8, const char* rest) {
     std::string line = "\xA0";
     line += name12;
     line += " ";

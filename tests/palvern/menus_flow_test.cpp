@@ -17,13 +17,11 @@ struct Row {
     friend bool operator==(const Row&, const Row&) = default;
 };
 
-void PrintTo(const Row& r, std::ostream* os)
-{
+void PrintTo(const Row& r, std::ostream* os) {
     *os << "{\"" << r.text << "\", " << r.id << ", 0x" << std::hex << r.state << std::dec << "}";
 }
 
-std::vector<Row> Rows(HMENU menu)
-{
+std::vector<Row> Rows(HMENU menu) {
     std::vector<Row> rows;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         char text[128] = {};
@@ -35,17 +33,17 @@ std::vector<Row> Rows(HMENU menu)
     return rows;
 }
 
-std::string FewFieldsText(int line)
-{
-    return "Your configuration file: \n\n     C:\\WINDOWS\\PALVERN.INI\n\ncontains an error at line " + std::to_string(line)
+std::string FewFieldsText(int line) {
+    return "Your configuration file: \n\n     C:\\WINDOWS\\PALVERN.INI\n\ncontains an error at line "
+           + std::to_string(line)
            + ".  Palvern found the end of that line while it was expecting more fields of data.  Be sure that each "
              "entry contains five sets of braces { }, even if some of them may be empty.\n\nPV will continue to run "
              "with what it has, but you should check your configuration as soon as possible.";
 }
 
-std::string NoItemNameText(int line)
-{
-    return "Your configuration file: \n\n     C:\\WINDOWS\\PALVERN.INI\n\ncontains an error at line " + std::to_string(line)
+std::string NoItemNameText(int line) {
+    return "Your configuration file: \n\n     C:\\WINDOWS\\PALVERN.INI\n\ncontains an error at line "
+           + std::to_string(line)
            + ".  Palvern found the end of that line while looking for the item name.  Be sure that each item line "
              "contains a set of braces { } containing the item name.\n\nPV will continue to run without this item, "
              "but you should check your configuration as soon as possible.";
@@ -59,28 +57,26 @@ protected:
     fs::path start;
 };
 
-const char* const kSettings =
-    "[OPTIONS]\n"                                        // 1
-    "WinClose=0\n"                                       // 2
-    "\n"                                                 // 3
-    "[ITEMS]\n"                                          // 4
-    "; programs first\n"                                 // 5
-    "ITEM {&Programs}\n"                                 // 6
-    "{&Editor}{C:\\WINDOWS}{NOTEPAD.EXE}{}{MAXIMIZE}\n"  // 7, id 1
-    "\n"                                                 // 8
-    "{$Tools}\n"                                         // 9, id 2
-    "{Three groups}{D:\\}{X.EXE}\n"                      // 10, id 3
-    "{}{}{NOBODY.EXE}{}{}\n"                             // 11, id 4
-    "   ; an indented comment\n"                         // 12
-    "{-E&xit}{}{}{}{EXIT}\n"                             // 13, id 5
-    "{+&Next column}{}{}{}{icon}\n"                      // 14, id 6
-    "ITEM {&Session}\n"                                  // 15
-    "{Res&tart}{}{}{}{restart}\n"                        // 16, id 7
-    "[AUTOEXEC]\n"                                       // 17
-    "{Later}{}{}\n";                                     // 18
+const char* const kSettings = "[OPTIONS]\n"                                        // 1
+                              "WinClose=0\n"                                       // 2
+                              "\n"                                                 // 3
+                              "[ITEMS]\n"                                          // 4
+                              "; programs first\n"                                 // 5
+                              "ITEM {&Programs}\n"                                 // 6
+                              "{&Editor}{C:\\WINDOWS}{NOTEPAD.EXE}{}{MAXIMIZE}\n"  // 7, id 1
+                              "\n"                                                 // 8
+                              "{$Tools}\n"                                         // 9, id 2
+                              "{Three groups}{D:\\}{X.EXE}\n"                      // 10, id 3
+                              "{}{}{NOBODY.EXE}{}{}\n"                             // 11, id 4
+                              "   ; an indented comment\n"                         // 12
+                              "{-E&xit}{}{}{}{EXIT}\n"                             // 13, id 5
+                              "{+&Next column}{}{}{}{icon}\n"                      // 14, id 6
+                              "ITEM {&Session}\n"                                  // 15
+                              "{Res&tart}{}{}{}{restart}\n"                        // 16, id 7
+                              "[AUTOEXEC]\n"                                       // 17
+                              "{Later}{}{}\n";                                     // 18
 
-TEST_F(MenusFlow, ItemsSectionBecomesTheMenuBar)
-{
+TEST_F(MenusFlow, ItemsSectionBecomesTheMenuBar) {
     PalvernRun run(prefix);
     run.settings(kSettings);
     run.script().whenBox("Config Error", "OK", 0);
@@ -132,16 +128,21 @@ TEST_F(MenusFlow, ItemsSectionBecomesTheMenuBar)
     EXPECT_EQ(Menus.Entries[5].RunMode, 2);
 }
 
-TEST_F(MenusFlow, BadLinesOfEveryKindKeepTheProgramRunning)
-{
-    std::string text = "[ITEMS]\n"                                                        // 1
-                       "ITEM without braces\n"                                            // 2
-                       "{" + std::string(600, 'n') + "}{}{}{}{}\n"                        // 3 and 4
-                       "ITEM {" + std::string(300, 'T') + "}\n"                           // 5
-                       "{" + std::string(300, 'f') + "}{}{}{}{ABOUT}\n"                  // 6
-                       "{unclosed{x}{y}{z}{w}\n"                                          // 7
-                       "ITEM {Last}\n"                                                    // 8
-                       "{Fine}{}{}{}{}\n";                                                // 9
+TEST_F(MenusFlow, BadLinesOfEveryKindKeepTheProgramRunning) {
+    std::string text = "[ITEMS]\n"              // 1
+                       "ITEM without braces\n"  // 2
+                       "{"
+                       + std::string(600, 'n')
+                       + "}{}{}{}{}\n"  // 3 and 4
+                         "ITEM {"
+                       + std::string(300, 'T')
+                       + "}\n"  // 5
+                         "{"
+                       + std::string(300, 'f')
+                       + "}{}{}{}{ABOUT}\n"         // 6
+                         "{unclosed{x}{y}{z}{w}\n"  // 7
+                         "ITEM {Last}\n"            // 8
+                         "{Fine}{}{}{}{}\n";        // 9
     PalvernRun run(prefix);
     run.settings(text);
     run.script().whenBox("Config Error", "OK", 0);
@@ -171,8 +172,7 @@ TEST_F(MenusFlow, BadLinesOfEveryKindKeepTheProgramRunning)
     EXPECT_EQ(count, 3);
 }
 
-TEST_F(MenusFlow, FunctionKeyLabels)
-{
+TEST_F(MenusFlow, FunctionKeyLabels) {
     PalvernRun run(prefix);
     run.settings("[OPTIONS]\n"
                  "User1={Editor}{C:\\}{NOTEPAD.EXE}{}{}\n"
@@ -184,8 +184,8 @@ TEST_F(MenusFlow, FunctionKeyLabels)
     run.start(start);
     ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
 
-    const char* expected[FUNCTION_KEY_COUNT] = {"Editor", " ", "A name far too lon", "", "", "", "",
-                                                "",       "",  "",                   "", "Last key"};
+    const char* expected[FUNCTION_KEY_COUNT] = {"Editor", " ",       "A name far too lon", "", "", "", "", "", "", "",
+                                                "",       "Last key"};
     for (int i = 0; i < FUNCTION_KEY_COUNT; ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_EQ(KeyTable[i].Label, expected[i]);
@@ -212,8 +212,7 @@ TEST_F(MenusFlow, FunctionKeyLabels)
     EXPECT_FALSE(run.harness().contains("A name far too long"));
 }
 
-TEST_F(MenusFlow, AlarmSlotsAndCaption)
-{
+TEST_F(MenusFlow, AlarmSlotsAndCaption) {
     PalvernRun run(prefix);
     run.settings("[OPTIONS]\nPVCaption=Office\n"
                  "[ALARM]\nEnabled1=1\nTime1=07:30\nMessage1=Stand up\nEvent1={Clock}{}{}{}{ABOUT}\n"

@@ -17,16 +17,14 @@ namespace fs = std::filesystem;
 constexpr platform::CellSize kScreen{80, 30};
 constexpr platform::CellSize kView{80, 24};
 
-std::string DefaultSettings()
-{
+std::string DefaultSettings() {
     std::ifstream in(fs::path(PALVERN_SOURCE_DIR) / "resources" / "defaults" / "PALVERN.INI", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-std::string WithoutMnemonics(const std::string& text)
-{
+std::string WithoutMnemonics(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&' && i + 1 < text.size())
@@ -36,8 +34,7 @@ std::string WithoutMnemonics(const std::string& text)
     return out;
 }
 
-bool Inside(const platform::CellRect& inner, const platform::CellRect& outer)
-{
+bool Inside(const platform::CellRect& inner, const platform::CellRect& outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
            && inner.bottom <= outer.bottom;
 }
@@ -53,8 +50,7 @@ protected:
 // StartX and StartY as POSITION saved them on a 100 x 35 terminal: the
 // window is moved in so that it fits, each of its controls is on the
 // screen, and the settings file keeps the saved place.
-TEST_F(ScreenReachFlow, PositionSavedOnALargerScreenIsMovedInAndKept)
-{
+TEST_F(ScreenReachFlow, PositionSavedOnALargerScreenIsMovedInAndKept) {
     PalvernRun run(prefix, kScreen);
     run.harness().setViewSize(kView);
     const std::string settings = "[OPTIONS]\nWinClose=0\nStartX=96\nStartY=64\n[ITEMS]\nITEM {&File}\n"
@@ -91,8 +87,7 @@ TEST_F(ScreenReachFlow, PositionSavedOnALargerScreenIsMovedInAndKept)
 // the 24 rows a person sees, the highlighted entry inside it; headings are
 // passed by and drawn as entries are, not grey; Right and Left move between
 // the columns of a menu with a column break.
-TEST_F(ScreenReachFlow, EveryEntryOfTheDefaultMenusIsHighlightedInView)
-{
+TEST_F(ScreenReachFlow, EveryEntryOfTheDefaultMenusIsHighlightedInView) {
     PalvernRun run(prefix, kScreen);
     run.harness().setViewSize(kView);
     run.settings(DefaultSettings());

@@ -22,30 +22,26 @@ struct Ran {
     bool operator==(const Ran&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Ran& r)
-{
-    return out << "{" << r.exePath << "|" << r.dirPath << "|" << r.keyword << "|" << r.runMode << "|"
-               << r.duringStartup << "}";
+std::ostream& operator<<(std::ostream& out, const Ran& r) {
+    return out << "{" << r.exePath << "|" << r.dirPath << "|" << r.keyword << "|" << r.runMode << "|" << r.duringStartup
+               << "}";
 }
 
 class StartupFlow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         work = prefix.addDrive('d', "disk") / "work";
         fs::create_directories(work / "sub");
     }
 
     void WinIni(const std::string& text) { TestPrefix::write(run.windows() / "WIN.INI", text); }
 
-    void Settings(const std::string& options, const std::string& autoexec)
-    {
-        run.settings("[OPTIONS]\nIgnoreDrives=c\n" + options + "[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n" +
-                     autoexec);
+    void Settings(const std::string& options, const std::string& autoexec) {
+        run.settings("[OPTIONS]\nIgnoreDrives=c\n" + options + "[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n"
+                     + autoexec);
     }
 
-    void Start(const std::string& options, const std::string& autoexec)
-    {
+    void Start(const std::string& options, const std::string& autoexec) {
         Settings(options, autoexec);
         run.start(work);
         ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
@@ -53,8 +49,7 @@ protected:
 
     // RunStartupPrograms again in the running program, for a role, with a
     // runner that records each entry instead of running it.
-    int RunFor(std::int16_t root, std::int16_t first, std::vector<Ran>& ran)
-    {
+    int RunFor(std::int16_t root, std::int16_t first, std::vector<Ran>& ran) {
         int result = -1;
         run.call([&] {
             Shell.IsRoot = root;
@@ -72,28 +67,25 @@ protected:
     PalvernRun run{prefix};
 };
 
-const char* const kLists =
-    "[windows]\n"
-    "load=CLOCK.EXE;CALC.EXE\n"
-    "run=\n"
-    "MAXIMIZE= ;; BIG.EXE\t\n"
-    "Hide=\tA.EXE  B.EXE;\n";
+const char* const kLists = "[windows]\n"
+                           "load=CLOCK.EXE;CALC.EXE\n"
+                           "run=\n"
+                           "MAXIMIZE= ;; BIG.EXE\t\n"
+                           "Hide=\tA.EXE  B.EXE;\n";
 
-const char* const kAutoexec =
-    "[AUTOEXEC]\n"
-    "{Clock}{}{CLOCK.EXE}{}{ICON}\n"
-    "{Just a name}\n"
-    ";{x}{}{CALC.EXE}{}{}\n"
-    "  {Sub}{D:\\WORK\\SUB}{}{}{}\n"
-    "{Tags}{}{}{}{tagall}\n"
-    "[LATER]\n"
-    "{After}{}{AFTER.EXE}{}{}\n";
+const char* const kAutoexec = "[AUTOEXEC]\n"
+                              "{Clock}{}{CLOCK.EXE}{}{ICON}\n"
+                              "{Just a name}\n"
+                              ";{x}{}{CALC.EXE}{}{}\n"
+                              "  {Sub}{D:\\WORK\\SUB}{}{}{}\n"
+                              "{Tags}{}{}{}{tagall}\n"
+                              "[LATER]\n"
+                              "{After}{}{AFTER.EXE}{}{}\n";
 
 // However the start went (a box from the menus, the log, a startup
 // program, or none), it ends with the keyboard in the file list: Down moves
 // its caret at once, without a click first.
-TEST(StartupFocus, EveryStartEndsWithTheKeysInTheFileList)
-{
+TEST(StartupFocus, EveryStartEndsWithTheKeysInTheFileList) {
     const std::string items = "[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n";
     const struct {
         const char* path;
@@ -130,8 +122,7 @@ TEST(StartupFocus, EveryStartEndsWithTheKeysInTheFileList)
     }
 }
 
-TEST_F(StartupFlow, EachRoleRunsItsLists)
-{
+TEST_F(StartupFlow, EachRoleRunsItsLists) {
     // Written after the start, so that only the recording runner meets the
     // programs of the lists.
     Start("", "");
@@ -169,8 +160,7 @@ TEST_F(StartupFlow, EachRoleRunsItsLists)
     EXPECT_TRUE(run.script().seen().empty());
 }
 
-TEST_F(StartupFlow, AutoexecLines)
-{
+TEST_F(StartupFlow, AutoexecLines) {
     const struct {
         const char* line;
         bool runs;
@@ -205,7 +195,7 @@ TEST_F(StartupFlow, AutoexecLines)
         const char* line;
         bool heading;
     } headings[] = {{"[AUTOEXEC]", true}, {"  [autoexec]\n", true}, {"[AutoExec] ; more", true},
-                    {"[AUTOEXE]", false}, {";[AUTOEXEC]", false},    {"x[AUTOEXEC]", false}};
+                    {"[AUTOEXE]", false}, {";[AUTOEXEC]", false},   {"x[AUTOEXEC]", false}};
     for (const auto& h : headings)
         EXPECT_EQ(IsAutoexecHeading(h.line), h.heading) << h.line;
 
@@ -215,8 +205,7 @@ TEST_F(StartupFlow, AutoexecLines)
 
 // Through ExecuteEntry at start-up: a directory entry makes its directory
 // current and the home directory, and the list shows it once, afterwards.
-TEST_F(StartupFlow, AutoexecDirectoryBecomesHome)
-{
+TEST_F(StartupFlow, AutoexecDirectoryBecomesHome) {
     TestPrefix::write(work / "sub" / "inside.txt", "x");
     Start("", "[AUTOEXEC]\n{Sub}{D:\\WORK\\SUB}{}{}{}\n");
     EXPECT_EQ(Shell.HomeDirectory, "D:\\WORK\\SUB");
@@ -227,8 +216,7 @@ TEST_F(StartupFlow, AutoexecDirectoryBecomesHome)
     EXPECT_TRUE(run.script().seen().empty());
 }
 
-TEST_F(StartupFlow, MissingSettingsFileAfterTheWinIniLists)
-{
+TEST_F(StartupFlow, MissingSettingsFileAfterTheWinIniLists) {
     Start("", "");
     WinIni(kLists);
     run.script().whenBox("No .INI File!", "OK");
@@ -244,8 +232,7 @@ TEST_F(StartupFlow, MissingSettingsFileAfterTheWinIniLists)
 
 // The requests to restart, reboot and exit: the question of the role, a
 // refusal clearing both flags and keeping the window.
-TEST_F(StartupFlow, RefusedRequestsClearBothFlags)
-{
+TEST_F(StartupFlow, RefusedRequestsClearBothFlags) {
     Start("WinClose=0\nRequireConf=1\n", "");
     const struct {
         const char* request;
@@ -290,8 +277,7 @@ TEST_F(StartupFlow, RefusedRequestsClearBothFlags)
     EXPECT_FALSE(run.harness().programRunning());
 }
 
-TEST_F(StartupFlow, WithoutRequireConfTheCopyEndsWithoutAQuestion)
-{
+TEST_F(StartupFlow, WithoutRequireConfTheCopyEndsWithoutAQuestion) {
     Start("WinClose=1\nRequireConf=0\n", "");
     // Not the root copy, so that the end of the program does not end the
     // test's session.
@@ -305,8 +291,7 @@ TEST_F(StartupFlow, WithoutRequireConfTheCopyEndsWithoutAQuestion)
 
 // The system asks whether the session may end: the ordinary question of the
 // role, and only Yes allows it.
-TEST_F(StartupFlow, EndOfSessionQuery)
-{
+TEST_F(StartupFlow, EndOfSessionQuery) {
     Start("WinClose=1\nRequireConf=1\n", "");
     const struct {
         std::int16_t root;

@@ -15,29 +15,25 @@ using platform::headless::SeenBox;
 
 class TaggingFlow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         work = prefix.addDrive('d', "disk") / "work";
         fs::create_directories(work);
     }
 
     // Starts Palvern in the work directory with only drive D listed.
-    void Start(PalvernRun& run)
-    {
+    void Start(PalvernRun& run) {
         run.settings("[OPTIONS]\nIgnoreDrives=c\n[ITEMS]\nITEM {&Files}\n{&About}{}{}{}{ABOUT}\n");
         run.start(work);
         ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
     }
 
     // The name of each entry line as the list shows it, with its extension.
-    static std::string LineName(const std::string& line)
-    {
+    static std::string LineName(const std::string& line) {
         const ListLineFields f = ParseListLine(line);
         return f.Extension.empty() ? f.Name : f.Name + "." + f.Extension;
     }
 
-    int Index(PalvernRun& run, const std::string& name)
-    {
+    int Index(PalvernRun& run, const std::string& name) {
         const std::vector<std::string> lines = run.entryLines();
         for (std::size_t i = 0; i < lines.size(); ++i)
             if (LineName(lines[i]) == name)
@@ -46,8 +42,7 @@ protected:
         return -1;
     }
 
-    std::vector<std::string> Tagged(PalvernRun& run)
-    {
+    std::vector<std::string> Tagged(PalvernRun& run) {
         const std::vector<std::string> lines = run.listLines();
         std::vector<std::string> names;
         for (int i : run.harness().listSelection(Shell.FileListBox))
@@ -55,8 +50,7 @@ protected:
         return names;
     }
 
-    void Tag(PalvernRun& run, std::initializer_list<const char*> names)
-    {
+    void Tag(PalvernRun& run, std::initializer_list<const char*> names) {
         for (const char* name : names) {
             const int i = Index(run, name);
             run.call([i] { SendMessage(Shell.FileListBox, LB_SELITEMRANGE, TRUE, MAKELPARAM(i, i)); });
@@ -66,8 +60,7 @@ protected:
     void File(const char* name, std::size_t size) { TestPrefix::write(work / name, std::string(size, 'x')); }
 
     // The directory SUB and the files a, b and c of a byte each.
-    void SubAndThreeFiles()
-    {
+    void SubAndThreeFiles() {
         fs::create_directories(work / "sub");
         File("a", 1);
         File("b", 1);
@@ -80,8 +73,7 @@ protected:
 
 using Names = std::vector<std::string>;
 
-TEST_F(TaggingFlow, TagAllLeavesDirectoriesAsTheyWere)
-{
+TEST_F(TaggingFlow, TagAllLeavesDirectoriesAsTheyWere) {
     fs::create_directories(work / "kept");
     fs::create_directories(work / "other");
     File("one.txt", 1);
@@ -97,8 +89,7 @@ TEST_F(TaggingFlow, TagAllLeavesDirectoriesAsTheyWere)
     EXPECT_EQ(Tagged(run), Names{});
 }
 
-TEST_F(TaggingFlow, InvertTwiceRestoresTheFileTags)
-{
+TEST_F(TaggingFlow, InvertTwiceRestoresTheFileTags) {
     SubAndThreeFiles();
     PalvernRun run(prefix);
     Start(run);
@@ -110,8 +101,7 @@ TEST_F(TaggingFlow, InvertTwiceRestoresTheFileTags)
     EXPECT_EQ(Tagged(run), (Names{"SUB", "b"}));
 }
 
-TEST_F(TaggingFlow, ToggleFlipsTheCurrentLineOfAnyKind)
-{
+TEST_F(TaggingFlow, ToggleFlipsTheCurrentLineOfAnyKind) {
     fs::create_directories(work / "sub");
     File("a", 1);
     PalvernRun run(prefix);
@@ -127,8 +117,7 @@ TEST_F(TaggingFlow, ToggleFlipsTheCurrentLineOfAnyKind)
 // Space flips the current line's tag; Insert flips it and moves on to the
 // next line, leaving the tags as they are; with Ctrl or Shift the keys keep
 // the list's own meaning.
-TEST_F(TaggingFlow, SpaceAndInsertToggleTheCurrentLine)
-{
+TEST_F(TaggingFlow, SpaceAndInsertToggleTheCurrentLine) {
     SubAndThreeFiles();
     PalvernRun run(prefix);
     Start(run);
@@ -165,8 +154,7 @@ TEST_F(TaggingFlow, SpaceAndInsertToggleTheCurrentLine)
     EXPECT_EQ(Tagged(run), Names{"SUB"});
 }
 
-TEST_F(TaggingFlow, TaggedTotalCountsDirectoriesAndReadsSizeLetters)
-{
+TEST_F(TaggingFlow, TaggedTotalCountsDirectoriesAndReadsSizeLetters) {
     fs::create_directories(work / "sub");
     File("small", 100);
     File("medium", 250);
@@ -206,8 +194,7 @@ TEST_F(TaggingFlow, TaggedTotalCountsDirectoriesAndReadsSizeLetters)
     }
 }
 
-TEST_F(TaggingFlow, ByNameTagsTheMatchingFiles)
-{
+TEST_F(TaggingFlow, ByNameTagsTheMatchingFiles) {
     fs::create_directories(work / "docs");
     for (const char* name : {"readme", "makefile", "readme.txt", "a", "abc", "abc.doc"})
         File(name, 1);
@@ -237,8 +224,7 @@ TEST_F(TaggingFlow, ByNameTagsTheMatchingFiles)
     }
 }
 
-TEST_F(TaggingFlow, ByNameOpensWithTheDefaultPatternAndAddsToTags)
-{
+TEST_F(TaggingFlow, ByNameOpensWithTheDefaultPatternAndAddsToTags) {
     File("readme", 1);
     File("notes.txt", 1);
     PalvernRun run(prefix);
@@ -250,8 +236,7 @@ TEST_F(TaggingFlow, ByNameOpensWithTheDefaultPatternAndAddsToTags)
     EXPECT_EQ(Tagged(run), (Names{"notes.txt", "readme"}));
 }
 
-TEST_F(TaggingFlow, ListTaggedNamesKeepsToTheRoom)
-{
+TEST_F(TaggingFlow, ListTaggedNamesKeepsToTheRoom) {
     fs::create_directories(work / "sub");
     File("a.bat", 1);
     File("b.bat", 1);
@@ -272,8 +257,7 @@ TEST_F(TaggingFlow, ListTaggedNamesKeepsToTheRoom)
 
 // More lines than the 16-bit words of LB_SELITEMRANGE can number: every tag
 // lands on its own line.
-TEST_F(TaggingFlow, ListsPastSixtyFiveThousandLines)
-{
+TEST_F(TaggingFlow, ListsPastSixtyFiveThousandLines) {
     PalvernRun run(prefix);
     Start(run);
     constexpr int kLines = 70000;

@@ -9,9 +9,9 @@
 
 namespace {
 
-template<typename From, typename To>
+template <typename From, typename To>
 constexpr bool implicitly = std::is_convertible_v<From, To>;
-template<typename From, typename To>
+template <typename From, typename To>
 constexpr bool byCast = std::is_constructible_v<To, From>;
 
 // No kind passes for another.

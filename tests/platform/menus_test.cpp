@@ -13,8 +13,8 @@
 
 namespace {
 
-using platform::headless::Harness;
 using platform::ModAlt;
+using platform::headless::Harness;
 
 enum : UINT {
     kOpen = 1,
@@ -47,14 +47,9 @@ LRESULT MenuMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_TIMER:
-        ++g_seen.ticks;
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_TIMER: ++g_seen.ticks; return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
@@ -312,8 +307,8 @@ TEST_F(Menus, AMenuTallerThanTheViewIsSplitIntoColumns) {
         seen.push_back(h.highlightedText());
         auto entry = h.focusControl();
         ASSERT_TRUE(entry);
-        EXPECT_TRUE(entry->left >= area->left && entry->right <= area->right && entry->top >= area->top &&
-                    entry->bottom <= area->bottom)
+        EXPECT_TRUE(entry->left >= area->left && entry->right <= area->right && entry->top >= area->top
+                    && entry->bottom <= area->bottom)
             << seen.back();
         h.key(VK_DOWN);
     }

@@ -33,8 +33,7 @@ LRESULT PainterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         EndPaint(hwnd, &ps);
         return 0;
     }
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
@@ -149,10 +148,14 @@ TEST_F(Painting, ScreenGdiOperations) {
     };
     RECT box{0, 16, 10 * 8, 3 * 16};
     const Case cases[] = {
-        {"DrawText right-aligned on several lines",
-         [&] { DrawText(hdc, "ab\nlong line", -1, &box, DT_RIGHT); }, 2, "        ab"},
+        {"DrawText right-aligned on several lines", [&] { DrawText(hdc, "ab\nlong line", -1, &box, DT_RIGHT); }, 2,
+         "        ab"},
         {"second line of the same", [] {}, 3, " long line"},
-        {"DrawText with a mnemonic mark", [&] { RECT r{0, 4 * 16, 80, 5 * 16}; DrawText(hdc, "&Go", -1, &r, DT_LEFT); },
+        {"DrawText with a mnemonic mark",
+         [&] {
+             RECT r{0, 4 * 16, 80, 5 * 16};
+             DrawText(hdc, "&Go", -1, &r, DT_LEFT);
+         },
          5, "Go"},
         {"TextOut with a count", [&] { TextOut(hdc, 0, 5 * 16, "abcdef", 3); }, 6, "abc"},
     };
@@ -234,7 +237,9 @@ TEST(DrawTextFormats, AlignmentBreaksTabsAndMeasuring) {
         {"left, several lines", "one\ntwo", DT_LEFT, {"one         ", "two         "}},
         {"right", "ab\r\nabcd", DT_RIGHT, {"          ab", "        abcd"}},
         {"centred", "ab", DT_CENTER, {"     ab     "}},
-        {"single line, centred vertically", "mid\nline", DT_SINGLELINE | DT_VCENTER,
+        {"single line, centred vertically",
+         "mid\nline",
+         DT_SINGLELINE | DT_VCENTER,
          {"            ", "mid line    ", "            "}},
         {"word break", "the quick brown fox", DT_WORDBREAK, {"the quick   ", "brown fox   "}},
         {"tabs expanded", "a\tb", DT_EXPANDTABS, {"a       b   "}},

@@ -36,21 +36,16 @@ LRESULT FlowMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_CHAR:
-        g_seen.events.push_back(std::string("char ") + static_cast<char>(wParam));
-        return 0;
+    case WM_CHAR: g_seen.events.push_back(std::string("char ") + static_cast<char>(wParam)); return 0;
     case WM_COMMAND:
         g_seen.events.push_back("command " + std::to_string(wParam) + " " + std::to_string(HIWORD(lParam)));
         return 0;
-    case WM_TIMER:
-        ++g_seen.ticks;
-        return 0;
+    case WM_TIMER: ++g_seen.ticks; return 0;
     case WM_DESTROY:
         KillTimer(hwnd, 1);
         PostQuitMessage(7);
         return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
@@ -62,8 +57,8 @@ int TestWinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     wc.lpszClassName = "FlowMain";
     if (!RegisterClass(&wc))
         return 0;
-    HWND hwnd = CreateWindow("FlowMain", "Flow", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
-                             40 * 8, 10 * 16, 0, 0, instance, nullptr);
+    HWND hwnd = CreateWindow("FlowMain", "Flow", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 40 * 8,
+                             10 * 16, 0, 0, instance, nullptr);
     g_seen.main = hwnd;
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);

@@ -78,8 +78,8 @@ TEST(ScreenReach, TopLevelWindowsPlacedPastTheEdgeAreMovedInWhereTheyFit) {
 TEST(ScreenReach, CellsPastTheEdgeAreDrawnAndShowingAgainBringsAWindowIn) {
     Harness h({100, 35});
     RegisterPlain();
-    HWND hwnd = CreateWindow("Plain", "Far corner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 480, 400, 320, 160, 0, 0, 0,
-                             nullptr);
+    HWND hwnd =
+        CreateWindow("Plain", "Far corner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 480, 400, 320, 160, 0, 0, 0, nullptr);
     h.runUntilIdle();
     ExpectRect(RectOf(hwnd), {480, 400, 800, 560});
 

@@ -22,17 +22,10 @@ Seen g_seen;
 
 LRESULT IconProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_QUERYOPEN:
-        ++g_seen.queries;
-        return g_seen.allowOpen;
-    case WM_KEYDOWN:
-        ++g_seen.keys;
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_QUERYOPEN: ++g_seen.queries; return g_seen.allowOpen;
+    case WM_KEYDOWN: ++g_seen.keys; return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

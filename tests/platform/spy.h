@@ -43,8 +43,8 @@ inline bool& recordPaint() {
 }
 
 inline LRESULT record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    bool noise = message == WM_GETTEXT || message == WM_GETTEXTLENGTH || message == WM_CTLCOLOR ||
-                 message == WM_GETDLGCODE || message == WM_SETCURSOR || message == WM_NCHITTEST;
+    bool noise = message == WM_GETTEXT || message == WM_GETTEXTLENGTH || message == WM_CTLCOLOR
+                 || message == WM_GETDLGCODE || message == WM_SETCURSOR || message == WM_NCHITTEST;
     bool paint = message == WM_PAINT || message == WM_ERASEBKGND || message == WM_NCPAINT;
     if (!noise && (!paint || recordPaint()))
         log().push_back({hwnd, message, wParam, lParam});
@@ -59,8 +59,9 @@ inline std::string describe(const std::vector<Message>& got) {
     std::string out;
     char line[96];
     for (const Message& m : got) {
-        std::snprintf(line, sizeof line, "  hwnd %04x msg 0x%04x wParam %lu lParam %ld\n", static_cast<unsigned>(m.hwnd), m.message,
-                      static_cast<unsigned long>(m.wParam), static_cast<long>(m.lParam));
+        std::snprintf(line, sizeof line, "  hwnd %04x msg 0x%04x wParam %lu lParam %ld\n",
+                      static_cast<unsigned>(m.hwnd), m.message, static_cast<unsigned long>(m.wParam),
+                      static_cast<long>(m.lParam));
         out += line;
     }
     return out;

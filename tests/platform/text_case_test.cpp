@@ -8,8 +8,7 @@ namespace {
 
 using namespace platform::text;
 
-TEST(TextCase, EveryByteFoldsOnlyIfItIsAnAsciiLetter)
-{
+TEST(TextCase, EveryByteFoldsOnlyIfItIsAnAsciiLetter) {
     for (int b = 0; b < 256; ++b) {
         const char c = static_cast<char>(b);
         const char up = b >= 'a' && b <= 'z' ? static_cast<char>(b - 32) : c;
@@ -29,8 +28,7 @@ struct CompareCase {
 
 int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
-TEST(TextCase, ComparesWithOnlyTheLettersFolded)
-{
+TEST(TextCase, ComparesWithOnlyTheLettersFolded) {
     const CompareCase cases[] = {
         {"letters in either case", "Palvern.Ini", "PALVERN.INI", 0, 0},
         {"empty texts", "", "", 0, 0},
@@ -56,8 +54,7 @@ TEST(TextCase, ComparesWithOnlyTheLettersFolded)
 
 // Under a Turkish locale the C library folds 'i' to the dotted capital (or
 // not at all); names compared here must still meet their upper-case forms.
-TEST(TextCase, ALocaleDoesNotChangeTheFolding)
-{
+TEST(TextCase, ALocaleDoesNotChangeTheFolding) {
     const std::string before = std::setlocale(LC_ALL, nullptr);
     const char* chosen = nullptr;
     for (const char* name : {"tr_TR.ISO-8859-9", "tr_TR.UTF-8", "tr_TR.utf8", "tr_TR"})

@@ -106,7 +106,8 @@ TEST_F(WindowMessages, ActivationPassesBetweenTopLevelWindows) {
 TEST_F(WindowMessages, DestructionReachesChildrenAfterTheirParent) {
     HWND main = CreateWindow("Spy", "Main", kMainStyle | WS_VISIBLE, 0, 0, 320, 160, 0, 0, 0, nullptr);
     HWND child = CreateWindow("Spy", "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 16, main, static_cast<HMENU>(1), 0, nullptr);
-    HWND grandchild = CreateWindow("Spy", "", WS_CHILD | WS_VISIBLE, 0, 0, 8, 16, child, static_cast<HMENU>(2), 0, nullptr);
+    HWND grandchild =
+        CreateWindow("Spy", "", WS_CHILD | WS_VISIBLE, 0, 0, 8, 16, child, static_cast<HMENU>(2), 0, nullptr);
     SetTimer(child, 3, 100, nullptr);
     SetFocus(grandchild);
     spy::log().clear();
@@ -244,10 +245,10 @@ TEST(MouseInput, EventsBecomeClientMessages) {
     spy::log().clear();
     spy::registerSpyClass("Plain");
     spy::registerSpyClass("Dbl", CS_DBLCLKS);
-    HWND main = CreateWindow("Plain", "Main", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 40 * 8, 10 * 16, 0, 0,
-                             0, nullptr);
-    HWND plain = CreateWindow("Plain", "", WS_CHILD | WS_VISIBLE, 0, 0, 10 * 8, 2 * 16, main, static_cast<HMENU>(1),
-                              0, nullptr);
+    HWND main =
+        CreateWindow("Plain", "Main", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 40 * 8, 10 * 16, 0, 0, 0, nullptr);
+    HWND plain =
+        CreateWindow("Plain", "", WS_CHILD | WS_VISIBLE, 0, 0, 10 * 8, 2 * 16, main, static_cast<HMENU>(1), 0, nullptr);
     HWND dbl = CreateWindow("Dbl", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10 * 8, 0, 10 * 8, 4 * 16, main,
                             static_cast<HMENU>(2), 0, nullptr);
     h.runUntilIdle();
@@ -395,10 +396,10 @@ TEST(Geometry, TopLevelWindowsStartOnACellSoChildrenLandOnTheSameCells) {
     Harness h({60, 20});
     spy::registerSpyClass("Geo");
     for (POINT at : {POINT{16, 32}, POINT{20, 40}, POINT{23, 47}}) {
-        HWND main = CreateWindow("Geo", "", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, at.x, at.y, 200, 100, 0, 0, 0,
-                                 nullptr);
-        HWND child = CreateWindow("Geo", "", WS_CHILD | WS_VISIBLE, 12, 21, 40, 21, main, static_cast<HMENU>(1), 0,
-                                  nullptr);
+        HWND main =
+            CreateWindow("Geo", "", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, at.x, at.y, 200, 100, 0, 0, 0, nullptr);
+        HWND child =
+            CreateWindow("Geo", "", WS_CHILD | WS_VISIBLE, 12, 21, 40, 21, main, static_cast<HMENU>(1), 0, nullptr);
         RECT r;
         GetWindowRect(main, &r);
         EXPECT_EQ(r.left, 16);

@@ -17,17 +17,15 @@ LRESULT CALLERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
         if (wParam == 'h') {
             BOOL handed = WinHelp(window, g_file.c_str(), HELP_INDEX, 0);
-            std::string caption = "Help Caller: request " + std::to_string(++g_requests) + (handed ? " handed" : " failed");
+            std::string caption =
+                "Help Caller: request " + std::to_string(++g_requests) + (handed ? " handed" : " failed");
             SetWindowText(window, caption.c_str());
         } else if (wParam == 'q') {
             DestroyWindow(window);
         }
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
@@ -44,8 +42,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     wc.lpszClassName = "HelpCaller";
     if (!RegisterClass(&wc))
         return 0;
-    HWND window = CreateWindow("HelpCaller", "Help Caller", WS_OVERLAPPEDWINDOW, 0, 0, 40 * 8, 6 * 16, 0, 0,
-                               instance, nullptr);
+    HWND window =
+        CreateWindow("HelpCaller", "Help Caller", WS_OVERLAPPEDWINDOW, 0, 0, 40 * 8, 6 * 16, 0, 0, instance, nullptr);
     if (!window)
         return 0;
     ShowWindow(window, show);

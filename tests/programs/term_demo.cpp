@@ -51,8 +51,7 @@ std::string listText(HWND list) {
 
 BOOL OPTIONSPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;
+    case WM_INITDIALOG: return TRUE;
     case WM_COMMAND:
         if (wParam == IDOK || wParam == IDCANCEL) {
             if (wParam == IDOK)
@@ -63,8 +62,7 @@ BOOL OPTIONSPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             return TRUE;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return FALSE;
 }
@@ -90,9 +88,7 @@ LRESULT DEMOPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         child(hwnd, "STATIC", "", SS_LEFT, 60, 1, 14, 1, IDC_TICK);
         return 0;
     }
-    case WM_SETFOCUS:
-        SetFocus(GetDlgItem(hwnd, IDC_NAME));
-        return 0;
+    case WM_SETFOCUS: SetFocus(GetDlgItem(hwnd, IDC_NAME)); return 0;
     case WM_COMMAND: {
         WORD code = HIWORD(lParam);
         switch (wParam) {
@@ -114,22 +110,19 @@ LRESULT DEMOPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             // Enter where no control takes it: what the default button does.
             DialogBox(g_instance, "OPTIONS", hwnd, OPTIONSPROC);
             return 0;
-        case IDCANCEL:
-            setStatus("Key: Esc");
-            return 0;
+        case IDCANCEL: setStatus("Key: Esc"); return 0;
         case IDC_RUN:
             if (code == BN_CLICKED) {
                 UINT result = WinExec("COMMAND.COM /C echo child-ran; read answer", SW_SHOWNORMAL);
-                setStatus("Run: " + std::string(result >= 32 ? "started" : "failed ") +
-                          (result >= 32 ? "" : std::to_string(result)));
+                setStatus("Run: " + std::string(result >= 32 ? "started" : "failed ")
+                          + (result >= 32 ? "" : std::to_string(result)));
             }
             return 0;
         case IDC_QUIT:
             if (code == BN_CLICKED)
                 DestroyWindow(hwnd);
             return 0;
-        default:
-            return 0;
+        default: return 0;
         }
     }
     case WM_VKEYTOITEM: {
@@ -152,8 +145,8 @@ LRESULT DEMOPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return -1;
     }
     case WM_RBUTTONDOWN: {
-        std::string text = "Right: " + std::to_string(static_cast<short>(LOWORD(lParam))) + "," +
-                           std::to_string(static_cast<short>(HIWORD(lParam)));
+        std::string text = "Right: " + std::to_string(static_cast<short>(LOWORD(lParam))) + ","
+                           + std::to_string(static_cast<short>(HIWORD(lParam)));
         if (wParam & MK_SHIFT)
             text += " shift";
         if (wParam & MK_CONTROL)
@@ -161,14 +154,9 @@ LRESULT DEMOPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         setStatus(text);
         return 0;
     }
-    case WM_TIMER:
-        SetDlgItemText(hwnd, IDC_TICK, ("Tick " + std::to_string(++g_ticks)).c_str());
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_TIMER: SetDlgItemText(hwnd, IDC_TICK, ("Tick " + std::to_string(++g_ticks)).c_str()); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

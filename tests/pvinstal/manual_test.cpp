@@ -15,8 +15,7 @@ using platform::help::ParseResult;
 
 const std::string ManualPath = std::string(PALVERN_SOURCE_DIR) + "/resources/help/PALVERN.HLP";
 
-TEST(Manual, ReadsAsAHelpFileAndDocumentsEveryKeyword)
-{
+TEST(Manual, ReadsAsAHelpFileAndDocumentsEveryKeyword) {
     ParseResult result = platform::help::loadHelpFile(ManualPath);
     if (const auto* error = std::get_if<HelpError>(&result))
         FAIL() << platform::help::describeError(*error, ManualPath);
@@ -27,14 +26,13 @@ TEST(Manual, ReadsAsAHelpFileAndDocumentsEveryKeyword)
     const auto& lines = manual.topics[static_cast<std::size_t>(keywordsTopic)].lines;
 
     const char* const keywords[] = {
-        "ABOUT",    "ALARM",    "ATTRIB",    "BYNAME",    "COMMAND",  "CONFIG",   "COPY",     "DELETE",
-        "DELDIR",   "DELIVER",  "DELLOG",    "DIRSIZE",   "EDITINI",  "EDITLOG",  "EXAMINE",  "EXIT",
-        "FILECLIP", "FILEINFO", "FIND",      "FORMFEED",  "HELP",     "HOME",     "INVERT",   "ISCLIP",
-        "LOSE",     "MAIL",     "MOVE",      "MOVEHERE",  "ORIGPATH", "PACKING",  "PHONE",    "PICKUP",
-        "POSITION", "PREFER",   "PRINTER",   "PRINTCLIP", "PRINTLIST", "PRINT",   "REBOOT",   "RELOAD",
-        "REMOVE",   "RENAME",   "RESTART",   "SETDATE",   "SHRED",    "SURRENDER", "SYSDATE", "EXTENSIONS",
-        "TAGALL",   "TAGGED",   "TOGGLE",    "TOUCH",     "SYSTEM",   "UPDATE",   "TATTRIB",  "TCOPY",
-        "TDELETE",  "TMOVE",    "TTOUCH",    "UNTAG",     "WHERE",
+        "ABOUT",     "ALARM",    "ATTRIB",     "BYNAME",  "COMMAND", "CONFIG",   "COPY",    "DELETE",   "DELDIR",
+        "DELIVER",   "DELLOG",   "DIRSIZE",    "EDITINI", "EDITLOG", "EXAMINE",  "EXIT",    "FILECLIP", "FILEINFO",
+        "FIND",      "FORMFEED", "HELP",       "HOME",    "INVERT",  "ISCLIP",   "LOSE",    "MAIL",     "MOVE",
+        "MOVEHERE",  "ORIGPATH", "PACKING",    "PHONE",   "PICKUP",  "POSITION", "PREFER",  "PRINTER",  "PRINTCLIP",
+        "PRINTLIST", "PRINT",    "REBOOT",     "RELOAD",  "REMOVE",  "RENAME",   "RESTART", "SETDATE",  "SHRED",
+        "SURRENDER", "SYSDATE",  "EXTENSIONS", "TAGALL",  "TAGGED",  "TOGGLE",   "TOUCH",   "SYSTEM",   "UPDATE",
+        "TATTRIB",   "TCOPY",    "TDELETE",    "TMOVE",   "TTOUCH",  "UNTAG",    "WHERE",
     };
     for (const char* keyword : keywords) {
         bool described = false;
@@ -51,8 +49,7 @@ TEST(Manual, ReadsAsAHelpFileAndDocumentsEveryKeyword)
 // The manual names menu and button texts as the reader sees them, without
 // the "&" that marks their letter in a menu's definition; only the lines of
 // PALVERN.INI it shows as examples hold one.
-TEST(Manual, ShowsMenuTextsWithoutTheirLetterMark)
-{
+TEST(Manual, ShowsMenuTextsWithoutTheirLetterMark) {
     ParseResult result = platform::help::loadHelpFile(ManualPath);
     ASSERT_TRUE(std::holds_alternative<HelpFile>(result));
     for (const auto& topic : std::get<HelpFile>(result).topics) {

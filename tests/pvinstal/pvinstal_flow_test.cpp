@@ -8,16 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <algorithm>
-#include <chrono>
-#include <cstring>
 
 #include "installer/pvinstal.h"
 #include "platform/dos/prefix.h"
@@ -39,8 +39,7 @@ using Icon = platform::dialogs::BoxIcon;
 
 const char* const DialogCaption = "Palvern v2.0 Installation Program";
 
-std::string readText(const fs::path& path)
-{
+std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -48,19 +47,14 @@ std::string readText(const fs::path& path)
 }
 
 // Compared without printing: a file may be a program.
-bool sameContent(const fs::path& a, const fs::path& b)
-{
+bool sameContent(const fs::path& a, const fs::path& b) {
     return fs::exists(a) && fs::exists(b) && readText(a) == readText(b);
 }
 
-void writeText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A fixed local time, on an even second as DOS keeps them.
-std::time_t fixtureTime()
-{
+std::time_t fixtureTime() {
     std::tm tm{};
     tm.tm_year = 2001 - 1900;
     tm.tm_mon = 1;
@@ -72,14 +66,12 @@ std::time_t fixtureTime()
     return std::mktime(&tm);
 }
 
-void setTime(const fs::path& path, std::time_t when)
-{
+void setTime(const fs::path& path, std::time_t when) {
     struct timespec times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
-std::time_t modified(const fs::path& path)
-{
+std::time_t modified(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
 }
@@ -89,8 +81,7 @@ std::time_t modified(const fs::path& path)
 // that notes the file it was asked to show.
 class PvinstalFlow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_tempPrefix.emplace("pvinstal-flow");
         m_root = m_tempPrefix->root();
         m_prefix = m_tempPrefix->prefix();
@@ -118,24 +109,21 @@ protected:
         ResetInstallState();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         platform::setWaitHook({});
         m_tempPrefix.reset();
     }
 
-    void setVersion(const std::string& version)
-    {
-        writeText(m_windows / "SYSTEM.INI", "[boot]\nshell=progman.exe\n\n[Programs]\nWRITE.EXE=" +
-                                                (m_root / "notes.sh").string() + "\n\n[Session]\nVersion=" + version +
-                                                "\n");
+    void setVersion(const std::string& version) {
+        writeText(m_windows / "SYSTEM.INI",
+                  "[boot]\nshell=progman.exe\n\n[Programs]\nWRITE.EXE=" + (m_root / "notes.sh").string()
+                      + "\n\n[Session]\nVersion=" + version + "\n");
     }
 
     // Runs the installer to its end: the dialog gets `destination` and the
     // shell box, then "&Proceed"; the other boxes are answered by `script`.
     // Returns every box and dialog that showed.
-    std::vector<SeenBox> install(BoxScript& script, const std::string& destination, bool shell = false)
-    {
+    std::vector<SeenBox> install(BoxScript& script, const std::string& destination, bool shell = false) {
         std::vector<BoxScript::FieldSetting> fields = {{IDC_DESTDIR, destination, std::nullopt}};
         if (shell)
             fields.push_back({IDC_SHELLBOX, std::nullopt, 1u});
@@ -153,8 +141,7 @@ protected:
         return script.seen();
     }
 
-    static std::vector<std::string> captions(const std::vector<SeenBox>& seen)
-    {
+    static std::vector<std::string> captions(const std::vector<SeenBox>& seen) {
         std::vector<std::string> out;
         for (const SeenBox& box : seen)
             out.push_back(box.caption);
@@ -168,8 +155,7 @@ protected:
     int m_beeps = 0;
 };
 
-TEST_F(PvinstalFlow, InstallsIntoADirectoryTypedWithoutBackslashKeepingDates)
-{
+TEST_F(PvinstalFlow, InstallsIntoADirectoryTypedWithoutBackslashKeepingDates) {
     BoxScript script;
     script.whenBox("Finished!", "OK");
     std::vector<SeenBox> seen = install(script, "C:\\PV");
@@ -197,8 +183,7 @@ TEST_F(PvinstalFlow, InstallsIntoADirectoryTypedWithoutBackslashKeepingDates)
     EXPECT_NE(readText(m_windows / "SYSTEM.INI").find("shell=progman.exe"), std::string::npos);
 }
 
-TEST_F(PvinstalFlow, AnExistingSettingsFileIsKeptAsPalvernOldOrTheInstallStops)
-{
+TEST_F(PvinstalFlow, AnExistingSettingsFileIsKeptAsPalvernOldOrTheInstallStops) {
     struct Case {
         const char* answer;
         std::vector<std::string> boxes;
@@ -246,17 +231,16 @@ TEST_F(PvinstalFlow, AnExistingSettingsFileIsKeptAsPalvernOldOrTheInstallStops)
 // Installs in a row: each keeps the settings file it finds as PALVERN.OLD,
 // and a PALVERN.OLD that an earlier one kept, and that holds something
 // else, moves to the first free PALVERN.Onn instead of being overwritten.
-TEST_F(PvinstalFlow, RepeatedInstallsKeepEveryOldSettingsFile)
-{
+TEST_F(PvinstalFlow, RepeatedInstallsKeepEveryOldSettingsFile) {
     const std::string mine = "[ITEMS]\nmy own menus\n";
     const std::string shipped = readText(m_dist / "PALVERN.INI");
     const std::string edited = shipped + "my later changes\n";
     writeText(m_dest / "palvern.ini", mine);
     writeText(m_dest / "palvern.o02", "someone else's\n");
     struct Run {
-        std::string before;        // palvern.ini when the run starts
-        const char* kept;          // the name the box promises, or none
-        std::string old;           // palvern.old afterwards
+        std::string before;  // palvern.ini when the run starts
+        const char* kept;    // the name the box promises, or none
+        std::string old;     // palvern.old afterwards
     };
     const Run runs[] = {
         {mine, nullptr, mine},
@@ -294,8 +278,7 @@ TEST_F(PvinstalFlow, RepeatedInstallsKeepEveryOldSettingsFile)
 
 // With every PALVERN.Onn taken, going on could only lose the earlier
 // settings: the box says so and the installation stops, even on OK.
-TEST_F(PvinstalFlow, WithoutAFreeNameForTheEarlierOldNothingIsOverwritten)
-{
+TEST_F(PvinstalFlow, WithoutAFreeNameForTheEarlierOldNothingIsOverwritten) {
     writeText(m_dest / "palvern.ini", "[ITEMS]\ncurrent\n");
     writeText(m_dest / "palvern.old", "[ITEMS]\nearlier\n");
     for (int n = 1; n <= 99; ++n) {
@@ -309,16 +292,14 @@ TEST_F(PvinstalFlow, WithoutAFreeNameForTheEarlierOldNothingIsOverwritten)
 
     ASSERT_EQ(captions(seen),
               (std::vector<std::string>{DialogCaption, "Create PALVERN.OLD?", "Installation Cancelled..."}));
-    EXPECT_NE(seen[1].text.find("PALVERN.O01 to PALVERN.O99 are all taken, so it cannot be kept."),
-              std::string::npos)
+    EXPECT_NE(seen[1].text.find("PALVERN.O01 to PALVERN.O99 are all taken, so it cannot be kept."), std::string::npos)
         << seen[1].text;
     EXPECT_EQ(readText(m_dest / "palvern.old"), "[ITEMS]\nearlier\n");
     EXPECT_EQ(readText(m_dest / "palvern.ini"), "[ITEMS]\ncurrent\n");
     EXPECT_FALSE(fs::exists(m_dest / "palvern.exe"));
 }
 
-TEST_F(PvinstalFlow, AMissingHelpFileStopsAfterTheFilesBeforeIt)
-{
+TEST_F(PvinstalFlow, AMissingHelpFileStopsAfterTheFilesBeforeIt) {
     fs::remove(m_dist / "PALVERN.HLP");
     BoxScript script;
     script.whenBox("Can't Find File", "OK").whenBox("Fizzled!", "OK");
@@ -334,8 +315,7 @@ TEST_F(PvinstalFlow, AMissingHelpFileStopsAfterTheFilesBeforeIt)
     EXPECT_FALSE(fs::exists(m_dest / "palvern.hlp"));
 }
 
-TEST_F(PvinstalFlow, OnlyWindows30ReplacesTheHelpViewer)
-{
+TEST_F(PvinstalFlow, OnlyWindows30ReplacesTheHelpViewer) {
     struct Case {
         const char* version;
         bool oldViewerThere;
@@ -381,8 +361,7 @@ TEST_F(PvinstalFlow, OnlyWindows30ReplacesTheHelpViewer)
     }
 }
 
-TEST_F(PvinstalFlow, TheShellBoxWritesTheBareNameEvenWhenTheRestartIsDeclined)
-{
+TEST_F(PvinstalFlow, TheShellBoxWritesTheBareNameEvenWhenTheRestartIsDeclined) {
     BoxScript script;
     script.whenBox("Finished!", "Cancel");
     std::vector<SeenBox> seen = install(script, "C:\\PV", /*shell=*/true);
@@ -397,8 +376,7 @@ TEST_F(PvinstalFlow, TheShellBoxWritesTheBareNameEvenWhenTheRestartIsDeclined)
     EXPECT_NE(readText(m_windows / "SYSTEM.INI").find("Version=3.10"), std::string::npos);
 }
 
-TEST_F(PvinstalFlow, ADestinationThatCannotBeWrittenFizzles)
-{
+TEST_F(PvinstalFlow, ADestinationThatCannotBeWrittenFizzles) {
     // A destination directory that does not exist, and a destination file
     // name that a directory holds.
     fs::create_directories(m_dest / "palvern.exe");
@@ -409,15 +387,15 @@ TEST_F(PvinstalFlow, ADestinationThatCannotBeWrittenFizzles)
         script.whenBox("Bad Directory?  Out of Room?", "OK").whenBox("Fizzled!", "OK");
         std::vector<SeenBox> seen = install(script, destination);
 
-        ASSERT_EQ(captions(seen), (std::vector<std::string>{DialogCaption, "Bad Directory?  Out of Room?", "Fizzled!"}));
+        ASSERT_EQ(captions(seen),
+                  (std::vector<std::string>{DialogCaption, "Bad Directory?  Out of Room?", "Fizzled!"}));
         EXPECT_EQ(seen[1].icon, Icon::Exclamation);
         EXPECT_EQ(seen[1].text.rfind("Unable to write to destination directory.", 0), 0u);
         EXPECT_FALSE(fs::exists(m_dest / "palvern.ini"));
     }
 }
 
-TEST_F(PvinstalFlow, ACopyOfTheWrongSizeIsReported)
-{
+TEST_F(PvinstalFlow, ACopyOfTheWrongSizeIsReported) {
     // The beeps of two boxes with the same icons, without the size check's.
     fs::remove(m_dist / "PALVERN.HLP");
     BoxScript missing;
@@ -446,8 +424,7 @@ TEST_F(PvinstalFlow, ACopyOfTheWrongSizeIsReported)
     EXPECT_GT(fs::file_size(m_dest / "palvern.hlp"), 0u);
 }
 
-TEST_F(PvinstalFlow, AnInstalledProgramThatIsRunningIsReplaced)
-{
+TEST_F(PvinstalFlow, AnInstalledProgramThatIsRunningIsReplaced) {
     // A running program's file cannot be opened for writing on this system.
     fs::copy_file("/bin/sleep", m_dest / "palvern.exe");
     pid_t running = ::fork();
@@ -458,8 +435,7 @@ TEST_F(PvinstalFlow, AnInstalledProgramThatIsRunningIsReplaced)
     }
     struct Reaper {
         pid_t pid;
-        ~Reaper()
-        {
+        ~Reaper() {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
@@ -487,8 +463,7 @@ TEST_F(PvinstalFlow, AnInstalledProgramThatIsRunningIsReplaced)
     EXPECT_EQ(names, (std::vector<std::string>{"palvern.exe", "palvern.hlp", "palvern.ini"}));
 }
 
-TEST_F(PvinstalFlow, TheButtonsAreRefusedWhileTheCopiesRun)
-{
+TEST_F(PvinstalFlow, TheButtonsAreRefusedWhileTheCopiesRun) {
     // What a click on either button does while "&Proceed" is at work: nothing.
     Harness harness({80, 30});
     Install.Copying = true;

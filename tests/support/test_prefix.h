@@ -37,8 +37,7 @@ public:
 
     // `tag` names the test's kind in the directory's name, to tell whose a
     // directory left by a crash was.
-    explicit TestPrefix(std::string_view tag = "test")
-    {
+    explicit TestPrefix(std::string_view tag = "test") {
         std::error_code ec;
         std::filesystem::path base = std::filesystem::temp_directory_path(ec);
         if (ec)
@@ -55,8 +54,7 @@ public:
         armGuard();
     }
 
-    ~TestPrefix()
-    {
+    ~TestPrefix() {
         std::error_code ec;
         if (!m_savedDirectory.empty())
             std::filesystem::current_path(m_savedDirectory, ec);
@@ -83,8 +81,7 @@ public:
 
     // Sets (or with no value removes) an environment variable for the
     // test; its value from before comes back afterwards.
-    void setEnv(const std::string& name, const std::optional<std::string>& value)
-    {
+    void setEnv(const std::string& name, const std::optional<std::string>& value) {
         save(name);
         if (value)
             ::setenv(name.c_str(), value->c_str(), 1);
@@ -94,22 +91,19 @@ public:
     void unsetEnv(const std::string& name) { setEnv(name, std::nullopt); }
 
     // Writes a file (host path) with the given bytes, making its directory.
-    static void write(const std::filesystem::path& path, const std::string& bytes)
-    {
+    static void write(const std::filesystem::path& path, const std::string& bytes) {
         std::filesystem::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
 
-    static std::string read(const std::filesystem::path& path)
-    {
+    static std::string read(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
 private:
-    void save(const std::string& name)
-    {
+    void save(const std::string& name) {
         for (const auto& saved : m_saved)
             if (saved.first == name)
                 return;
@@ -117,8 +111,7 @@ private:
         m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
 
-    static void removeAll(const std::filesystem::path& root)
-    {
+    static void removeAll(const std::filesystem::path& root) {
         namespace fs = std::filesystem;
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
@@ -130,14 +123,12 @@ private:
         fs::remove_all(root, ec);
     }
 
-    static int& guardDepth()
-    {
+    static int& guardDepth() {
         static int depth = 0;
         return depth;
     }
 
-    static void armGuard()
-    {
+    static void armGuard() {
         if (guardDepth()++ > 0)
             return;
         std::signal(SIGALRM, [](int) {
@@ -148,8 +139,7 @@ private:
         ::alarm(GuardSeconds);
     }
 
-    static void disarmGuard()
-    {
+    static void disarmGuard() {
         if (--guardDepth() == 0)
             ::alarm(0);
     }

@@ -8,8 +8,7 @@
 
 namespace platform::help {
 
-ParseResult loadNamedHelpFile(const std::string& name)
-{
+ParseResult loadNamedHelpFile(const std::string& name) {
     if (name.find('/') != std::string::npos)
         return loadHelpFile(name);
     auto host = dos::host_file(name, dos::PathKind::File);
@@ -24,8 +23,7 @@ namespace {
 
 using namespace platform::help;
 
-std::string trimmed(const char* text)
-{
+std::string trimmed(const char* text) {
     std::string out = text ? text : "";
     std::size_t first = out.find_first_not_of(" \t");
     if (first == std::string::npos)
@@ -34,8 +32,7 @@ std::string trimmed(const char* text)
     return out.substr(first, last - first + 1);
 }
 
-bool registerClasses(HINSTANCE instance)
-{
+bool registerClasses(HINSTANCE instance) {
     WNDCLASS main{};
     main.style = CS_HREDRAW | CS_VREDRAW;
     main.lpfnWndProc = HelpViewerProc;
@@ -57,8 +54,7 @@ bool registerClasses(HINSTANCE instance)
 
 }  // namespace
 
-int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand)
-{
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand) {
     (void)previousInstance;
     resetViewer(instance);
     std::string file = trimmed(commandLine);
@@ -77,8 +73,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
         return 0;
     refreshViewer();
     // Shown maximized, the viewer follows the terminal's size.
-    bool minimized = showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE ||
-                     showCommand == SW_SHOWMINNOACTIVE;
+    bool minimized = showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
     ShowWindow(window, minimized ? showCommand : SW_SHOWMAXIMIZED);
     UpdateWindow(window);
 
@@ -93,8 +88,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
     return static_cast<int>(msg.wParam);
 }
 
-const platform::ResourceTable& ProgramResources()
-{
+const platform::ResourceTable& ProgramResources() {
     static const platform::ResourceTable table = [] {
         platform::ResourceTable t;
         t.accelerators.push_back({"WinHelp",

@@ -4,8 +4,7 @@
 
 namespace platform::help {
 
-std::vector<Row> wrapLine(const std::string& text, int line, int width)
-{
+std::vector<Row> wrapLine(const std::string& text, int line, int width) {
     std::vector<Row> rows;
     width = std::max(width, 1);
     int length = static_cast<int>(text.size());
@@ -44,28 +43,22 @@ std::vector<Row> wrapLine(const std::string& text, int line, int width)
     return rows;
 }
 
-ViewerModel::ViewerModel(HelpFile file)
-    : m_file(std::move(file))
-{
-}
+ViewerModel::ViewerModel(HelpFile file) : m_file(std::move(file)) {}
 
-const Topic* ViewerModel::currentTopic() const
-{
+const Topic* ViewerModel::currentTopic() const {
     if (m_page != Page::Topic || m_topic < 0 || m_topic >= static_cast<int>(m_file.topics.size()))
         return nullptr;
     return &m_file.topics[static_cast<std::size_t>(m_topic)];
 }
 
-void ViewerModel::setIndexSelection(int topic)
-{
+void ViewerModel::setIndexSelection(int topic) {
     int count = static_cast<int>(m_file.topics.size());
     if (count == 0)
         return;
     m_indexSelection = std::clamp(topic, 0, count - 1);
 }
 
-void ViewerModel::go(Page page, int topic)
-{
+void ViewerModel::go(Page page, int topic) {
     m_history.push_back(Place{m_page, m_topic, m_topRow, m_selectedLink});
     m_page = page;
     m_topic = topic;
@@ -74,8 +67,7 @@ void ViewerModel::go(Page page, int topic)
     layout();
 }
 
-void ViewerModel::showIndex()
-{
+void ViewerModel::showIndex() {
     if (m_page == Page::Index)
         return;
     go(Page::Index, -1);
@@ -84,8 +76,7 @@ void ViewerModel::showIndex()
         m_indexSelection = m_history.back().topic;
 }
 
-void ViewerModel::openTopic(int topic)
-{
+void ViewerModel::openTopic(int topic) {
     if (topic < 0 || topic >= static_cast<int>(m_file.topics.size()))
         return;
     if (m_page == Page::Topic && m_topic == topic)
@@ -94,8 +85,7 @@ void ViewerModel::openTopic(int topic)
     m_indexSelection = topic;
 }
 
-bool ViewerModel::back()
-{
+bool ViewerModel::back() {
     if (m_history.empty())
         return false;
     Place place = m_history.back();
@@ -111,8 +101,7 @@ bool ViewerModel::back()
     return true;
 }
 
-void ViewerModel::setViewSize(int columns, int rows)
-{
+void ViewerModel::setViewSize(int columns, int rows) {
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
     if (columns == m_columns && rows == m_viewRows)
@@ -132,8 +121,7 @@ void ViewerModel::setViewSize(int columns, int rows)
     scrollBy(0);
 }
 
-void ViewerModel::layout()
-{
+void ViewerModel::layout() {
     m_rows.clear();
     const Topic* shown = currentTopic();
     if (!shown)
@@ -144,8 +132,7 @@ void ViewerModel::layout()
     }
 }
 
-std::vector<LinkSpan> ViewerModel::linkSpans() const
-{
+std::vector<LinkSpan> ViewerModel::linkSpans() const {
     std::vector<LinkSpan> spans;
     const Topic* shown = currentTopic();
     if (!shown)
@@ -165,14 +152,12 @@ std::vector<LinkSpan> ViewerModel::linkSpans() const
     return spans;
 }
 
-void ViewerModel::scrollBy(int rows)
-{
+void ViewerModel::scrollBy(int rows) {
     int last = std::max(0, static_cast<int>(m_rows.size()) - m_viewRows);
     m_topRow = std::clamp(m_topRow + rows, 0, last);
 }
 
-int ViewerModel::rowOfLink(int link) const
-{
+int ViewerModel::rowOfLink(int link) const {
     for (const LinkSpan& span : linkSpans()) {
         if (span.link == link)
             return span.row;
@@ -180,8 +165,7 @@ int ViewerModel::rowOfLink(int link) const
     return -1;
 }
 
-void ViewerModel::revealSelectedLink()
-{
+void ViewerModel::revealSelectedLink() {
     int row = rowOfLink(m_selectedLink);
     if (row < 0)
         return;
@@ -192,8 +176,7 @@ void ViewerModel::revealSelectedLink()
     scrollBy(0);
 }
 
-void ViewerModel::nextLink()
-{
+void ViewerModel::nextLink() {
     const Topic* shown = currentTopic();
     if (!shown || shown->links.empty())
         return;
@@ -202,8 +185,7 @@ void ViewerModel::nextLink()
     revealSelectedLink();
 }
 
-void ViewerModel::previousLink()
-{
+void ViewerModel::previousLink() {
     const Topic* shown = currentTopic();
     if (!shown || shown->links.empty())
         return;
@@ -212,8 +194,7 @@ void ViewerModel::previousLink()
     revealSelectedLink();
 }
 
-bool ViewerModel::followSelected()
-{
+bool ViewerModel::followSelected() {
     const Topic* shown = currentTopic();
     if (!shown || m_selectedLink < 0 || m_selectedLink >= static_cast<int>(shown->links.size()))
         return false;
@@ -221,8 +202,7 @@ bool ViewerModel::followSelected()
     return true;
 }
 
-bool ViewerModel::followAt(int column, int row)
-{
+bool ViewerModel::followAt(int column, int row) {
     const Topic* shown = currentTopic();
     if (!shown)
         return false;

@@ -5,24 +5,21 @@
 namespace platform::help {
 namespace {
 
-HelpFile sample()
-{
-    ParseResult result = parseHelpFile(
-        "@help Sample\n"
-        "@topic intro Introduction\n"
-        "First see [[keys]], then [[mouse|the mouse]].\n"
-        "line 2\nline 3\nline 4\nline 5\n"
-        "Last: [[mouse]]\n"
-        "@topic keys Keys\n"
-        "Back to [[intro]].\n"
-        "@topic mouse Mouse\n"
-        "Nothing to follow.\n");
+HelpFile sample() {
+    ParseResult result = parseHelpFile("@help Sample\n"
+                                       "@topic intro Introduction\n"
+                                       "First see [[keys]], then [[mouse|the mouse]].\n"
+                                       "line 2\nline 3\nline 4\nline 5\n"
+                                       "Last: [[mouse]]\n"
+                                       "@topic keys Keys\n"
+                                       "Back to [[intro]].\n"
+                                       "@topic mouse Mouse\n"
+                                       "Nothing to follow.\n");
     EXPECT_TRUE(std::holds_alternative<HelpFile>(result));
     return std::get<HelpFile>(std::move(result));
 }
 
-TEST(HelpViewerModel, WrapsLinesAtBlanks)
-{
+TEST(HelpViewerModel, WrapsLinesAtBlanks) {
     struct Case {
         const char* text;
         int width;
@@ -48,8 +45,7 @@ TEST(HelpViewerModel, WrapsLinesAtBlanks)
     }
 }
 
-TEST(HelpViewerModel, OpensTopicsFollowsLinksAndGoesBack)
-{
+TEST(HelpViewerModel, OpensTopicsFollowsLinksAndGoesBack) {
     ViewerModel model(sample());
     model.setViewSize(40, 3);
     EXPECT_EQ(model.page(), ViewerModel::Page::Index);
@@ -90,8 +86,7 @@ TEST(HelpViewerModel, OpensTopicsFollowsLinksAndGoesBack)
     EXPECT_FALSE(model.back());
 }
 
-TEST(HelpViewerModel, FollowsTheLinkUnderAClickAcrossWrappedRows)
-{
+TEST(HelpViewerModel, FollowsTheLinkUnderAClickAcrossWrappedRows) {
     ViewerModel model(sample());
     model.openTopic(0);
     // "First see Keys, then the mouse." wrapped at 24 columns puts

@@ -20,31 +20,25 @@ namespace fs = std::filesystem;
 using headless::BoxScript;
 using headless::Harness;
 
-const char* const Manual =
-    "@help Test Manual\n"
-    "@topic intro Introduction\n"
-    "First see [[keys]], then [[mouse|the mouse]].\n"
-    "@topic keys Keys\n"
-    "Back to [[intro]].\n"
-    "@topic mouse Mouse\n"
-    "Click anything.\n";
+const char* const Manual = "@help Test Manual\n"
+                           "@topic intro Introduction\n"
+                           "First see [[keys]], then [[mouse|the mouse]].\n"
+                           "@topic keys Keys\n"
+                           "Back to [[intro]].\n"
+                           "@topic mouse Mouse\n"
+                           "Click anything.\n";
 
 class HelpViewerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_prefix.emplace("helpviewer");
         m_dir = m_prefix->root();
         fs::create_directories(m_prefix->prefix());
         write("manual.hlp", Manual);
     }
-    void TearDown() override
-    {
-        m_prefix.reset();
-    }
+    void TearDown() override { m_prefix.reset(); }
 
-    std::string write(const std::string& name, const std::string& text)
-    {
+    std::string write(const std::string& name, const std::string& text) {
         std::ofstream(m_dir / name) << text;
         return (m_dir / name).string();
     }
@@ -53,8 +47,7 @@ protected:
     fs::path m_dir;
 };
 
-TEST_F(HelpViewerTest, ShowsTheIndexOpensTopicsFollowsLinksAndCloses)
-{
+TEST_F(HelpViewerTest, ShowsTheIndexOpensTopicsFollowsLinksAndCloses) {
     Harness harness({80, 30});
     harness.start(WinMain, ProgramResources(), (m_dir / "manual.hlp").string(), SW_SHOWNORMAL, "WINHELP");
     HWND main = harness.findWindow("Test Manual");
@@ -99,8 +92,7 @@ TEST_F(HelpViewerTest, ShowsTheIndexOpensTopicsFollowsLinksAndCloses)
     EXPECT_EQ(harness.exitCode(), std::optional<int>(0));
 }
 
-TEST_F(HelpViewerTest, AMissingOrMalformedFileIsReportedByName)
-{
+TEST_F(HelpViewerTest, AMissingOrMalformedFileIsReportedByName) {
     struct Case {
         std::string file;
         std::string message;
@@ -110,8 +102,8 @@ TEST_F(HelpViewerTest, AMissingOrMalformedFileIsReportedByName)
         {(m_dir / "none.hlp").string(),
          "Cannot show the help file " + (m_dir / "none.hlp").string() + ": the file does not exist."},
         {"C:\\WINDOWS\\NONE.HLP", "Cannot show the help file C:\\WINDOWS\\NONE.HLP: the file does not exist."},
-        {broken, "Cannot show the help file " + broken +
-                     ": line 3: a link leads to \"nowhere\", which is no topic of the file."},
+        {broken, "Cannot show the help file " + broken
+                     + ": line 3: a link leads to \"nowhere\", which is no topic of the file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -127,8 +119,7 @@ TEST_F(HelpViewerTest, AMissingOrMalformedFileIsReportedByName)
     }
 }
 
-TEST_F(HelpViewerTest, ARequestOfAnotherProgramShowsItsFileAndIndex)
-{
+TEST_F(HelpViewerTest, ARequestOfAnotherProgramShowsItsFileAndIndex) {
     std::string other = write("other.hlp", "@help Other Manual\n@topic one One\ntext\n@topic two Two\ntext\n");
     Harness harness({80, 30});
     harness.start(WinMain, ProgramResources(), (m_dir / "manual.hlp").string(), SW_SHOWNORMAL, "WINHELP");

@@ -32,14 +32,12 @@ struct Viewer {
 
 Viewer g_viewer;
 
-void setCaption()
-{
+void setCaption() {
     std::string caption = g_viewer.model ? g_viewer.model->file().title : std::string("Help");
     SetWindowText(g_viewer.main, caption.c_str());
 }
 
-void fillIndex()
-{
+void fillIndex() {
     SendMessage(g_viewer.list, LB_RESETCONTENT, 0, 0);
     if (!g_viewer.model)
         return;
@@ -48,8 +46,7 @@ void fillIndex()
 }
 
 // Shows the model's page: the index list or the text window.
-void showPage()
-{
+void showPage() {
     if (!g_viewer.model)
         return;
     ViewerModel& model = *g_viewer.model;
@@ -70,8 +67,7 @@ void showPage()
     InvalidateRect(g_viewer.main, &titleRow, TRUE);
 }
 
-void openChosenTopic()
-{
+void openChosenTopic() {
     LRESULT chosen = SendMessage(g_viewer.list, LB_GETCURSEL, 0, 0);
     if (chosen == LB_ERR || !g_viewer.model)
         return;
@@ -79,8 +75,7 @@ void openChosenTopic()
     showPage();
 }
 
-void layoutChildren()
-{
+void layoutChildren() {
     RECT client;
     GetClientRect(g_viewer.main, &client);
     int width = std::max(client.right - client.left, CellWidth);
@@ -91,8 +86,7 @@ void layoutChildren()
         g_viewer.model->setViewSize(width / CellWidth, height / CellHeight);
 }
 
-void paintTitle(HWND window)
-{
+void paintTitle(HWND window) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     std::string title;
@@ -105,8 +99,7 @@ void paintTitle(HWND window)
     EndPaint(window, &paint);
 }
 
-void handleRequests()
-{
+void handleRequests() {
     std::optional<HelpRequest> request = takeRequest(requestPath());
     if (!request)
         return;
@@ -125,8 +118,7 @@ void handleRequests()
 
 }  // namespace
 
-bool openHelpFile(const std::string& name)
-{
+bool openHelpFile(const std::string& name) {
     ParseResult result = loadNamedHelpFile(name);
     if (auto* error = std::get_if<HelpError>(&result)) {
         std::string text = describeError(*error, name);
@@ -140,42 +132,35 @@ bool openHelpFile(const std::string& name)
     return true;
 }
 
-void refreshViewer()
-{
+void refreshViewer() {
     setCaption();
     fillIndex();
     layoutChildren();
     showPage();
 }
 
-const ViewerModel* viewerModel()
-{
-    return g_viewer.model ? &*g_viewer.model : nullptr;
-}
+const ViewerModel* viewerModel() { return g_viewer.model ? &*g_viewer.model : nullptr; }
 
-void resetViewer(HINSTANCE instance)
-{
+void resetViewer(HINSTANCE instance) {
     g_viewer = Viewer{};
     g_viewer.instance = instance;
 }
 
-LRESULT HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         g_viewer.main = window;
         HINSTANCE instance = g_viewer.instance;
-        g_viewer.indexButton = CreateWindow("BUTTON", "&Index", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0,
-                                            ButtonWidth, CellHeight, window,
-                                            static_cast<HMENU>(IDC_HELP_INDEX), instance, nullptr);
-        g_viewer.backButton = CreateWindow("BUTTON", "&Back", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                                           ButtonWidth + CellWidth, 0, ButtonWidth, CellHeight, window,
-                                           static_cast<HMENU>(IDC_HELP_BACK), instance, nullptr);
-        g_viewer.list = CreateWindow("LISTBOX", "",
-                                     WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_NOTIFY |
-                                         LBS_WANTKEYBOARDINPUT | LBS_HASSTRINGS,
-                                     0, ContentTop, CellWidth, CellHeight, window,
-                                     static_cast<HMENU>(IDC_HELP_LIST), instance, nullptr);
+        g_viewer.indexButton =
+            CreateWindow("BUTTON", "&Index", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, ButtonWidth, CellHeight,
+                         window, static_cast<HMENU>(IDC_HELP_INDEX), instance, nullptr);
+        g_viewer.backButton =
+            CreateWindow("BUTTON", "&Back", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, ButtonWidth + CellWidth, 0,
+                         ButtonWidth, CellHeight, window, static_cast<HMENU>(IDC_HELP_BACK), instance, nullptr);
+        g_viewer.list = CreateWindow(
+            "LISTBOX", "",
+            WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_WANTKEYBOARDINPUT | LBS_HASSTRINGS, 0,
+            ContentTop, CellWidth, CellHeight, window, static_cast<HMENU>(IDC_HELP_LIST), instance, nullptr);
         g_viewer.text = CreateWindow(TextClassName, "", WS_CHILD, 0, ContentTop, CellWidth, CellHeight, window,
                                      static_cast<HMENU>(IDC_HELP_TEXT), instance, nullptr);
         SetTimer(window, RequestTimer, RequestInterval, nullptr);
@@ -187,12 +172,9 @@ LRESULT HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         layoutChildren();
         showPage();
         return 0;
-    case WM_PAINT:
-        paintTitle(window);
-        return 0;
+    case WM_PAINT: paintTitle(window); return 0;
     case WM_SETFOCUS:
-        SetFocus(g_viewer.model && g_viewer.model->page() == ViewerModel::Page::Topic ? g_viewer.text
-                                                                                        : g_viewer.list);
+        SetFocus(g_viewer.model && g_viewer.model->page() == ViewerModel::Page::Topic ? g_viewer.text : g_viewer.list);
         return 0;
     case WM_TIMER:
         if (wParam == RequestTimer)
@@ -232,13 +214,11 @@ LRESULT HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         KillTimer(window, RequestTimer);
         PostQuitMessage(0);
         return 0;
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
-LRESULT HelpTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT HelpTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!g_viewer.model)
         return DefWindowProc(window, message, wParam, lParam);
     ViewerModel& model = *g_viewer.model;
@@ -273,8 +253,8 @@ LRESULT HelpTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                 continue;
             const Row& row = model.rows()[static_cast<std::size_t>(span.row)];
             const std::string& line = topic->lines[static_cast<std::size_t>(row.line)];
-            std::string part = line.substr(static_cast<std::size_t>(row.column + span.column),
-                                           static_cast<std::size_t>(span.length));
+            std::string part =
+                line.substr(static_cast<std::size_t>(row.column + span.column), static_cast<std::size_t>(span.length));
             bool chosen = span.link == model.selectedLink();
             SetTextColor(dc, chosen ? ChosenLinkColour : LinkColour);
             SetBkColor(dc, chosen ? ChosenLinkPaper : PaperColour);
@@ -283,10 +263,8 @@ LRESULT HelpTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_GETDLGCODE:
-        return DLGC_WANTALLKEYS;
+    case WM_ERASEBKGND: return 1;
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
     case WM_KEYDOWN: {
         bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
         int page = std::max(1, [&] {
@@ -295,9 +273,7 @@ LRESULT HelpTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             return client.bottom / CellHeight - 1;
         }());
         switch (wParam) {
-        case VK_TAB:
-            shift ? model.previousLink() : model.nextLink();
-            break;
+        case VK_TAB: shift ? model.previousLink() : model.nextLink(); break;
         case VK_RETURN:
             if (model.followSelected()) {
                 showPage();
@@ -310,26 +286,13 @@ LRESULT HelpTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                 return 0;
             }
             break;
-        case VK_UP:
-            model.scrollBy(-1);
-            break;
-        case VK_DOWN:
-            model.scrollBy(1);
-            break;
-        case VK_PRIOR:
-            model.scrollBy(-page);
-            break;
-        case VK_NEXT:
-            model.scrollBy(page);
-            break;
-        case VK_HOME:
-            model.scrollBy(-static_cast<int>(model.rows().size()));
-            break;
-        case VK_END:
-            model.scrollBy(static_cast<int>(model.rows().size()));
-            break;
-        default:
-            return DefWindowProc(window, message, wParam, lParam);
+        case VK_UP: model.scrollBy(-1); break;
+        case VK_DOWN: model.scrollBy(1); break;
+        case VK_PRIOR: model.scrollBy(-page); break;
+        case VK_NEXT: model.scrollBy(page); break;
+        case VK_HOME: model.scrollBy(-static_cast<int>(model.rows().size())); break;
+        case VK_END: model.scrollBy(static_cast<int>(model.rows().size())); break;
+        default: return DefWindowProc(window, message, wParam, lParam);
         }
         InvalidateRect(window, nullptr, FALSE);
         return 0;
@@ -346,8 +309,7 @@ LRESULT HelpTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (model.followAt(LOWORD(lParam) / CellWidth, HIWORD(lParam) / CellHeight))
             showPage();
         return 0;
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+    default: return DefWindowProc(window, message, wParam, lParam);
     }
 }
 

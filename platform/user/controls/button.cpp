@@ -10,10 +10,10 @@ namespace platform::controls {
 namespace {
 
 struct ButtonState : WindowObject {
-    UINT check = 0;        // 0, 1, or 2 for the indeterminate state
-    bool pushed = false;   // shown pressed (mouse held over it, or BM_SETSTATE)
+    UINT check = 0;       // 0, 1, or 2 for the indeterminate state
+    bool pushed = false;  // shown pressed (mouse held over it, or BM_SETSTATE)
     bool focused = false;
-    bool tracking = false; // the mouse button went down on it
+    bool tracking = false;  // the mouse button went down on it
 };
 
 ButtonState* stateOf(HWND hwnd) { return windowObjectAs<ButtonState>(hwnd); }
@@ -141,20 +141,15 @@ void clickButton(HWND button) {
     if (!s || !IsWindowEnabled(button))
         return;
     switch (buttonKind(button)) {
-    case BS_AUTOCHECKBOX:
-        SendMessage(button, BM_SETCHECK, s->check ? 0 : 1, 0);
-        break;
-    case BS_AUTO3STATE:
-        SendMessage(button, BM_SETCHECK, (s->check + 1) % 3, 0);
-        break;
+    case BS_AUTOCHECKBOX: SendMessage(button, BM_SETCHECK, s->check ? 0 : 1, 0); break;
+    case BS_AUTO3STATE: SendMessage(button, BM_SETCHECK, (s->check + 1) % 3, 0); break;
     case BS_AUTORADIOBUTTON:
         for (HWND other : radioGroupOf(button))
             if (other != button)
                 SendMessage(other, BM_SETCHECK, 0, 0);
         SendMessage(button, BM_SETCHECK, 1, 0);
         break;
-    default:
-        break;
+    default: break;
     }
     notifyParent(button, BN_CLICKED);
 }
@@ -173,16 +168,13 @@ LRESULT buttonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
         repaint(hwnd);
         return r;
     }
-    case WM_ENABLE:
-        repaint(hwnd);
-        return 0;
+    case WM_ENABLE: repaint(hwnd); return 0;
     case WM_SETFOCUS:
         if (s) {
             s->focused = true;
@@ -245,8 +237,7 @@ LRESULT buttonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         }
         return DefWindowProc(hwnd, message, wParam, lParam);
-    case BM_GETCHECK:
-        return s ? static_cast<LRESULT>(s->check) : 0;
+    case BM_GETCHECK: return s ? static_cast<LRESULT>(s->check) : 0;
     case BM_SETCHECK:
         if (s) {
             UINT now = static_cast<UINT>(wParam) > 2 ? 1 : static_cast<UINT>(wParam);
@@ -256,8 +247,7 @@ LRESULT buttonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             }
         }
         return 0;
-    case BM_GETSTATE:
-        return s ? static_cast<LRESULT>(s->check | (s->pushed ? 4 : 0) | (s->focused ? 8 : 0)) : 0;
+    case BM_GETSTATE: return s ? static_cast<LRESULT>(s->check | (s->pushed ? 4 : 0) | (s->focused ? 8 : 0)) : 0;
     case BM_SETSTATE:
         if (s) {
             s->pushed = wParam != 0;
@@ -269,8 +259,7 @@ LRESULT buttonWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         if (lParam)
             repaint(hwnd);
         return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "platform/user/controls/combo_box.h"
 
-
 #include "platform/gdi/gdi.h"
 #include "platform/user/controls/control_support.h"
 #include "platform/user/paint_helpers.h"
@@ -16,7 +15,7 @@ struct ComboState : WindowObject {
     int width = 0;
     int droppedHeight = 0;  // the height the template gave, list included
     bool dropped = false;
-    int settingText = 0;    // while the combo itself sets the field's text
+    int settingText = 0;  // while the combo itself sets the field's text
 };
 
 ComboState* stateOf(HWND hwnd) { return windowObjectAs<ComboState>(hwnd); }
@@ -126,10 +125,10 @@ LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         DWORD editStyle = WS_CHILD | WS_VISIBLE | ((style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
         s->edit = CreateWindow("EDIT", "", editStyle, 0, 0, s->width, kCellHeight, hwnd,
                                static_cast<HMENU>(kComboEditId), instance, nullptr);
-        DWORD listStyle = WS_CHILD | WS_VSCROLL | LBS_NOTIFY | ((style & CBS_SORT) ? LBS_SORT : 0) |
-                          (simple ? WS_VISIBLE : 0);
-        s->list = CreateWindow("LISTBOX", "", listStyle, 0, kCellHeight, s->width, s->droppedHeight - kCellHeight,
-                               hwnd, static_cast<HMENU>(kComboListId), instance, nullptr);
+        DWORD listStyle =
+            WS_CHILD | WS_VSCROLL | LBS_NOTIFY | ((style & CBS_SORT) ? LBS_SORT : 0) | (simple ? WS_VISIBLE : 0);
+        s->list = CreateWindow("LISTBOX", "", listStyle, 0, kCellHeight, s->width, s->droppedHeight - kCellHeight, hwnd,
+                               static_cast<HMENU>(kComboListId), instance, nullptr);
         if (!s->edit || !s->list)
             return -1;
         if (!simple)
@@ -144,11 +143,8 @@ LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_SETFOCUS:
-        SetFocus(s->edit);
-        return 0;
-    case WM_GETDLGCODE:
-        return SendMessage(s->edit, WM_GETDLGCODE, wParam, lParam);
+    case WM_SETFOCUS: SetFocus(s->edit); return 0;
+    case WM_GETDLGCODE: return SendMessage(s->edit, WM_GETDLGCODE, wParam, lParam);
     case WM_ENABLE:
         EnableWindow(s->edit, wParam != 0);
         EnableWindow(s->list, wParam != 0);
@@ -199,8 +195,7 @@ LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             SetFocus(s->edit);
         }
         return 0;
-    case kComboIsDropped:
-        return s->dropped ? 1 : 0;
+    case kComboIsDropped: return s->dropped ? 1 : 0;
     case kComboEditKey:
         switch (wParam) {
         case VK_F4: setDropped(hwnd, *s, !s->dropped); break;
@@ -221,16 +216,10 @@ LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return r;
     }
     case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-        return SendMessage(s->edit, message, wParam, lParam);
-    case CB_GETEDITSEL:
-        return SendMessage(s->edit, EM_GETSEL, 0, 0);
-    case CB_SETEDITSEL:
-        SendMessage(s->edit, EM_SETSEL, 0, lParam);
-        return TRUE;
-    case CB_LIMITTEXT:
-        SendMessage(s->edit, EM_LIMITTEXT, wParam, 0);
-        return TRUE;
+    case WM_GETTEXTLENGTH: return SendMessage(s->edit, message, wParam, lParam);
+    case CB_GETEDITSEL: return SendMessage(s->edit, EM_GETSEL, 0, 0);
+    case CB_SETEDITSEL: SendMessage(s->edit, EM_SETSEL, 0, lParam); return TRUE;
+    case CB_LIMITTEXT: SendMessage(s->edit, EM_LIMITTEXT, wParam, 0); return TRUE;
     case CB_ADDSTRING: return forwardToList(*s, LB_ADDSTRING, wParam, lParam);
     case CB_INSERTSTRING: return forwardToList(*s, LB_INSERTSTRING, wParam, lParam);
     case CB_DELETESTRING: return forwardToList(*s, LB_DELETESTRING, wParam, lParam);
@@ -257,9 +246,7 @@ LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             showListChoice(hwnd, *s);
         return r;
     }
-    case CB_SHOWDROPDOWN:
-        setDropped(hwnd, *s, wParam != 0);
-        return TRUE;
+    case CB_SHOWDROPDOWN: setDropped(hwnd, *s, wParam != 0); return TRUE;
     case CB_GETDROPPEDCONTROLRECT:
         if (lParam) {
             RECT r;
@@ -268,8 +255,7 @@ LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             *reinterpret_cast<RECT*>(lParam) = r;
         }
         return CB_OKAY;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

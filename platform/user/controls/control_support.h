@@ -39,8 +39,7 @@ inline int clientRows(HWND hwnd) {
 inline void notifyParent(HWND control, WORD code) {
     HWND parent = GetParent(control);
     if (parent)
-        SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(control)),
-                    MAKELPARAM(control, code));
+        SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(control)), MAKELPARAM(control, code));
 }
 
 // WM_GETTEXT into a buffer of `room` bytes: at most room - 1 characters and

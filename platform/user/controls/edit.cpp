@@ -177,8 +177,7 @@ bool handleKey(HWND hwnd, EditState& s, WPARAM vk) {
         else if (shift)
             paste(hwnd);
         return true;
-    default:
-        return false;
+    default: return false;
     }
     repaint(hwnd);
     return true;
@@ -212,11 +211,8 @@ LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         placeCaret(hwnd);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_ENABLE:
-        repaint(hwnd);
-        return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_ENABLE: repaint(hwnd); return 0;
     case WM_SETTEXT:
         if (!s)
             return DefWindowProc(hwnd, message, wParam, lParam);
@@ -227,10 +223,8 @@ LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         notifyParent(hwnd, EN_UPDATE);
         notifyParent(hwnd, EN_CHANGE);
         return TRUE;
-    case WM_GETTEXT:
-        return s ? copyTextOut(s->text.text(), wParam, lParam) : 0;
-    case WM_GETTEXTLENGTH:
-        return s ? static_cast<LRESULT>(s->text.text().size()) : 0;
+    case WM_GETTEXT: return s ? copyTextOut(s->text.text(), wParam, lParam) : 0;
+    case WM_GETTEXTLENGTH: return s ? static_cast<LRESULT>(s->text.text().size()) : 0;
     case WM_SETFOCUS:
         if (s) {
             s->focused = true;
@@ -260,10 +254,10 @@ LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         if (inCombo(hwnd)) {
             std::uint8_t mods = currentModifiers();
-            bool comboKey = wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 || wParam == VK_PRIOR ||
-                            wParam == VK_NEXT ||
-                            ((wParam == VK_RETURN || wParam == VK_ESCAPE) &&
-                             SendMessage(GetParent(hwnd), kComboIsDropped, 0, 0));
+            bool comboKey = wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 || wParam == VK_PRIOR
+                            || wParam == VK_NEXT
+                            || ((wParam == VK_RETURN || wParam == VK_ESCAPE)
+                                && SendMessage(GetParent(hwnd), kComboIsDropped, 0, 0));
             if (comboKey) {
                 SendMessage(GetParent(hwnd), kComboEditKey, wParam, mods);
                 return 0;
@@ -287,8 +281,7 @@ LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (s->text.backspace())
                 changed(hwnd);
             return 0;
-        default:
-            break;
+        default: break;
         }
         if (ch < 32 || ch == 127)
             return 0;
@@ -358,18 +351,14 @@ LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             changed(hwnd);
         }
         return 0;
-    case EM_GETMODIFY:
-        return s && s->modified ? TRUE : FALSE;
+    case EM_GETMODIFY: return s && s->modified ? TRUE : FALSE;
     case EM_SETMODIFY:
         if (s)
             s->modified = wParam != 0;
         return 0;
-    case EM_GETLINECOUNT:
-        return 1;
-    case EM_LINEINDEX:
-        return 0;
-    case EM_LINELENGTH:
-        return s ? static_cast<LRESULT>(s->text.text().size()) : 0;
+    case EM_GETLINECOUNT: return 1;
+    case EM_LINEINDEX: return 0;
+    case EM_LINELENGTH: return s ? static_cast<LRESULT>(s->text.text().size()) : 0;
     case EM_GETLINE: {
         // The first word of the buffer holds its size.
         if (!s || lParam == 0)
@@ -381,10 +370,8 @@ LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         std::memcpy(buffer, s->text.text().data(), n);
         return static_cast<LRESULT>(n);
     }
-    case EM_CANUNDO:
-        return FALSE;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case EM_CANUNDO: return FALSE;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

@@ -1,5 +1,5 @@
-#include "platform/text_case.h"
 #include "platform/user/controls/edit_text.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,9 +21,7 @@ void EditText::setWidth(std::size_t columns) {
     keepCaretVisible();
 }
 
-void EditText::setLimit(std::size_t limit) {
-    m_limit = limit == 0 ? std::numeric_limits<std::size_t>::max() : limit;
-}
+void EditText::setLimit(std::size_t limit) { m_limit = limit == 0 ? std::numeric_limits<std::size_t>::max() : limit; }
 
 void EditText::setText(std::string_view text) {
     m_text.assign(text);
@@ -86,7 +84,9 @@ bool EditText::deleteForward() {
     return true;
 }
 
-std::string EditText::selectedText() const { return m_text.substr(selectionStart(), selectionEnd() - selectionStart()); }
+std::string EditText::selectedText() const {
+    return m_text.substr(selectionStart(), selectionEnd() - selectionStart());
+}
 
 void EditText::moveTo(std::size_t position, Extend extend) {
     m_caret = std::min(position, m_text.size());

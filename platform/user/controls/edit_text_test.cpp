@@ -21,34 +21,95 @@ struct EditCase {
 
 const EditCase kCases[] = {
     {"typing appends", UpperCase::No, AutoScroll::Yes, 10,
-     [](EditText& e) { for (char c : std::string("ab c")) e.typeChar(c); }, "ab c", 4, 4},
+     [](EditText& e) {
+         for (char c : std::string("ab c"))
+             e.typeChar(c);
+     },
+     "ab c", 4, 4},
     {"upper case folds typed letters", UpperCase::Yes, AutoScroll::Yes, 10,
-     [](EditText& e) { for (char c : std::string("*.txt\xe9")) e.typeChar(c); }, "*.TXT\xc9", 6, 6},
+     [](EditText& e) {
+         for (char c : std::string("*.txt\xe9"))
+             e.typeChar(c);
+     },
+     "*.TXT\xc9", 6, 6},
     {"set text keeps its case even in an upper-case field", UpperCase::Yes, AutoScroll::Yes, 10,
      [](EditText& e) { e.setText("*.bak"); }, "*.bak", 0, 0},
     {"select all then type replaces", UpperCase::Yes, AutoScroll::Yes, 10,
-     [](EditText& e) { e.setText("*."); e.selectAll(); e.typeChar('a'); }, "A", 1, 1},
+     [](EditText& e) {
+         e.setText("*.");
+         e.selectAll();
+         e.typeChar('a');
+     },
+     "A", 1, 1},
     {"limit stops typing", UpperCase::No, AutoScroll::Yes, 40,
-     [](EditText& e) { e.setLimit(3); for (char c : std::string("abcdef")) e.typeChar(c); }, "abc", 3, 3},
+     [](EditText& e) {
+         e.setLimit(3);
+         for (char c : std::string("abcdef"))
+             e.typeChar(c);
+     },
+     "abc", 3, 3},
     {"a paste is cut to the limit", UpperCase::No, AutoScroll::Yes, 40,
-     [](EditText& e) { e.setLimit(4); e.typeChar('x'); e.moveHome(Extend::No); e.replaceSelection("12345"); }, "123x", 3, 3},
+     [](EditText& e) {
+         e.setLimit(4);
+         e.typeChar('x');
+         e.moveHome(Extend::No);
+         e.replaceSelection("12345");
+     },
+     "123x", 3, 3},
     {"without scrolling the width is the limit", UpperCase::No, AutoScroll::No, 4,
-     [](EditText& e) { for (char c : std::string("abcdef")) e.typeChar(c); }, "abcd", 4, 4},
+     [](EditText& e) {
+         for (char c : std::string("abcdef"))
+             e.typeChar(c);
+     },
+     "abcd", 4, 4},
     {"backspace and delete", UpperCase::No, AutoScroll::Yes, 10,
-     [](EditText& e) { e.setText("abcd"); e.moveEnd(Extend::No); e.backspace(); e.moveHome(Extend::No); e.deleteForward(); },
+     [](EditText& e) {
+         e.setText("abcd");
+         e.moveEnd(Extend::No);
+         e.backspace();
+         e.moveHome(Extend::No);
+         e.deleteForward();
+     },
      "bc", 0, 0},
     {"shift+arrows select, a plain arrow collapses", UpperCase::No, AutoScroll::Yes, 10,
-     [](EditText& e) { e.setText("abcd"); e.moveRight(Extend::Yes); e.moveRight(Extend::Yes); }, "abcd", 0, 2},
+     [](EditText& e) {
+         e.setText("abcd");
+         e.moveRight(Extend::Yes);
+         e.moveRight(Extend::Yes);
+     },
+     "abcd", 0, 2},
     {"left collapses to the start", UpperCase::No, AutoScroll::Yes, 10,
-     [](EditText& e) { e.setText("abcd"); e.setSelection(1, 3); e.moveLeft(Extend::No); }, "abcd", 1, 1},
+     [](EditText& e) {
+         e.setText("abcd");
+         e.setSelection(1, 3);
+         e.moveLeft(Extend::No);
+     },
+     "abcd", 1, 1},
     {"EM_SETSEL clamps and orders", UpperCase::No, AutoScroll::Yes, 10,
-     [](EditText& e) { e.setText("abcd"); e.setSelection(3, 1); }, "abcd", 1, 3},
+     [](EditText& e) {
+         e.setText("abcd");
+         e.setSelection(3, 1);
+     },
+     "abcd", 1, 3},
     {"EM_SETSEL past the end", UpperCase::No, AutoScroll::Yes, 10,
-     [](EditText& e) { e.setText("abcd"); e.setSelection(2, 0x7FFF); }, "abcd", 2, 4},
+     [](EditText& e) {
+         e.setText("abcd");
+         e.setSelection(2, 0x7FFF);
+     },
+     "abcd", 2, 4},
     {"EM_SETSEL -1 removes the selection", UpperCase::No, AutoScroll::Yes, 10,
-     [](EditText& e) { e.setText("abcd"); e.setSelection(0, -1); e.setSelection(-1, 0); }, "abcd", 4, 4},
+     [](EditText& e) {
+         e.setText("abcd");
+         e.setSelection(0, -1);
+         e.setSelection(-1, 0);
+     },
+     "abcd", 4, 4},
     {"backspace at the start does nothing", UpperCase::No, AutoScroll::Yes, 10,
-     [](EditText& e) { e.setText("ab"); e.backspace(); }, "ab", 0, 0},
+     [](EditText& e) {
+         e.setText("ab");
+         e.backspace();
+     },
+     "ab", 0, 0},
 };
 
 }  // namespace

@@ -22,8 +22,8 @@ struct ListBoxState : WindowObject {
     bool redraw = true;
     bool focused = false;
     bool tracking = false;
-    int extent = 0;       // horizontal extent in pixels
-    int firstColumn = 0;  // horizontal scroll, in cells
+    int extent = 0;             // horizontal extent in pixels
+    int firstColumn = 0;        // horizontal scroll, in cells
     std::vector<int> tabStops;  // in cells
     std::size_t lastRead = 0;   // the line LB_GETTEXT read last
 };
@@ -72,7 +72,8 @@ std::string expandTabs(const std::string& text, const std::vector<int>& stops) {
                 break;
             }
         if (next < 0) {
-            int every = stops.empty() ? kDefaultTabColumns : std::max(1, stops.size() == 1 ? stops[0] : kDefaultTabColumns);
+            int every =
+                stops.empty() ? kDefaultTabColumns : std::max(1, stops.size() == 1 ? stops[0] : kDefaultTabColumns);
             next = (col / every + 1) * every;
         }
         out.append(static_cast<std::size_t>(next - col), ' ');
@@ -108,7 +109,8 @@ void paintList(HWND hwnd, HDC hdc) {
         if (index >= m.count())
             break;
         const auto& item = m.items().at(index);
-        std::string line = tabs ? expandTabs(std::string(item.text.view()), s->tabStops) : std::string(item.text.view());
+        std::string line =
+            tabs ? expandTabs(std::string(item.text.view()), s->tabStops) : std::string(item.text.view());
         std::size_t first = static_cast<std::size_t>(s->firstColumn);
         line = first < line.size() ? line.substr(first) : std::string();
         if (static_cast<int>(line.size()) < cols)
@@ -200,7 +202,9 @@ long lineAt(HWND hwnd, const ListBoxState& s, LPARAM lParam) {
     // begin on a cell boundary.
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
-    auto cellOf = [](int pixel) { return pixel >= 0 ? pixel / kCellHeight : -((kCellHeight - 1 - pixel) / kCellHeight); };
+    auto cellOf = [](int pixel) {
+        return pixel >= 0 ? pixel / kCellHeight : -((kCellHeight - 1 - pixel) / kCellHeight);
+    };
     long row = cellOf(origin.y + y) - cellOf(origin.y);
     return s.model.topIndex() + row;
 }
@@ -252,8 +256,7 @@ bool defaultKey(HWND hwnd, ListBoxState& s, WPARAM vk) {
             return false;
         }
         return s.model.navigate(ListNav::Down, mods, page);
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -307,8 +310,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_SIZE:
         s->model.showCaret(static_cast<std::size_t>(visibleRows(hwnd)));
         contentChanged(hwnd);
@@ -319,9 +321,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (s->redraw)
             contentChanged(hwnd);
         return 0;
-    case WM_ENABLE:
-        refresh(hwnd);
-        return 0;
+    case WM_ENABLE: refresh(hwnd); return 0;
     case WM_SETFOCUS:
         s->focused = true;
         CreateCaret(hwnd, 0, kCellWidth, kCellHeight);
@@ -336,8 +336,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         refresh(hwnd);
         notify(hwnd, LBN_KILLFOCUS);
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
 
     // ---- Mouse ----
     case WM_LBUTTONDOWN:
@@ -466,28 +465,23 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return static_cast<LRESULT>(text.size());
     }
-    case LB_GETTEXTLEN:
-        return s->model.getTextLength(static_cast<long>(wParam));
-    case LB_GETCOUNT:
-        return static_cast<LRESULT>(s->model.count());
-    case LB_GETSEL:
-        return s->model.getSel(static_cast<long>(wParam));
+    case LB_GETTEXTLEN: return s->model.getTextLength(static_cast<long>(wParam));
+    case LB_GETCOUNT: return static_cast<LRESULT>(s->model.count());
+    case LB_GETSEL: return s->model.getSel(static_cast<long>(wParam));
     case LB_SETSEL: {
         // The index is lParam, -1 for every line.
         LRESULT r = s->model.setSel(wParam != 0, indexFrom(static_cast<std::uintptr_t>(lParam), s->model.count()));
         repaintLater(hwnd);
         return r;
     }
-    case LB_GETCURSEL:
-        return s->model.getCurSel();
+    case LB_GETCURSEL: return s->model.getCurSel();
     case LB_SETCURSEL: {
         LRESULT r = s->model.setCurSel(indexFrom(wParam, s->model.count()));
         s->model.showCaret(static_cast<std::size_t>(visibleRows(hwnd)));
         repaintLater(hwnd);
         return r;
     }
-    case LB_GETSELCOUNT:
-        return s->model.getSelCount();
+    case LB_GETSELCOUNT: return s->model.getSelCount();
     case LB_GETSELITEMS: {
         std::vector<long> found;
         LRESULT n = s->model.getSelItems(static_cast<long>(wParam), found);
@@ -506,25 +500,21 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         repaintLater(hwnd);
         return r;
     }
-    case LB_FINDSTRING:
-        return s->model.findString(indexFrom(wParam, s->model.count()), textFrom(lParam));
+    case LB_FINDSTRING: return s->model.findString(indexFrom(wParam, s->model.count()), textFrom(lParam));
     case LB_SELECTSTRING: {
         LRESULT r = s->model.selectString(indexFrom(wParam, s->model.count()), textFrom(lParam));
         s->model.showCaret(static_cast<std::size_t>(visibleRows(hwnd)));
         repaintLater(hwnd);
         return r;
     }
-    case LB_GETTOPINDEX:
-        return s->model.topIndex();
+    case LB_GETTOPINDEX: return s->model.topIndex();
     case LB_SETTOPINDEX: {
         LRESULT r = s->model.setTopIndex(static_cast<long>(wParam));
         contentChanged(hwnd);
         return r == kListError ? LB_ERR : 0;
     }
-    case LB_GETITEMDATA:
-        return s->model.getItemData(static_cast<long>(wParam));
-    case LB_SETITEMDATA:
-        return s->model.setItemData(static_cast<long>(wParam), static_cast<std::uint32_t>(lParam));
+    case LB_GETITEMDATA: return s->model.getItemData(static_cast<long>(wParam));
+    case LB_SETITEMDATA: return s->model.setItemData(static_cast<long>(wParam), static_cast<std::uint32_t>(lParam));
     case LB_GETITEMRECT: {
         long index = static_cast<long>(wParam);
         if (index < 0 || static_cast<std::size_t>(index) >= s->model.count() || lParam == 0)
@@ -547,16 +537,14 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         contentChanged(hwnd);
         return TRUE;
     }
-    case LB_GETHORIZONTALEXTENT:
-        return s->extent;
+    case LB_GETHORIZONTALEXTENT: return s->extent;
     case LB_SETHORIZONTALEXTENT:
         s->extent = static_cast<int>(wParam);
-        s->firstColumn = std::min(s->firstColumn,
-                                  std::max(0, (s->extent + kCellWidth - 1) / kCellWidth - clientCols(hwnd)));
+        s->firstColumn =
+            std::min(s->firstColumn, std::max(0, (s->extent + kCellWidth - 1) / kCellWidth - clientCols(hwnd)));
         contentChanged(hwnd);
         return 0;
-    case LB_SETCOLUMNWIDTH:
-        return 0;
+    case LB_SETCOLUMNWIDTH: return 0;
     case LB_SETCARETINDEX: {
         long index = indexFrom(wParam, s->model.count());
         if (index < 0 || static_cast<std::size_t>(index) >= s->model.count())
@@ -566,12 +554,9 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         repaintLater(hwnd);
         return 0;
     }
-    case LB_GETCARETINDEX:
-        return s->model.caret();
-    case LB_DIR:
-        return LB_ERR;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    case LB_GETCARETINDEX: return s->model.caret();
+    case LB_DIR: return LB_ERR;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

@@ -50,9 +50,7 @@ void ListBoxItems::Chunk::erase(std::size_t k) {
 }
 
 ListBoxItems::ListBoxItems(ListBoxItems&& other) noexcept
-    : m_chunks(std::move(other.m_chunks)),
-      m_sums(std::move(other.m_sums)),
-      m_size(other.m_size),
+    : m_chunks(std::move(other.m_chunks)), m_sums(std::move(other.m_sums)), m_size(other.m_size),
       m_selectedCount(other.m_selectedCount) {
     other.m_chunks.clear();
     other.m_sums.clear();

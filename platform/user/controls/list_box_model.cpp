@@ -1,5 +1,5 @@
-#include "platform/text_case.h"
 #include "platform/user/controls/list_box_model.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 
@@ -243,8 +243,7 @@ bool ListBoxModel::press(std::size_t index, GestureMods mods) {
     if (index >= m_items.size())
         return false;
     switch (m_mode) {
-    case SelectionMode::Single:
-        return selectOnly(index);
+    case SelectionMode::Single: return selectOnly(index);
     case SelectionMode::Multiple: {
         bool now = !m_items.selected(index);
         m_items.setSelected(index, now);
@@ -286,11 +285,8 @@ bool ListBoxModel::dragTo(std::size_t index) {
         return false;
     index = std::min(index, m_items.size() - 1);
     switch (m_mode) {
-    case SelectionMode::Single:
-        return selectOnly(index);
-    case SelectionMode::Multiple:
-        m_caret = index;
-        return false;
+    case SelectionMode::Single: return selectOnly(index);
+    case SelectionMode::Multiple: m_caret = index; return false;
     case SelectionMode::Extended:
         if (index == m_caret)
             return false;
@@ -301,11 +297,8 @@ bool ListBoxModel::dragTo(std::size_t index) {
 
 bool ListBoxModel::moveTo(std::size_t index, GestureMods mods) {
     switch (m_mode) {
-    case SelectionMode::Single:
-        return selectOnly(index);
-    case SelectionMode::Multiple:
-        m_caret = index;
-        return false;
+    case SelectionMode::Single: return selectOnly(index);
+    case SelectionMode::Multiple: m_caret = index; return false;
     case SelectionMode::Extended:
         if (mods.ctrl && !mods.shift) {
             m_caret = index;
@@ -342,8 +335,7 @@ bool ListBoxModel::space(GestureMods mods) {
     if (m_items.empty())
         return false;
     switch (m_mode) {
-    case SelectionMode::Single:
-        return selectOnly(m_single == kListError ? m_top : static_cast<std::size_t>(m_single));
+    case SelectionMode::Single: return selectOnly(m_single == kListError ? m_top : static_cast<std::size_t>(m_single));
     case SelectionMode::Multiple:
         m_items.setSelected(m_caret, !m_items.selected(m_caret));
         m_anchor = m_caret;
@@ -387,8 +379,8 @@ void ListBoxModel::moveCaret(std::size_t index) {
 void ListBoxModel::showCaret(std::size_t rows) {
     if (rows == 0 || m_items.empty())
         return;
-    std::size_t line = m_mode == SelectionMode::Single && m_single != kListError ? static_cast<std::size_t>(m_single)
-                                                                                  : m_caret;
+    std::size_t line =
+        m_mode == SelectionMode::Single && m_single != kListError ? static_cast<std::size_t>(m_single) : m_caret;
     if (line < m_top)
         m_top = line;
     else if (line >= m_top + rows)

@@ -48,23 +48,23 @@ public:
     std::size_t count() const { return m_items.size(); }
 
     // ---- The LB_ messages: each returns what the message returns. ----
-    long addString(std::string_view text);               // LB_ADDSTRING
-    long insertString(long index, std::string_view text); // LB_INSERTSTRING; -1 appends
-    long deleteString(long index);                       // LB_DELETESTRING: count left
-    void resetContent();                                 // LB_RESETCONTENT
-    long getText(long index, std::string& out) const;    // LB_GETTEXT: length
-    long getTextLength(long index) const;                // LB_GETTEXTLEN
-    long getSel(long index) const;                       // LB_GETSEL
-    long setSel(bool select, long index);                // LB_SETSEL; -1 is every line
-    long getCurSel() const;                              // LB_GETCURSEL
-    long setCurSel(long index);                          // LB_SETCURSEL; -1 clears
-    long getSelCount() const;                            // LB_GETSELCOUNT
+    long addString(std::string_view text);                      // LB_ADDSTRING
+    long insertString(long index, std::string_view text);       // LB_INSERTSTRING; -1 appends
+    long deleteString(long index);                              // LB_DELETESTRING: count left
+    void resetContent();                                        // LB_RESETCONTENT
+    long getText(long index, std::string& out) const;           // LB_GETTEXT: length
+    long getTextLength(long index) const;                       // LB_GETTEXTLEN
+    long getSel(long index) const;                              // LB_GETSEL
+    long setSel(bool select, long index);                       // LB_SETSEL; -1 is every line
+    long getCurSel() const;                                     // LB_GETCURSEL
+    long setCurSel(long index);                                 // LB_SETCURSEL; -1 clears
+    long getSelCount() const;                                   // LB_GETSELCOUNT
     long getSelItems(long room, std::vector<long>& out) const;  // LB_GETSELITEMS
     // LB_SELITEMRANGE: first and last as the two 16-bit words of lParam carry
     // them; a last line before the first is an empty range.
     long selItemRange(bool select, long first, long last);
-    long getItemData(long index) const;                  // LB_GETITEMDATA
-    long setItemData(long index, std::uint32_t data);    // LB_SETITEMDATA
+    long getItemData(long index) const;                // LB_GETITEMDATA
+    long setItemData(long index, std::uint32_t data);  // LB_SETITEMDATA
     // LB_FINDSTRING / LB_SELECTSTRING: the first line after `start` (wrapping
     // round) that begins with `prefix`, without regard to case.
     long findString(long start, std::string_view prefix) const;
@@ -73,11 +73,11 @@ public:
     long setTopIndex(long index);
 
     // ---- Gestures. Each returns true when the selection changed. ----
-    bool press(std::size_t index, GestureMods mods);   // left button down on a line
-    bool dragTo(std::size_t index);                    // mouse moved with the button held
+    bool press(std::size_t index, GestureMods mods);  // left button down on a line
+    bool dragTo(std::size_t index);                   // mouse moved with the button held
     bool navigate(ListNav nav, GestureMods mods, std::size_t pageRows);
     bool space(GestureMods mods);
-    bool typeChar(char ch);                            // jump to the next line starting with ch
+    bool typeChar(char ch);  // jump to the next line starting with ch
 
     // Puts the caret on a line without changing the selection (a single-
     // selection box selects it, since its caret is its selection).

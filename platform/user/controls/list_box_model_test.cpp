@@ -45,70 +45,181 @@ const GestureCase kGestureCases[] = {
     {"single: fresh box has nothing", SelectionMode::Single, [](ListBoxModel&) {}, "......", kListError, kListError},
     {"single: click", SelectionMode::Single, [](ListBoxModel& m) { m.press(2, kNone); }, "..#...", 2, kListError},
     {"single: click then shift+click moves", SelectionMode::Single,
-     [](ListBoxModel& m) { m.press(1, kNone); m.press(4, kShift); }, "....#.", 4, kListError},
+     [](ListBoxModel& m) {
+         m.press(1, kNone);
+         m.press(4, kShift);
+     },
+     "....#.", 4, kListError},
     {"single: down from nothing selects the top", SelectionMode::Single,
      [](ListBoxModel& m) { m.navigate(ListNav::Down, kNone, 3); }, "#.....", 0, kListError},
     {"single: arrows move", SelectionMode::Single,
-     [](ListBoxModel& m) { m.press(1, kNone); m.navigate(ListNav::Down, kNone, 3); m.navigate(ListNav::Down, kNone, 3); },
+     [](ListBoxModel& m) {
+         m.press(1, kNone);
+         m.navigate(ListNav::Down, kNone, 3);
+         m.navigate(ListNav::Down, kNone, 3);
+     },
      "...#..", 3, kListError},
     {"single: page down then end", SelectionMode::Single,
-     [](ListBoxModel& m) { m.press(0, kNone); m.navigate(ListNav::PageDown, kNone, 3); }, "..#...", 2, kListError},
-    {"single: drag follows", SelectionMode::Single, [](ListBoxModel& m) { m.press(1, kNone); m.dragTo(3); }, "...#..",
-     3, kListError},
+     [](ListBoxModel& m) {
+         m.press(0, kNone);
+         m.navigate(ListNav::PageDown, kNone, 3);
+     },
+     "..#...", 2, kListError},
+    {"single: drag follows", SelectionMode::Single,
+     [](ListBoxModel& m) {
+         m.press(1, kNone);
+         m.dragTo(3);
+     },
+     "...#..", 3, kListError},
     {"extended: fresh box answers its caret", SelectionMode::Extended, [](ListBoxModel&) {}, "......", 0, 0},
     {"extended: click", SelectionMode::Extended, [](ListBoxModel& m) { m.press(2, kNone); }, "..#...", 2, 1},
-    {"extended: click replaces", SelectionMode::Extended, [](ListBoxModel& m) { m.press(2, kNone); m.press(4, kNone); },
+    {"extended: click replaces", SelectionMode::Extended,
+     [](ListBoxModel& m) {
+         m.press(2, kNone);
+         m.press(4, kNone);
+     },
      "....#.", 4, 1},
     {"extended: shift+click extends from the anchor", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(1, kNone); m.press(4, kShift); }, ".####.", 4, 4},
+     [](ListBoxModel& m) {
+         m.press(1, kNone);
+         m.press(4, kShift);
+     },
+     ".####.", 4, 4},
     {"extended: shift+click upward", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(4, kNone); m.press(2, kShift); }, "..###.", 2, 3},
+     [](ListBoxModel& m) {
+         m.press(4, kNone);
+         m.press(2, kShift);
+     },
+     "..###.", 2, 3},
     {"extended: ctrl+click toggles and keeps", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(1, kNone); m.press(3, kCtrl); m.press(5, kCtrl); m.press(3, kCtrl); }, ".#...#", 3, 2},
+     [](ListBoxModel& m) {
+         m.press(1, kNone);
+         m.press(3, kCtrl);
+         m.press(5, kCtrl);
+         m.press(3, kCtrl);
+     },
+     ".#...#", 3, 2},
     {"extended: ctrl+shift+click adds a range", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(0, kNone); m.press(3, kCtrl); m.press(5, kCtrlShift); }, "#..###", 5, 4},
+     [](ListBoxModel& m) {
+         m.press(0, kNone);
+         m.press(3, kCtrl);
+         m.press(5, kCtrlShift);
+     },
+     "#..###", 5, 4},
     {"extended: drag extends, and shrinks when dragged back", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(1, kNone); m.dragTo(4); m.dragTo(2); }, ".##...", 2, 2},
+     [](ListBoxModel& m) {
+         m.press(1, kNone);
+         m.dragTo(4);
+         m.dragTo(2);
+     },
+     ".##...", 2, 2},
     {"extended: ctrl drag adds to what is there", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(5, kNone); m.press(0, kCtrl); m.dragTo(2); }, "###..#", 2, 4},
+     [](ListBoxModel& m) {
+         m.press(5, kNone);
+         m.press(0, kCtrl);
+         m.dragTo(2);
+     },
+     "###..#", 2, 4},
     {"extended: down moves and selects", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(1, kCtrl); m.press(3, kCtrl); m.navigate(ListNav::Down, kNone, 3); }, "....#.", 4, 1},
+     [](ListBoxModel& m) {
+         m.press(1, kCtrl);
+         m.press(3, kCtrl);
+         m.navigate(ListNav::Down, kNone, 3);
+     },
+     "....#.", 4, 1},
     {"extended: shift+down extends", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(1, kNone); m.navigate(ListNav::Down, kShift, 3); m.navigate(ListNav::Down, kShift, 3); },
+     [](ListBoxModel& m) {
+         m.press(1, kNone);
+         m.navigate(ListNav::Down, kShift, 3);
+         m.navigate(ListNav::Down, kShift, 3);
+     },
      ".###..", 3, 3},
     {"extended: shift+up past the anchor turns round", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(2, kNone); m.navigate(ListNav::Down, kShift, 3); m.navigate(ListNav::Up, kShift, 3);
-                           m.navigate(ListNav::Up, kShift, 3); }, ".##...", 1, 2},
+     [](ListBoxModel& m) {
+         m.press(2, kNone);
+         m.navigate(ListNav::Down, kShift, 3);
+         m.navigate(ListNav::Up, kShift, 3);
+         m.navigate(ListNav::Up, kShift, 3);
+     },
+     ".##...", 1, 2},
     {"extended: ctrl+down moves the caret alone, ctrl+space toggles", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(0, kNone); m.navigate(ListNav::Down, kCtrl, 3); m.navigate(ListNav::Down, kCtrl, 3);
-                           m.space(kCtrl); }, "#.#...", 2, 2},
+     [](ListBoxModel& m) {
+         m.press(0, kNone);
+         m.navigate(ListNav::Down, kCtrl, 3);
+         m.navigate(ListNav::Down, kCtrl, 3);
+         m.space(kCtrl);
+     },
+     "#.#...", 2, 2},
     {"extended: space selects the caret line alone", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(0, kNone); m.press(1, kCtrl); m.navigate(ListNav::End, kCtrl, 3); m.space(kNone); },
+     [](ListBoxModel& m) {
+         m.press(0, kNone);
+         m.press(1, kCtrl);
+         m.navigate(ListNav::End, kCtrl, 3);
+         m.space(kNone);
+     },
      ".....#", 5, 1},
     {"extended: shift+end from the anchor", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(3, kNone); m.navigate(ListNav::End, kShift, 3); }, "...###", 5, 3},
+     [](ListBoxModel& m) {
+         m.press(3, kNone);
+         m.navigate(ListNav::End, kShift, 3);
+     },
+     "...###", 5, 3},
     {"extended: home", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(3, kNone); m.navigate(ListNav::Home, kNone, 3); }, "#.....", 0, 1},
+     [](ListBoxModel& m) {
+         m.press(3, kNone);
+         m.navigate(ListNav::Home, kNone, 3);
+     },
+     "#.....", 0, 1},
     {"extended: typing a letter jumps and selects", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.press(0, kNone); m.typeChar('L'); }, ".#....", 1, 1},
+     [](ListBoxModel& m) {
+         m.press(0, kNone);
+         m.typeChar('L');
+     },
+     ".#....", 1, 1},
     {"extended: LB_SELITEMRANGE tags a range", SelectionMode::Extended,
      [](ListBoxModel& m) { m.selItemRange(true, 1, 3); }, ".###..", 0, 3},
     {"extended: LB_SELITEMRANGE untags one line", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.selItemRange(true, 0, 5); m.selItemRange(false, 2, 2); }, "##.###", 0, 5},
+     [](ListBoxModel& m) {
+         m.selItemRange(true, 0, 5);
+         m.selItemRange(false, 2, 2);
+     },
+     "##.###", 0, 5},
     {"extended: LB_SELITEMRANGE clamps the last line", SelectionMode::Extended,
      [](ListBoxModel& m) { m.selItemRange(true, 4, 100); }, "....##", 0, 2},
     {"extended: LB_SELITEMRANGE with the last before the first does nothing", SelectionMode::Extended,
      [](ListBoxModel& m) { m.selItemRange(true, 0, -1); }, "......", 0, 0},
     {"extended: LB_SETSEL -1 selects everything", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.setSel(true, -1); m.setSel(false, 0); }, ".#####", 0, 5},
+     [](ListBoxModel& m) {
+         m.setSel(true, -1);
+         m.setSel(false, 0);
+     },
+     ".#####", 0, 5},
     {"extended: deleting keeps the tags of the other lines", SelectionMode::Extended,
-     [](ListBoxModel& m) { m.selItemRange(true, 1, 2); m.press(4, kCtrl); m.deleteString(2); }, ".#.#.", 3, 2},
+     [](ListBoxModel& m) {
+         m.selItemRange(true, 1, 2);
+         m.press(4, kCtrl);
+         m.deleteString(2);
+     },
+     ".#.#.", 3, 2},
     {"single: deleting the selected line leaves none", SelectionMode::Single,
-     [](ListBoxModel& m) { m.press(2, kNone); m.deleteString(2); }, ".....", kListError, kListError},
+     [](ListBoxModel& m) {
+         m.press(2, kNone);
+         m.deleteString(2);
+     },
+     ".....", kListError, kListError},
     {"single: deleting above moves the selection with its line", SelectionMode::Single,
-     [](ListBoxModel& m) { m.press(3, kNone); m.deleteString(0); }, "..#..", 2, kListError},
+     [](ListBoxModel& m) {
+         m.press(3, kNone);
+         m.deleteString(0);
+     },
+     "..#..", 2, kListError},
     {"multiple: clicks toggle", SelectionMode::Multiple,
-     [](ListBoxModel& m) { m.press(1, kNone); m.press(3, kNone); m.press(1, kNone); }, "...#..", 1, 1},
+     [](ListBoxModel& m) {
+         m.press(1, kNone);
+         m.press(3, kNone);
+         m.press(1, kNone);
+     },
+     "...#..", 1, 1},
 };
 
 }  // namespace

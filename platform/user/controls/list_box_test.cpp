@@ -48,8 +48,8 @@ protected:
         wc.lpfnWndProc = parentProc;
         wc.lpszClassName = "ListParent";
         RegisterClass(&wc);
-        parent = CreateWindow("ListParent", "Parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 480, 320, 0, 0, 0,
-                              nullptr);
+        parent =
+            CreateWindow("ListParent", "Parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 480, 320, 0, 0, 0, nullptr);
         ASSERT_TRUE(parent);
     }
 
@@ -96,7 +96,10 @@ TEST_F(ListBoxTest, SelectionMessagesPerStyle) {
     const Case cases[] = {
         {"single: LB_SETCURSEL", 0, [](HWND l) { SendMessage(l, LB_SETCURSEL, 2, 0); }, "..#..", 2, LB_ERR},
         {"single: LB_SETCURSEL -1 clears", 0,
-         [](HWND l) { SendMessage(l, LB_SETCURSEL, 2, 0); SendMessage(l, LB_SETCURSEL, static_cast<WPARAM>(-1), 0); },
+         [](HWND l) {
+             SendMessage(l, LB_SETCURSEL, 2, 0);
+             SendMessage(l, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+         },
          ".....", LB_ERR, LB_ERR},
         {"single: LB_SELITEMRANGE is refused", 0,
          [](HWND l) { EXPECT_EQ(SendMessage(l, LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 2)), LB_ERR); }, ".....", LB_ERR,
@@ -104,18 +107,35 @@ TEST_F(ListBoxTest, SelectionMessagesPerStyle) {
         {"extended: LB_SELITEMRANGE", LBS_EXTENDEDSEL,
          [](HWND l) { SendMessage(l, LB_SELITEMRANGE, TRUE, MAKELPARAM(1, 3)); }, ".###.", 0, 3},
         {"extended: untag one line", LBS_EXTENDEDSEL,
-         [](HWND l) { SendMessage(l, LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 4));
-                      SendMessage(l, LB_SELITEMRANGE, FALSE, MAKELPARAM(2, 2)); }, "##.##", 0, 4},
+         [](HWND l) {
+             SendMessage(l, LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 4));
+             SendMessage(l, LB_SELITEMRANGE, FALSE, MAKELPARAM(2, 2));
+         },
+         "##.##", 0, 4},
         {"extended: an empty entry range (last = -1) changes nothing", LBS_EXTENDEDSEL,
-         [](HWND l) { SendMessage(l, LB_SETSEL, TRUE, 4);
-                      SendMessage(l, LB_SELITEMRANGE, FALSE, MAKELPARAM(0, static_cast<WORD>(-1))); }, "....#", 0, 1},
+         [](HWND l) {
+             SendMessage(l, LB_SETSEL, TRUE, 4);
+             SendMessage(l, LB_SELITEMRANGE, FALSE, MAKELPARAM(0, static_cast<WORD>(-1)));
+         },
+         "....#", 0, 1},
         {"extended: LB_SETSEL -1", LBS_EXTENDEDSEL,
-         [](HWND l) { SendMessage(l, LB_SETSEL, TRUE, -1); SendMessage(l, LB_SETSEL, FALSE, 1); }, "#.###", 0, 4},
+         [](HWND l) {
+             SendMessage(l, LB_SETSEL, TRUE, -1);
+             SendMessage(l, LB_SETSEL, FALSE, 1);
+         },
+         "#.###", 0, 4},
         {"extended: LB_GETCURSEL is the caret line", LBS_EXTENDEDSEL,
-         [](HWND l) { SendMessage(l, LB_SETCARETINDEX, 3, 0); SendMessage(l, LB_SETSEL, TRUE, 1); }, ".#...", 3, 1},
+         [](HWND l) {
+             SendMessage(l, LB_SETCARETINDEX, 3, 0);
+             SendMessage(l, LB_SETSEL, TRUE, 1);
+         },
+         ".#...", 3, 1},
         {"extended: deleting keeps the other tags", LBS_EXTENDEDSEL,
-         [](HWND l) { SendMessage(l, LB_SELITEMRANGE, TRUE, MAKELPARAM(3, 4));
-                      EXPECT_EQ(SendMessage(l, LB_DELETESTRING, 0, 0), 4); }, "..##", 0, 2},
+         [](HWND l) {
+             SendMessage(l, LB_SELITEMRANGE, TRUE, MAKELPARAM(3, 4));
+             EXPECT_EQ(SendMessage(l, LB_DELETESTRING, 0, 0), 4);
+         },
+         "..##", 0, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,8 +44,7 @@ void paintStatic(HWND hwnd, HDC hdc) {
         }
         return;
     }
-    default:
-        break;
+    default: break;
     }
 
     CellStyle text = IsWindowEnabled(hwnd) ? normal : grayedStyle();
@@ -89,23 +88,18 @@ LRESULT staticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;  // the paint fills every cell
+    case WM_ERASEBKGND: return 1;  // the paint fills every cell
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
         paintNow(hwnd);
         return r;
     }
-    case WM_ENABLE:
-        paintNow(hwnd);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_STATIC;
+    case WM_ENABLE: paintNow(hwnd); return 0;
+    case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_NCHITTEST:
         // Clicks on a static go to the window beneath it, its parent.
         return static_cast<LRESULT>(HTTRANSPARENT);
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 

@@ -41,7 +41,8 @@ void layoutParagraph(std::string_view text, std::size_t width, WordWrap wrap, st
                     line.pop_back();
                 out.push_back(line);
                 line = std::move(rest);
-                line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '));
+                line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size()
+                                                                               : line.find_first_not_of(' '));
             } else {
                 out.push_back(line);
                 line.clear();

@@ -111,8 +111,8 @@ std::vector<RECT> placeItems(const DialogTemplate& t, int clientWidth) {
         places.push_back(snapToCells(item));
     for (std::size_t i = 0; i < t.items.size(); ++i) {
         const auto& item = t.items[i];
-        if (!isButtonItem(item, {BS_CHECKBOX, BS_AUTOCHECKBOX, BS_RADIOBUTTON, BS_3STATE, BS_AUTO3STATE,
-                                 BS_AUTORADIOBUTTON}))
+        if (!isButtonItem(item,
+                          {BS_CHECKBOX, BS_AUTOCHECKBOX, BS_RADIOBUTTON, BS_3STATE, BS_AUTO3STATE, BS_AUTORADIOBUTTON}))
             continue;
         RECT& r = places[i];
         int wanted = r.left + (4 + static_cast<int>(parseMnemonic(item.text).text.size())) * kCellWidth;
@@ -124,8 +124,8 @@ std::vector<RECT> placeItems(const DialogTemplate& t, int clientWidth) {
                 continue;
             const RECT& o = places[j];
             bool sameRows = o.top < r.bottom && r.top < o.bottom;
-            if (isButtonItem(t.items[j], {BS_GROUPBOX}) && o.left < r.left && r.right <= o.right && o.top <= r.top &&
-                r.bottom <= o.bottom)
+            if (isButtonItem(t.items[j], {BS_GROUPBOX}) && o.left < r.left && r.right <= o.right && o.top <= r.top
+                && r.bottom <= o.bottom)
                 limit = std::min(limit, static_cast<int>(o.right - kCellWidth));  // inside its frame
             else if (sameRows && o.left >= r.right)
                 limit = std::min(limit, static_cast<int>(o.left));
@@ -296,14 +296,9 @@ bool handleDialogKey(HWND dialog, const MSG& msg) {
             moveInGroup(dialog, focus,
                         (msg.wParam == VK_RIGHT || msg.wParam == VK_DOWN) ? Direction::Forward : Direction::Backward);
             return true;
-        case VK_RETURN:
-            pressDefault(dialog, focus, code);
-            return true;
-        case VK_ESCAPE:
-            cancel(dialog);
-            return true;
-        default:
-            return false;
+        case VK_RETURN: pressDefault(dialog, focus, code); return true;
+        case VK_ESCAPE: cancel(dialog); return true;
+        default: return false;
         }
     case WM_CHAR: {
         auto ch = static_cast<unsigned char>(msg.wParam);
@@ -319,8 +314,7 @@ bool handleDialogKey(HWND dialog, const MSG& msg) {
             return true;
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -396,8 +390,8 @@ HWND createDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND 
     DialogCreation creation;
     creation.proc = proc;
     creation.modality = modality;
-    HWND dialog = CreateWindowEx(exStyle, kDialogClassName, t.caption.c_str(), style, origin.x, origin.y, cx, cy,
-                                 owner, 0, instance, &creation);
+    HWND dialog = CreateWindowEx(exStyle, kDialogClassName, t.caption.c_str(), style, origin.x, origin.y, cx, cy, owner,
+                                 0, instance, &creation);
     if (!dialog)
         return 0;
 
@@ -608,9 +602,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         fillCells(static_cast<HDC>(wParam), client, ' ', platform::windowStyle());
         return 1;
     }
-    case WM_CLOSE:
-        platform::dialogs::cancel(dialog);
-        return 0;
+    case WM_CLOSE: platform::dialogs::cancel(dialog); return 0;
     case WM_ACTIVATE:
         if (s && LOWORD(static_cast<LPARAM>(wParam)) == WA_INACTIVE) {
             HWND focus = GetFocus();
@@ -640,19 +632,17 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!s)
             return FALSE;
         int id = static_cast<int>(wParam);
-        if (HWND old = GetDlgItem(dialog, s->defaultId); old && platform::dialogs::hasButtonClass(old) &&
-                                                           controls::buttonKind(old) == BS_DEFPUSHBUTTON)
+        if (HWND old = GetDlgItem(dialog, s->defaultId);
+            old && platform::dialogs::hasButtonClass(old) && controls::buttonKind(old) == BS_DEFPUSHBUTTON)
             SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-        if (HWND now = GetDlgItem(dialog, id); now && platform::dialogs::hasButtonClass(now) &&
-                                                  controls::buttonKind(now) == BS_PUSHBUTTON)
+        if (HWND now = GetDlgItem(dialog, id);
+            now && platform::dialogs::hasButtonClass(now) && controls::buttonKind(now) == BS_PUSHBUTTON)
             SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
         s->defaultId = id;
         return TRUE;
     }
-    case WM_GETDLGCODE:
-        return 0;
-    default:
-        return DefWindowProc(dialog, message, wParam, lParam);
+    case WM_GETDLGCODE: return 0;
+    default: return DefWindowProc(dialog, message, wParam, lParam);
     }
 }
 
@@ -666,8 +656,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
         if (platform::dialogs::handleDialogKey(dialog, *msg))
             return TRUE;
         break;
-    default:
-        break;
+    default: break;
     }
     TranslateMessage(msg);
     DispatchMessage(msg);
@@ -695,12 +684,13 @@ int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int maxCount) {
     buffer[0] = '\0';
     if (!item)
         return 0;
-    return static_cast<int>(SendMessage(item, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessage(item, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
 }
 
 void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
-    std::string text = isSigned ? std::to_string(static_cast<int>(static_cast<short>(value)))
-                                : std::to_string(value & 0xFFFF);
+    std::string text =
+        isSigned ? std::to_string(static_cast<int>(static_cast<short>(value))) : std::to_string(value & 0xFFFF);
     SetDlgItemText(dialog, id, text.c_str());
 }
 
@@ -764,7 +754,8 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     auto current = s.indexOf(platform::dialogs::directChild(dialog, control));
     if (!current)
         return 0;
-    auto i = platform::dialogs::nextGroupItem(s.controls, *current, previous ? Direction::Backward : Direction::Forward);
+    auto i =
+        platform::dialogs::nextGroupItem(s.controls, *current, previous ? Direction::Backward : Direction::Forward);
     return i ? s.windows[*i] : control;
 }
 

@@ -36,8 +36,8 @@ enum class Modality : std::uint8_t { Modeless, Modal };
 
 // Creates a dialog window from a template and sends WM_INITDIALOG. Returns 0
 // when a control cannot be created.
-HWND createDialogFromTemplate(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND owner,
-                              DialogProc proc, LPARAM initParam, Modality modality);
+HWND createDialogFromTemplate(const DialogTemplate& dialogTemplate, HINSTANCE instance, HWND owner, DialogProc proc,
+                              LPARAM initParam, Modality modality);
 
 // Runs a modal dialog from a template: the nested loop and its guard.
 // Returns the EndDialog result, IDCANCEL when a WM_QUIT ended the loop, -1

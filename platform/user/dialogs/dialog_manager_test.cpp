@@ -32,15 +32,13 @@ std::vector<Event> g_log;
 HWND g_main = 0;
 HINSTANCE g_instance = 0;
 
-constexpr UINT kTick = 0xF001;     // a timer tick of the main window
-constexpr UINT kResult = 0xF002;   // a DialogBox or MessageBox result, in wParam
+constexpr UINT kTick = 0xF001;    // a timer tick of the main window
+constexpr UINT kResult = 0xF002;  // a DialogBox or MessageBox result, in wParam
 
 void log(const char* who, UINT message, WPARAM wParam) { g_log.push_back({who, message, wParam}); }
 
 // Only the messages a sequence is about.
-bool interesting(UINT message) {
-    return message == WM_INITDIALOG || message == WM_COMMAND || message == WM_SHOWWINDOW;
-}
+bool interesting(UINT message) { return message == WM_INITDIALOG || message == WM_COMMAND || message == WM_SHOWWINDOW; }
 
 DialogTemplate makeTemplate(const char* name, const char* caption, std::vector<DialogItemTemplate> items) {
     DialogTemplate t;
@@ -77,12 +75,12 @@ const ResourceTable& resources() {
              {138, "button", "Delete D&ownwards", WS_VISIBLE | BS_AUTORADIOBUTTON, 16, 18, 70, 12},
              {139, "button", "Delete Cu&rrent", WS_VISIBLE | BS_AUTORADIOBUTTON, 16, 27, 60, 12},
              {IDOK, "button", "OK", kDefault | WS_GROUP, 100, 8, 35, 14}}));
-        t.dialogs.push_back(makeTemplate(
-            "COMBO", "Command",
-            {{104, "combobox", "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_HASSTRINGS, 8, 40,
-              140, 24},
-             {IDOK, "button", "&OK", kDefault, 8, 8, 40, 8},
-             {IDCANCEL, "button", "&Cancel", kPush, 60, 8, 40, 8}}));
+        t.dialogs.push_back(
+            makeTemplate("COMBO", "Command",
+                         {{104, "combobox", "",
+                           WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_HASSTRINGS, 8, 40, 140, 24},
+                          {IDOK, "button", "&OK", kDefault, 8, 8, 40, 8},
+                          {IDCANCEL, "button", "&Cancel", kPush, 60, 8, 40, 8}}));
         t.dialogs.push_back(makeTemplate("ENDS", "Ends at once", {{IDOK, "BUTTON", "OK", kDefault, 8, 24, 40, 8}}));
         t.dialogs.push_back(makeTemplate(
             "KEYS", "Keys",
@@ -122,15 +120,10 @@ BOOL innerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         log("box", kResult, static_cast<WPARAM>(r));
         return TRUE;
     }
-    case 201:
-        PostQuitMessage(5);
-        return TRUE;
+    case 201: PostQuitMessage(5); return TRUE;
     case IDOK:
-    case IDCANCEL:
-        EndDialog(dialog, static_cast<int>(wParam));
-        return TRUE;
-    default:
-        return FALSE;
+    case IDCANCEL: EndDialog(dialog, static_cast<int>(wParam)); return TRUE;
+    default: return FALSE;
     }
 }
 
@@ -150,11 +143,8 @@ BOOL outerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         return TRUE;
     }
     case IDOK:
-    case IDCANCEL:
-        EndDialog(dialog, static_cast<int>(wParam));
-        return TRUE;
-    default:
-        return FALSE;
+    case IDCANCEL: EndDialog(dialog, static_cast<int>(wParam)); return TRUE;
+    default: return FALSE;
     }
 }
 
@@ -206,20 +196,20 @@ protected:
 // the main window's timer keeps ticking in every one of the nested loops.
 TEST_F(DialogTest, NestedModalLoopsKeepTheTimerRunning) {
     ASSERT_NE(SetTimer(g_main, 1, 1000, CALLBACK_tick), 0u);
-    frontEnd.pause(1000);                       // tick in the outer dialog's loop
-    frontEnd.key('I', 'i', ModAlt);             // Alt+I: "&Inner"
-    frontEnd.pause(1000);                       // tick in the inner dialog's loop
-    frontEnd.key('A', 'a', ModAlt);             // Alt+A: "&Ask" opens the box
-    frontEnd.pause(1000);                       // tick in the message box's loop
+    frontEnd.pause(1000);            // tick in the outer dialog's loop
+    frontEnd.key('I', 'i', ModAlt);  // Alt+I: "&Inner"
+    frontEnd.pause(1000);            // tick in the inner dialog's loop
+    frontEnd.key('A', 'a', ModAlt);  // Alt+A: "&Ask" opens the box
+    frontEnd.pause(1000);            // tick in the message box's loop
     frontEnd.then([] {
         auto boxes = dialogs::openMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0]->caption, "Question");
         EXPECT_EQ(boxes[0]->defaultId, IDNO);
     });
-    frontEnd.key(VK_RETURN, '\r');              // the default button: No
-    frontEnd.key(VK_ESCAPE, 27);                // the inner dialog: Cancel
-    frontEnd.key(VK_ESCAPE, 27);                // the outer dialog: Cancel
+    frontEnd.key(VK_RETURN, '\r');  // the default button: No
+    frontEnd.key(VK_ESCAPE, 27);    // the inner dialog: Cancel
+    frontEnd.key(VK_ESCAPE, 27);    // the outer dialog: Cancel
 
     int result = DialogBox(g_instance, "OUTER", g_main, outerProc);
     EXPECT_EQ(result, IDCANCEL);
@@ -487,12 +477,12 @@ TEST_F(DialogTest, ComboBoxKeysInADialog) {
     EXPECT_EQ(DialogBox(g_instance, "COMBO", g_main, comboProc), IDOK);
 
     frontEnd.key(VK_DOWN);
-    frontEnd.key(VK_DOWN);                 // the older entry
-    frontEnd.key(VK_F4);                   // open the list
+    frontEnd.key(VK_DOWN);  // the older entry
+    frontEnd.key(VK_F4);    // open the list
     frontEnd.key(VK_UP);
-    frontEnd.key(VK_RETURN, '\r');         // closes the list, leaves the dialog open
+    frontEnd.key(VK_RETURN, '\r');  // closes the list, leaves the dialog open
     frontEnd.then([] { EXPECT_EQ(g_seenTexts.size(), 1u); });
-    frontEnd.key(VK_ESCAPE, 27);           // now the dialog's Cancel
+    frontEnd.key(VK_ESCAPE, 27);  // now the dialog's Cancel
     EXPECT_EQ(DialogBox(g_instance, "COMBO", g_main, comboProc), IDCANCEL);
     EXPECT_EQ(g_seenTexts, (std::vector<std::string>{"notepad", "cd \\work"}));
     EXPECT_FALSE(frontEnd.failed());

@@ -22,8 +22,8 @@ namespace platform::dialogs {
 struct NavControl {
     bool tabStop = false;
     bool group = false;
-    bool usable = true;       // visible and enabled
-    bool isLabel = false;     // a static text: it never takes the focus
+    bool usable = true;    // visible and enabled
+    bool isLabel = false;  // a static text: it never takes the focus
     std::string text;
 };
 

@@ -10,17 +10,17 @@ namespace {
 // buttons, push buttons, a second radio group, an edit field with a label.
 std::vector<NavControl> sampleDialog() {
     std::vector<NavControl> c(11);
-    c[0] = {false, true, true, true, "Cleanup Options"};   // group box (never focused)
+    c[0] = {false, true, true, true, "Cleanup Options"};  // group box (never focused)
     c[1] = {true, true, true, false, "Delete &Upwards"};
     c[2] = {false, false, true, false, "Delete D&ownwards"};
     c[3] = {false, false, true, false, "Delete Cu&rrent"};
     c[4] = {true, true, true, false, "&Delete"};
-    c[5] = {true, false, false, false, "&Cancel"};         // disabled
+    c[5] = {true, false, false, false, "&Cancel"};  // disabled
     c[6] = {true, false, true, false, "&OK"};
     c[7] = {true, true, true, false, "Load as icon"};
     c[8] = {false, false, true, false, "Run &full screen"};
-    c[9] = {false, true, true, true, "&Name:"};             // label
-    c[10] = {true, true, true, false, ""};                  // edit
+    c[9] = {false, true, true, true, "&Name:"};  // label
+    c[10] = {true, true, true, false, ""};       // edit
     return c;
 }
 
@@ -36,17 +36,21 @@ TEST(DialogNavigation, MnemonicOf) {
 
 TEST(DialogNavigation, TabSkipsDisabledAndNonStopsAndWraps) {
     auto c = sampleDialog();
-    struct Case { std::optional<std::size_t> from; Direction dir; std::optional<std::size_t> to; };
+    struct Case {
+        std::optional<std::size_t> from;
+        Direction dir;
+        std::optional<std::size_t> to;
+    };
     const Case cases[] = {
         {std::nullopt, Direction::Forward, 1},
         {1, Direction::Forward, 4},
-        {4, Direction::Forward, 6},   // Cancel is disabled
+        {4, Direction::Forward, 6},  // Cancel is disabled
         {6, Direction::Forward, 7},
         {7, Direction::Forward, 10},  // the label takes no focus
         {10, Direction::Forward, 1},  // wraps
         {1, Direction::Backward, 10},
         {6, Direction::Backward, 4},
-        {2, Direction::Forward, 4},   // from a non-stop inside a group
+        {2, Direction::Forward, 4},  // from a non-stop inside a group
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.from ? static_cast<int>(*t.from) : -1);
@@ -67,7 +71,11 @@ TEST(DialogNavigation, ArrowsStayInTheGroup) {
 
 TEST(DialogNavigation, MnemonicTargets) {
     auto c = sampleDialog();
-    struct Case { char ch; std::optional<std::size_t> from; std::optional<std::size_t> to; };
+    struct Case {
+        char ch;
+        std::optional<std::size_t> from;
+        std::optional<std::size_t> to;
+    };
     const Case cases[] = {
         {'o', std::nullopt, 2},  // "D&ownwards" comes before "&OK"
         {'o', 2, 6},             // pressed again, the next one

@@ -22,9 +22,7 @@ std::deque<BoxRecord>& boxes() {
     return live;
 }
 
-std::string withoutMarks(const char* label) {
-    return parseMnemonic(label).text;
-}
+std::string withoutMarks(const char* label) { return parseMnemonic(label).text; }
 
 BoxRecord* recordFor(HWND hwnd) {
     for (auto& b : boxes())
@@ -69,8 +67,7 @@ BOOL messageBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -144,14 +141,13 @@ int showMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     std::string shown;
     for (std::size_t i = 0; i < layout.lines.size(); ++i)
         shown += (i ? "\n" : "") + layout.lines[i];
-    t.items.push_back({-1, "STATIC", shown, WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                       layout.textCol * kUnitsPerCol, layout.textRow * kUnitsPerRow,
-                       std::max(1, layout.textWidth) * kUnitsPerCol,
+    t.items.push_back({-1, "STATIC", shown, WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, layout.textCol * kUnitsPerCol,
+                       layout.textRow * kUnitsPerRow, std::max(1, layout.textWidth) * kUnitsPerCol,
                        std::max<int>(1, static_cast<int>(layout.lines.size())) * kUnitsPerRow});
     for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
         const auto& b = layout.buttons[i];
-        DWORD style = WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
-                      (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        DWORD style =
+            WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         t.items.push_back({b.id, "BUTTON", b.label, style, b.col * kUnitsPerCol, b.row * kUnitsPerRow,
                            b.width * kUnitsPerCol, kUnitsPerRow});
     }

@@ -8,12 +8,12 @@ namespace platform::dialogs {
 
 namespace {
 
-constexpr int kMargin = 2;        // blank columns at each side
-constexpr int kIconGap = 2;       // between the icon mark and the text
+constexpr int kMargin = 2;   // blank columns at each side
+constexpr int kIconGap = 2;  // between the icon mark and the text
 constexpr int kIconWidth = 3;
 constexpr int kButtonWidth = 10;
 constexpr int kButtonGap = 2;
-constexpr int kFrame = 2;         // one border cell on each side
+constexpr int kFrame = 2;  // one border cell on each side
 constexpr int kMinTextWidth = 16;
 
 int labelWidth(const char* label) {
@@ -46,8 +46,8 @@ MessageBoxLayout layoutMessageBox(std::string_view caption, std::string_view tex
     int buttonWidth = kButtonWidth;
     for (const auto& b : buttons)
         buttonWidth = std::max(buttonWidth, labelWidth(b.label) + 4);
-    int buttonsCols = static_cast<int>(buttons.size()) * buttonWidth +
-                      std::max(0, static_cast<int>(buttons.size()) - 1) * kButtonGap;
+    int buttonsCols =
+        static_cast<int>(buttons.size()) * buttonWidth + std::max(0, static_cast<int>(buttons.size()) - 1) * kButtonGap;
 
     int maxClient = std::max(kMinTextWidth + iconCols + 2 * kMargin, screenCols - kFrame);
     // Long texts wrap at three quarters of the screen, as a reading width.

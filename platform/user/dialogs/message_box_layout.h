@@ -18,15 +18,15 @@ enum class BoxIcon : std::uint8_t { None, Information, Question, Exclamation, St
 std::string_view iconMark(BoxIcon icon);
 
 struct BoxButton {
-    int id = 0;             // the value MessageBox returns for it
-    std::string label;      // with its "&" mnemonic
+    int id = 0;         // the value MessageBox returns for it
+    std::string label;  // with its "&" mnemonic
     int col = 0;
     int row = 0;
     int width = 0;
 };
 
 struct MessageBoxLayout {
-    int cols = 0;           // client area, in cells
+    int cols = 0;  // client area, in cells
     int rows = 0;
     bool hasIcon = false;
     int iconCol = 0;

@@ -54,6 +54,7 @@ TEST(MessageBoxLayout, TextTallerThanTheScreenIsCutToFit) {
 }
 
 TEST(MessageBoxLayout, WideCaptionWidensTheBox) {
-    auto l = layoutMessageBox("Enter a program or a command of the shell: a long caption", "x", BoxIcon::None, kOk, 80, 30);
+    auto l =
+        layoutMessageBox("Enter a program or a command of the shell: a long caption", "x", BoxIcon::None, kOk, 80, 30);
     EXPECT_GE(l.cols, 56);
 }

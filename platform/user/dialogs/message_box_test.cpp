@@ -97,8 +97,8 @@ TEST_F(MessageBoxTest, OwnedBoxDisablesItsOwnerAndGivesTheFocusBack) {
     wc.lpszClassName = "Owner";
     RegisterClass(&wc);
     HWND owner = CreateWindow("Owner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, nullptr);
-    HWND child = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 8, 16, 80, 16, owner, static_cast<HMENU>(5), 0,
-                              nullptr);
+    HWND child =
+        CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 8, 16, 80, 16, owner, static_cast<HMENU>(5), 0, nullptr);
     SetFocus(child);
     frontEnd.then([owner] { EXPECT_FALSE(IsWindowEnabled(owner)); });
     frontEnd.key('N', 'n', ModAlt);  // the mnemonic of "&No"
