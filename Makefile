@@ -8,7 +8,7 @@ TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= test_headless test_controls test_help test_palvern test_pvinstal
 CTEST_FLAGS ?= --output-on-failure --timeout 300
 
-.PHONY: all deps configure build test test-unit test-sanitize test-tsan run dist bench clean
+.PHONY: all deps configure build test test-unit test-sanitize test-tsan run dist bench format clean
 
 all: build
 
@@ -58,6 +58,10 @@ dist: build
 bench: build
 	cmake --build $(BUILD) --target benches
 	@echo "Benchmarks are in $(BUILD)/bench/; run each one by name."
+
+# The one form of the C++ files (.clang-format); `make test` checks it.
+format:
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)
