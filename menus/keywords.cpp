@@ -9,6 +9,7 @@
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "fileops/delete_shred.h"
+#include "fileops/file_dialogs.h"
 #include "filepanel/file_list.h"
 #include "filepanel/tagging.h"
 #include "menus/execute_entry.h"
@@ -139,6 +140,7 @@ struct KeywordCommand {
 // their places when they are built.
 const KeywordCommand kKeywords[] = {
     {"ABOUT", ShowAbout},                      // 1
+    {"ATTRIB", ChangeAttributes},              // 3
     {"BYNAME", [](HWND) { TagByName(); }},     // 4
     {"COMMAND", StartDosSession},              // 5
     {"DELETE", DeleteCurrentFile},             // 8
@@ -155,13 +157,19 @@ const KeywordCommand kKeywords[] = {
     {"POSITION", SavePosition},                // 33
     {"REBOOT", RequestReboot},                 // 39
     {"RELOAD", [](HWND) { ReloadMenus(); }},   // 40
+    {"RENAME", RenameCurrentEntry},            // 42
     {"RESTART", RequestRestart},               // 43
+    {"SETDATE", SetFileDates},                 // 44
     {"SHRED", ShredCurrentFile},               // 45
+    {"SYSDATE", SetSystemClock},               // 47
     {"TAGALL", [](HWND) { TagAll(); }},        // 49
     {"TAGGED", ShowTaggedTotal},               // 50
     {"TOGGLE", [](HWND) { ToggleTag(); }},     // 51
+    {"TOUCH", [](HWND) { TouchFiles(0); }},    // 52
     {"SYSTEM", ShowSystemInfo},                // 53
     {"UPDATE", Update},                        // 54
+    {"TATTRIB", ChangeAttributes},             // 55
+    {"TTOUCH", [](HWND) { TouchFiles(1); }},   // 59
     {"UNTAG", [](HWND) { UntagAll(); }},       // 60
 };
 

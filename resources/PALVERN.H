@@ -73,3 +73,26 @@
 #define IDC_TAGFILES_PATTERN 117
 #define IDC_TAGFILES_CANCEL 118
 #define IDC_TAGFILES_OK 119
+
+// The CHGATTR dialog: the attributes given to the tagged entries.
+#define IDC_CHGATTR_GROUP 103     // "Select"
+#define IDC_CHGATTR_ARCHIVE 108   // "Archive"
+#define IDC_CHGATTR_OK 109
+#define IDC_CHGATTR_HIDDEN 111    // "Hidden"
+#define IDC_CHGATTR_SYSTEM 112    // "System"
+#define IDC_CHGATTR_CANCEL 113
+#define IDC_CHGATTR_READONLY 120  // "Read Only"
+
+// The SETDATE dialog: a date and time for the tagged files or the clock.
+#define IDC_SETDATE_CANCEL 165
+#define IDC_SETDATE_TIME 166
+#define IDC_SETDATE_OK 168
+#define IDC_SETDATE_DATE 169
+#define IDC_SETDATE_DATELABEL 170  // "Date : MM / DD / YY"
+#define IDC_SETDATE_TIMELABEL 171  // "Time:  HH : MM"
+
+// The RENAME dialog: the new name of the current entry.
+#define IDC_RENAME_LABEL 128  // "Enter new filespec:"
+#define IDC_RENAME_NAME 130
+#define IDC_RENAME_OK 131
+#define IDC_RENAME_CANCEL 132

@@ -35,7 +35,7 @@ LAYERS = {
     "palvern_resources": (["resources", "resources/palvern"], ["api"]),
     "core":       (["core"], ["palvern_resources"]),
     "filepanel":  (["filepanel"], ["core"]),
-    "fileops":    (["fileops"], ["core"]),
+    "fileops":    (["fileops"], ["filepanel"]),
     "accessories": (["accessories"], ["core"]),
     "menus":      (["menus"], ["filepanel", "fileops"]),
     "shell":      (["shell"], ["menus", "accessories"]),

@@ -236,10 +236,20 @@ struct dos_time_t {
 // The local date and time of the host clock.
 void dos_getdate(dos_date_t* date);
 void dos_gettime(dos_time_t* time);
-// The host clock belongs to the machine, not to a program of the layer:
-// setting it is refused (-1 with DOS_ERROR_ACCESS_DENIED) after the values
-// have been checked (DOS_ERROR_INVALID_DATA for a date or time that does
-// not exist).
+
+// Whether the date and time calls may set the host clock. The clock belongs
+// to the machine, so the layer sets it only when SYSTEM.INI [Session]
+// SetClock=1 asks for that and the process holds the privilege to do it.
+constexpr int DOS_CLOCK_SETTABLE = 0;
+constexpr int DOS_CLOCK_NOT_ENABLED = 1;    // SetClock is not 1
+constexpr int DOS_CLOCK_NOT_PERMITTED = 2;  // the process may not set the clock
+int dos_clockaccess();
+
+// Set the date (keeping the time of day) or the time of day (keeping the
+// date) of the host clock. The values are checked first
+// (DOS_ERROR_INVALID_DATA for a date or time that does not exist); a clock
+// that dos_clockaccess says may not be set, or that refuses, gives -1 with
+// DOS_ERROR_ACCESS_DENIED and stays as it was.
 int dos_setdate(const dos_date_t* date);
 int dos_settime(const dos_time_t* time);
 

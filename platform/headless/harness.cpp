@@ -1,6 +1,7 @@
 #include "platform/headless/harness.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,6 +51,7 @@ Harness::Harness(CellSize size) : m_frontEnd(size), m_clock(kClockStart) {
     m_previous = currentFrontEnd();
     resetWindowSystem();
     setCurrentFrontEnd(&m_frontEnd);
+    dos::set_host_clock(&m_hostClock);
 }
 
 Harness::~Harness() {
@@ -59,6 +61,25 @@ Harness::~Harness() {
         m_thread.join();
     resetWindowSystem();
     setCurrentFrontEnd(m_previous);
+    dos::set_host_clock(nullptr);
+}
+
+timespec TestHostClock::now() const {
+    const timespec machine = dos::machine_clock().now();
+    const long long ns = machine.tv_sec * 1000000000LL + machine.tv_nsec + m_offsetNs;
+    timespec t{};
+    t.tv_sec = static_cast<std::time_t>(ns / 1000000000LL);
+    t.tv_nsec = static_cast<long>(ns % 1000000000LL);
+    return t;
+}
+
+int TestHostClock::set(const timespec& when) {
+    if (!m_maySet)
+        return EPERM;
+    const timespec machine = dos::machine_clock().now();
+    m_offsetNs = (when.tv_sec - machine.tv_sec) * 1000000000LL + (when.tv_nsec - machine.tv_nsec);
+    m_lastSet = when;
+    return 0;
 }
 
 void Harness::hang(const char* what) const {

@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dos/host_clock.h"
 #include "platform/types.h"
 #include "platform/user/front_end.h"
 #include "platform/user/resources.h"
@@ -77,6 +78,25 @@ private:
     Harness* m_harness = nullptr;
 };
 
+// The wall clock of a test: the machine's time moved by whatever the program
+// set, so that a program that sets the date changes this clock alone.
+// Setting is allowed unless the test refuses it.
+class TestHostClock final : public dos::HostClock {
+public:
+    timespec now() const override;
+    bool maySet() const override { return m_maySet; }
+    int set(const timespec& when) override;
+
+    void setMaySet(bool maySet) { m_maySet = maySet; }
+    // The time the program set last, if it set one.
+    std::optional<timespec> lastSet() const { return m_lastSet; }
+
+private:
+    bool m_maySet = true;
+    long long m_offsetNs = 0;
+    std::optional<timespec> m_lastSet;
+};
+
 class Harness {
 public:
     explicit Harness(CellSize size = {80, 30});
@@ -85,6 +105,9 @@ public:
     Harness& operator=(const Harness&) = delete;
 
     HeadlessFrontEnd& frontEnd() { return m_frontEnd; }
+    // The wall clock the DOS date and time calls read and set while the
+    // harness lives; the machine's clock is never set by a test.
+    TestHostClock& hostClock() { return m_hostClock; }
     void setGuard(std::chrono::milliseconds realTime) { m_guard = realTime; }
 
     // ---- Programs -------------------------------------------------------------
@@ -180,6 +203,7 @@ private:
 
     HeadlessFrontEnd m_frontEnd;
     FrontEnd* m_previous = nullptr;
+    TestHostClock m_hostClock;
     std::chrono::milliseconds m_guard{10000};
 
     mutable std::mutex m_mutex;

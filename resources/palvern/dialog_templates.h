@@ -9,3 +9,9 @@ platform::DialogTemplate ArgumentDialog();
 
 // "TAGFILES": the wildcard pattern that tags files by name (tagfiles_dialog.cpp).
 platform::DialogTemplate TagFilesDialog();
+
+// "CHGATTR", "SETDATE" and "RENAME": the file dialogs that need no copy
+// engine (file_dialogs.cpp).
+platform::DialogTemplate ChangeAttributesDialog();
+platform::DialogTemplate SetDateDialog();
+platform::DialogTemplate RenameDialog();

@@ -1,0 +1,422 @@
+#include "fileops/file_dialogs.h"
+
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/shell_state.h"
+#include "core/status_log.h"
+#include "filepanel/file_list.h"
+#include "filepanel/list_line.h"
+#include "platform/api.h"
+#include "resources/PALVERN.H"
+
+namespace {
+
+// ---- The file list's lines ------------------------------------------------------
+
+int EntryLineCount() {
+    const LRESULT count = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
+    if (count == LB_ERR || count <= DriveLineCount)
+        return 0;
+    return static_cast<int>(count - DriveLineCount);
+}
+
+// The name an operation uses for a line: the period only with an extension.
+std::string FileNameOf(const ListLineFields& fields) {
+    return fields.Extension.empty() ? fields.Name : fields.Name + "." + fields.Extension;
+}
+
+struct Operand {
+    std::string Name;
+    bool Directory = false;
+};
+
+// The tagged entry lines other than the volume line, in list order, read
+// before any work begins.
+std::vector<Operand> TaggedOperands() {
+    std::vector<Operand> operands;
+    if (!Shell.FileListBox)
+        return operands;
+    const int entries = EntryLineCount();
+    for (int i = 0; i < entries; ++i) {
+        if (SendMessage(Shell.FileListBox, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0)
+            continue;
+        const std::string line = ListBoxLine(Shell.FileListBox, i);
+        if (IsDriveLine(line) || IsVolumeLine(line))
+            continue;
+        const ListLineFields fields = ParseListLine(line);
+        operands.push_back({FileNameOf(fields), fields.Directory != 0});
+    }
+    return operands;
+}
+
+// The current line as an operand; none for no line, a drive line or the
+// volume line.
+bool CurrentOperand(Operand& operand) {
+    if (!Shell.FileListBox)
+        return false;
+    const LRESULT index = SendMessage(Shell.FileListBox, LB_GETCURSEL, 0, 0);
+    if (index == LB_ERR)
+        return false;
+    const std::string line = ListBoxLine(Shell.FileListBox, static_cast<int>(index));
+    if (line.empty() || IsDriveLine(line) || IsVolumeLine(line))
+        return false;
+    const ListLineFields fields = ParseListLine(line);
+    operand = {FileNameOf(fields), fields.Directory != 0};
+    return true;
+}
+
+bool FastMode() { return UserSettings.ShareTime == 0; }
+
+void WaitCursorInFastMode() {
+    if (FastMode())
+        SetCursor(LoadCursor(0, IDC_WAIT));
+}
+
+void PumpInSafeMode() {
+    if (!FastMode())
+        PumpMessages();
+}
+
+void SignalWhenBeepIsOn() {
+    if (UserSettings.Beep)
+        SignalTaskDone();
+}
+
+std::string DialogText(HWND dialog, int id, int longest) {
+    std::vector<char> buffer(static_cast<std::size_t>(longest) + 1, '\0');
+    GetDlgItemText(dialog, id, buffer.data(), longest + 1);
+    return buffer.data();
+}
+
+// Gives one file the packed date and time through a handle opened for
+// reading. A file that cannot be opened (or is a link) is false.
+bool StampFile(const std::string& name, WORD date, WORD time) {
+    const int handle = dos_open(name.c_str(), DOS_O_RDONLY | DOS_O_BINARY | DOS_O_NOFOLLOW);
+    if (handle < 0)
+        return false;
+    dos_setftime(handle, date, time);
+    dos_close(handle);
+    return true;
+}
+
+// ---- The numbers of the SETDATE fields ------------------------------------------------
+
+// The decimal conversion of the C run time: blanks and tabs, an optional
+// sign, then digits, kept in 16 bits.
+short DecimalAt(const std::string& text, std::size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    unsigned value = 0;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+        value = (value * 10 + static_cast<unsigned>(text[at] - '0')) & 0xFFFF;
+        ++at;
+    }
+    return static_cast<short>(negative ? (0x10000 - value) & 0xFFFF : value);
+}
+
+// Over the digits at `at`, then over every character that is not a digit.
+std::size_t PassOn(const std::string& text, std::size_t at) {
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+        ++at;
+    while (at < text.size() && !std::isdigit(static_cast<unsigned char>(text[at])))
+        ++at;
+    return at;
+}
+
+const char* const kFullDate = "Full date required, or click on [Cancel] button to quit.";
+
+SetDateValues g_setDate;
+LPARAM g_setDateMode = 0;  // 0 file mode, else the system clock
+
+// ---- The system clock ---------------------------------------------------------------
+
+void SetClockTo(HWND owner, const SetDateValues& values) {
+    dos_time_t time;
+    time.hour = static_cast<BYTE>(values.Hour);
+    time.minute = static_cast<BYTE>(values.Minute);
+    dos_date_t date;
+    date.month = static_cast<BYTE>(values.Month);
+    date.day = static_cast<BYTE>(values.Day);
+    date.year = static_cast<WORD>(1980 + values.Year);
+    const int access = dos_clockaccess();
+    if (access == DOS_CLOCK_SETTABLE && dos_settime(&time) == 0 && dos_setdate(&date) == 0)
+        return;
+    // A clock left as it was must not look like a clock that was set.
+    const char* why = access == DOS_CLOCK_NOT_ENABLED
+                          ? "Palvern sets it only when SYSTEM.INI has SetClock=1 in its [Session] section."
+                          : "This process has no privilege to set it (the CAP_SYS_TIME capability).";
+    MessageBoxPrintf(owner, "System Clock Not Changed", MB_ICONEXCLAMATION | MB_OK,
+                     "The system clock was not changed.  %s\n\nThis machine's clock is kept by its operating "
+                     "system: set it there (as its administrator, with timedatectl or date, or through a time "
+                     "server).",
+                     why);
+}
+
+void StampTaggedFiles(const SetDateValues& values) {
+    const WORD date = static_cast<WORD>((values.Year << 9) + (values.Month << 5) + values.Day);
+    const WORD time = static_cast<WORD>((values.Hour << 11) + (values.Minute << 5));
+    for (const Operand& operand : TaggedOperands()) {
+        if (operand.Directory)
+            continue;
+        ShowStatus("CHANGING: FILE Date/Time of %s", operand.Name.c_str());
+        if (StampFile(operand.Name, date, time))
+            PumpInSafeMode();
+    }
+    RefreshFileList(0);
+}
+
+// ---- Renaming -----------------------------------------------------------------------
+
+// Renames or moves an entry within its drive; a name that exists is never
+// replaced.
+// FIXME: a new name on another drive is a copy and a delete, which belongs
+// to the copy engine's move; until RENAME goes through it, that is refused.
+void RenameEntry(HWND owner, const std::string& from, const std::string& to) {
+    const bool sameDrive =
+        !from.empty() && !to.empty()
+        && std::toupper(static_cast<unsigned char>(from[0])) == std::toupper(static_cast<unsigned char>(to[0]));
+    if (sameDrive && dos_rename(from.c_str(), to.c_str()) == 0)
+        return;
+    SignalTaskDone();
+    MessageBox(owner,
+               sameDrive ? "Unable to move file, may already exist."
+                         : "Cross-drive move not possible, original file retained.",
+               "Can't Move", MB_ICONEXCLAMATION | MB_OK);
+}
+
+bool IsCommandFromButton(LPARAM lParam) { return HIWORD(lParam) == 0; }
+
+}  // namespace
+
+// ---- SETDATE's checks ---------------------------------------------------------------
+
+DateRejection ReadDateText(const std::string& text, SetDateValues& values) {
+    if (text.empty())
+        return {"No Date", kFullDate, IDC_SETDATE_DATE};
+    values.Month = DecimalAt(text, 0);
+    std::size_t at = PassOn(text, 0);
+    if (at >= text.size())
+        return {"No Day", kFullDate, IDC_SETDATE_DATE};
+    if (values.Month < 1 || values.Month > 12)
+        return {"Bad Month", "The month you have entered doesn't exist.", IDC_SETDATE_DATE};
+    values.Day = DecimalAt(text, at);
+    at = PassOn(text, at);
+    if (at >= text.size())
+        return {"No Year", kFullDate, IDC_SETDATE_DATE};
+    const int month = values.Month;
+    const int day = values.Day;
+    if (day < 1 || (month == 2 && day > 29) || ((month == 4 || month == 6 || month == 9 || month == 11) && day > 30)
+        || day > 31)
+        return {"Bad Day", "30 days hath September, April, June and November...", IDC_SETDATE_DATE};
+    const short typed = DecimalAt(text, at);
+    // 80-99 are 1980-1999 as always; 00-79, which the file list shows for
+    // 2000-2079, are those years.
+    values.Year = static_cast<short>(typed >= 0 && typed < 80 ? typed + 20 : typed - 80);
+    if (typed < 0 || typed > 99)
+        return {"Bad Year", "DOS file year must be between 1981 and 1999.", IDC_SETDATE_DATE};
+    return {};
+}
+
+DateRejection ReadTimeText(const std::string& text, SetDateValues& values) {
+    if (text.empty())
+        return {"No Time", "Hour and minute required, or click on [Cancel] button to quit.", IDC_SETDATE_TIME};
+    values.Hour = DecimalAt(text, 0);
+    const std::size_t at = PassOn(text, 0);
+    if (at >= text.size())
+        return {"No Minute", "Minute required, or click on [Cancel] button to quit.", IDC_SETDATE_TIME};
+    if (values.Hour < 0 || values.Hour > 23)
+        return {"Bad Hour", "Hour must be between 1 and 23.", IDC_SETDATE_TIME};
+    values.Minute = DecimalAt(text, at);
+    if (values.Minute < 0 || values.Minute > 59)
+        return {"Bad Minute", "Minute must be between 1 and 59.", IDC_SETDATE_TIME};
+    return {};
+}
+
+SetDateValues& SetDateState() { return g_setDate; }
+
+// ---- The dialogs ----------------------------------------------------------------------
+
+BOOL CHGATTRPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: SetFocus(GetDlgItem(dialog, IDC_CHGATTR_READONLY)); return FALSE;
+    case WM_COMMAND: {
+        if (!IsCommandFromButton(lParam))
+            return FALSE;
+        if (wParam == IDC_CHGATTR_CANCEL || wParam == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        if (wParam != IDC_CHGATTR_OK)
+            return FALSE;
+        unsigned value = 0;
+        if (IsDlgButtonChecked(dialog, IDC_CHGATTR_READONLY))
+            value += DOS_A_RDONLY;
+        if (IsDlgButtonChecked(dialog, IDC_CHGATTR_HIDDEN))
+            value += DOS_A_HIDDEN;
+        if (IsDlgButtonChecked(dialog, IDC_CHGATTR_SYSTEM))
+            value += DOS_A_SYSTEM;
+        if (IsDlgButtonChecked(dialog, IDC_CHGATTR_ARCHIVE))
+            value += DOS_A_ARCH;
+        SendMessage(Shell.FileListBox, WM_SETREDRAW, FALSE, 0);
+        for (const Operand& operand : TaggedOperands()) {
+            // A refusal is not reported: the rebuilt list shows what took.
+            dos_setfileattr(operand.Name.c_str(), value + (operand.Directory ? DOS_A_SUBDIR : 0));
+            ShowStatus("ATTRIBUTES: %s", operand.Name.c_str());
+        }
+        EndDialog(dialog, 1);
+        SendMessage(Shell.FileListBox, WM_SETREDRAW, TRUE, 0);
+        RefreshFileList(0);
+        ShowStatus("%s", "");
+        SignalWhenBeepIsOn();
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+BOOL SETDATEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        g_setDateMode = lParam;
+        if (g_setDateMode != 0) {
+            SetWindowText(dialog, "Change SYSTEM Date/Time");
+            ShowStatus("CHANGING: SYSTEM Date/Time");
+            dos_date_t date;
+            dos_time_t time;
+            dos_getdate(&date);
+            dos_gettime(&time);
+            g_setDate = {static_cast<short>(date.month), static_cast<short>(date.day),
+                         static_cast<short>(date.year - 1980), static_cast<short>(time.hour),
+                         static_cast<short>(time.minute)};
+        }
+        if (g_setDateMode != 0 || g_setDate.Year != 0) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%02d/%02d/%02d", g_setDate.Month, g_setDate.Day,
+                          (g_setDate.Year + 80) % 100);
+            SetDlgItemText(dialog, IDC_SETDATE_DATE, text);
+            std::snprintf(text, sizeof text, "%02d:%02d", g_setDate.Hour, g_setDate.Minute);
+            SetDlgItemText(dialog, IDC_SETDATE_TIME, text);
+        }
+        SetFocus(GetDlgItem(dialog, IDC_SETDATE_DATE));
+        return FALSE;
+    }
+    case WM_COMMAND: {
+        if (!IsCommandFromButton(lParam))
+            return FALSE;
+        if (wParam == IDC_SETDATE_CANCEL || wParam == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        if (wParam != IDC_SETDATE_OK)
+            return FALSE;
+        const std::string dateText = DialogText(dialog, IDC_SETDATE_DATE, 9);
+        if (!dateText.empty())
+            WaitCursorInFastMode();
+        DateRejection rejection = ReadDateText(dateText, g_setDate);
+        if (!*rejection.Caption)
+            rejection = ReadTimeText(DialogText(dialog, IDC_SETDATE_TIME, 9), g_setDate);
+        if (*rejection.Caption) {
+            MessageBox(dialog, rejection.Text, rejection.Caption, MB_ICONEXCLAMATION | MB_OK);
+            SetFocus(GetDlgItem(dialog, rejection.Field));
+            SetCursor(Shell.ArrowCursor);
+            return TRUE;
+        }
+        EndDialog(dialog, 1);
+        if (g_setDateMode != 0)
+            SetClockTo(dialog, g_setDate);
+        else
+            StampTaggedFiles(g_setDate);
+        ShowStatus("%s", "");
+        SetCursor(Shell.ArrowCursor);
+        SignalWhenBeepIsOn();
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+BOOL RENAMEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: SetFocus(GetDlgItem(dialog, IDC_RENAME_NAME)); return FALSE;
+    case WM_COMMAND: {
+        if (!IsCommandFromButton(lParam))
+            return FALSE;
+        if (wParam == IDC_RENAME_CANCEL || wParam == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        if (wParam != IDC_RENAME_OK)
+            return FALSE;
+        const std::string newName = DialogText(dialog, IDC_RENAME_NAME, static_cast<int>(MAX_PATH_TEXT));
+        EndDialog(dialog, 1);
+        Operand operand;
+        if (!CurrentOperand(operand) || newName.empty())
+            return TRUE;
+        char oldPath[128] = {};
+        char newPath[128] = {};
+        const bool resolved = dos_fullpath(oldPath, operand.Name.c_str(), sizeof oldPath)
+                              && dos_fullpath(newPath, newName.c_str(), sizeof newPath);
+        ShowStatus("RENAMING: %s => %s", operand.Name.c_str(), newName.c_str());
+        RenameEntry(dialog, resolved ? oldPath : "", resolved ? newPath : "");
+        RefreshFileList(0);
+        ShowStatus("%s", "");
+        SignalWhenBeepIsOn();
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+namespace {
+
+void RunDialog(HWND owner, const char* name, DialogProc procedure, LPARAM parameter) {
+    const DialogProc proc = MakeProcInstance(procedure, Shell.Instance);
+    DialogBoxParam(Shell.Instance, name, owner, proc, parameter);
+    FreeProcInstance(proc);
+}
+
+}  // namespace
+
+void ChangeAttributes(HWND owner) { RunDialog(owner, "CHGATTR", CHGATTRPROC, 0); }
+void SetFileDates(HWND owner) { RunDialog(owner, "SETDATE", SETDATEPROC, 0); }
+void SetSystemClock(HWND owner) { RunDialog(owner, "SETDATE", SETDATEPROC, 1); }
+void RenameCurrentEntry(HWND owner) { RunDialog(owner, "RENAME", RENAMEPROC, 0); }
+
+void TouchFiles(WORD tagged) {
+    dos_date_t today;
+    dos_time_t now;
+    dos_getdate(&today);
+    dos_gettime(&now);
+    const WORD date = static_cast<WORD>(((today.year - 1980) << 9) + (today.month << 5) + today.day);
+    const WORD time = static_cast<WORD>((now.hour << 11) + (now.minute << 5));
+    if (tagged == 0) {
+        Operand operand;
+        if (!CurrentOperand(operand) || operand.Directory)
+            return;
+        ShowStatus("TOUCHING: file %s", operand.Name.c_str());
+        // A file that cannot be opened leaves the list and its tags alone.
+        if (!StampFile(operand.Name, date, time))
+            return;
+    } else {
+        WaitCursorInFastMode();
+        for (const Operand& operand : TaggedOperands()) {
+            if (operand.Directory)
+                continue;
+            ShowStatus("TOUCHING: file %s", operand.Name.c_str());
+            if (StampFile(operand.Name, date, time))
+                PumpInSafeMode();
+        }
+    }
+    RefreshFileList(0);
+    ShowStatus("%s", "");
+    SetCursor(Shell.ArrowCursor);
+    SignalWhenBeepIsOn();
+}
