@@ -20,9 +20,9 @@ platform::DialogTemplate ChangeAttributesDialog() {
     d.x = 40;
     d.y = 40;
     d.cx = 168;
-    d.cy = 88;
+    d.cy = 96;
     d.items = {
-        {IDC_CHGATTR_GROUP, "BUTTON", "Select", BS_GROUPBOX | WS_VISIBLE, 8, 4, 88, 72},
+        {IDC_CHGATTR_GROUP, "BUTTON", "Select", BS_GROUPBOX | WS_VISIBLE, 8, 4, 88, 80},
         {IDC_CHGATTR_READONLY, "BUTTON", "Read Only", kCheckBox, 16, 16, 64, 8},
         {IDC_CHGATTR_HIDDEN, "BUTTON", "Hidden", kCheckBox, 16, 32, 64, 8},
         {IDC_CHGATTR_SYSTEM, "BUTTON", "System", kCheckBox, 16, 48, 64, 8},

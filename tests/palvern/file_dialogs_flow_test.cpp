@@ -129,8 +129,7 @@ TEST_F(FileDialogsFlow, AttributesAreExactlyTheCheckedBoxes) {
     // Read-only and archive on a tagged file and a tagged directory; the
     // directory keeps its directory bit, the untagged file is left alone.
     Tag({"SUB", "c.txt"});
-    run.script().whenDialog(kAttributesCaption,
-                            {{IDC_CHGATTR_READONLY, {}, 1u}, {IDC_CHGATTR_ARCHIVE, {}, 1u}},
+    run.script().whenDialog(kAttributesCaption, {{IDC_CHGATTR_READONLY, {}, 1u}, {IDC_CHGATTR_ARCHIVE, {}, 1u}},
                             IDC_CHGATTR_OK);
     Keyword("TATTRIB");
     EXPECT_EQ(Attributes("C.TXT"), DOS_A_RDONLY | DOS_A_ARCH);
@@ -217,8 +216,8 @@ TEST_F(FileDialogsFlow, SetDateStampsTheTaggedFiles) {
         run.script().clear();
         Tag({"a.txt", "b.txt", "SUB"});
         const std::time_t subBefore = ModifiedAt(work / "sub");
-        run.script().whenDialog(kSetDateCaption,
-                                {{IDC_SETDATE_DATE, c.date, {}}, {IDC_SETDATE_TIME, c.time, {}}}, IDC_SETDATE_OK);
+        run.script().whenDialog(kSetDateCaption, {{IDC_SETDATE_DATE, c.date, {}}, {IDC_SETDATE_TIME, c.time, {}}},
+                                IDC_SETDATE_OK);
         Keyword("SETDATE");
         ASSERT_EQ(run.script().seen().size(), 1u) << c.date;
         if (c.listed) {
@@ -346,9 +345,9 @@ TEST_F(FileDialogsFlow, SystemClockIsSetOnlyWhenAllowedAndSaysSoOtherwise) {
         clockRun.start(work);
         ASSERT_TRUE(clockRun.harness().programRunning());
         clockRun.harness().hostClock().setMaySet(c.maySet);
-        clockRun.script().whenDialog(
-            "Change SYSTEM Date/Time", {{IDC_SETDATE_DATE, "12/24/91", {}}, {IDC_SETDATE_TIME, "18:30", {}}},
-            IDC_SETDATE_OK);
+        clockRun.script().whenDialog("Change SYSTEM Date/Time",
+                                     {{IDC_SETDATE_DATE, "12/24/91", {}}, {IDC_SETDATE_TIME, "18:30", {}}},
+                                     IDC_SETDATE_OK);
         clockRun.script().whenBox("System Clock Not Changed", "OK");
         clockRun.call([] { RunKeyword(Shell.MainWindow, "SYSDATE"); });
         const std::vector<SeenBox>& seen = clockRun.script().seen();
@@ -390,6 +389,8 @@ TEST_F(FileDialogsFlow, SetDateOpensOnTheClockOrOnWhatWasTypedLast) {
         run.harness().key(VK_ESCAPE);
     };
     Keyword("SYSDATE");
+    EXPECT_TRUE(run.harness().contains("Date : MM / DD / YY")) << run.harness().text();
+    EXPECT_TRUE(run.harness().contains("Time:  HH : MM")) << run.harness().text();
     readAndCancel("Change SYSTEM Date/Time");
     EXPECT_EQ(date, "08/09/31");
     EXPECT_EQ(time, "07:06");
