@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -10,6 +12,7 @@
 #include "platform/dos/dates.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/dos/host_clock.h"
 
 namespace {
 
@@ -328,6 +331,14 @@ TEST(DosClock, DateAndTimeAreTheHostsAndStayItsOwn) {
     EXPECT_LE(time.hour, 23);
     EXPECT_LE(time.hsecond, 99);
 
+    // The set calls go to a clock that refuses, so that this test can never
+    // change the machine's clock, whatever SYSTEM.INI and the privileges say.
+    struct RefusingClock final : platform::dos::HostClock {
+        timespec now() const override { return platform::dos::machine_clock().now(); }
+        bool maySet() const override { return false; }
+        int set(const timespec&) override { return EPERM; }
+    } refusing;
+    platform::dos::set_host_clock(&refusing);
     const dos_date_t bad = {30, 2, 1991, 0};
     EXPECT_EQ(dos_setdate(&bad), -1);
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_DATA);
@@ -336,6 +347,7 @@ TEST(DosClock, DateAndTimeAreTheHostsAndStayItsOwn) {
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED) << "the machine's clock is not a program's to set";
     const dos_time_t noon = {12, 0, 0, 0};
     EXPECT_EQ(dos_settime(&noon), -1);
+    platform::dos::set_host_clock(nullptr);
     EXPECT_LE(std::time(nullptr) - before, 5);
 }
 
