@@ -82,10 +82,8 @@ TEST_F(DosClockSeam, TheClockIsLeftAloneUnlessTheSettingAndThePrivilegeAllow) {
         int access;
     };
     const Case cases[] = {
-        {nullptr, true, 0, DOS_CLOCK_NOT_ENABLED},
-        {"0", true, 0, DOS_CLOCK_NOT_ENABLED},
-        {"yes", true, 0, DOS_CLOCK_NOT_ENABLED},
-        {"1", false, 0, DOS_CLOCK_NOT_PERMITTED},
+        {nullptr, true, 0, DOS_CLOCK_NOT_ENABLED}, {"0", true, 0, DOS_CLOCK_NOT_ENABLED},
+        {"yes", true, 0, DOS_CLOCK_NOT_ENABLED},   {"1", false, 0, DOS_CLOCK_NOT_PERMITTED},
         {"1", true, EPERM, DOS_CLOCK_SETTABLE},  // allowed, yet the host refuses
     };
     for (const Case& c : cases) {

@@ -260,12 +260,33 @@ int dos_rename(const char* oldPath, const char* newPath) {
         return fail(DOS_ERROR_ACCESS_DENIED);
     // The target was checked above; the host call refuses to replace a file
     // that appeared since, where the file system allows that.
-    if (renameat2(AT_FDCWD, source->path.c_str(), AT_FDCWD, target->path.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS)
-            return fail(errno == EEXIST ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno));
-        if (rename(source->path.c_str(), target->path.c_str()) != 0)
+    if (renameat2(AT_FDCWD, source->path.c_str(), AT_FDCWD, target->path.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return fail(errno == EEXIST ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno));
+    // Without the flag, a new hard link refuses an existing name just as
+    // well, and the old name goes once the new one holds the file. A
+    // directory cannot be linked; it, and a file system without hard links,
+    // are renamed on the strength of the check above.
+    struct stat st {};
+    if (lstat(source->path.c_str(), &st) != 0)
+        return fail(host_error(errno));
+    if (!S_ISDIR(st.st_mode)) {
+        if (link(source->path.c_str(), target->path.c_str()) == 0) {
+            if (unlink(source->path.c_str()) != 0) {
+                const int error = errno;
+                unlink(target->path.c_str());
+                return fail(host_error(error));
+            }
+            return 0;
+        }
+        if (errno == EEXIST)
+            return fail(Error{DOS_ERROR_ACCESS_DENIED, errno});
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
             return fail(host_error(errno));
     }
+    if (rename(source->path.c_str(), target->path.c_str()) != 0)
+        return fail(host_error(errno));
     return 0;
 }
 

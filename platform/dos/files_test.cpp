@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,6 +14,34 @@
 #include "platform/dos/dates.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
+
+namespace {
+
+// A file system without the no-replace rename, and another program that
+// creates the new name at the worst moment: after the layer's check, before
+// its rename. Armed by a test; the name is created, then the call fails as
+// such a file system fails it.
+struct NoReplaceMissing {
+    bool armed = false;
+    std::string appears;  // the host file that another program creates
+};
+
+NoReplaceMissing g_noReplace;
+
+}  // namespace
+
+extern "C" int renameat2(int oldDir, const char* oldPath, int newDir, const char* newPath, unsigned flags) noexcept {
+    if (g_noReplace.armed) {
+        g_noReplace.armed = false;
+        if (FILE* other = std::fopen(g_noReplace.appears.c_str(), "wb")) {
+            std::fputs("theirs", other);
+            std::fclose(other);
+        }
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_renameat2, oldDir, oldPath, newDir, newPath, flags));
+}
 
 namespace {
 
@@ -385,6 +416,26 @@ TEST_F(DosFiles, RenameAndDeleteRules) {
     ASSERT_EQ(dos_chdir("\\"), 0);
     EXPECT_EQ(dos_rmdir("C:\\SUB2"), 0);
     EXPECT_FALSE(fs::exists(drive_c() / "sub2"));
+}
+
+// Where the file system cannot rename without replacing, a name that
+// appears after the check is still never replaced.
+TEST_F(DosFiles, RenameWithoutNoReplaceStillNeverReplaces) {
+    write_bytes(drive_c() / "mine.txt", "mine");
+    g_noReplace = {true, (drive_c() / "new.txt").string()};
+    EXPECT_EQ(dos_rename("C:\\MINE.TXT", "C:\\NEW.TXT"), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(read_bytes(drive_c() / "new.txt"), "theirs");
+    EXPECT_EQ(read_bytes(drive_c() / "mine.txt"), "mine");
+
+    // With nobody in the way the same path renames, leaving one name.
+    g_noReplace = {true, (drive_c() / "elsewhere.txt").string()};
+    ASSERT_EQ(dos_rename("C:\\MINE.TXT", "C:\\MOVED.TXT"), 0);
+    EXPECT_EQ(read_bytes(drive_c() / "moved.txt"), "mine");
+    EXPECT_FALSE(fs::exists(drive_c() / "mine.txt"));
+    struct stat st {};
+    ASSERT_EQ(stat((drive_c() / "moved.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
 }
 
 // A named pipe that nobody writes, a socket and a device: an open of any of
