@@ -403,3 +403,52 @@ TEST_F(FileDialogsFlow, SetDateOpensOnTheClockOrOnWhatWasTypedLast) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default setup reaches every one of these commands from its menus: a
+// menu letter and an entry letter open each dialog, and the touch entries
+// touch.
+TEST(FileDialogsMenus, TheDefaultMenusReachEachCommand) {
+    DrivePrefix prefix;
+    const fs::path work = prefix.addDrive('d', "disk") / "work";
+    DrivePrefix::file(work / "a.txt", 1, 2001, 5, 6, 7, 8, 10);
+    DrivePrefix::file(work / "b.txt", 1, 2001, 5, 6, 7, 8, 10);
+    PalvernRun run(prefix);
+    run.start(work);  // no PALVERN.INI: the default one is written and read
+    ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
+    platform::headless::Harness& h = run.harness();
+
+    struct Entry {
+        char menu;
+        char entry;
+        const char* caption;
+    };
+    const Entry dialogs[] = {
+        {'F', 'A', "Select all attributes to apply..."}, {'F', 'E', "New date and time for file(s)..."},
+        {'F', 'I', "Change SYSTEM Date/Time"},           {'F', 'R', "Palvern File Rename"},
+        {'T', 'R', "Select all attributes to apply..."},
+    };
+    for (const Entry& e : dialogs) {
+        h.key(e.menu, platform::ModAlt);
+        h.key(e.entry);
+        EXPECT_TRUE(h.findWindow(e.caption)) << e.menu << e.entry << "\n" << h.text();
+        h.key(VK_ESCAPE);
+        EXPECT_FALSE(h.findWindow(e.caption));
+    }
+
+    timespec now{};
+    now.tv_sec = LocalTime(2024, 3, 5, 14, 7, 33);
+    h.hostClock().set(now);
+    const std::time_t stamp = LocalTime(2024, 3, 5, 14, 7, 0);
+    h.key(VK_HOME);
+    h.key('F', platform::ModAlt);
+    h.key('T');
+    EXPECT_EQ(ModifiedAt(work / "a.txt"), stamp) << h.text();
+    run.call([] { SendMessage(Shell.FileListBox, LB_SETSEL, TRUE, -1); });
+    h.key('T', platform::ModAlt);
+    h.key('H');
+    EXPECT_EQ(ModifiedAt(work / "b.txt"), stamp) << h.text();
+}
+
+}  // namespace
