@@ -261,6 +261,40 @@ TEST_F(FileDialogsFlow, TouchGivesTheClockToTheMinute) {
     EXPECT_TRUE(run.script().seen().empty());
 }
 
+// In SAFE mode the walk lets messages through after each file; one of them
+// rebuilds the list (as a re-activation of the main window would) and so
+// drops every tag. The walk still reaches every file tagged when it began.
+LRESULT RebuildOnUserMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) {
+        RefreshFileList(0);
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(FileDialogsFlow, ARebuildInMidWalkLosesNoTaggedFile) {
+    Start();
+    ASSERT_NE(UserSettings.ShareTime, 0) << "SAFE mode is the default";
+    timespec now{};
+    now.tv_sec = LocalTime(2024, 3, 5, 14, 7, 33);
+    run.harness().hostClock().set(now);
+    const std::time_t stamp = LocalTime(2024, 3, 5, 14, 7, 0);
+    Tag({"a.txt", "b.txt", "c.txt"});
+    run.call([] {
+        WNDCLASS rebuilder;
+        rebuilder.lpfnWndProc = RebuildOnUserMessage;
+        rebuilder.hInstance = Shell.Instance;
+        rebuilder.lpszClassName = "Rebuilder";
+        RegisterClass(&rebuilder);
+        HWND window = CreateWindow("Rebuilder", "", WS_POPUP, 0, 0, 1, 1, 0, 0, Shell.Instance, nullptr);
+        PostMessage(window, WM_USER, 0, 0);
+        RunKeyword(Shell.MainWindow, "TTOUCH");
+        DestroyWindow(window);
+    });
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        EXPECT_EQ(ModifiedAt(work / name), stamp) << name;
+}
+
 // ---- RENAME -------------------------------------------------------------------------
 
 TEST_F(FileDialogsFlow, RenameTakesTheTypedNameAndNeverReplaces) {
@@ -295,6 +329,13 @@ TEST_F(FileDialogsFlow, RenameTakesTheTypedNameAndNeverReplaces) {
     renameTo("SUB", "DIR2");
     EXPECT_TRUE(fs::is_directory(work / "dir2"));
     EXPECT_FALSE(fs::exists(work / "sub"));
+
+    // Another drive would take a copy and a delete: refused, the file kept.
+    const fs::path other = prefix.addDrive('e', "other");
+    renameTo("c.txt", "E:\\C.TXT", true);
+    EXPECT_EQ(run.script().seen().back().text, "Cross-drive move not possible, original file retained.");
+    EXPECT_EQ(TestPrefix::read(work / "c.txt"), "xxx");
+    EXPECT_FALSE(fs::exists(other / "c.txt"));
 
     // Files with names a shell would read are found by their aliases and
     // renamed as themselves; nothing else moves.
