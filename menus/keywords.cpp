@@ -11,6 +11,7 @@
 #include "fileops/delete_shred.h"
 #include "filepanel/file_list.h"
 #include "filepanel/tagging.h"
+#include "menus/delete_commands.h"
 #include "menus/execute_entry.h"
 #include "menus/menu_config.h"
 #include "menus/substitute.h"
@@ -123,6 +124,24 @@ void DeleteCurrentFile(HWND owner) {
                              });
 }
 
+void DeleteDirectoryOfLine(HWND owner) {
+    SetCursor(Shell.BusyCursor);
+    DeleteDirectoryTree(owner, "");
+    SetCursor(Shell.ArrowCursor);
+}
+
+void ShowSizeOfLine(HWND owner) {
+    SetCursor(Shell.BusyCursor);
+    ShowDirectorySize(owner);
+    SetCursor(Shell.ArrowCursor);
+}
+
+void DeleteTagged(HWND owner) {
+    DeleteTaggedFiles(owner);
+    if (!Shell.StartupInProgress)
+        RefreshFileList(0);
+}
+
 void ShredCurrentFile(HWND owner) {
     ConfirmListedFileRemoval(
         owner, ListedFileRemoval::Shred,
@@ -138,31 +157,35 @@ struct KeywordCommand {
 // number puts it; the operations of the other keywords join the table at
 // their places when they are built.
 const KeywordCommand kKeywords[] = {
-    {"ABOUT", ShowAbout},                      // 1
-    {"BYNAME", [](HWND) { TagByName(); }},     // 4
-    {"COMMAND", StartDosSession},              // 5
-    {"DELETE", DeleteCurrentFile},             // 8
-    {"DELLOG", DeleteLog},                     // 11
-    {"EDITINI", EditSettings},                 // 13
-    {"EDITLOG", EditLog},                      // 14
-    {"EXAMINE", RequestExamine},               // 15
-    {"EXIT", RequestExit},                     // 16
-    {"HELP", ShowHelp},                        // 21
-    {"HOME", SetHome},                         // 22
-    {"INVERT", [](HWND) { InvertTags(); }},    // 23
-    {"MAIL", [](HWND) { ShowMailStatus(); }},  // 26
-    {"ORIGPATH", [](HWND) { ReturnHome(); }},  // 29
-    {"POSITION", SavePosition},                // 33
-    {"REBOOT", RequestReboot},                 // 39
-    {"RELOAD", [](HWND) { ReloadMenus(); }},   // 40
-    {"RESTART", RequestRestart},               // 43
-    {"SHRED", ShredCurrentFile},               // 45
-    {"TAGALL", [](HWND) { TagAll(); }},        // 49
-    {"TAGGED", ShowTaggedTotal},               // 50
-    {"TOGGLE", [](HWND) { ToggleTag(); }},     // 51
-    {"SYSTEM", ShowSystemInfo},                // 53
-    {"UPDATE", Update},                        // 54
-    {"UNTAG", [](HWND) { UntagAll(); }},       // 60
+    {"ABOUT", ShowAbout},                             // 1
+    {"BYNAME", [](HWND) { TagByName(); }},            // 4
+    {"COMMAND", StartDosSession},                     // 5
+    {"DELETE", DeleteCurrentFile},                    // 8
+    {"DELDIR", DeleteDirectoryOfLine},                // 9
+    {"DELLOG", DeleteLog},                            // 11
+    {"DIRSIZE", ShowSizeOfLine},                      // 12
+    {"EDITINI", EditSettings},                        // 13
+    {"EDITLOG", EditLog},                             // 14
+    {"EXAMINE", RequestExamine},                      // 15
+    {"EXIT", RequestExit},                            // 16
+    {"HELP", ShowHelp},                               // 21
+    {"HOME", SetHome},                                // 22
+    {"INVERT", [](HWND) { InvertTags(); }},           // 23
+    {"MAIL", [](HWND) { ShowMailStatus(); }},         // 26
+    {"ORIGPATH", [](HWND) { ReturnHome(); }},         // 29
+    {"POSITION", SavePosition},                       // 33
+    {"REBOOT", RequestReboot},                        // 39
+    {"RELOAD", [](HWND) { ReloadMenus(); }},          // 40
+    {"REMOVE", [](HWND) { RemoveDirectoryLine(); }},  // 41
+    {"RESTART", RequestRestart},                      // 43
+    {"SHRED", ShredCurrentFile},                      // 45
+    {"TAGALL", [](HWND) { TagAll(); }},               // 49
+    {"TAGGED", ShowTaggedTotal},                      // 50
+    {"TOGGLE", [](HWND) { ToggleTag(); }},            // 51
+    {"SYSTEM", ShowSystemInfo},                       // 53
+    {"UPDATE", Update},                               // 54
+    {"TDELETE", DeleteTagged},                        // 57
+    {"UNTAG", [](HWND) { UntagAll(); }},              // 60
 };
 
 }  // namespace
