@@ -63,6 +63,15 @@ Error open_error(int host) {
     return host_error(host);
 }
 
+// The error of an open that did not follow a link: the host says ENOTDIR
+// for a link as it does for a file, and a link is a refusal.
+Error no_follow_error(int host, int parentFd, const char* name) {
+    struct stat st {};
+    if (host == ENOTDIR && fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        return Error{DOS_ERROR_ACCESS_DENIED, ELOOP};
+    return open_error(host);
+}
+
 // Takes over `fd` (a directory just opened) and returns its handle. A
 // directory that may be listed but not searched cannot be entered (a change
 // of directory to it fails), and nothing in it can be looked at or removed,
@@ -139,7 +148,7 @@ int dos_opendir(const char* path, unsigned flags) {
     const int noFollow = (flags & DOS_DIR_NOFOLLOW) ? O_NOFOLLOW : 0;
     const int fd = open(host->path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
     if (fd < 0)
-        return fail(open_error(errno));
+        return fail(noFollow ? no_follow_error(errno, AT_FDCWD, host->path.c_str()) : open_error(errno));
     return adopt(fd, flags);
 }
 
@@ -149,7 +158,7 @@ int dos_opendirat(int dir, const char* name, unsigned flags) {
         return -1;
     const int fd = openat(at->directory->fd, at->host, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return fail(open_error(errno));
+        return fail(no_follow_error(errno, at->directory->fd, at->host));
     return adopt(fd, flags);
 }
 
@@ -228,8 +237,8 @@ int dos_setreadonlyat(int dir, const char* name, int readOnly) {
     if (S_ISLNK(st.st_mode))
         return fail(DOS_ERROR_ACCESS_DENIED);
     const mode_t permissions = st.st_mode & 07777;
-    const mode_t wanted = readOnly ? permissions & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
-                                   : permissions | S_IWUSR;
+    const mode_t wanted =
+        readOnly ? permissions & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH) : permissions | S_IWUSR;
     // The host refuses to change a link here, so an entry swapped for a link
     // after the look above changes nothing behind it.
     if (fchmodat(at->directory->fd, at->host, wanted, AT_SYMLINK_NOFOLLOW) != 0)
