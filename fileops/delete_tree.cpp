@@ -24,6 +24,13 @@ bool IsLink(const char* dir) {
     return link;
 }
 
+// Whether the last failed call met an entry that is gone: something else
+// removed it while the walk let other commands run, so nothing is left.
+bool EntryGone() {
+    const int error = dos_lasterror();
+    return error == DOS_ERROR_FILE_NOT_FOUND || error == DOS_ERROR_PATH_NOT_FOUND;
+}
+
 void RemoveEntries(int directory, TreeRemoval& removal);
 
 // Removes the subdirectory `name` of the open directory `parent` with
@@ -31,6 +38,8 @@ void RemoveEntries(int directory, TreeRemoval& removal);
 void RemoveSubtree(int parent, const char* name, TreeRemoval& removal) {
     const int directory = dos_opendirat(parent, name, 0);
     if (directory < 0) {
+        if (EntryGone())
+            return;
         // Nothing in a directory that cannot be entered is deleted.
         ++removal.Unreadable;
         ++removal.DirectoriesLeft;
@@ -39,7 +48,7 @@ void RemoveSubtree(int parent, const char* name, TreeRemoval& removal) {
     RemoveEntries(directory, removal);
     dos_closedir(directory);
     ShowStatus("KILLING: directory %s", name);
-    if (dos_rmdirat(parent, name) != 0)
+    if (dos_rmdirat(parent, name) != 0 && !EntryGone())
         ++removal.DirectoriesLeft;
     ShowStatus("%s", "");
 }
@@ -55,7 +64,7 @@ void RemoveEntries(int directory, TreeRemoval& removal) {
             ShowStatus("DELETING: file %s", entry.name);
             if (dos_unlinkat(directory, entry.name) != 0) {
                 dos_setreadonlyat(directory, entry.name, 0);
-                if (dos_unlinkat(directory, entry.name) != 0)
+                if (dos_unlinkat(directory, entry.name) != 0 && !EntryGone())
                     ++removal.FilesLeft;
             }
         }
@@ -70,7 +79,8 @@ void MeasureEntries(int directory, TreeMeasure& measure) {
             ++measure.Subdirectories;
             const int below = dos_opendirat(directory, entry.name, DOS_DIR_STAT);
             if (below < 0) {
-                ++measure.Unreadable;
+                if (dos_lasterror() != DOS_ERROR_PATH_NOT_FOUND)
+                    ++measure.Unreadable;
             } else {
                 ShowStatus("MEASURING: directory %s", entry.name);
                 MeasureEntries(below, measure);
