@@ -101,23 +101,28 @@ TreeRemoval RemoveTree(const char* dir) {
     TreeRemoval removal;
     if (!dir || !*dir)
         return removal;
+    // A command run while the walk shares time may change the current
+    // directory; the directory removed at the end is the one walked.
+    char full[128];
+    if (!dos_fullpath(full, dir, sizeof full))
+        return removal;
     if (!UserSettings.ShareTime)
         SetCursor(Shell.BusyCursor);
-    const int directory = dos_opendir(dir, DOS_DIR_NOFOLLOW);
+    const int directory = dos_opendir(full, DOS_DIR_NOFOLLOW);
     if (directory >= 0) {
         RemoveEntries(directory, removal);
         dos_closedir(directory);
         ShowStatus("KILLING: directory %s", dir);
-        if (dos_rmdir(dir) != 0)
+        if (dos_rmdir(full) != 0)
             ++removal.DirectoriesLeft;
-    } else if (IsLink(dir)) {
+    } else if (IsLink(full)) {
         // The link goes; what it points to is no part of the tree.
         ShowStatus("KILLING: directory %s", dir);
-        if (dos_rmdir(dir) != 0 && dos_unlink(dir) != 0)
+        if (dos_rmdir(full) != 0 && dos_unlink(full) != 0)
             ++removal.DirectoriesLeft;
     } else {
         unsigned attributes = 0;
-        if (dos_getfileattr(dir, &attributes) == 0 && (attributes & DOS_A_SUBDIR)) {
+        if (dos_getfileattr(full, &attributes) == 0 && (attributes & DOS_A_SUBDIR)) {
             ++removal.Unreadable;
             ++removal.DirectoriesLeft;
         }

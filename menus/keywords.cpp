@@ -136,6 +136,8 @@ void ShowSizeOfLine(HWND owner) {
     SetCursor(Shell.ArrowCursor);
 }
 
+void RemoveDirectoryOfLine(HWND) { RemoveDirectoryLine(); }
+
 void DeleteTagged(HWND owner) {
     DeleteTaggedFiles(owner);
     if (!Shell.StartupInProgress)
@@ -157,35 +159,35 @@ struct KeywordCommand {
 // number puts it; the operations of the other keywords join the table at
 // their places when they are built.
 const KeywordCommand kKeywords[] = {
-    {"ABOUT", ShowAbout},                             // 1
-    {"BYNAME", [](HWND) { TagByName(); }},            // 4
-    {"COMMAND", StartDosSession},                     // 5
-    {"DELETE", DeleteCurrentFile},                    // 8
-    {"DELDIR", DeleteDirectoryOfLine},                // 9
-    {"DELLOG", DeleteLog},                            // 11
-    {"DIRSIZE", ShowSizeOfLine},                      // 12
-    {"EDITINI", EditSettings},                        // 13
-    {"EDITLOG", EditLog},                             // 14
-    {"EXAMINE", RequestExamine},                      // 15
-    {"EXIT", RequestExit},                            // 16
-    {"HELP", ShowHelp},                               // 21
-    {"HOME", SetHome},                                // 22
-    {"INVERT", [](HWND) { InvertTags(); }},           // 23
-    {"MAIL", [](HWND) { ShowMailStatus(); }},         // 26
-    {"ORIGPATH", [](HWND) { ReturnHome(); }},         // 29
-    {"POSITION", SavePosition},                       // 33
-    {"REBOOT", RequestReboot},                        // 39
-    {"RELOAD", [](HWND) { ReloadMenus(); }},          // 40
-    {"REMOVE", [](HWND) { RemoveDirectoryLine(); }},  // 41
-    {"RESTART", RequestRestart},                      // 43
-    {"SHRED", ShredCurrentFile},                      // 45
-    {"TAGALL", [](HWND) { TagAll(); }},               // 49
-    {"TAGGED", ShowTaggedTotal},                      // 50
-    {"TOGGLE", [](HWND) { ToggleTag(); }},            // 51
-    {"SYSTEM", ShowSystemInfo},                       // 53
-    {"UPDATE", Update},                               // 54
-    {"TDELETE", DeleteTagged},                        // 57
-    {"UNTAG", [](HWND) { UntagAll(); }},              // 60
+    {"ABOUT", ShowAbout},                      // 1
+    {"BYNAME", [](HWND) { TagByName(); }},     // 4
+    {"COMMAND", StartDosSession},              // 5
+    {"DELETE", DeleteCurrentFile},             // 8
+    {"DELDIR", DeleteDirectoryOfLine},         // 9
+    {"DELLOG", DeleteLog},                     // 11
+    {"DIRSIZE", ShowSizeOfLine},               // 12
+    {"EDITINI", EditSettings},                 // 13
+    {"EDITLOG", EditLog},                      // 14
+    {"EXAMINE", RequestExamine},               // 15
+    {"EXIT", RequestExit},                     // 16
+    {"HELP", ShowHelp},                        // 21
+    {"HOME", SetHome},                         // 22
+    {"INVERT", [](HWND) { InvertTags(); }},    // 23
+    {"MAIL", [](HWND) { ShowMailStatus(); }},  // 26
+    {"ORIGPATH", [](HWND) { ReturnHome(); }},  // 29
+    {"POSITION", SavePosition},                // 33
+    {"REBOOT", RequestReboot},                 // 39
+    {"RELOAD", [](HWND) { ReloadMenus(); }},   // 40
+    {"REMOVE", RemoveDirectoryOfLine},         // 41
+    {"RESTART", RequestRestart},               // 43
+    {"SHRED", ShredCurrentFile},               // 45
+    {"TAGALL", [](HWND) { TagAll(); }},        // 49
+    {"TAGGED", ShowTaggedTotal},               // 50
+    {"TOGGLE", [](HWND) { ToggleTag(); }},     // 51
+    {"SYSTEM", ShowSystemInfo},                // 53
+    {"UPDATE", Update},                        // 54
+    {"TDELETE", DeleteTagged},                 // 57
+    {"UNTAG", [](HWND) { UntagAll(); }},       // 60
 };
 
 }  // namespace
