@@ -60,13 +60,11 @@ void RemoveEntries(int directory, TreeRemoval& removal) {
             ShowStatus("KILLING: directory %s", entry.name);
             RemoveSubtree(directory, entry.name, removal);
         } else {
-            // A link, to a directory or not, goes as a link.
+            // A link, to a directory or not, goes as a link; a read-only
+            // file goes too, as if its attribute had been cleared first.
             ShowStatus("DELETING: file %s", entry.name);
-            if (dos_unlinkat(directory, entry.name) != 0) {
-                dos_setreadonlyat(directory, entry.name, 0);
-                if (dos_unlinkat(directory, entry.name) != 0 && !EntryGone())
-                    ++removal.FilesLeft;
-            }
+            if (dos_unlinkat(directory, entry.name, DOS_UNLINK_READONLY) != 0 && !EntryGone())
+                ++removal.FilesLeft;
         }
         ShareTimeAfterEntry();
     }

@@ -247,10 +247,14 @@ int dos_opendirat(int dir, const char* name, unsigned flags);
 // Hidden, system and archive are not read. 0, or -1 with
 // DOS_ERROR_NO_MORE_FILES at the end.
 int dos_readdir(int dir, dos_find_t* entry);
+// dos_unlinkat deletes a read-only file too, in one host call: what
+// clearing the attribute and deleting the file again comes to, without
+// looking at the file first.
+constexpr unsigned DOS_UNLINK_READONLY = 0x01;
 // Deletes the file `name` of `dir` as dos_unlink does: a read-only file
-// and a directory are refused (DOS_ERROR_ACCESS_DENIED), a link is deleted
-// as a link.
-int dos_unlinkat(int dir, const char* name);
+// (unless `flags` holds DOS_UNLINK_READONLY) and a directory are refused
+// (DOS_ERROR_ACCESS_DENIED), a link is deleted as a link.
+int dos_unlinkat(int dir, const char* name, unsigned flags);
 // Removes the empty subdirectory `name` of `dir` (DOS_ERROR_ACCESS_DENIED
 // when it is not empty); a link is refused.
 int dos_rmdirat(int dir, const char* name);

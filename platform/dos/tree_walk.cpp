@@ -197,15 +197,18 @@ int dos_readdir(int dir, dos_find_t* entry) {
     return fail(DOS_ERROR_NO_MORE_FILES);
 }
 
-int dos_unlinkat(int dir, const char* name) {
+int dos_unlinkat(int dir, const char* name, unsigned flags) {
     const auto at = entry_at(dir, name);
     if (!at)
         return -1;
-    struct stat st {};
-    if (fstatat(at->directory->fd, at->host, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return fail(host_error(errno));
-    if (!S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)))
-        return fail(DOS_ERROR_ACCESS_DENIED);
+    if (!(flags & DOS_UNLINK_READONLY)) {
+        struct stat st {};
+        if (fstatat(at->directory->fd, at->host, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return fail(host_error(errno));
+        if (!S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)))
+            return fail(DOS_ERROR_ACCESS_DENIED);
+    }
+    // The host refuses a directory here (EISDIR) and deletes a link itself.
     if (unlinkat(at->directory->fd, at->host, 0) != 0)
         return fail(errno == EISDIR ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno));
     return 0;

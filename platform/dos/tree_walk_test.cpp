@@ -82,20 +82,30 @@ TEST_F(DosTreeWalk, ListsEveryEntryByItsShortNameAndNeverAsTheLinkTarget) {
 TEST_F(DosTreeWalk, RemovalsRefuseWhatDosWouldAndNeverReachThroughALink) {
     const int handle = dos_opendir("C:\\WALK", 0);
     ASSERT_GT(handle, 0);
-    EXPECT_EQ(dos_unlinkat(handle, "RO.DAT"), -1);
+    EXPECT_EQ(dos_unlinkat(handle, "RO.DAT", 0), -1);
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
     EXPECT_EQ(dos_setreadonlyat(handle, "RO.DAT", 0), 0);
-    EXPECT_EQ(dos_unlinkat(handle, "RO.DAT"), 0);
-    EXPECT_EQ(dos_unlinkat(handle, "SUB"), -1);
+    EXPECT_EQ(dos_unlinkat(handle, "RO.DAT", 0), 0);
+    write_bytes(dir / "ro2.dat", "ro");
+    chmod((dir / "ro2.dat").c_str(), 0444);
+    EXPECT_EQ(dos_unlinkat(handle, "SUB", 0), -1);
+    EXPECT_EQ(dos_unlinkat(handle, "SUB", DOS_UNLINK_READONLY), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
     EXPECT_EQ(dos_opendirat(handle, "LINK", 0), -1);
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
     EXPECT_EQ(dos_rmdirat(handle, "LINK"), -1);
     EXPECT_EQ(dos_setreadonlyat(handle, "LINK", 1), -1);
-    EXPECT_EQ(dos_unlinkat(handle, "LINK"), 0);
+    EXPECT_EQ(dos_unlinkat(handle, "LINK", DOS_UNLINK_READONLY), 0);
     EXPECT_EQ(dos_rmdirat(handle, "SUB"), 0);
-    EXPECT_EQ(dos_unlinkat(handle, "NOSUCH.TXT"), -1);
+    EXPECT_EQ(dos_unlinkat(handle, "NOSUCH.TXT", 0), -1);
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_FILE_NOT_FOUND);
     dos_closedir(handle);
+    // A handle lists what was there when it was opened.
+    const int again = dos_opendir("C:\\WALK", 0);
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(dos_unlinkat(again, "RO2.DAT", DOS_UNLINK_READONLY), 0);
+    dos_closedir(again);
+    EXPECT_FALSE(fs::exists(dir / "ro2.dat"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link")));
     EXPECT_FALSE(fs::exists(dir / "ro.dat"));
     EXPECT_EQ(read_bytes(outside / "keep.dat"), "outside");
