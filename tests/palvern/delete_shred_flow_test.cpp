@@ -638,6 +638,26 @@ TEST_F(DeleteTree, DirsizeCountsTheTreeBelowWithoutFollowingLinks) {
     EXPECT_EQ(run.script().seen()[2].icon, platform::dialogs::BoxIcon::Exclamation);
 }
 
+// A tree deeper than a DOS path can name is measured and removed whole: the
+// walks go from directory to directory, not by paths.
+TEST_F(DeleteTree, ATreeDeeperThanAPathCanNameIsMeasuredAndRemovedWhole) {
+    fs::path deepest = work / "deep";
+    for (int level = 0; level < 20; ++level)
+        deepest /= "level" + std::to_string(10 + level);
+    fs::create_directories(deepest);
+    TestPrefix::write(deepest / "bottom.txt", std::string(1024, 'b'));
+    ASSERT_GT(deepest.string().size() - work.string().size(), 66u);
+    Start();
+    run.script().whenBox("Palvern DirSize", "OK").whenBox("DELDIR", "Yes", 2);
+    KeywordOn("DEEP", "DIRSIZE");
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].text,
+              "Directory DEEP contains 20 subdirectories and 1 files for a total of 1.00 KB (or 0.00 MB).");
+    KeywordOn("DEEP", "DELDIR");
+    EXPECT_EQ(run.script().seen().size(), 3u);
+    EXPECT_FALSE(fs::exists(work / "deep"));
+}
+
 TEST_F(DeleteTree, RemoveTakesAnEmptyDirectoryOnlyAndSaysNothing) {
     fs::create_directories(work / "empty");
     Start();
