@@ -12,6 +12,7 @@
 #include "fileops/file_dialogs.h"
 #include "filepanel/file_list.h"
 #include "filepanel/tagging.h"
+#include "menus/delete_commands.h"
 #include "menus/execute_entry.h"
 #include "menus/menu_config.h"
 #include "menus/substitute.h"
@@ -124,6 +125,26 @@ void DeleteCurrentFile(HWND owner) {
                              });
 }
 
+void DeleteDirectoryOfLine(HWND owner) {
+    SetCursor(Shell.BusyCursor);
+    DeleteDirectoryTree(owner, "");
+    SetCursor(Shell.ArrowCursor);
+}
+
+void ShowSizeOfLine(HWND owner) {
+    SetCursor(Shell.BusyCursor);
+    ShowDirectorySize(owner);
+    SetCursor(Shell.ArrowCursor);
+}
+
+void RemoveDirectoryOfLine(HWND) { RemoveDirectoryLine(); }
+
+void DeleteTagged(HWND owner) {
+    DeleteTaggedFiles(owner);
+    if (!Shell.StartupInProgress)
+        RefreshFileList(0);
+}
+
 void ShredCurrentFile(HWND owner) {
     ConfirmListedFileRemoval(
         owner, ListedFileRemoval::Shred,
@@ -144,7 +165,9 @@ const KeywordCommand kKeywords[] = {
     {"BYNAME", [](HWND) { TagByName(); }},     // 4
     {"COMMAND", StartDosSession},              // 5
     {"DELETE", DeleteCurrentFile},             // 8
+    {"DELDIR", DeleteDirectoryOfLine},         // 9
     {"DELLOG", DeleteLog},                     // 11
+    {"DIRSIZE", ShowSizeOfLine},               // 12
     {"EDITINI", EditSettings},                 // 13
     {"EDITLOG", EditLog},                      // 14
     {"EXAMINE", RequestExamine},               // 15
@@ -157,6 +180,7 @@ const KeywordCommand kKeywords[] = {
     {"POSITION", SavePosition},                // 33
     {"REBOOT", RequestReboot},                 // 39
     {"RELOAD", [](HWND) { ReloadMenus(); }},   // 40
+    {"REMOVE", RemoveDirectoryOfLine},         // 41
     {"RENAME", RenameCurrentEntry},            // 42
     {"RESTART", RequestRestart},               // 43
     {"SETDATE", SetFileDates},                 // 44
@@ -169,6 +193,7 @@ const KeywordCommand kKeywords[] = {
     {"SYSTEM", ShowSystemInfo},                // 53
     {"UPDATE", Update},                        // 54
     {"TATTRIB", ChangeAttributes},             // 55
+    {"TDELETE", DeleteTagged},                 // 57
     {"TTOUCH", [](HWND) { TouchFiles(1); }},   // 59
     {"UNTAG", [](HWND) { UntagAll(); }},       // 60
 };

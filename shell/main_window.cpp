@@ -12,6 +12,7 @@
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "filepanel/tagging.h"
+#include "menus/delete_commands.h"
 #include "menus/execute_entry.h"
 #include "menus/menu_config.h"
 #include "platform/api.h"
@@ -259,8 +260,7 @@ LRESULT ListBoxKey(HWND window, WPARAM wParam, LPARAM lParam) {
         return -2;
     }
     if (key == VK_DELETE) {
-        // FIXME: the confirmed deletion of the tagged files (DeleteTaggedFiles)
-        // arrives with the file operations.
+        DeleteTaggedFiles(window);
         return -2;
     }
     if ((key == VK_SPACE || key == VK_INSERT) && !shift && !control)

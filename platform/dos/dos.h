@@ -217,6 +217,52 @@ int dos_rename(const char* oldPath, const char* newPath);
 // as a link, whatever it points to.
 int dos_unlink(const char* path);
 
+// ---- Directory handles: walks of a tree -------------------------------------------
+
+// A walk over a directory tree (deleting it, measuring it) holds one open
+// directory per level and works on its entries through it, never through
+// a path: it never follows a symbolic link, neither into a directory nor
+// to a file, and an entry that is swapped for a link while the walk runs is
+// refused rather than followed. The current drive and directories do not
+// change, and the depth of a tree is not bound by the length of a DOS path.
+// Each open directory lists its entries as they were when it was opened.
+
+// dos_opendir: a link named by `path` is refused (DOS_ERROR_ACCESS_DENIED)
+// instead of being opened as the directory it points to.
+constexpr unsigned DOS_DIR_NOFOLLOW = 0x01;
+// dos_readdir reports sizes and the read-only bit (one host stat per
+// entry); without it only the directory and link kinds are known.
+constexpr unsigned DOS_DIR_STAT = 0x02;
+
+// Opens the directory `path` (a DOS path) and returns its handle, or -1:
+// DOS_ERROR_PATH_NOT_FOUND, DOS_ERROR_ACCESS_DENIED for one that cannot be
+// read, DOS_ERROR_TOO_MANY_OPEN_FILES.
+int dos_opendir(const char* path, unsigned flags);
+// Opens the subdirectory `name` (an 8.3 name of `dir`'s listing); a link is
+// always refused (DOS_ERROR_ACCESS_DENIED). The flags as for dos_opendir.
+int dos_opendirat(int dir, const char* name, unsigned flags);
+// The next entry of the open directory ("." and ".." are not listed): its
+// 8.3 name and host name, DOS_A_SUBDIR for a directory that is no link,
+// is_link for a link, and with DOS_DIR_STAT the sizes and DOS_A_RDONLY.
+// Hidden, system and archive are not read. 0, or -1 with
+// DOS_ERROR_NO_MORE_FILES at the end.
+int dos_readdir(int dir, dos_find_t* entry);
+// dos_unlinkat deletes a read-only file too, in one host call: what
+// clearing the attribute and deleting the file again comes to, without
+// looking at the file first.
+constexpr unsigned DOS_UNLINK_READONLY = 0x01;
+// Deletes the file `name` of `dir` as dos_unlink does: a read-only file
+// (unless `flags` holds DOS_UNLINK_READONLY) and a directory are refused
+// (DOS_ERROR_ACCESS_DENIED), a link is deleted as a link.
+int dos_unlinkat(int dir, const char* name, unsigned flags);
+// Removes the empty subdirectory `name` of `dir` (DOS_ERROR_ACCESS_DENIED
+// when it is not empty); a link is refused.
+int dos_rmdirat(int dir, const char* name);
+// Sets or clears the read-only bit of the file `name` of `dir`, leaving
+// its other attributes alone; a link is refused.
+int dos_setreadonlyat(int dir, const char* name, int readOnly);
+int dos_closedir(int dir);
+
 // ---- The system date and time ---------------------------------------------------
 
 struct dos_date_t {

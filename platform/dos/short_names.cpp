@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace platform::dos {
@@ -226,13 +228,18 @@ bool NameTable::claim_dos(std::uint32_t index, std::string_view dos) {
     return true;
 }
 
-Result<NameTable> NameTable::read(const std::string& hostDirectory) {
-    DIR* directory = opendir(hostDirectory.c_str());
-    if (!directory)
-        return host_error(errno);
+Result<NameTable> NameTable::read_owned(int fd) {
+    DIR* directory = fdopendir(fd);
+    if (!directory) {
+        const int error = errno;
+        close(fd);
+        return host_error(error);
+    }
+    rewinddir(directory);
     std::string hosts;
     std::vector<std::uint32_t> offsets;
     std::vector<unsigned char> types;
+    errno = 0;
     while (dirent* entry = readdir(directory)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
@@ -242,9 +249,27 @@ Result<NameTable> NameTable::read(const std::string& hostDirectory) {
         hosts.append(name);
         hosts.push_back('\0');
     }
+    // A reading that breaks off is not taken for a shorter directory.
+    const int error = errno;
     closedir(directory);
+    if (error != 0)
+        return host_error(error);
     hosts.shrink_to_fit();
     return build(std::move(hosts), std::move(offsets), std::move(types));
+}
+
+Result<NameTable> NameTable::read(const std::string& hostDirectory) {
+    const int fd = open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return host_error(errno);
+    return read_owned(fd);
+}
+
+Result<NameTable> NameTable::read_fd(int directoryFd) {
+    const int own = fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return host_error(errno);
+    return read_owned(own);
 }
 
 std::optional<NameEntry> NameTable::find_dos(std::string_view dosName) const {

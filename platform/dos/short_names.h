@@ -54,6 +54,9 @@ public:
     static NameTable from_names(std::vector<std::pair<std::string, unsigned char>> hostNames);
     // Reads a host directory ("." and ".." left out).
     static Result<NameTable> read(const std::string& hostDirectory);
+    // Reads the directory open as `directoryFd` from its start; the
+    // descriptor stays open (its position moves, being shared).
+    static Result<NameTable> read_fd(int directoryFd);
 
     std::size_t size() const { return m_slots.size(); }
     NameEntry entry(std::size_t index) const {
@@ -78,6 +81,8 @@ private:
     // Builds from host names that follow each other in `hosts`, each ended
     // by a NUL, starting at the given offsets (in ascending order).
     static NameTable build(std::string hosts, std::vector<std::uint32_t> offsets, std::vector<unsigned char> types);
+    // Reads the directory open as `fd` from its start and closes `fd`.
+    static Result<NameTable> read_owned(int fd);
     std::string_view host_of(std::uint32_t index) const { return entry(index).host; }
     std::string_view dos_of(std::uint32_t index) const { return {m_slots[index].dos, m_slots[index].dosLength}; }
     // Claims `dos` for entry `index` unless another entry holds it.

@@ -1,10 +1,12 @@
-// Deleting a listed file and shredding a file, in a running Palvern, by the
-// keywords and by the menu with the keys.
+// Deleting a listed file, the tagged files and directory trees, shredding a
+// file and measuring a tree, in a running Palvern, by the keywords and by the
+// keys.
 #include "fileops/delete_shred.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "menus/delete_commands.h"
 #include "menus/keywords.h"
 #include "tests/palvern/filepanel_fixture.h"
 
@@ -93,6 +96,30 @@ protected:
             SendMessage(Shell.FileListBox, LB_SETCARETINDEX, static_cast<WPARAM>(i), 0);
             RunKeyword(Shell.MainWindow, keyword);
         });
+    }
+
+    // Walks to the line of `name` with the keys.
+    void GoTo(const std::string& name) {
+        const int line = Index(name);
+        ASSERT_GE(line, 0) << name;
+        run.harness().key(VK_HOME);
+        for (int i = 0; i < line; ++i)
+            run.harness().key(VK_DOWN);
+    }
+
+    // Tags exactly the lines of `names`, by the TOGGLE keyword on each.
+    void Tag(const std::vector<std::string>& names) {
+        run.call([] { RunKeyword(Shell.MainWindow, "UNTAG"); });
+        for (const std::string& name : names)
+            KeywordOn(name, "TOGGLE");
+    }
+
+    std::vector<std::string> TaggedNames() {
+        std::vector<std::string> names;
+        const std::vector<std::string> lines = run.listLines();
+        for (int i : run.harness().listSelection(Shell.FileListBox))
+            names.push_back(ListLineName(lines[static_cast<std::size_t>(i)]));
+        return names;
     }
 
     // Walks to the line of `name` with the keys and chooses File, Shred.
@@ -299,6 +326,349 @@ TEST_F(DeleteShred, DeleteListedFileKeepsReadOnlyFilesAndDirectories) {
     EXPECT_FALSE(fs::exists(work / "notes.txt"));
     EXPECT_EQ(run.listLines().size(), lines - 1);
     EXPECT_EQ(Index("notes.txt"), -1);
+}
+
+// ---- The tagged files -------------------------------------------------------------
+
+const char* const kDeleteHead = "Please confirm deletion of:  ";
+
+TEST_F(DeleteShred, TheDeleteKeyAsksOnceAndDeletesTheTaggedFilesOnly) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "ro.txt"})
+        TestPrefix::write(work / name, name);
+    chmod((work / "ro.txt").c_str(), 0444);
+    Start();
+    // Home selects the first line (SUB) alone, Down the next one (a.txt)
+    // alone, and Shift+Down draws the range on.
+    GoTo("SUB");
+    run.harness().key(VK_DOWN);
+    run.harness().key(VK_DOWN, platform::ModShift);
+    run.harness().key(VK_DOWN, platform::ModShift);
+
+    // No: nothing changes, the tags included.
+    run.script().whenBox("Batch Delete", "No");
+    run.harness().key(VK_DELETE);
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    const SeenBox asked = run.script().seen()[0];
+    EXPECT_EQ(asked.text, std::string(kDeleteHead) + "a.txt b.txt c.txt");
+    EXPECT_EQ(std::string(kDeleteHead).size(), 29u);
+    EXPECT_EQ(asked.icon, platform::dialogs::BoxIcon::Question);
+    EXPECT_EQ(asked.buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(TaggedNames(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        EXPECT_TRUE(fs::exists(work / name)) << name;
+
+    // A tagged read-only file and a tagged directory stay, without a word.
+    KeywordOn("ro.txt", "TOGGLE");
+    KeywordOn("SUB", "TOGGLE");
+    EXPECT_EQ(TaggedNames(), (std::vector<std::string>{"SUB", "a.txt", "b.txt", "c.txt", "ro.txt"}));
+    run.script().clear();
+    run.script().whenBox("Batch Delete", "Yes");
+    run.harness().key(VK_DELETE);
+    ASSERT_EQ(run.script().seen().size(), 1u) << run.script().seen().back().caption;
+    EXPECT_EQ(run.script().seen()[0].text, std::string(kDeleteHead) + "a.txt b.txt c.txt ro.txt");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        EXPECT_FALSE(fs::exists(work / name)) << name;
+        EXPECT_EQ(Index(name), -1) << name;
+    }
+    EXPECT_EQ(TestPrefix::read(work / "ro.txt"), "ro.txt");
+    EXPECT_TRUE(fs::is_directory(work / "sub"));
+    EXPECT_EQ(TestPrefix::read(work / "notes.txt"), "notes");
+    EXPECT_EQ(TestPrefix::read(work / "readme"), "the readme");
+    EXPECT_GE(Index("ro.txt"), 0);
+}
+
+// ", etc... " depends on the length of the text alone.
+TEST(DeleteConfirmation, EtcFollowsOnceTheTextPasses142Characters) {
+    const struct {
+        std::size_t namesLength;
+        bool etc;
+    } cases[] = {{0, false}, {17, false}, {113, false}, {114, true}, {127, true}};
+    for (const auto& c : cases) {
+        const std::string names(c.namesLength, 'n');
+        const std::string text = DeleteConfirmationText(names);
+        SCOPED_TRACE(c.namesLength);
+        EXPECT_EQ(text.rfind(kDeleteHead + names, 0), 0u);
+        EXPECT_EQ(text.size(), 29 + c.namesLength + (c.etc ? 9 : 0));
+        EXPECT_EQ(text.size() >= 9 && text.substr(text.size() - 9) == ", etc... ", c.etc);
+    }
+}
+
+TEST_F(DeleteShred, ManyTaggedFilesFillTheQuestionUpToItsRoom) {
+    for (int i = 0; i < 40; ++i)
+        TestPrefix::write(work / ("file" + std::to_string(10 + i) + ".txt"), "x");
+    Start();
+    run.call([] { RunKeyword(Shell.MainWindow, "TAGALL"); });
+    run.script().whenBox("Batch Delete", "Yes");
+    run.harness().key(VK_DELETE);
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    const std::string text = run.script().seen()[0].text;
+    EXPECT_LE(text.size(), 165u);
+    EXPECT_GT(text.size(), 142u);
+    EXPECT_EQ(text.substr(text.size() - 9), ", etc... ");
+    // Every tagged file went, those the question had no room for too.
+    for (int i = 0; i < 40; ++i)
+        EXPECT_FALSE(fs::exists(work / ("file" + std::to_string(10 + i) + ".txt"))) << i;
+    EXPECT_TRUE(fs::is_directory(work / "sub"));
+}
+
+// The list is rebuilt while the question waits (which drops every tag): the
+// files asked about are the ones deleted, and no other.
+TEST_F(DeleteShred, ARebuildWhileTheQuestionWaitsLosesNoTaggedFile) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        TestPrefix::write(work / name, name);
+    Start();
+    Tag({"b.txt", "d.txt"});
+    ASSERT_EQ(TaggedNames(), (std::vector<std::string>{"b.txt", "d.txt"}));
+    run.script().setUnexpected(platform::headless::Unexpected::Leave);
+    run.harness().key(VK_DELETE);
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    // A new file sorts before the tagged ones, moving every line down.
+    TestPrefix::write(work / "a0.txt", "new");
+    run.call([] { RefreshFileList(1); });
+    EXPECT_TRUE(TaggedNames().empty());
+    run.harness().key(VK_RETURN);  // Yes, the default
+    EXPECT_FALSE(fs::exists(work / "b.txt"));
+    EXPECT_FALSE(fs::exists(work / "d.txt"));
+    for (const char* name : {"a.txt", "a0.txt", "c.txt", "notes.txt", "readme"})
+        EXPECT_TRUE(fs::exists(work / name)) << name;
+}
+
+// ---- Directory trees ----------------------------------------------------------------
+
+// A directory that its owner may not read stops everybody but root; for the
+// length of a scope the program's thread gives up the capabilities that let
+// root read and change any file, so that it meets the directory as anybody
+// else would. Capabilities belong to one thread.
+class WithoutRootsPowers {
+public:
+    WithoutRootsPowers() {
+        if (geteuid() != 0) {
+            m_ok = true;
+            return;
+        }
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_ok = syscall(SYS_capset, &m_header, lowered) == 0;
+        m_lowered = m_ok;
+    }
+    ~WithoutRootsPowers() {
+        if (m_lowered)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutRootsPowers(const WithoutRootsPowers&) = delete;
+    WithoutRootsPowers& operator=(const WithoutRootsPowers&) = delete;
+
+    bool ok() const { return m_ok; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_ok = false;
+    bool m_lowered = false;
+};
+
+class DeleteTree : public DeleteShred {
+protected:
+    void SetUp() override {
+        DeleteShred::SetUp();
+        outside = prefix.root() / "outside";
+        fs::create_directories(outside / "deep");
+        TestPrefix::write(outside / "keep.dat", "outside the tree");
+        TestPrefix::write(outside / "deep" / "more.dat", "more");
+        tree = work / "tree";
+        fs::create_directories(tree / "sub" / "inner");
+        TestPrefix::write(tree / "ro.dat", "read only");
+        chmod((tree / "ro.dat").c_str(), 0444);
+        TestPrefix::write(tree / ".hidden", "hidden");
+        TestPrefix::write(tree / "sub" / "Long Name.text", "aliased");
+        TestPrefix::write(tree / "sub" / "inner" / "x.bin", std::string(2048, 'x'));
+        fs::create_directory_symlink(outside, tree / "sub" / "elsewhere");
+        fs::create_symlink(outside / "keep.dat", tree / "file.lnk");
+    }
+
+    void ExpectOutsideUntouched() {
+        EXPECT_EQ(TestPrefix::read(outside / "keep.dat"), "outside the tree");
+        EXPECT_EQ(TestPrefix::read(outside / "deep" / "more.dat"), "more");
+    }
+
+    fs::path outside;
+    fs::path tree;
+};
+
+TEST_F(DeleteTree, DeldirOnAFileLineSaysItIsNoDirectory) {
+    Start();
+    run.script().whenBox("DELDIR", "OK");
+    KeywordOn("notes.txt", "DELDIR");
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].text, "Current selection is not a directory.");
+    EXPECT_EQ(run.script().seen()[0].icon, platform::dialogs::BoxIcon::Information);
+    EXPECT_TRUE(fs::exists(work / "notes.txt"));
+}
+
+// Enter answers No to either question, and either No keeps the tree.
+TEST_F(DeleteTree, DeldirAsksTwiceWithNoTheDefaultBothTimes) {
+    Start();
+    run.script().setUnexpected(platform::headless::Unexpected::PressDefault);
+    KeywordOn("TREE", "DELDIR");
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    const SeenBox first = run.script().seen()[0];
+    EXPECT_EQ(first.caption, "DELDIR");
+    EXPECT_EQ(first.text,
+              "The directory TREE is about to become a piece of history.  Are you prepared to deal with that?");
+    EXPECT_EQ(first.icon, platform::dialogs::BoxIcon::Question);
+    EXPECT_EQ(first.buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(first.pressed, "No (default)");
+
+    run.script().clear();
+    run.script().whenBox("DELDIR", "Yes");
+    KeywordOn("TREE", "DELDIR");
+    ASSERT_EQ(run.script().seen().size(), 2u);
+    const SeenBox second = run.script().seen()[1];
+    EXPECT_EQ(second.text, "Are you really, REALLY sure?");
+    EXPECT_EQ(second.icon, platform::dialogs::BoxIcon::Exclamation);
+    EXPECT_EQ(second.pressed, "No (default)");
+    EXPECT_TRUE(fs::exists(tree / "ro.dat"));
+    EXPECT_TRUE(fs::exists(tree / "sub" / "inner" / "x.bin"));
+}
+
+TEST_F(DeleteTree, DeldirRemovesTheTreeAndNothingALinkInItLeadsTo) {
+    Start();
+    run.script().whenBox("DELDIR", "Yes", 2);
+    std::string current;
+    run.call([&] { current = ReadCurrentDirectory(); });
+    KeywordOn("TREE", "DELDIR");
+    EXPECT_EQ(run.script().seen().size(), 2u);  // no report: everything went
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+    EXPECT_EQ(Index("TREE"), -1);
+    ExpectOutsideUntouched();
+    EXPECT_TRUE(fs::is_directory(work / "sub"));
+    EXPECT_EQ(TestPrefix::read(work / "notes.txt"), "notes");
+    std::string now;
+    run.call([&] { now = ReadCurrentDirectory(); });
+    EXPECT_EQ(now, current);
+}
+
+// DELDIR on the line of a link to a directory deletes the link alone.
+TEST_F(DeleteTree, DeldirOnALinkedDirectoryDeletesTheLink) {
+    fs::create_directory_symlink(outside, work / "linked");
+    Start();
+    run.script().whenBox("DELDIR", "Yes", 2);
+    KeywordOn("LINKED", "DELDIR");
+    EXPECT_EQ(run.script().seen().size(), 2u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(work / "linked")));
+    ExpectOutsideUntouched();
+}
+
+TEST_F(DeleteTree, ADirectoryThatCannotBeReadIsLeftWholeAndNamed) {
+    fs::create_directories(tree / "locked");
+    TestPrefix::write(tree / "locked" / "inside.dat", "locked in");
+    chmod((tree / "locked").c_str(), 0);
+    fs::create_directories(tree / "listonly");
+    TestPrefix::write(tree / "listonly" / "seen.dat", "listed, not reachable");
+    chmod((tree / "listonly").c_str(), 0600);
+    Start();
+    bool lowered = false;
+    std::unique_ptr<WithoutRootsPowers> powers;
+    run.call([&] {
+        powers = std::make_unique<WithoutRootsPowers>();
+        lowered = powers->ok();
+    });
+    if (!lowered) {
+        run.call([&] { powers.reset(); });
+        chmod((tree / "locked").c_str(), 0755);
+        chmod((tree / "listonly").c_str(), 0755);
+        GTEST_SKIP() << "running as root, and the capabilities that let root read any directory could not be "
+                        "given up";
+    }
+
+    run.script().whenBox("Palvern DirSize", "OK");
+    KeywordOn("TREE", "DIRSIZE");
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    const std::string size = run.script().seen()[0].text;
+    EXPECT_NE(size.find("\n\n2 directories could not be read."), std::string::npos) << size;
+
+    run.script().clear();
+    run.script().whenBox("DELDIR", "Yes", 2).whenBox("DELDIR", "OK");
+    KeywordOn("TREE", "DELDIR");
+    run.call([&] { powers.reset(); });
+    ASSERT_EQ(run.script().seen().size(), 3u);
+    EXPECT_EQ(run.script().seen()[2].text,
+              "Directory TREE was not removed whole: 0 files and 3 directories are left (2 directories could not "
+              "be read).");
+    EXPECT_EQ(run.script().seen()[2].icon, platform::dialogs::BoxIcon::Exclamation);
+    chmod((tree / "locked").c_str(), 0755);
+    chmod((tree / "listonly").c_str(), 0755);
+    EXPECT_EQ(TestPrefix::read(tree / "locked" / "inside.dat"), "locked in");
+    EXPECT_EQ(TestPrefix::read(tree / "listonly" / "seen.dat"), "listed, not reachable");
+    // The rest of the tree went.
+    EXPECT_FALSE(fs::exists(tree / "ro.dat"));
+    EXPECT_FALSE(fs::exists(tree / "sub"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree / "file.lnk")));
+    ExpectOutsideUntouched();
+}
+
+TEST_F(DeleteTree, DirsizeCountsTheTreeBelowWithoutFollowingLinks) {
+    fs::create_directories(work / "small" / "empty");
+    TestPrefix::write(work / "small" / "two.kb", std::string(2048, 'k'));
+    Start();
+    run.script().whenBox("Palvern DirSize", "OK", 3);
+    KeywordOn("SMALL", "DIRSIZE");
+    KeywordOn("TREE", "DIRSIZE");
+    KeywordOn("notes.txt", "DIRSIZE");
+    ASSERT_EQ(run.script().seen().size(), 3u);
+    EXPECT_EQ(run.script().seen()[0].text,
+              "Directory SMALL contains 1 subdirectories and 1 files for a total of 2.00 KB (or 0.00 MB).");
+    EXPECT_EQ(run.script().seen()[0].icon, platform::dialogs::BoxIcon::Information);
+
+    // The links count as files of their own size; what they lead to is not
+    // counted.
+    const std::uint64_t links = fs::read_symlink(tree / "sub" / "elsewhere").string().size()
+                                + fs::read_symlink(tree / "file.lnk").string().size();
+    const std::uint64_t bytes = 9 + 6 + 7 + 2048 + links;
+    char expected[256];
+    std::snprintf(expected, sizeof expected,
+                  "Directory TREE contains 2 subdirectories and 6 files for a total of %llu.%02llu KB (or 0.00 MB).",
+                  static_cast<unsigned long long>(bytes / 1024),
+                  static_cast<unsigned long long>((bytes % 1024) * 100 / 1024));
+    EXPECT_EQ(run.script().seen()[1].text, expected);
+
+    EXPECT_EQ(run.script().seen()[2].text, "Current selection is not a directory.");
+    EXPECT_EQ(run.script().seen()[2].icon, platform::dialogs::BoxIcon::Exclamation);
+}
+
+// A tree deeper than a DOS path can name is measured and removed whole: the
+// walks go from directory to directory, not by paths.
+TEST_F(DeleteTree, ATreeDeeperThanAPathCanNameIsMeasuredAndRemovedWhole) {
+    fs::path deepest = work / "deep";
+    for (int level = 0; level < 20; ++level)
+        deepest /= "level" + std::to_string(10 + level);
+    fs::create_directories(deepest);
+    TestPrefix::write(deepest / "bottom.txt", std::string(1024, 'b'));
+    ASSERT_GT(deepest.string().size() - work.string().size(), 66u);
+    Start();
+    run.script().whenBox("Palvern DirSize", "OK").whenBox("DELDIR", "Yes", 2);
+    KeywordOn("DEEP", "DIRSIZE");
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].text,
+              "Directory DEEP contains 20 subdirectories and 1 files for a total of 1.00 KB (or 0.00 MB).");
+    KeywordOn("DEEP", "DELDIR");
+    EXPECT_EQ(run.script().seen().size(), 3u);
+    EXPECT_FALSE(fs::exists(work / "deep"));
+}
+
+TEST_F(DeleteTree, RemoveTakesAnEmptyDirectoryOnlyAndSaysNothing) {
+    fs::create_directories(work / "empty");
+    Start();
+    KeywordOn("TREE", "REMOVE");
+    KeywordOn("notes.txt", "REMOVE");
+    KeywordOn("EMPTY", "REMOVE");
+    EXPECT_TRUE(run.script().seen().empty());
+    EXPECT_TRUE(fs::exists(tree / "sub" / "inner" / "x.bin"));
+    EXPECT_TRUE(fs::exists(work / "notes.txt"));
+    EXPECT_FALSE(fs::exists(work / "empty"));
+    EXPECT_EQ(Index("EMPTY"), -1);
 }
 
 }  // namespace

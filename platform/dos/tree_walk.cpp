@@ -1,0 +1,256 @@
+// Directory handles for walks of a tree.
+//
+// An open directory is a host descriptor and the short-name table read
+// through it when it was opened. Every call on an entry goes through the
+// descriptor with the entry's host name (the *at calls), never through a
+// path, and asks the host not to follow a link: what is deleted, entered or
+// changed is the entry that the directory holds, whatever other processes
+// do to the names around it meanwhile.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/paths.h"
+#include "platform/dos/short_names.h"
+#include "platform/dos/state.h"
+
+namespace platform::dos {
+
+namespace {
+
+struct OpenDirectory {
+    int fd = -1;
+    unsigned flags = 0;
+    NameTable table;
+    std::size_t next = 0;
+
+    ~OpenDirectory() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+struct DirectoryHandles {
+    std::map<int, std::unique_ptr<OpenDirectory>> open;
+    int last = 0;
+};
+
+DirectoryHandles& handles() {
+    static DirectoryHandles all;
+    return all;
+}
+
+OpenDirectory* find_handle(int dir) {
+    auto it = handles().open.find(dir);
+    return it == handles().open.end() ? nullptr : it->second.get();
+}
+
+// A host error of opening a directory as the walk reports it: a link that
+// was not followed and a directory that may not be read are both refusals.
+Error open_error(int host) {
+    if (host == ELOOP || host == EACCES || host == EPERM)
+        return Error{DOS_ERROR_ACCESS_DENIED, host};
+    if (host == ENOENT || host == ENOTDIR)
+        return Error{DOS_ERROR_PATH_NOT_FOUND, host};
+    return host_error(host);
+}
+
+// The error of an open that did not follow a link: the host says ENOTDIR
+// for a link as it does for a file, and a link is a refusal.
+Error no_follow_error(int host, int parentFd, const char* name) {
+    struct stat st {};
+    if (host == ENOTDIR && fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        return Error{DOS_ERROR_ACCESS_DENIED, ELOOP};
+    return open_error(host);
+}
+
+// Takes over `fd` (a directory just opened) and returns its handle. A
+// directory that may be listed but not searched cannot be entered (a change
+// of directory to it fails), and nothing in it can be looked at or removed,
+// so it is refused as one that cannot be read; looking up "." in it is the
+// search the host checks.
+int adopt(int fd, unsigned flags) {
+    struct stat self {};
+    if (fstatat(fd, ".", &self, 0) != 0) {
+        const int error = errno;
+        close(fd);
+        return fail(open_error(error));
+    }
+    auto table = NameTable::read_fd(fd);
+    if (!table) {
+        close(fd);
+        return fail(open_error(table.error().host));
+    }
+    auto directory = std::make_unique<OpenDirectory>();
+    directory->fd = fd;
+    directory->flags = flags;
+    directory->table = std::move(*table);
+    DirectoryHandles& all = handles();
+    const int handle = ++all.last;
+    all.open[handle] = std::move(directory);
+    return handle;
+}
+
+// The host name of the entry `name` of an open directory.
+std::optional<std::string_view> host_name_of(const OpenDirectory& directory, const char* name) {
+    if (!name)
+        return std::nullopt;
+    const auto entry = directory.table.find_dos(name);
+    if (!entry)
+        return std::nullopt;
+    return entry->host;
+}
+
+// The open directory and the host name for a call on one of its entries,
+// or the failure already recorded.
+struct EntryAt {
+    OpenDirectory* directory = nullptr;
+    const char* host = nullptr;
+};
+
+std::optional<EntryAt> entry_at(int dir, const char* name) {
+    OpenDirectory* directory = find_handle(dir);
+    if (!directory) {
+        fail(DOS_ERROR_INVALID_HANDLE);
+        return std::nullopt;
+    }
+    const auto host = host_name_of(*directory, name);
+    if (!host) {
+        fail(DOS_ERROR_FILE_NOT_FOUND);
+        return std::nullopt;
+    }
+    // The table ends every host name in a NUL.
+    return EntryAt{directory, host->data()};
+}
+
+}  // namespace
+
+}  // namespace platform::dos
+
+using namespace platform::dos;
+
+int dos_opendir(const char* path, unsigned flags) {
+    if (!path)
+        return fail(DOS_ERROR_PATH_NOT_FOUND);
+    auto host = host_file(path, PathKind::Directory);
+    if (!host)
+        return fail(host.error());
+    if (!host->exists)
+        return fail(DOS_ERROR_PATH_NOT_FOUND);
+    const int noFollow = (flags & DOS_DIR_NOFOLLOW) ? O_NOFOLLOW : 0;
+    const int fd = open(host->path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
+    if (fd < 0)
+        return fail(noFollow ? no_follow_error(errno, AT_FDCWD, host->path.c_str()) : open_error(errno));
+    return adopt(fd, flags);
+}
+
+int dos_opendirat(int dir, const char* name, unsigned flags) {
+    const auto at = entry_at(dir, name);
+    if (!at)
+        return -1;
+    const int fd = openat(at->directory->fd, at->host, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return fail(no_follow_error(errno, at->directory->fd, at->host));
+    return adopt(fd, flags);
+}
+
+int dos_readdir(int dir, dos_find_t* entry) {
+    OpenDirectory* directory = find_handle(dir);
+    if (!directory || !entry)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    while (directory->next < directory->table.size()) {
+        const NameEntry found = directory->table.entry(directory->next++);
+        *entry = dos_find_t{};
+        bool isDirectory = found.type == DT_DIR;
+        bool isLink = found.type == DT_LNK;
+        if ((directory->flags & DOS_DIR_STAT) || found.type == DT_UNKNOWN) {
+            struct stat st {};
+            // An entry that went since the directory was opened is passed
+            // over (the directory was searchable when it was opened).
+            if (fstatat(directory->fd, found.host.data(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            isDirectory = S_ISDIR(st.st_mode);
+            isLink = S_ISLNK(st.st_mode);
+            if (!isDirectory) {
+                const auto size = static_cast<std::uint64_t>(st.st_size);
+                entry->size64 = size;
+                entry->size = size > 0xFFFFFFFEull ? 0xFFFFFFFFu : static_cast<DWORD>(size);
+            }
+            if (!isLink && !(st.st_mode & S_IWUSR))
+                entry->attrib |= DOS_A_RDONLY;
+        }
+        if (isDirectory)
+            entry->attrib |= DOS_A_SUBDIR;
+        entry->is_link = isLink ? 1 : 0;
+        found.dos.copy(entry->name, sizeof entry->name - 1);
+        found.host.copy(entry->host_name, sizeof entry->host_name - 1);
+        return 0;
+    }
+    return fail(DOS_ERROR_NO_MORE_FILES);
+}
+
+int dos_unlinkat(int dir, const char* name, unsigned flags) {
+    const auto at = entry_at(dir, name);
+    if (!at)
+        return -1;
+    if (!(flags & DOS_UNLINK_READONLY)) {
+        struct stat st {};
+        if (fstatat(at->directory->fd, at->host, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return fail(host_error(errno));
+        if (!S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)))
+            return fail(DOS_ERROR_ACCESS_DENIED);
+    }
+    // The host refuses a directory here (EISDIR) and deletes a link itself.
+    if (unlinkat(at->directory->fd, at->host, 0) != 0)
+        return fail(errno == EISDIR ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno));
+    return 0;
+}
+
+int dos_rmdirat(int dir, const char* name) {
+    const auto at = entry_at(dir, name);
+    if (!at)
+        return -1;
+    struct stat st {};
+    if (fstatat(at->directory->fd, at->host, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(host_error(errno));
+    if (S_ISLNK(st.st_mode))
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    if (!S_ISDIR(st.st_mode))
+        return fail(DOS_ERROR_PATH_NOT_FOUND);
+    if (unlinkat(at->directory->fd, at->host, AT_REMOVEDIR) != 0)
+        return fail(errno == ENOTEMPTY || errno == EEXIST ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno));
+    return 0;
+}
+
+int dos_setreadonlyat(int dir, const char* name, int readOnly) {
+    const auto at = entry_at(dir, name);
+    if (!at)
+        return -1;
+    struct stat st {};
+    if (fstatat(at->directory->fd, at->host, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(host_error(errno));
+    if (S_ISLNK(st.st_mode))
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    const mode_t permissions = st.st_mode & 07777;
+    const mode_t wanted =
+        readOnly ? permissions & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH) : permissions | S_IWUSR;
+    // The host refuses to change a link here, so an entry swapped for a link
+    // after the look above changes nothing behind it.
+    if (fchmodat(at->directory->fd, at->host, wanted, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(errno == EOPNOTSUPP ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno));
+    return 0;
+}
+
+int dos_closedir(int dir) {
+    if (handles().open.erase(dir) == 0)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    return 0;
+}

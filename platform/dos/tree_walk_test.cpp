@@ -1,0 +1,151 @@
+// The directory handles of tree walks: what they list, and that no call on
+// an entry ever goes through a link, also one put in the entry's place after
+// the directory was opened.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::dos::testing::read_bytes;
+using platform::dos::testing::write_bytes;
+
+class DosTreeWalk : public platform::dos::testing::PrefixTest {
+protected:
+    void SetUp() override {
+        PrefixTest::SetUp();
+        dir = drive_c() / "walk";
+        outside = root() / "outside";
+        write_bytes(outside / "keep.dat", "outside");
+        write_bytes(dir / "plain.txt", "12345");
+        write_bytes(dir / "Mixed Case.text", "aliased");
+        write_bytes(dir / "ro.dat", "ro");
+        chmod((dir / "ro.dat").c_str(), 0444);
+        fs::create_directories(dir / "sub");
+        fs::create_directory_symlink(outside, dir / "link");
+    }
+
+    struct Listed {
+        std::string name;
+        std::string host;
+        unsigned attrib;
+        bool link;
+        std::uint64_t size;
+    };
+
+    static std::vector<Listed> list(int handle) {
+        std::vector<Listed> all;
+        dos_find_t entry;
+        while (dos_readdir(handle, &entry) == 0)
+            all.push_back({entry.name, entry.host_name, entry.attrib, entry.is_link != 0, entry.size64});
+        EXPECT_EQ(dos_lasterror(), DOS_ERROR_NO_MORE_FILES);
+        return all;
+    }
+
+    fs::path dir;
+    fs::path outside;
+};
+
+TEST_F(DosTreeWalk, ListsEveryEntryByItsShortNameAndNeverAsTheLinkTarget) {
+    const int handle = dos_opendir("C:\\WALK", DOS_DIR_STAT);
+    ASSERT_GT(handle, 0) << dos_lasterror();
+    const std::vector<Listed> all = list(handle);
+    ASSERT_EQ(all.size(), 5u);
+    for (const Listed& e : all) {
+        SCOPED_TRACE(e.host);
+        if (e.host == "link") {
+            EXPECT_TRUE(e.link);
+            EXPECT_EQ(e.attrib & DOS_A_SUBDIR, 0u);
+        } else if (e.host == "sub") {
+            EXPECT_EQ(e.attrib, DOS_A_SUBDIR);
+        } else if (e.host == "ro.dat") {
+            EXPECT_EQ(e.attrib, DOS_A_RDONLY);
+        } else if (e.host == "plain.txt") {
+            EXPECT_EQ(e.name, "PLAIN.TXT");
+            EXPECT_EQ(e.size, 5u);
+        } else {
+            EXPECT_EQ(e.host, "Mixed Case.text");
+            EXPECT_NE(e.name, e.host);
+            EXPECT_EQ(e.size, 7u);
+        }
+    }
+    dos_closedir(handle);
+}
+
+TEST_F(DosTreeWalk, RemovalsRefuseWhatDosWouldAndNeverReachThroughALink) {
+    const int handle = dos_opendir("C:\\WALK", 0);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(dos_unlinkat(handle, "RO.DAT", 0), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(dos_setreadonlyat(handle, "RO.DAT", 0), 0);
+    EXPECT_EQ(dos_unlinkat(handle, "RO.DAT", 0), 0);
+    write_bytes(dir / "ro2.dat", "ro");
+    chmod((dir / "ro2.dat").c_str(), 0444);
+    EXPECT_EQ(dos_unlinkat(handle, "SUB", 0), -1);
+    EXPECT_EQ(dos_unlinkat(handle, "SUB", DOS_UNLINK_READONLY), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(dos_opendirat(handle, "LINK", 0), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(dos_rmdirat(handle, "LINK"), -1);
+    EXPECT_EQ(dos_setreadonlyat(handle, "LINK", 1), -1);
+    EXPECT_EQ(dos_unlinkat(handle, "LINK", DOS_UNLINK_READONLY), 0);
+    EXPECT_EQ(dos_rmdirat(handle, "SUB"), 0);
+    EXPECT_EQ(dos_unlinkat(handle, "NOSUCH.TXT", 0), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_FILE_NOT_FOUND);
+    dos_closedir(handle);
+    // A handle lists what was there when it was opened.
+    const int again = dos_opendir("C:\\WALK", 0);
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(dos_unlinkat(again, "RO2.DAT", DOS_UNLINK_READONLY), 0);
+    dos_closedir(again);
+    EXPECT_FALSE(fs::exists(dir / "ro2.dat"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link")));
+    EXPECT_FALSE(fs::exists(dir / "ro.dat"));
+    EXPECT_EQ(read_bytes(outside / "keep.dat"), "outside");
+    EXPECT_EQ(fs::status(outside / "keep.dat").permissions() & fs::perms::owner_write, fs::perms::owner_write);
+}
+
+// Another user swaps the subdirectory and the file for links after the
+// listing: entering the one and clearing the read-only bit of the other
+// refuse the links, and the files behind them keep everything.
+TEST_F(DosTreeWalk, AnEntrySwappedForALinkAfterTheListingIsRefused) {
+    chmod((outside / "keep.dat").c_str(), 0444);
+    const int handle = dos_opendir("C:\\WALK", 0);
+    ASSERT_GT(handle, 0);
+    fs::remove(dir / "sub");
+    fs::create_directory_symlink(outside, dir / "sub");
+    fs::remove(dir / "ro.dat");
+    fs::create_symlink(outside / "keep.dat", dir / "ro.dat");
+
+    EXPECT_EQ(dos_opendirat(handle, "SUB", 0), -1);
+    EXPECT_EQ(dos_rmdirat(handle, "SUB"), -1);
+    EXPECT_EQ(dos_setreadonlyat(handle, "RO.DAT", 0), -1);
+    dos_closedir(handle);
+    EXPECT_EQ(read_bytes(outside / "keep.dat"), "outside");
+    EXPECT_EQ(fs::status(outside / "keep.dat").permissions() & fs::perms::owner_write, fs::perms::none);
+    chmod((outside / "keep.dat").c_str(), 0644);
+}
+
+TEST_F(DosTreeWalk, OpeningRefusesALinkWhenAskedAndBadHandles) {
+    EXPECT_EQ(dos_opendir("C:\\WALK\\LINK", DOS_DIR_NOFOLLOW), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    const int followed = dos_opendir("C:\\WALK\\LINK", 0);
+    ASSERT_GT(followed, 0);
+    EXPECT_EQ(list(followed).size(), 1u);
+    EXPECT_EQ(dos_closedir(followed), 0);
+    EXPECT_EQ(dos_closedir(followed), -1);
+    dos_find_t entry;
+    EXPECT_EQ(dos_readdir(followed, &entry), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(dos_opendir("C:\\NOWHERE", 0), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_PATH_NOT_FOUND);
+}
+
+}  // namespace
