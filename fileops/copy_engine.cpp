@@ -53,7 +53,8 @@ std::string DirectoryOf(const std::string& fullPath) {
 }
 
 bool SameLetter(const char* a, const char* b) {
-    return a[0] && b[0] && std::toupper(static_cast<unsigned char>(a[0])) == std::toupper(static_cast<unsigned char>(b[0]));
+    return a[0] && b[0]
+           && std::toupper(static_cast<unsigned char>(a[0])) == std::toupper(static_cast<unsigned char>(b[0]));
 }
 
 // The host name `destination` should take: the source's own when the
@@ -134,18 +135,39 @@ enum class LoopEnd { Done, ReadFailed, WriteFailed, DiskFull };
 LoopEnd CopyBlocks(int from, int to, CopyBuffer& buffer, bool safe) {
     void* data = buffer.lock();
     LoopEnd end = LoopEnd::Done;
+    // Each block goes from file to file inside the kernel where it can,
+    // which spares the two copies through the buffer; the buffer carries
+    // the blocks where the kernel cannot (another file system, an old
+    // kernel), from the first block that meets that on.
+    bool inKernel = true;
     for (;;) {
-        const int got = dos_read(from, data, buffer.size());
-        if (got <= 0) {
-            if (got < 0)
-                end = LoopEnd::ReadFailed;
-            break;
+        int got = -1;
+        if (inKernel) {
+            got = dos_copydata(from, to, buffer.size());
+            if (got < 0 && dos_lasterror() == DOS_ERROR_INVALID_FUNCTION)
+                inKernel = false;
+            else if (got < 0) {
+                // The layer cannot tell a failed read from a failed write
+                // here, and only a full disk matters to the caller.
+                end = dos_lasterror() == DOS_ERROR_DISK_FULL ? LoopEnd::DiskFull : LoopEnd::WriteFailed;
+                break;
+            } else if (got == 0) {
+                break;
+            }
         }
-        // A write that fails ends the copy at once: the length test after
-        // the loop reports the short copy.
-        if (dos_write(to, data, static_cast<unsigned>(got)) != got) {
-            end = dos_lasterror() == DOS_ERROR_DISK_FULL ? LoopEnd::DiskFull : LoopEnd::WriteFailed;
-            break;
+        if (!inKernel) {
+            got = dos_read(from, data, buffer.size());
+            if (got <= 0) {
+                if (got < 0)
+                    end = LoopEnd::ReadFailed;
+                break;
+            }
+            // A write that fails ends the copy at once: the length test
+            // after the loop reports the short copy.
+            if (dos_write(to, data, static_cast<unsigned>(got)) != got) {
+                end = dos_lasterror() == DOS_ERROR_DISK_FULL ? LoopEnd::DiskFull : LoopEnd::WriteFailed;
+                break;
+            }
         }
         if (safe) {
             buffer.unlock();
@@ -234,8 +256,7 @@ int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
         if (end == LoopEnd::ReadFailed)
             MessageBoxPrintf(ownerWindow, "Bad Source", kBoxType, "Unable to read source file %s", source);
         else
-            MessageBoxPrintf(ownerWindow, "Bad Destination", kBoxType, "Unable to write destination %s",
-                             destination);
+            MessageBoxPrintf(ownerWindow, "Bad Destination", kBoxType, "Unable to write destination %s", destination);
         return -1;
     }
     char hostName[256];

@@ -184,6 +184,14 @@ int dos_read(int handle, void* buffer, unsigned count);
 // gets the archive bit.
 int dos_write(int handle, const void* buffer, unsigned count);
 
+// Copies up to `count` bytes from the position of `from` to the position of
+// `to` (both binary handles), inside the kernel where it can, and moves both
+// positions on. The number copied, 0 at the end of `from`, or -1:
+// DOS_ERROR_INVALID_FUNCTION when these two files cannot be copied that way
+// (the caller then reads and writes through its own buffer, nothing having
+// been copied), DOS_ERROR_DISK_FULL when the disk is full.
+int dos_copydata(int from, int to, unsigned count);
+
 constexpr int DOS_SEEK_SET = 0;
 constexpr int DOS_SEEK_CUR = 1;
 constexpr int DOS_SEEK_END = 2;

@@ -111,9 +111,15 @@ TEST_F(CopyEngine, PathHelpers) {
             const char* directory;
             WORD isDirectory;
         } const destinations[] = {
-            {"", "D:\\WORK\\", 1},         {".", "D:\\WORK\\", 1},        {"\\", "D:\\", 1},
-            {"..", "D:\\", 1},             {"SUB", "D:\\WORK\\SUB\\", 1}, {"sub\\", "D:\\WORK\\SUB\\", 1},
-            {"NEW.TXT", "D:\\WORK\\", 0},  {"e:", "E:\\", 1},             {"D:\\DEST", "D:\\DEST\\", 1},
+            {"", "D:\\WORK\\", 1},
+            {".", "D:\\WORK\\", 1},
+            {"\\", "D:\\", 1},
+            {"..", "D:\\", 1},
+            {"SUB", "D:\\WORK\\SUB\\", 1},
+            {"sub\\", "D:\\WORK\\SUB\\", 1},
+            {"NEW.TXT", "D:\\WORK\\", 0},
+            {"e:", "E:\\", 1},
+            {"D:\\DEST", "D:\\DEST\\", 1},
             {"..\\DEST\\A.TXT", "D:\\DEST\\", 0},
         };
         for (const auto& c : destinations) {
@@ -239,16 +245,20 @@ TEST_F(CopyEngine, FailureRows) {
     };
     const HWND* main = &Shell.MainWindow;
     const Row rows[] = {
-        {"source missing", [&] { return CopyOneFile(*main, "D:\\WORK\\GONE.TXT", "D:\\DEST\\GONE.TXT"); },
+        {"source missing",
+         [&] { return CopyOneFile(*main, "D:\\WORK\\GONE.TXT", "D:\\DEST\\GONE.TXT"); },
          {{"Bad Source", "Unable to open source file D:\\WORK\\GONE.TXT"}}},
         {"destination directory missing",
          [&] { return CopyOneFile(*main, "D:\\WORK\\A.TXT", "D:\\NOWHERE\\A.TXT"); },
          {{"Bad Destination", "Unable to open destination D:\\NOWHERE\\A.TXT"}}},
-        {"destination a directory", [&] { return CopyOneFile(*main, "D:\\WORK\\A.TXT", "D:\\WORK\\SUB"); },
+        {"destination a directory",
+         [&] { return CopyOneFile(*main, "D:\\WORK\\A.TXT", "D:\\WORK\\SUB"); },
          {{"Bad Destination", "Unable to open destination D:\\WORK\\SUB"}}},
-        {"rename onto an existing name", [&] { return MoveOneFile(*main, "D:\\WORK\\A.TXT", "D:\\WORK\\B.TXT"); },
+        {"rename onto an existing name",
+         [&] { return MoveOneFile(*main, "D:\\WORK\\A.TXT", "D:\\WORK\\B.TXT"); },
          {{"Can't Move", "Unable to move file, may already exist."}}},
-        {"cross-drive destination exists", [&] { return MoveOneFile(*main, "D:\\WORK\\B.TXT", "E:\\B.TXT"); },
+        {"cross-drive destination exists",
+         [&] { return MoveOneFile(*main, "D:\\WORK\\B.TXT", "E:\\B.TXT"); },
          {{"Can't Move", "Cannot move - file already exists.\nUse COPY command instead of MOVE."}}},
         {"cross-drive copy fails",
          [&] { return MoveOneFile(*main, "D:\\WORK\\A.TXT", "E:\\NOWHERE\\A.TXT"); },
@@ -345,8 +355,8 @@ TEST_F(CopyEngine, OntoItselfByAnyNameIsRefused) {
 // are copied and moved as themselves and keep their host names; a name the
 // user types is taken as typed, in lower case.
 TEST_F(CopyEngine, OddNamesAndHostNamesAreKept) {
-    const std::vector<std::string> odd = {"-rf", "a b.txt", "it's $HOME & co", "\"quoted\".txt",
-                                          "Quarterly Report.txt", "Notes2.txt"};
+    const std::vector<std::string> odd = {
+        "-rf", "a b.txt", "it's $HOME & co", "\"quoted\".txt", "Quarterly Report.txt", "Notes2.txt"};
     for (const std::string& name : odd)
         TestPrefix::write(work / "sub" / name, "contents of " + name);
     Start();
