@@ -387,6 +387,43 @@ TEST_F(CopyEngine, OddNamesAndHostNamesAreKept) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A command that reaches the engine while a SAFE copy lets messages through
+// is refused with a box; the copy under way finishes whole.
+int g_nestedResult = 0;
+
+LRESULT NestedCopyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) {
+        g_nestedResult = CopyOneFile(hwnd, "D:\\WORK\\NOTES.TXT", "D:\\DEST\\NESTED.TXT");
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(CopyEngine, ACopyStartedDuringASafeCopyIsRefused) {
+    const std::string big(200000, 'q');
+    TestPrefix::write(work / "big.dat", big);
+    Start(1);
+    int result = -1;
+    run.call([&] {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = NestedCopyProc;
+        wc.lpszClassName = "NestedCopy";
+        RegisterClass(&wc);
+        const HWND other = CreateWindow("NestedCopy", "", WS_POPUP, 0, 0, 8, 16, 0, 0, 0, nullptr);
+        g_nestedResult = 0;
+        PostMessage(other, WM_USER, 0, 0);
+        result = CopyOneFile(Shell.MainWindow, "BIG.DAT", "D:\\DEST\\BIG.DAT");
+        DestroyWindow(other);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(g_nestedResult, -1);
+    EXPECT_EQ(TestPrefix::read(dest / "big.dat"), big);
+    EXPECT_FALSE(fs::exists(dest / "nested.txt"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Copy in Progress");
+    EXPECT_EQ(Boxes()[0].text, "Another file is being copied.  Please try again when that copy is done.");
+}
+
 // A disk that fills up during a copy: the short copy stays under its name
 // with the warning, and a move keeps its source whole.
 TEST_F(CopyEngine, FullDisk) {
