@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/prefix.h"
+#include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
+#include "platform/text_case.h"
 
 namespace platform::dos {
 
@@ -234,7 +237,66 @@ int dos_setfileattr(const char* path, unsigned attrib) {
     return 0;
 }
 
-int dos_rename(const char* oldPath, const char* newPath) {
+namespace platform::dos {
+
+namespace {
+
+// What `hostName` would show as in a directory where no other name is
+// equal to it: itself in upper case when it is a legal short name, else its
+// alias.
+std::string shown_name(const std::string& hostName) {
+    if (hostName.empty() || hostName[0] == '.' || !is_legal_short_name(hostName) || is_device_name(hostName))
+        return alias_of(hostName);
+    return text::upperAscii(hostName);
+}
+
+// Gives `from` the name `to` without ever replacing what is there: in one
+// step where the file system offers it, else as a hard link and the removal
+// of the old name (a file), or as a rename once more checked (a directory,
+// which cannot be linked).
+Status rename_no_replace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return ok_status();
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno == EEXIST ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno);
+    if (link(from.c_str(), to.c_str()) == 0) {
+        if (unlink(from.c_str()) != 0) {
+            const int error = errno;
+            unlink(to.c_str());
+            return host_error(error);
+        }
+        return ok_status();
+    }
+    if (errno == EEXIST)
+        return Error{DOS_ERROR_ACCESS_DENIED, errno};
+    struct stat st {};
+    if (lstat(to.c_str(), &st) == 0)
+        return Error{DOS_ERROR_ACCESS_DENIED, EEXIST};
+    if (rename(from.c_str(), to.c_str()) != 0)
+        return host_error(errno);
+    return ok_status();
+}
+
+// Replaces the regular, writable file `to` with `from` in one step.
+Status rename_replacing(const std::string& from, const std::string& to) {
+    struct stat replaced {};
+    if (lstat(to.c_str(), &replaced) != 0)
+        return host_error(errno);
+    if (!S_ISREG(replaced.st_mode) || !(replaced.st_mode & S_IWUSR))
+        return Error{DOS_ERROR_ACCESS_DENIED, 0};
+    (void)chmod(from.c_str(), replaced.st_mode & 07777);
+    if (rename(from.c_str(), to.c_str()) != 0)
+        return host_error(errno);
+    return ok_status();
+}
+
+}  // namespace
+
+}  // namespace platform::dos
+
+int dos_rename(const char* oldPath, const char* newPath) { return dos_renameas(oldPath, newPath, nullptr, 0); }
+
+int dos_renameas(const char* oldPath, const char* newPath, const char* hostName, unsigned flags) {
     if (!oldPath || !newPath)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     auto from = resolve_dos_path(oldPath, PathKind::File);
@@ -252,42 +314,87 @@ int dos_rename(const char* oldPath, const char* newPath) {
         return fail(source.error());
     if (!source->exists)
         return fail(DOS_ERROR_FILE_NOT_FOUND);
+    std::string targetPath;
+    bool targetExists = false;
     auto target = host_file(*to);
-    if (!target)
+    if (target) {
+        targetPath = target->path.string();
+        targetExists = target->exists;
+    } else if (target.error().code != DOS_ERROR_FILE_NOT_FOUND || !hostName) {
         return fail(target.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0}
                                                                     : target.error());
-    if (target->exists)
-        return fail(DOS_ERROR_ACCESS_DENIED);
-    // The target was checked above; the host call refuses to replace a file
-    // that appeared since, where the file system allows that.
-    if (renameat2(AT_FDCWD, source->path.c_str(), AT_FDCWD, target->path.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return fail(errno == EEXIST ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno));
-    // Without the flag, a new hard link refuses an existing name just as
-    // well, and the old name goes once the new one holds the file. A
-    // directory cannot be linked; it, and a file system without hard links,
-    // are renamed on the strength of the check above.
-    struct stat st {};
-    if (lstat(source->path.c_str(), &st) != 0)
-        return fail(host_error(errno));
-    if (!S_ISDIR(st.st_mode)) {
-        if (link(source->path.c_str(), target->path.c_str()) == 0) {
-            if (unlink(source->path.c_str()) != 0) {
-                const int error = errno;
-                unlink(target->path.c_str());
-                return fail(host_error(error));
-            }
-            return 0;
-        }
-        if (errno == EEXIST)
-            return fail(Error{DOS_ERROR_ACCESS_DENIED, errno});
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
-            return fail(host_error(errno));
     }
-    if (rename(source->path.c_str(), target->path.c_str()) != 0)
-        return fail(host_error(errno));
+    if (!targetExists && hostName) {
+        const std::string wanted = hostName;
+        if (!wanted.empty() && wanted != "." && wanted != ".." && wanted.find('/') == std::string::npos
+            && platform::text::equalsNoCase(shown_name(wanted), to->names.back())) {
+            auto directory = host_file(to->parent());
+            if (!directory)
+                return fail(directory.error());
+            std::string candidate = directory->path.string();
+            if (candidate.back() != '/')
+                candidate += '/';
+            candidate += wanted;
+            // A host name taken by an entry that shows under another name
+            // is left to it: the new entry then takes the short name itself.
+            struct stat st {};
+            if (lstat(candidate.c_str(), &st) != 0)
+                targetPath = candidate;
+        }
+        if (targetPath.empty())
+            return fail(DOS_ERROR_ACCESS_DENIED);
+    }
+    Status done = targetExists ? ((flags & DOS_RENAME_REPLACE) ? rename_replacing(source->path.string(), targetPath)
+                                                               : Status(Error{DOS_ERROR_ACCESS_DENIED, EEXIST}))
+                               : rename_no_replace(source->path.string(), targetPath);
+    if (!done)
+        return fail(done.error());
     return 0;
+}
+
+int dos_creattemp(char* path, unsigned attrib) {
+    if (!path)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    auto directory = resolve_dos_path(path, PathKind::Directory);
+    if (!directory)
+        return fail(directory.error());
+    static unsigned counter = 0;
+    const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(time(nullptr));
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char name[13];
+        std::snprintf(name, sizeof name, "PV~%05X.TMP", (seed + ++counter * 40503u) & 0xFFFFF);
+        DosPath candidate = *directory;
+        candidate.names.push_back(name);
+        const std::string text = candidate.text();
+        if (text.size() > static_cast<std::size_t>(DOS_MAX_FILE_PATH))
+            return fail(DOS_ERROR_PATH_NOT_FOUND);
+        const int handle =
+            dos_sopen(text.c_str(), DOS_O_WRONLY | DOS_O_CREAT | DOS_O_EXCL | DOS_O_BINARY, DOS_SH_DENYWR);
+        if (handle >= 0) {
+            const unsigned wanted = attrib & (DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM);
+            if (wanted)
+                (void)dos_setfileattr(text.c_str(), wanted | DOS_A_ARCH);
+            std::memcpy(path, text.c_str(), text.size() + 1);
+            return handle;
+        }
+        if (dos_lasterror() != DOS_ERROR_FILE_EXISTS)
+            return -1;
+    }
+    return fail(DOS_ERROR_ACCESS_DENIED);
+}
+
+int dos_samefile(const char* firstPath, const char* secondPath) {
+    if (!firstPath || !secondPath)
+        return 0;
+    auto first = host_file(firstPath, PathKind::File);
+    auto second = host_file(secondPath, PathKind::File);
+    if (!first || !second || !first->exists || !second->exists)
+        return 0;
+    struct stat a {};
+    struct stat b {};
+    if (stat(first->path.c_str(), &a) != 0 || stat(second->path.c_str(), &b) != 0)
+        return 0;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? 1 : 0;
 }
 
 int dos_unlink(const char* path) {

@@ -184,6 +184,14 @@ int dos_read(int handle, void* buffer, unsigned count);
 // gets the archive bit.
 int dos_write(int handle, const void* buffer, unsigned count);
 
+// Copies up to `count` bytes from the position of `from` to the position of
+// `to` (both binary handles), inside the kernel where it can, and moves both
+// positions on. The number copied, 0 at the end of `from`, or -1:
+// DOS_ERROR_INVALID_FUNCTION when these two files cannot be copied that way
+// (the caller then reads and writes through its own buffer, nothing having
+// been copied), DOS_ERROR_DISK_FULL when the disk is full.
+int dos_copydata(int from, int to, unsigned count);
+
 constexpr int DOS_SEEK_SET = 0;
 constexpr int DOS_SEEK_CUR = 1;
 constexpr int DOS_SEEK_END = 2;
@@ -211,8 +219,40 @@ int dos_getftime(int handle, WORD* date, WORD* time);
 int dos_setftime(int handle, WORD date, WORD time);
 
 // Renames or moves a file or directory within one drive; the new name must
-// not exist (DOS_ERROR_ACCESS_DENIED).
+// not exist (DOS_ERROR_ACCESS_DENIED). An entry that takes the new name
+// while the call runs is never replaced either.
 int dos_rename(const char* oldPath, const char* newPath);
+
+// dos_renameas: an existing file of the new name is replaced, in one step,
+// so that the name always holds either the old file or the new one. The
+// replacing file takes the permissions of the one it replaces. A directory
+// or a read-only file is never replaced (DOS_ERROR_ACCESS_DENIED).
+constexpr unsigned DOS_RENAME_REPLACE = 0x01;
+
+// dos_rename with a host name for the new entry: when the new name is not
+// yet in its directory and `hostName` (may be null) shows there as that very
+// name, the host entry is called `hostName` rather than the new name in
+// lower case. That is how a file keeps its host name when it moves or is
+// copied into another directory under the name it shows, since a short name
+// depends on the host name alone.
+int dos_renameas(const char* oldPath, const char* newPath, const char* hostName, unsigned flags);
+
+// Creates a new file with a name of its own in the directory `path` (with or
+// without its trailing backslash), opened for writing in binary mode and
+// denying writes to others, with the attributes `attrib` as dos_creat gives
+// them. Returns the handle and puts the full path of the file in `path`,
+// which must hold DOS_MAX_FILE_PATH + 1 characters; or -1.
+int dos_creattemp(char* path, unsigned attrib);
+
+// 1 when both paths reach one existing file on the host: the same name, two
+// aliases of it, two drive letters that lead to one directory, a symbolic
+// link and its target, or two hard links. 0 otherwise, also when either
+// path names nothing.
+int dos_samefile(const char* firstPath, const char* secondPath);
+
+// The longest full path of a file: a 66-character directory, a backslash and
+// a 12-character name.
+constexpr int DOS_MAX_FILE_PATH = 79;
 // Deletes a file (not a directory, not a read-only file). A link is deleted
 // as a link, whatever it points to.
 int dos_unlink(const char* path);

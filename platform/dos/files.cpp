@@ -383,6 +383,35 @@ int dos_write(int handle, const void* buffer, unsigned count) {
     return static_cast<int>(count);
 }
 
+int dos_copydata(int from, int to, unsigned count) {
+    OpenFile* source = find_handle(from);
+    OpenFile* target = find_handle(to);
+    if (!source || !target)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    if (!source->canRead || !target->canWrite)
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    if (source->text || target->text)
+        return fail(DOS_ERROR_INVALID_FUNCTION);
+    count = std::min(count, static_cast<unsigned>(INT_MAX));
+    for (;;) {
+        const ssize_t moved = copy_file_range(source->fd, nullptr, target->fd, nullptr, count, 0);
+        if (moved >= 0) {
+            if (moved > 0 && !target->archived) {
+                (void)mark_archived(target->fd);
+                target->archived = true;
+            }
+            return static_cast<int>(moved);
+        }
+        if (errno == EINTR)
+            continue;
+        // The kernel cannot copy between these two files: the caller copies
+        // through its own buffer.
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
+            return fail(Error{DOS_ERROR_INVALID_FUNCTION, errno});
+        return fail(host_error(errno));
+    }
+}
+
 LONG dos_lseek(int handle, LONG offset, int origin) {
     OpenFile* file = find_handle(handle);
     if (!file)

@@ -438,6 +438,57 @@ TEST_F(DosFiles, RenameWithoutNoReplaceStillNeverReplaces) {
     EXPECT_EQ(st.st_nlink, 1u);
 }
 
+// The calls a copy is made with: a file of its own in the destination's
+// directory, a rename into place that replaces only when asked and gives
+// the entry the host name it showed, and the kernel's copy between handles.
+TEST_F(DosFiles, TemporaryFileRenameAsAndCopyData) {
+    write_bytes(drive_c() / "Quarterly Report.txt", "Quarterly Report.txt");
+    write_bytes(drive_c() / "old.txt", "old contents");
+    chmod((drive_c() / "old.txt").c_str(), 0600);
+    write_bytes(drive_c() / "locked.txt", "locked");
+    chmod((drive_c() / "locked.txt").c_str(), 0444);
+    fs::create_directories(drive_c() / "dest");
+    const std::string alias = listed_name("Quarterly Report.txt");
+    ASSERT_FALSE(alias.empty());
+
+    char path[DOS_MAX_FILE_PATH + 1] = "C:\\DEST";
+    const int to = dos_creattemp(path, DOS_A_NORMAL);
+    ASSERT_GE(to, 0);
+    EXPECT_EQ(std::string(path).rfind("C:\\DEST\\", 0), 0u) << path;
+    const int from = dos_open(("C:\\" + alias).c_str(), DOS_O_RDONLY | DOS_O_BINARY);
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(dos_copydata(from, to, 4), 4);
+    EXPECT_EQ(dos_copydata(from, to, 100), 16);
+    EXPECT_EQ(dos_copydata(from, to, 100), 0);
+    dos_close(from);
+    dos_close(to);
+    const int text = dos_open("C:\\OLD.TXT", DOS_O_RDWR);
+    EXPECT_EQ(dos_copydata(text, text, 1), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_FUNCTION);
+    dos_close(text);
+
+    // Under the name the file showed, it keeps its host name.
+    ASSERT_EQ(dos_renameas(path, ("C:\\DEST\\" + alias).c_str(), "Quarterly Report.txt", 0), 0);
+    EXPECT_EQ(read_bytes(drive_c() / "dest" / "Quarterly Report.txt"), "Quarterly Report.txt");
+    // A host name that does not show as the new name is not taken.
+    EXPECT_EQ(dos_renameas(("C:\\DEST\\" + alias).c_str(), "C:\\DEST\\OTHER.TXT", "Quarterly Report.txt", 0), 0);
+    EXPECT_TRUE(fs::exists(drive_c() / "dest" / "other.txt"));
+
+    EXPECT_EQ(dos_renameas("C:\\DEST\\OTHER.TXT", "C:\\OLD.TXT", nullptr, 0), -1) << "never replaces unasked";
+    EXPECT_EQ(read_bytes(drive_c() / "old.txt"), "old contents");
+    EXPECT_EQ(dos_renameas("C:\\DEST\\OTHER.TXT", "C:\\LOCKED.TXT", nullptr, DOS_RENAME_REPLACE), -1);
+    EXPECT_EQ(read_bytes(drive_c() / "locked.txt"), "locked");
+    EXPECT_EQ(dos_renameas("C:\\DEST\\OTHER.TXT", "C:\\DEST", nullptr, DOS_RENAME_REPLACE), -1) << "a directory";
+    ASSERT_EQ(dos_renameas("C:\\DEST\\OTHER.TXT", "C:\\OLD.TXT", nullptr, DOS_RENAME_REPLACE), 0);
+    EXPECT_EQ(read_bytes(drive_c() / "old.txt"), "Quarterly Report.txt");
+    EXPECT_EQ(fs::status(drive_c() / "old.txt").permissions(), fs::perms(0600));
+
+    ASSERT_EQ(link((drive_c() / "old.txt").c_str(), (drive_c() / "twin.txt").c_str()), 0);
+    EXPECT_EQ(dos_samefile("C:\\OLD.TXT", "c:\\dest\\..\\twin.txt"), 1);
+    EXPECT_EQ(dos_samefile("C:\\OLD.TXT", "C:\\LOCKED.TXT"), 0);
+    EXPECT_EQ(dos_samefile("C:\\OLD.TXT", "C:\\MISSING.TXT"), 0);
+}
+
 // A named pipe that nobody writes, a socket and a device: an open of any of
 // them, for any access, fails at once instead of holding the program until
 // something writes into the pipe.

@@ -95,6 +95,8 @@ BOOL GlobalUnlock(HGLOBAL handle) {
     return block->locks > 0 ? TRUE : FALSE;
 }
 
+DWORD GlobalCompact(DWORD /*minFree*/) { return kLargestBlock; }
+
 HGLOBAL GlobalFree(HGLOBAL handle) { return heap().erase(handle) ? 0 : handle; }
 
 DWORD GlobalSize(HGLOBAL handle) {

@@ -42,6 +42,9 @@ HGLOBAL GlobalFree(HGLOBAL block);  // 0 on success, the handle when it cannot b
 DWORD GlobalSize(HGLOBAL block);
 UINT GlobalFlags(HGLOBAL block);
 HGLOBAL GlobalHandle(LPCSTR address);
+// Blocks never move here, so there is nothing to compact: the result is the
+// largest block GlobalAlloc would hand out, whatever `minFree` asks.
+DWORD GlobalCompact(DWORD minFree);
 
 HLOCAL LocalAlloc(UINT flags, UINT bytes);
 HLOCAL LocalReAlloc(HLOCAL block, UINT bytes, UINT flags);

@@ -1,0 +1,466 @@
+// The copy and move engine in a running Palvern: the path helpers, the
+// copies in both modes, every failure with its box, and the cases where a
+// copy or move could lose a file (onto itself by another name, onto an
+// existing name, onto a full disk), with names a shell would read.
+#include "fileops/copy_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+
+#include "tests/palvern/filepanel_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::headless::SeenBox;
+using platform::headless::Unexpected;
+
+const char* const kShortCopy =
+    "The destination file\n\n\t%s\n\nis not the same size as the original file\n\n\t%s\n\nprobably because "
+    "there was insufficient room to copy it.  Please check the result of this copy operation carefully.  You "
+    "will probably want to delete that partial file.";
+
+std::string ShortCopyText(const std::string& destination, const std::string& source) {
+    char text[1024];
+    std::snprintf(text, sizeof text, kShortCopy, destination.c_str(), source.c_str());
+    return text;
+}
+
+std::set<std::string> HostNames(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class CopyEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        disk = prefix.addDrive('d', "disk");
+        work = disk / "work";
+        dest = disk / "dest";
+        other = prefix.addDrive('e', "other");
+        fs::create_directories(work / "sub");
+        fs::create_directories(dest);
+        TestPrefix::write(work / "notes.txt", "the notes");
+    }
+
+    void Start(int shareTime = 1) {
+        run.settings("[OPTIONS]\nIgnoreDrives=c\nShareTime=" + std::to_string(shareTime)
+                     + "\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n");
+        run.start(work);
+        ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
+        run.script().setUnexpected(Unexpected::PressDefault);
+    }
+
+    std::vector<SeenBox> Boxes() { return run.script().seen(); }
+
+    // The short name the layer shows for a host name in the work directory.
+    std::string ShownAs(const std::string& hostName) {
+        std::string shown;
+        run.call([&] {
+            dos_find_t entry;
+            for (int r = dos_findfirst("D:\\WORK\\*.*", DOS_A_HIDDEN | DOS_A_SYSTEM, &entry); r == 0;
+                 r = dos_findnext(&entry)) {
+                if (hostName == entry.host_name)
+                    shown = entry.name;
+            }
+        });
+        return shown;
+    }
+
+    void CopyAllSizes(int shareTime);
+
+    DrivePrefix prefix;
+    fs::path disk, work, dest, other;
+    PalvernRun run{prefix};
+};
+
+TEST_F(CopyEngine, PathHelpers) {
+    TestPrefix::write(disk / "root.txt", "r");
+    Start();
+    run.call([] {
+        struct {
+            const char* path;
+            int isDirectory;
+            const char* name;
+            const char* directory;
+        } const cases[] = {
+            {"D:\\WORK\\SUB", 1, "", "D:\\WORK\\SUB"},
+            {"D:\\WORK\\SUB\\", 1, "", "D:\\WORK\\SUB\\"},
+            {"D:\\WORK\\NOTES.TXT", 0, "NOTES.TXT", "D:\\WORK"},
+            {"D:\\WORK\\NEW.TXT", 0, "NEW.TXT", "D:\\WORK"},
+            {"NOTES.TXT", 0, "NOTES.TXT", ""},
+            {"D:\\ROOT.TXT", 0, "ROOT.TXT", "D:"},
+            {"D:", 1, "", "D:"},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(IsDirectoryPath(c.path), c.isDirectory) << c.path;
+            EXPECT_STREQ(FileNamePart(c.path), c.name) << c.path;
+            EXPECT_STREQ(DirectoryPart(c.path), c.directory) << c.path;
+        }
+
+        struct {
+            const char* spec;
+            const char* directory;
+            WORD isDirectory;
+        } const destinations[] = {
+            {"", "D:\\WORK\\", 1},
+            {".", "D:\\WORK\\", 1},
+            {"\\", "D:\\", 1},
+            {"..", "D:\\", 1},
+            {"SUB", "D:\\WORK\\SUB\\", 1},
+            {"sub\\", "D:\\WORK\\SUB\\", 1},
+            {"NEW.TXT", "D:\\WORK\\", 0},
+            {"e:", "E:\\", 1},
+            {"D:\\DEST", "D:\\DEST\\", 1},
+            {"..\\DEST\\A.TXT", "D:\\DEST\\", 0},
+        };
+        for (const auto& c : destinations) {
+            char directory[COPY_PATH_SIZE];
+            WORD isDirectory = 7;
+            ResolveDestination(c.spec, directory, &isDirectory);
+            EXPECT_STREQ(directory, c.directory) << "'" << c.spec << "'";
+            EXPECT_EQ(isDirectory, c.isDirectory) << "'" << c.spec << "'";
+        }
+
+        struct {
+            const char* spec;
+            const char* directory;
+            WORD hasWildcards;
+        } const sources[] = {
+            {"*.TXT", "D:\\WORK\\", 1},
+            {"SUB\\N?TES.*", "D:\\WORK\\SUB\\", 1},
+            {"NOTES.TXT", "D:\\WORK\\", 0},
+            {"SUB", "D:\\WORK\\SUB\\", 0},
+        };
+        for (const auto& c : sources) {
+            char directory[COPY_PATH_SIZE];
+            WORD hasWildcards = 0;
+            SplitSourceSpec(c.spec, directory, &hasWildcards);
+            EXPECT_STREQ(directory, c.directory) << c.spec;
+            EXPECT_EQ(hasWildcards, c.hasWildcards) << c.spec;
+        }
+
+        // ".." in the root of a drive is the root itself; a drive alone is
+        // that drive's current directory.
+        ASSERT_EQ(dos_chdir("E:\\"), 0);
+        ASSERT_EQ(dos_mkdir("E:\\DEEP"), 0);
+        ASSERT_EQ(dos_chdir("E:\\DEEP"), 0);
+        ASSERT_EQ(dos_chdrive(5), 0);
+        ASSERT_EQ(dos_chdir("E:\\"), 0);
+        char directory[COPY_PATH_SIZE];
+        WORD isDirectory = 0;
+        ResolveDestination("..", directory, &isDirectory);
+        EXPECT_STREQ(directory, "E:\\");
+        ASSERT_EQ(dos_chdir("E:\\DEEP"), 0);
+        ASSERT_EQ(dos_chdrive(4), 0);
+        ResolveDestination("E:", directory, &isDirectory);
+        EXPECT_STREQ(directory, "E:\\DEEP\\");
+    });
+}
+
+TEST_F(CopyEngine, SourceIsNewerComparesDateThenTime) {
+    DrivePrefix::file(work / "march.txt", 1, 1991, 3, 1, 10, 0, 0);
+    DrivePrefix::file(work / "feb.txt", 1, 1991, 2, 28, 11, 0, 0);
+    DrivePrefix::file(work / "feb2.txt", 1, 1991, 2, 28, 11, 0, 0);
+    Start();
+    run.call([] {
+        EXPECT_EQ(SourceIsNewer("MARCH.TXT", "FEB.TXT"), 1);
+        EXPECT_EQ(SourceIsNewer("FEB.TXT", "MARCH.TXT"), 0);
+        EXPECT_EQ(SourceIsNewer("FEB.TXT", "FEB2.TXT"), 0);
+        EXPECT_EQ(SourceIsNewer("FEB.TXT", "NONE.TXT"), 1);
+        EXPECT_EQ(SourceIsNewer("NONE.TXT", "FEB.TXT"), 0);
+    });
+}
+
+// Both modes, at the sizes where a block ends: the copy has the bytes and
+// the date of the source, and nothing else is left behind.
+void CopyEngine::CopyAllSizes(int shareTime) {
+    const std::size_t sizes[] = {0, 1, 8192, 8193, 57344, 57345, 300001};
+    for (std::size_t size : sizes) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + i / 251);
+        TestPrefix::write(work / ("f" + std::to_string(size)), bytes);
+        DrivePrefix::stamp(work / ("f" + std::to_string(size)), 1994, 6, 5, 4, 3, 2);
+    }
+    Start(shareTime);
+    for (std::size_t size : sizes) {
+        const std::string name = "F" + std::to_string(size);
+        int result = -1;
+        run.call([&] { result = CopyOneFile(Shell.MainWindow, name.c_str(), ("D:\\DEST\\" + name).c_str()); });
+        EXPECT_EQ(result, 0) << size;
+        const fs::path copy = dest / ("f" + std::to_string(size));
+        EXPECT_EQ(TestPrefix::read(copy), TestPrefix::read(work / ("f" + std::to_string(size)))) << size;
+        EXPECT_EQ(fs::last_write_time(copy), fs::last_write_time(work / ("f" + std::to_string(size)))) << size;
+    }
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(HostNames(dest).size(), std::size(sizes));
+}
+
+TEST_F(CopyEngine, FastCopiesKeepBytesAndDate) { CopyAllSizes(0); }
+TEST_F(CopyEngine, SafeCopiesKeepBytesAndDate) { CopyAllSizes(1); }
+
+// A copy over an existing file replaces its contents and keeps its
+// permissions; a read-only one, or a directory, is left alone.
+TEST_F(CopyEngine, CopyOverAnExistingFile) {
+    TestPrefix::write(dest / "notes.txt", "old notes, longer than the new");
+    chmod((dest / "notes.txt").c_str(), 0640);
+    TestPrefix::write(dest / "locked.txt", "locked");
+    chmod((dest / "locked.txt").c_str(), 0444);
+    Start();
+    int result = -1;
+    run.call([&] { result = CopyOneFile(Shell.MainWindow, "NOTES.TXT", "D:\\DEST\\NOTES.TXT"); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(TestPrefix::read(dest / "notes.txt"), "the notes");
+    EXPECT_EQ(fs::status(dest / "notes.txt").permissions(), fs::perms(0640));
+    run.call([&] { result = CopyOneFile(Shell.MainWindow, "NOTES.TXT", "D:\\DEST\\LOCKED.TXT"); });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(TestPrefix::read(dest / "locked.txt"), "locked");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Bad Destination");
+    EXPECT_EQ(Boxes()[0].text, "Unable to open destination D:\\DEST\\LOCKED.TXT");
+    EXPECT_EQ((std::set<std::string>{"notes.txt", "locked.txt"}), HostNames(dest));
+}
+
+// The rows of the failure table that a fixture can bring about, each with
+// its boxes and with the files it must leave as they were.
+TEST_F(CopyEngine, FailureRows) {
+    TestPrefix::write(work / "a.txt", "file a");
+    TestPrefix::write(work / "b.txt", "file b");
+    TestPrefix::write(other / "b.txt", "other b");
+    TestPrefix::write(work / "sub" / "one.txt", "1");
+    TestPrefix::write(work / "sub" / "two.txt", "2");
+    struct Row {
+        const char* what;
+        std::function<int()> call;
+        std::vector<std::pair<std::string, std::string>> boxes;  // caption, text
+    };
+    const HWND* main = &Shell.MainWindow;
+    const Row rows[] = {
+        {"source missing",
+         [&] { return CopyOneFile(*main, "D:\\WORK\\GONE.TXT", "D:\\DEST\\GONE.TXT"); },
+         {{"Bad Source", "Unable to open source file D:\\WORK\\GONE.TXT"}}},
+        {"destination directory missing",
+         [&] { return CopyOneFile(*main, "D:\\WORK\\A.TXT", "D:\\NOWHERE\\A.TXT"); },
+         {{"Bad Destination", "Unable to open destination D:\\NOWHERE\\A.TXT"}}},
+        {"destination a directory",
+         [&] { return CopyOneFile(*main, "D:\\WORK\\A.TXT", "D:\\WORK\\SUB"); },
+         {{"Bad Destination", "Unable to open destination D:\\WORK\\SUB"}}},
+        {"rename onto an existing name",
+         [&] { return MoveOneFile(*main, "D:\\WORK\\A.TXT", "D:\\WORK\\B.TXT"); },
+         {{"Can't Move", "Unable to move file, may already exist."}}},
+        {"cross-drive destination exists",
+         [&] { return MoveOneFile(*main, "D:\\WORK\\B.TXT", "E:\\B.TXT"); },
+         {{"Can't Move", "Cannot move - file already exists.\nUse COPY command instead of MOVE."}}},
+        {"cross-drive copy fails",
+         [&] { return MoveOneFile(*main, "D:\\WORK\\A.TXT", "E:\\NOWHERE\\A.TXT"); },
+         {{"Bad Destination", "Unable to open destination E:\\NOWHERE\\A.TXT"},
+          {"Can't Move", "Cross-drive move not possible, original file retained."}}},
+        {"several files into one",
+         [&] {
+             CopyOrMoveSpec(*main, "SUB\\*.TXT", "D:\\DEST\\ONE.TXT", COPY_SPEC_COPY, nullptr);
+             return -1;
+         },
+         {{"COPY Error", "This COPY does not support multiple files copied into one."}}},
+        {"wildcards that match nothing",
+         [&] {
+             CopyOrMoveSpec(*main, "SUB\\*.DOC", "D:\\DEST", COPY_SPEC_MOVE, nullptr);
+             return -1;
+         },
+         {}},
+    };
+    Start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        run.script().clear();
+        run.script().setUnexpected(Unexpected::PressDefault);
+        int result = 0;
+        run.call([&] { result = row.call(); });
+        EXPECT_EQ(result, -1);
+        ASSERT_EQ(Boxes().size(), row.boxes.size());
+        for (std::size_t i = 0; i < row.boxes.size(); ++i) {
+            EXPECT_EQ(Boxes()[i].caption, row.boxes[i].first);
+            EXPECT_EQ(Boxes()[i].text, row.boxes[i].second);
+            EXPECT_EQ(Boxes()[i].icon, platform::dialogs::BoxIcon::Exclamation);
+            EXPECT_EQ(Boxes()[i].buttons, std::vector<std::string>{"OK"});
+        }
+        EXPECT_EQ(TestPrefix::read(work / "a.txt"), "file a");
+        EXPECT_EQ(TestPrefix::read(work / "b.txt"), "file b");
+        EXPECT_EQ(TestPrefix::read(other / "b.txt"), "other b");
+        EXPECT_TRUE(HostNames(dest).empty());
+        EXPECT_EQ((std::set<std::string>{"b.txt"}), HostNames(other));
+        EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "notes.txt", "sub"}), HostNames(work));
+    }
+}
+
+// The destination is the source itself, reached by another name: every copy
+// and move is refused with a box that names the file, and every name still
+// holds the file's bytes.
+TEST_F(CopyEngine, OntoItselfByAnyNameIsRefused) {
+    TestPrefix::write(work / "Quarterly Report.txt", "the report");
+    fs::create_symlink("notes.txt", work / "link.txt");
+    ASSERT_EQ(link((work / "notes.txt").c_str(), (work / "hard.txt").c_str()), 0);
+    prefix.link('f', work.string());  // a second drive letter for the same directory
+    Start();
+    const std::string alias = ShownAs("Quarterly Report.txt");
+    ASSERT_FALSE(alias.empty());
+    ASSERT_NE(alias, "QUARTERLY REPORT.TXT");
+    struct {
+        const char* what;
+        std::string source;
+        std::string destination;
+    } const cases[] = {
+        {"the same name", "D:\\WORK\\NOTES.TXT", "D:\\WORK\\NOTES.TXT"},
+        {"another spelling", "D:\\WORK\\NOTES.TXT", "d:\\work\\sub\\..\\notes.txt"},
+        {"its alias", "D:\\WORK\\" + alias, "D:\\WORK\\" + alias},
+        {"another drive letter", "D:\\WORK\\NOTES.TXT", "F:\\NOTES.TXT"},
+        {"a symbolic link to it", "D:\\WORK\\NOTES.TXT", "D:\\WORK\\LINK.TXT"},
+        {"the link onto its target", "D:\\WORK\\LINK.TXT", "D:\\WORK\\NOTES.TXT"},
+        {"a hard link", "D:\\WORK\\HARD.TXT", "D:\\WORK\\NOTES.TXT"},
+    };
+    const std::set<std::string> names = HostNames(work);
+    for (const auto& c : cases) {
+        for (const bool move : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (move ? ", move" : ", copy"));
+            run.script().clear();
+            run.script().setUnexpected(Unexpected::PressDefault);
+            int result = 0;
+            run.call([&] {
+                result = move ? MoveOneFile(Shell.MainWindow, c.source.c_str(), c.destination.c_str())
+                              : CopyOneFile(Shell.MainWindow, c.source.c_str(), c.destination.c_str());
+            });
+            EXPECT_EQ(result, -1);
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Boxes()[0].caption, move ? "Can't Move" : "Bad Destination");
+            EXPECT_EQ(Boxes()[0].text,
+                      std::string(move ? "Unable to move " : "Unable to copy ") + c.source + " onto itself.");
+            EXPECT_EQ(TestPrefix::read(work / "notes.txt"), "the notes");
+            EXPECT_EQ(TestPrefix::read(work / "hard.txt"), "the notes");
+            EXPECT_EQ(TestPrefix::read(work / "link.txt"), "the notes");
+            EXPECT_EQ(TestPrefix::read(work / "Quarterly Report.txt"), "the report");
+            EXPECT_EQ(HostNames(work), names);
+        }
+    }
+}
+
+// Files whose names mean something to a shell, and one shown by an alias,
+// are copied and moved as themselves and keep their host names; a name the
+// user types is taken as typed, in lower case.
+TEST_F(CopyEngine, OddNamesAndHostNamesAreKept) {
+    const std::vector<std::string> odd = {
+        "-rf", "a b.txt", "it's $HOME & co", "\"quoted\".txt", "Quarterly Report.txt", "Notes2.txt"};
+    for (const std::string& name : odd)
+        TestPrefix::write(work / "sub" / name, "contents of " + name);
+    Start();
+    run.call([] { CopyOrMoveSpec(Shell.MainWindow, "SUB", "D:\\DEST", COPY_SPEC_COPY, nullptr); });
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(HostNames(dest), std::set<std::string>(odd.begin(), odd.end()));
+    for (const std::string& name : odd)
+        EXPECT_EQ(TestPrefix::read(dest / name), "contents of " + name) << name;
+
+    // Across drives and within one, by the wildcard walk.
+    run.call([] { CopyOrMoveSpec(Shell.MainWindow, "D:\\DEST\\*.*", "E:", COPY_SPEC_MOVE, nullptr); });
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(HostNames(dest).empty());
+    EXPECT_EQ(HostNames(other), std::set<std::string>(odd.begin(), odd.end()));
+    run.call([] { CopyOrMoveSpec(Shell.MainWindow, "E:\\*.*", "D:\\DEST\\", COPY_SPEC_MOVE, nullptr); });
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(HostNames(dest), std::set<std::string>(odd.begin(), odd.end()));
+    for (const std::string& name : odd)
+        EXPECT_EQ(TestPrefix::read(dest / name), "contents of " + name) << name;
+
+    // A typed name is the file's new name.
+    run.call([] {
+        EXPECT_EQ(CopyOneFile(Shell.MainWindow, "D:\\DEST\\NOTES2.TXT", "D:\\WORK\\Typed.TXT"), 0);
+        EXPECT_EQ(MoveOneFile(Shell.MainWindow, "D:\\DEST\\NOTES2.TXT", "D:\\WORK\\MOVED.TXT"), 0);
+    });
+    EXPECT_EQ(TestPrefix::read(work / "typed.txt"), "contents of Notes2.txt");
+    EXPECT_EQ(TestPrefix::read(work / "moved.txt"), "contents of Notes2.txt");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A command that reaches the engine while a SAFE copy lets messages through
+// is refused with a box; the copy under way finishes whole.
+int g_nestedResult = 0;
+
+LRESULT NestedCopyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) {
+        g_nestedResult = CopyOneFile(hwnd, "D:\\WORK\\NOTES.TXT", "D:\\DEST\\NESTED.TXT");
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(CopyEngine, ACopyStartedDuringASafeCopyIsRefused) {
+    const std::string big(200000, 'q');
+    TestPrefix::write(work / "big.dat", big);
+    Start(1);
+    int result = -1;
+    run.call([&] {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = NestedCopyProc;
+        wc.lpszClassName = "NestedCopy";
+        RegisterClass(&wc);
+        const HWND other = CreateWindow("NestedCopy", "", WS_POPUP, 0, 0, 8, 16, 0, 0, 0, nullptr);
+        g_nestedResult = 0;
+        PostMessage(other, WM_USER, 0, 0);
+        result = CopyOneFile(Shell.MainWindow, "BIG.DAT", "D:\\DEST\\BIG.DAT");
+        DestroyWindow(other);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(g_nestedResult, -1);
+    EXPECT_EQ(TestPrefix::read(dest / "big.dat"), big);
+    EXPECT_FALSE(fs::exists(dest / "nested.txt"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Copy in Progress");
+    EXPECT_EQ(Boxes()[0].text, "Another file is being copied.  Please try again when that copy is done.");
+}
+
+// A disk that fills up during a copy: the short copy stays under its name
+// with the warning, and a move keeps its source whole.
+TEST_F(CopyEngine, FullDisk) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system for a full disk needs root";
+    const fs::path small = prefix.root() / "small";
+    fs::create_directories(small);
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{small};
+    prefix.link('g', small.string());
+    const std::string big(1024 * 1024, 'b');
+    TestPrefix::write(work / "big.dat", big);
+    TestPrefix::write(work / "other.dat", "other");
+    Start();
+    int result = 0;
+    run.call([&] { result = CopyOneFile(Shell.MainWindow, "BIG.DAT", "G:\\BIG.DAT"); });
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "File Copy Warning");
+    EXPECT_EQ(Boxes()[0].text, ShortCopyText("G:\\BIG.DAT", "BIG.DAT"));
+    EXPECT_LT(fs::file_size(small / "big.dat"), big.size());
+    EXPECT_EQ((std::set<std::string>{"big.dat"}), HostNames(small));
+
+    fs::remove(small / "big.dat");
+    run.script().clear();
+    run.script().setUnexpected(Unexpected::PressDefault);
+    run.call([&] { result = MoveOneFile(Shell.MainWindow, "D:\\WORK\\BIG.DAT", "G:\\BIG.DAT"); });
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].caption, "File Copy Warning");
+    EXPECT_EQ(Boxes()[1].text, "Cross-drive move not possible, original file retained.");
+    EXPECT_EQ(TestPrefix::read(work / "big.dat"), big);
+    EXPECT_EQ(TestPrefix::read(work / "other.dat"), "other");
+}
+
+}  // namespace
