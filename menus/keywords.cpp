@@ -9,6 +9,7 @@
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "fileops/delete_shred.h"
+#include "fileops/delivery.h"
 #include "fileops/file_dialogs.h"
 #include "filepanel/file_list.h"
 #include "filepanel/tagging.h"
@@ -151,6 +152,24 @@ void ShredCurrentFile(HWND owner) {
         [](HWND, int, const ListLineFields&, const std::string& name) { ShredFile(name.c_str()); });
 }
 
+void PickUp(HWND) { PickUpTagged(); }
+
+void Deliver(HWND) { DeliverFiles(0); }
+
+void MoveHere(HWND) {
+    DeliverFiles(1);
+    ForgetDeliveries();
+}
+
+void Surrender(HWND) {
+    DeliverFiles(0);
+    ForgetDeliveries();
+}
+
+void Forget(HWND) { ForgetDeliveries(); }
+
+void Packing(HWND) { ShowPackingList(); }
+
 struct KeywordCommand {
     const char* Keyword;
     void (*Run)(HWND owner);
@@ -166,6 +185,7 @@ const KeywordCommand kKeywords[] = {
     {"COMMAND", StartDosSession},              // 5
     {"DELETE", DeleteCurrentFile},             // 8
     {"DELDIR", DeleteDirectoryOfLine},         // 9
+    {"DELIVER", Deliver},                      // 10
     {"DELLOG", DeleteLog},                     // 11
     {"DIRSIZE", ShowSizeOfLine},               // 12
     {"EDITINI", EditSettings},                 // 13
@@ -175,8 +195,12 @@ const KeywordCommand kKeywords[] = {
     {"HELP", ShowHelp},                        // 21
     {"HOME", SetHome},                         // 22
     {"INVERT", [](HWND) { InvertTags(); }},    // 23
+    {"LOSE", Forget},                          // 25
     {"MAIL", [](HWND) { ShowMailStatus(); }},  // 26
+    {"MOVEHERE", MoveHere},                    // 28
     {"ORIGPATH", [](HWND) { ReturnHome(); }},  // 29
+    {"PACKING", Packing},                      // 30
+    {"PICKUP", PickUp},                        // 32
     {"POSITION", SavePosition},                // 33
     {"REBOOT", RequestReboot},                 // 39
     {"RELOAD", [](HWND) { ReloadMenus(); }},   // 40
@@ -185,6 +209,7 @@ const KeywordCommand kKeywords[] = {
     {"RESTART", RequestRestart},               // 43
     {"SETDATE", SetFileDates},                 // 44
     {"SHRED", ShredCurrentFile},               // 45
+    {"SURRENDER", Surrender},                  // 46
     {"SYSDATE", SetSystemClock},               // 47
     {"TAGALL", [](HWND) { TagAll(); }},        // 49
     {"TAGGED", ShowTaggedTotal},               // 50

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
+#include "fileops/delivery.h"
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "filepanel/tagging.h"
@@ -473,9 +474,7 @@ LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP:
     case WM_CHAR: return 0;
     case WM_QUERYOPEN: UpdateWindow(window); return 1;
-    case WM_RBUTTONUP:
-        // FIXME: picks up the tagged files (PickUpTagged) once delivery is built.
-        return 0;
+    case WM_RBUTTONUP: PickUpTagged(); return 0;
     case WM_LBUTTONDOWN:
         PressPathLabel(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return 0;

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
+#include "fileops/delivery.h"
 #include "filepanel/file_list.h"
 #include "platform/api.h"
 #include "resources/PALVERN.H"
@@ -99,8 +100,9 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showComman
 
     Shell.Accelerators = LoadAccelerators(instance, PALVERN_ACCELERATORS_NAME);
 
-    // FIXME: the head of the command history and the DeliveryList are made
-    // here once the command line and delivery are built.
+    // FIXME: the head of the command history is made here once the command
+    // line is built.
+    CreateDeliveryList();
 
     Shell.HeapSpacesProc = GetProcAddress(GetModuleHandle("KERNEL"), "GETHEAPSPACES");
 
@@ -129,6 +131,10 @@ void HandleLoopMessage(MSG& msg) {
         return;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
+    // The list box has no use for the right button; its release there is
+    // the main window's, which picks up the tagged files.
+    if (msg.message == WM_RBUTTONUP && Shell.FileListBox && msg.hwnd == Shell.FileListBox)
+        SendMessage(Shell.MainWindow, WM_RBUTTONUP, msg.wParam, msg.lParam);
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand) {

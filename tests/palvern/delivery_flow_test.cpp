@@ -1,0 +1,205 @@
+// Picking up the tagged files and delivering them elsewhere, in a running
+// Palvern: by the keywords, by the right mouse button, and the caption that
+// counts what waits.
+#include "fileops/delivery.h"
+
+#include <gtest/gtest.h>
+
+#include <strings.h>
+
+#include "menus/keywords.h"
+#include "tests/palvern/filepanel_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::headless::SeenBox;
+using platform::headless::Unexpected;
+
+class Delivery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        disk = prefix.addDrive('d', "disk");
+        work = disk / "work";
+        fs::create_directories(work / "sub");
+        fs::create_directories(disk / "one");
+        fs::create_directories(disk / "two");
+        TestPrefix::write(work / "notes.txt", "the notes");
+        TestPrefix::write(work / "readme", "the readme");
+        TestPrefix::write(work / "other.dat", "left alone");
+    }
+
+    void Start() {
+        run.settings("[OPTIONS]\nIgnoreDrives=c\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n");
+        run.start(work);
+        ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
+        run.script().setUnexpected(Unexpected::PressDefault);
+    }
+
+    int Index(const std::string& name) {
+        const std::vector<std::string> lines = run.entryLines();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const ListLineFields f = ParseListLine(lines[i]);
+            // Directories show their names in capitals.
+            if (strcasecmp((f.Extension.empty() ? f.Name : f.Name + "." + f.Extension).c_str(), name.c_str()) == 0)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    void Tag(const std::vector<std::string>& names) {
+        run.call([] { RunKeyword(Shell.MainWindow, "UNTAG"); });
+        for (const std::string& name : names) {
+            const int i = Index(name);
+            ASSERT_GE(i, 0) << name;
+            run.call([&] {
+                SendMessage(Shell.FileListBox, LB_SETCARETINDEX, static_cast<WPARAM>(i), 0);
+                RunKeyword(Shell.MainWindow, "TOGGLE");
+            });
+        }
+    }
+
+    void Keyword(const char* keyword) {
+        run.call([&] { RunKeyword(Shell.MainWindow, keyword); });
+    }
+
+    void GoTo(const char* directory) {
+        run.call([&] { ChangeDirectory(Shell.CurrentDirectory, directory, Shell.MainWindow); });
+    }
+
+    std::string Caption() {
+        std::string caption;
+        run.call([&] {
+            char text[256] = {};
+            GetWindowText(Shell.MainWindow, text, sizeof text);
+            caption = text;
+        });
+        return caption;
+    }
+
+    std::string NormalCaption() {
+        std::string caption;
+        run.call([&] { caption = Shell.CaptionText; });
+        return caption;
+    }
+
+    std::size_t TaggedCount() { return run.harness().listSelection(Shell.FileListBox).size(); }
+
+    DrivePrefix prefix;
+    fs::path disk, work;
+    PalvernRun run{prefix};
+};
+
+TEST(DeliveryCaption, CountsTheFilesWithThePluralOnlyAboveOne) {
+    EXPECT_EQ(DeliveryCaption(1), " 1 File Ready for Delivery . . . ");
+    EXPECT_EQ(DeliveryCaption(2), " 2 Files Ready for Delivery . . . ");
+    EXPECT_EQ(DeliveryCaption(12), " 12 Files Ready for Delivery . . . ");
+}
+
+// The whole round: pick up two files (a tagged directory is untagged but not
+// listed), deliver them twice, move them on, and forget them.
+TEST_F(Delivery, PickUpDeliverMoveHereAndTheCaption) {
+    Start();
+    const std::string normal = NormalCaption();
+    EXPECT_EQ(Caption(), normal);
+
+    Tag({"notes.txt", "readme", "sub"});
+    Keyword("PICKUP");
+    EXPECT_EQ(Caption(), " 2 Files Ready for Delivery . . . ");
+    EXPECT_EQ(TaggedCount(), 0u);
+
+    run.script().whenBox("Packing List of Files: ", "OK");
+    Keyword("PACKING");
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].text, "D:\\WORK\\notes.txt\nD:\\WORK\\readme\n");
+
+    GoTo("D:\\ONE");
+    Keyword("DELIVER");
+    EXPECT_EQ(TestPrefix::read(disk / "one" / "notes.txt"), "the notes");
+    EXPECT_EQ(TestPrefix::read(disk / "one" / "readme"), "the readme");
+    EXPECT_FALSE(fs::exists(disk / "one" / "other.dat"));
+    EXPECT_GE(Index("notes.txt"), 0) << "the list shows what was delivered";
+    EXPECT_EQ(Caption(), " 2 Files Ready for Delivery . . . ") << "delivery keeps the list";
+
+    GoTo("D:\\TWO");
+    Keyword("MOVEHERE");
+    EXPECT_EQ(TestPrefix::read(disk / "two" / "notes.txt"), "the notes");
+    EXPECT_EQ(TestPrefix::read(disk / "two" / "readme"), "the readme");
+    EXPECT_FALSE(fs::exists(work / "notes.txt"));
+    EXPECT_FALSE(fs::exists(work / "readme"));
+    EXPECT_TRUE(fs::exists(work / "other.dat"));
+    EXPECT_EQ(Caption(), normal);
+
+    // Nothing left to deliver: the keywords do nothing.
+    Keyword("DELIVER");
+    Keyword("LOSE");
+    Keyword("PACKING");
+    ASSERT_EQ(run.script().seen().size(), 2u);
+    EXPECT_EQ(run.script().seen()[1].text, "No files to deliver.");
+    EXPECT_EQ(run.script().seen()[1].caption, "Packing List of Files: ");
+}
+
+TEST_F(Delivery, SurrenderCopiesAndForgetsAndLoseTouchesNothing) {
+    Start();
+    const std::string normal = NormalCaption();
+    Tag({"readme"});
+    Keyword("PICKUP");
+    EXPECT_EQ(Caption(), " 1 File Ready for Delivery . . . ");
+
+    GoTo("D:\\ONE");
+    Keyword("SURRENDER");
+    EXPECT_EQ(TestPrefix::read(disk / "one" / "readme"), "the readme");
+    EXPECT_EQ(TestPrefix::read(work / "readme"), "the readme");
+    EXPECT_EQ(Caption(), normal);
+
+    GoTo("D:\\WORK");
+    Tag({"notes.txt"});
+    Keyword("PICKUP");
+    Keyword("PICKUP");  // nothing tagged any more: the list stays as it was
+    EXPECT_EQ(Caption(), " 1 File Ready for Delivery . . . ");
+    Keyword("LOSE");
+    EXPECT_EQ(Caption(), normal);
+    GoTo("D:\\TWO");
+    Keyword("DELIVER");
+    EXPECT_FALSE(fs::exists(disk / "two" / "notes.txt"));
+    EXPECT_TRUE(fs::exists(work / "notes.txt"));
+    EXPECT_TRUE(run.script().seen().empty());
+}
+
+// A file shown by an alias is delivered under its own host name.
+TEST_F(Delivery, AnAliasedFileKeepsItsHostName) {
+    TestPrefix::write(work / "Quarterly Report.txt", "figures");
+    Start();
+    std::string shown;
+    for (const std::string& line : run.entryLines())
+        if (line.find('~') != std::string::npos)
+            shown = line;
+    ASSERT_FALSE(shown.empty());
+    const ListLineFields f = ParseListLine(shown);
+    Tag({f.Extension.empty() ? f.Name : f.Name + "." + f.Extension});
+    Keyword("PICKUP");
+    GoTo("D:\\ONE");
+    Keyword("DELIVER");
+    EXPECT_EQ(TestPrefix::read(disk / "one" / "Quarterly Report.txt"), "figures");
+}
+
+// Releasing the right button over the file list picks up the tagged files.
+TEST_F(Delivery, TheRightButtonPicksUp) {
+    Start();
+    Tag({"notes.txt", "other.dat"});
+    int row = -1, col = -1;
+    const std::vector<std::string> rows = run.harness().rows();
+    for (std::size_t r = 0; r < rows.size() && row < 0; ++r) {
+        const std::size_t at = rows[r].find("readme");
+        if (at != std::string::npos) {
+            row = static_cast<int>(r);
+            col = static_cast<int>(at);
+        }
+    }
+    ASSERT_GE(row, 0) << run.harness().text();
+    run.harness().click(col, row, platform::MouseButton::Right);
+    EXPECT_EQ(Caption(), " 2 Files Ready for Delivery . . . ");
+    EXPECT_EQ(TaggedCount(), 0u);
+}
+
+}  // namespace
