@@ -164,6 +164,7 @@ const KeywordCommand kKeywords[] = {
     {"ATTRIB", ChangeAttributes},              // 3
     {"BYNAME", [](HWND) { TagByName(); }},     // 4
     {"COMMAND", StartDosSession},              // 5
+    {"COPY", CopyCurrentFile},                 // 7
     {"DELETE", DeleteCurrentFile},             // 8
     {"DELDIR", DeleteDirectoryOfLine},         // 9
     {"DELLOG", DeleteLog},                     // 11
@@ -176,6 +177,7 @@ const KeywordCommand kKeywords[] = {
     {"HOME", SetHome},                         // 22
     {"INVERT", [](HWND) { InvertTags(); }},    // 23
     {"MAIL", [](HWND) { ShowMailStatus(); }},  // 26
+    {"MOVE", MoveCurrentFile},                 // 27
     {"ORIGPATH", [](HWND) { ReturnHome(); }},  // 29
     {"POSITION", SavePosition},                // 33
     {"REBOOT", RequestReboot},                 // 39
@@ -193,7 +195,9 @@ const KeywordCommand kKeywords[] = {
     {"SYSTEM", ShowSystemInfo},                // 53
     {"UPDATE", Update},                        // 54
     {"TATTRIB", ChangeAttributes},             // 55
+    {"TCOPY", CopyTaggedFiles},                // 56
     {"TDELETE", DeleteTagged},                 // 57
+    {"TMOVE", MoveTaggedFiles},                // 58
     {"TTOUCH", [](HWND) { TouchFiles(1); }},   // 59
     {"UNTAG", [](HWND) { UntagAll(); }},       // 60
 };

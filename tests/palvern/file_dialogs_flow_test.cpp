@@ -466,9 +466,15 @@ TEST(FileDialogsMenus, TheDefaultMenusReachEachCommand) {
         const char* caption;
     };
     const Entry dialogs[] = {
-        {'F', 'A', "Select all attributes to apply..."}, {'F', 'E', "New date and time for file(s)..."},
-        {'F', 'I', "Change SYSTEM Date/Time"},           {'F', 'R', "Palvern File Rename"},
+        {'F', 'A', "Select all attributes to apply..."},
+        {'F', 'E', "New date and time for file(s)..."},
+        {'F', 'I', "Change SYSTEM Date/Time"},
+        {'F', 'R', "Palvern File Rename"},
         {'T', 'R', "Select all attributes to apply..."},
+        {'F', 'C', "Palvern SAFE File Copy"},
+        {'F', 'M', "Palvern Move One File"},
+        {'T', 'C', "Palvern SAFE File Copy"},
+        {'T', 'M', "Palvern Move Tagged Files"},
     };
     for (const Entry& e : dialogs) {
         h.key(e.menu, platform::ModAlt);
