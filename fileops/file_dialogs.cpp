@@ -174,25 +174,6 @@ void StampTaggedFiles(const SetDateValues& values) {
     RefreshFileList(0);
 }
 
-// ---- Renaming -----------------------------------------------------------------------
-
-// Renames or moves an entry within its drive; a name that exists is never
-// replaced.
-// FIXME: a new name on another drive is a copy and a delete, which belongs
-// to the copy engine's move; until RENAME goes through it, that is refused.
-void RenameEntry(HWND owner, const std::string& from, const std::string& to) {
-    const bool sameDrive =
-        !from.empty() && !to.empty()
-        && std::toupper(static_cast<unsigned char>(from[0])) == std::toupper(static_cast<unsigned char>(to[0]));
-    if (sameDrive && dos_rename(from.c_str(), to.c_str()) == 0)
-        return;
-    SignalTaskDone();
-    MessageBox(owner,
-               sameDrive ? "Unable to move file, may already exist."
-                         : "Cross-drive move not possible, original file retained.",
-               "Can't Move", MB_ICONEXCLAMATION | MB_OK);
-}
-
 bool IsCommandFromButton(LPARAM lParam) { return HIWORD(lParam) == 0; }
 
 }  // namespace
@@ -366,7 +347,11 @@ BOOL RENAMEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         const bool resolved = dos_fullpath(oldPath, operand.Name.c_str(), sizeof oldPath)
                               && dos_fullpath(newPath, newName.c_str(), sizeof newPath);
         ShowStatus("RENAMING: %s => %s", operand.Name.c_str(), newName.c_str());
-        RenameEntry(dialog, resolved ? oldPath : "", resolved ? newPath : "");
+        // On one drive a rename that never replaces a name that is there (a
+        // directory too); to another drive a copy, and the delete only once
+        // the copy is whole.
+        if (resolved)
+            MoveOneFile(dialog, oldPath, newPath);
         RefreshFileList(0);
         ShowStatus("%s", "");
         SignalWhenBeepIsOn();

@@ -105,8 +105,7 @@ TEST_F(CopyDialogsFlow, CopyOneFileToAnotherDriveAndToANewName) {
 
     // To a name that is no directory: a copy under that name, as typed in
     // lower case, beside it in the list; and to two destinations at once.
-    run.script().whenDialog(kSafeCopy, {{IDC_ONEFILECOPY_DEST, std::string("NEW.TXT;SUB"), {}}},
-                            IDC_ONEFILECOPY_OK);
+    run.script().whenDialog(kSafeCopy, {{IDC_ONEFILECOPY_DEST, std::string("NEW.TXT;SUB"), {}}}, IDC_ONEFILECOPY_OK);
     KeywordOn("b.txt", "COPY");
     EXPECT_EQ(TestPrefix::read(work / "new.txt"), "xxx");
     EXPECT_EQ(TestPrefix::read(work / "sub" / "b.txt"), "xxx");

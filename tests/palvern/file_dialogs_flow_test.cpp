@@ -330,12 +330,21 @@ TEST_F(FileDialogsFlow, RenameTakesTheTypedNameAndNeverReplaces) {
     EXPECT_TRUE(fs::is_directory(work / "dir2"));
     EXPECT_FALSE(fs::exists(work / "sub"));
 
-    // Another drive would take a copy and a delete: refused, the file kept.
+    // To another drive: a copy under the new name, then the original goes.
     const fs::path other = prefix.addDrive('e', "other");
-    renameTo("c.txt", "E:\\C.TXT", true);
-    EXPECT_EQ(run.script().seen().back().text, "Cross-drive move not possible, original file retained.");
+    DrivePrefix::file(work / "e.txt", 4, 1995, 12, 24, 18, 30, 0);
+    run.call([] { RefreshFileList(0); });
+    renameTo("e.txt", "E:\\MOVED.TXT");
+    EXPECT_EQ(TestPrefix::read(other / "moved.txt"), "xxxx");
+    EXPECT_EQ(ModifiedAt(other / "moved.txt"), LocalTime(1995, 12, 24, 18, 30, 0));
+    EXPECT_FALSE(fs::exists(work / "e.txt"));
+    EXPECT_EQ(Index("e.txt"), -1);
+    // Onto a file there: refused, both kept.
+    TestPrefix::write(other / "taken.txt", "taken");
+    renameTo("c.txt", "E:\\TAKEN.TXT", true);
+    EXPECT_EQ(run.script().seen().back().text, "Cannot move - file already exists.\nUse COPY command instead of MOVE.");
     EXPECT_EQ(TestPrefix::read(work / "c.txt"), "xxx");
-    EXPECT_FALSE(fs::exists(other / "c.txt"));
+    EXPECT_EQ(TestPrefix::read(other / "taken.txt"), "taken");
 
     // Files with names a shell would read are found by their aliases and
     // renamed as themselves; nothing else moves.
