@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
+#include "fileops/copy_engine.h"
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "platform/api.h"
@@ -171,25 +172,6 @@ void StampTaggedFiles(const SetDateValues& values) {
             PumpInSafeMode();
     }
     RefreshFileList(0);
-}
-
-// ---- Renaming -----------------------------------------------------------------------
-
-// Renames or moves an entry within its drive; a name that exists is never
-// replaced.
-// FIXME: a new name on another drive is a copy and a delete, which belongs
-// to the copy engine's move; until RENAME goes through it, that is refused.
-void RenameEntry(HWND owner, const std::string& from, const std::string& to) {
-    const bool sameDrive =
-        !from.empty() && !to.empty()
-        && std::toupper(static_cast<unsigned char>(from[0])) == std::toupper(static_cast<unsigned char>(to[0]));
-    if (sameDrive && dos_rename(from.c_str(), to.c_str()) == 0)
-        return;
-    SignalTaskDone();
-    MessageBox(owner,
-               sameDrive ? "Unable to move file, may already exist."
-                         : "Cross-drive move not possible, original file retained.",
-               "Can't Move", MB_ICONEXCLAMATION | MB_OK);
 }
 
 bool IsCommandFromButton(LPARAM lParam) { return HIWORD(lParam) == 0; }
@@ -365,7 +347,11 @@ BOOL RENAMEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         const bool resolved = dos_fullpath(oldPath, operand.Name.c_str(), sizeof oldPath)
                               && dos_fullpath(newPath, newName.c_str(), sizeof newPath);
         ShowStatus("RENAMING: %s => %s", operand.Name.c_str(), newName.c_str());
-        RenameEntry(dialog, resolved ? oldPath : "", resolved ? newPath : "");
+        // On one drive a rename that never replaces a name that is there (a
+        // directory too); to another drive a copy, and the delete only once
+        // the copy is whole.
+        if (resolved)
+            MoveOneFile(dialog, oldPath, newPath);
         RefreshFileList(0);
         ShowStatus("%s", "");
         SignalWhenBeepIsOn();
@@ -373,6 +359,255 @@ BOOL RENAMEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     default: return FALSE;
     }
+}
+
+namespace {
+
+// ---- Copying and moving -------------------------------------------------------------
+
+// The destination specifications of a field, split at blanks, commas, tabs
+// and semicolons.
+std::vector<std::string> DestinationSpecs(const std::string& text) {
+    std::vector<std::string> specs;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = text.find_first_not_of(" ,\t;", at);
+        if (start == std::string::npos)
+            break;
+        const std::size_t end = text.find_first_of(" ,\t;", start);
+        specs.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        at = end == std::string::npos ? text.size() : end;
+    }
+    return specs;
+}
+
+std::string FullPath(const std::string& path) {
+    char full[COPY_PATH_SIZE] = {};
+    if (dos_fullpath(full, path.c_str(), sizeof full))
+        return full;
+    return path;
+}
+
+// The current directory with its trailing backslash, the base of every
+// source name.
+std::string SourceDirectory() {
+    std::string directory = FullPath(".");
+    if (directory.empty() || directory.back() != '\\')
+        directory += '\\';
+    return directory;
+}
+
+// Whether a resolved destination directory is the one the list shows.
+bool IsListedDirectory(const std::string& directory) {
+    if (directory.empty())
+        return false;
+    std::string listed = FullPath(Shell.CurrentDirectory);
+    std::string other = FullPath(directory);
+    for (std::string* text : {&listed, &other}) {
+        if (text->size() > 3 && text->back() == '\\')
+            text->pop_back();
+    }
+    return listed == other;
+}
+
+// The file of the current line; none for a directory line.
+bool CurrentFile(Operand& operand) { return CurrentOperand(operand) && !operand.Directory; }
+
+// Where the current file goes for one specification: into the directory it
+// names, or, when it names none, under the new name it gives.
+std::string OneFileDestination(const std::string& spec, const std::string& fileName, std::string& directory) {
+    char resolved[COPY_PATH_SIZE] = {};
+    WORD isDirectory = 0;
+    ResolveDestination(spec.c_str(), resolved, &isDirectory);
+    directory = resolved;
+    return isDirectory ? directory + fileName : FullPath(spec);
+}
+
+void FinishCopy(const std::string& lastDirectory) {
+    if (IsListedDirectory(lastDirectory))
+        RefreshFileList(1);
+    else
+        ShowStatus("%s", "");
+    SignalWhenBeepIsOn();
+    SetCursor(Shell.ArrowCursor);
+}
+
+void FinishMove() {
+    RefreshFileList(1);
+    SetCursor(Shell.ArrowCursor);
+    SignalWhenBeepIsOn();
+}
+
+void SetCopyCaption(HWND dialog) {
+    SetWindowText(dialog, FastMode() ? "Palvern FAST File Copy" : "Palvern SAFE File Copy");
+}
+
+// The files of the tagged lines, directories passed over.
+std::vector<std::string> TaggedFileNames() {
+    std::vector<std::string> names;
+    for (const Operand& operand : TaggedOperands()) {
+        if (!operand.Directory)
+            names.push_back(operand.Name);
+    }
+    return names;
+}
+
+void CopyTagged(HWND dialog, const std::string& text, bool updateOnly) {
+    const std::vector<std::string> names = TaggedFileNames();
+    std::string lastDirectory;
+    for (const std::string& spec : DestinationSpecs(text)) {
+        char resolved[COPY_PATH_SIZE] = {};
+        WORD isDirectory = 0;
+        ResolveDestination(spec.c_str(), resolved, &isDirectory);
+        if (!isDirectory) {
+            MessageBox(dialog, "Destination for multiple file copy must be a directory.", "Bad Destination",
+                       MB_ICONEXCLAMATION | MB_OK);
+            SetCursor(Shell.ArrowCursor);
+            return;
+        }
+        lastDirectory = resolved;
+        WaitCursorInFastMode();
+        const std::string sourceDirectory = SourceDirectory();
+        int copied = 0;
+        for (const std::string& name : names) {
+            const std::string source = sourceDirectory + name;
+            const std::string destination = lastDirectory + name;
+            if (updateOnly && SourceIsNewer(source.c_str(), destination.c_str()) == 0)
+                continue;
+            ShowStatus("COPYING: %s -> %s", name.c_str(), spec.c_str());
+            CopyOneFile(dialog, source.c_str(), destination.c_str());
+            ++copied;
+        }
+        if (copied != 0)
+            continue;
+        if (updateOnly)
+            MessageBox(Shell.MainWindow,
+                       "No files were updated.  All files in the destination directory are newer than their "
+                       "counterparts that were tagged in this directory.",
+                       "Palvern Update", MB_ICONINFORMATION | MB_OK);
+        else
+            MessageBox(Shell.MainWindow, "Warning: No files were copied.", "Palvern Tagged Copy",
+                       MB_ICONEXCLAMATION | MB_OK);
+    }
+    FinishCopy(lastDirectory);
+}
+
+void MoveTagged(HWND dialog, const std::string& spec, bool) {
+    char resolved[COPY_PATH_SIZE] = {};
+    WORD isDirectory = 0;
+    ResolveDestination(spec.c_str(), resolved, &isDirectory);
+    if (!isDirectory) {
+        MessageBox(dialog, "Destination for multiple file move must be a directory.", "Bad Destination",
+                   MB_ICONEXCLAMATION | MB_OK);
+        return;
+    }
+    WaitCursorInFastMode();
+    const std::string sourceDirectory = SourceDirectory();
+    const std::string destinationDirectory = resolved;
+    for (const std::string& name : TaggedFileNames()) {
+        ShowStatus("MOVING: %s => %s", name.c_str(), spec.c_str());
+        MoveOneFile(dialog, (sourceDirectory + name).c_str(), (destinationDirectory + name).c_str());
+        PumpInSafeMode();
+    }
+    FinishMove();
+}
+
+void CopyCurrent(HWND dialog, const std::string& text, bool) {
+    const std::vector<std::string> specs = DestinationSpecs(text);
+    WaitCursorInFastMode();
+    Operand operand;
+    if (!CurrentFile(operand)) {
+        SetCursor(Shell.ArrowCursor);
+        return;
+    }
+    const std::string source = SourceDirectory() + operand.Name;
+    std::string lastDirectory;
+    for (const std::string& spec : specs) {
+        const std::string destination = OneFileDestination(spec, operand.Name, lastDirectory);
+        ShowStatus("COPYING: %s -> %s", operand.Name.c_str(), spec.c_str());
+        CopyOneFile(dialog, source.c_str(), destination.c_str());
+    }
+    FinishCopy(lastDirectory);
+}
+
+void MoveCurrent(HWND dialog, const std::string& spec, bool) {
+    WaitCursorInFastMode();
+    Operand operand;
+    if (!CurrentFile(operand) || spec.empty()) {
+        SetCursor(Shell.ArrowCursor);
+        return;
+    }
+    std::string directory;
+    const std::string destination = OneFileDestination(spec, operand.Name, directory);
+    ShowStatus("MOVING: %s => %s", operand.Name.c_str(), spec.c_str());
+    MoveOneFile(dialog, (SourceDirectory() + operand.Name).c_str(), destination.c_str());
+    FinishMove();
+}
+
+// The procedure every copy and move dialog follows: focus on the field (and
+// the copy caption), Cancel or id 2 ends it, OK reads the field, ends the
+// dialog and hands the text, and the state of the dialog's check box if it
+// has one, to the work.
+struct DestinationDialog {
+    int Edit;
+    int Ok;
+    int Cancel;
+    int CheckBox;  // 0 for none; cleared at the start
+    bool CopyCaption;
+    void (*Work)(HWND dialog, const std::string& text, bool checked);
+};
+
+BOOL RunDestinationDialog(const DestinationDialog& kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        if (kind.CopyCaption)
+            SetCopyCaption(dialog);
+        if (kind.CheckBox)
+            CheckDlgButton(dialog, kind.CheckBox, 0);
+        SetFocus(GetDlgItem(dialog, kind.Edit));
+        return FALSE;
+    case WM_COMMAND: {
+        if (!IsCommandFromButton(lParam))
+            return FALSE;
+        if (wParam == static_cast<WPARAM>(kind.Cancel) || wParam == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        if (wParam != static_cast<WPARAM>(kind.Ok))
+            return FALSE;
+        const bool checked = kind.CheckBox && IsDlgButtonChecked(dialog, kind.CheckBox);
+        const std::string text = DialogText(dialog, kind.Edit, 255);
+        EndDialog(dialog, 1);
+        kind.Work(dialog, text, checked);
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+}  // namespace
+
+BOOL FILECOPYPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const DestinationDialog kind{
+        IDC_FILECOPY_DEST, IDC_FILECOPY_OK, IDC_FILECOPY_CANCEL, IDC_FILECOPY_UPDATE, true, CopyTagged};
+    return RunDestinationDialog(kind, dialog, message, wParam, lParam);
+}
+
+BOOL FILEMOVEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const DestinationDialog kind{IDC_FILEMOVE_DEST, IDC_FILEMOVE_OK, IDC_FILEMOVE_CANCEL, 0, false, MoveTagged};
+    return RunDestinationDialog(kind, dialog, message, wParam, lParam);
+}
+
+BOOL ONEFILECOPYPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const DestinationDialog kind{IDC_ONEFILECOPY_DEST, IDC_ONEFILECOPY_OK, IDC_ONEFILECOPY_CANCEL, 0, true,
+                                        CopyCurrent};
+    return RunDestinationDialog(kind, dialog, message, wParam, lParam);
+}
+
+BOOL ONEFILEMOVEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const DestinationDialog kind{IDC_ONEFILEMOVE_DEST, IDC_ONEFILEMOVE_OK, IDC_ONEFILEMOVE_CANCEL, 0, false,
+                                        MoveCurrent};
+    return RunDestinationDialog(kind, dialog, message, wParam, lParam);
 }
 
 namespace {
@@ -389,6 +624,10 @@ void ChangeAttributes(HWND owner) { RunDialog(owner, "CHGATTR", CHGATTRPROC, 0);
 void SetFileDates(HWND owner) { RunDialog(owner, "SETDATE", SETDATEPROC, 0); }
 void SetSystemClock(HWND owner) { RunDialog(owner, "SETDATE", SETDATEPROC, 1); }
 void RenameCurrentEntry(HWND owner) { RunDialog(owner, "RENAME", RENAMEPROC, 0); }
+void CopyTaggedFiles(HWND owner) { RunDialog(owner, "FILECOPY", FILECOPYPROC, 0); }
+void MoveTaggedFiles(HWND owner) { RunDialog(owner, "FILEMOVE", FILEMOVEPROC, 0); }
+void CopyCurrentFile(HWND owner) { RunDialog(owner, "ONEFILECOPY", ONEFILECOPYPROC, 0); }
+void MoveCurrentFile(HWND owner) { RunDialog(owner, "ONEFILEMOVE", ONEFILEMOVEPROC, 0); }
 
 void TouchFiles(WORD tagged) {
     dos_date_t today;

@@ -1,6 +1,7 @@
-// The file dialogs that act without the copy engine: attributes (CHGATTR),
-// dates and the system clock (SETDATE), renaming (RENAME), and the touch
-// command, which has no dialog.
+// The file dialogs: attributes (CHGATTR), dates and the system clock
+// (SETDATE), renaming (RENAME), copying and moving the tagged files
+// (FILECOPY, FILEMOVE) or the current file (ONEFILECOPY, ONEFILEMOVE)
+// through the copy engine, and the touch command, which has no dialog.
 //
 // Each dialog is modal and lives for one command. On OK it reads its fields,
 // ends itself and then does the work while its procedure is still active,
@@ -23,10 +24,18 @@ void ChangeAttributes(HWND owner);    // ATTRIB, TATTRIB
 void SetFileDates(HWND owner);        // SETDATE
 void SetSystemClock(HWND owner);      // SYSDATE
 void RenameCurrentEntry(HWND owner);  // RENAME
+void CopyTaggedFiles(HWND owner);     // TCOPY
+void MoveTaggedFiles(HWND owner);     // TMOVE
+void CopyCurrentFile(HWND owner);     // COPY
+void MoveCurrentFile(HWND owner);     // MOVE
 
 BOOL CHGATTRPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SETDATEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL RENAMEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL FILECOPYPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL FILEMOVEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL ONEFILECOPYPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL ONEFILEMOVEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Gives the file of the current line (tagged 0) or every tagged file line
 // (tagged 1) the current local date and time, to the minute. TOUCH, TTOUCH.

@@ -183,6 +183,7 @@ const KeywordCommand kKeywords[] = {
     {"ATTRIB", ChangeAttributes},              // 3
     {"BYNAME", [](HWND) { TagByName(); }},     // 4
     {"COMMAND", StartDosSession},              // 5
+    {"COPY", CopyCurrentFile},                 // 7
     {"DELETE", DeleteCurrentFile},             // 8
     {"DELDIR", DeleteDirectoryOfLine},         // 9
     {"DELIVER", Deliver},                      // 10
@@ -197,6 +198,7 @@ const KeywordCommand kKeywords[] = {
     {"INVERT", [](HWND) { InvertTags(); }},    // 23
     {"LOSE", Forget},                          // 25
     {"MAIL", [](HWND) { ShowMailStatus(); }},  // 26
+    {"MOVE", MoveCurrentFile},                 // 27
     {"MOVEHERE", MoveHere},                    // 28
     {"ORIGPATH", [](HWND) { ReturnHome(); }},  // 29
     {"PACKING", Packing},                      // 30
@@ -218,7 +220,9 @@ const KeywordCommand kKeywords[] = {
     {"SYSTEM", ShowSystemInfo},                // 53
     {"UPDATE", Update},                        // 54
     {"TATTRIB", ChangeAttributes},             // 55
+    {"TCOPY", CopyTaggedFiles},                // 56
     {"TDELETE", DeleteTagged},                 // 57
+    {"TMOVE", MoveTaggedFiles},                // 58
     {"TTOUCH", [](HWND) { TouchFiles(1); }},   // 59
     {"UNTAG", [](HWND) { UntagAll(); }},       // 60
 };

@@ -96,3 +96,20 @@
 #define IDC_RENAME_NAME 130
 #define IDC_RENAME_OK 131
 #define IDC_RENAME_CANCEL 132
+
+// The copy and move dialogs: FILECOPY and FILEMOVE for the tagged files,
+// ONEFILECOPY and ONEFILEMOVE for the current file. All four share label 104.
+#define IDC_COPY_LABEL 104         // "Enter destination ..."
+#define IDC_FILECOPY_DEST 116
+#define IDC_FILECOPY_UPDATE 194    // "Update only - no newer files replaced"
+#define IDC_FILECOPY_OK 115
+#define IDC_FILECOPY_CANCEL 107
+#define IDC_FILEMOVE_DEST 114
+#define IDC_FILEMOVE_OK 105
+#define IDC_FILEMOVE_CANCEL 106
+#define IDC_ONEFILECOPY_DEST 110
+#define IDC_ONEFILECOPY_OK 121
+#define IDC_ONEFILECOPY_CANCEL 122
+#define IDC_ONEFILEMOVE_DEST 123
+#define IDC_ONEFILEMOVE_OK 124
+#define IDC_ONEFILEMOVE_CANCEL 125

@@ -15,3 +15,7 @@ platform::DialogTemplate TagFilesDialog();
 platform::DialogTemplate ChangeAttributesDialog();
 platform::DialogTemplate SetDateDialog();
 platform::DialogTemplate RenameDialog();
+platform::DialogTemplate FileCopyDialog();
+platform::DialogTemplate FileMoveDialog();
+platform::DialogTemplate OneFileCopyDialog();
+platform::DialogTemplate OneFileMoveDialog();

@@ -1,4 +1,4 @@
-// The file dialogs CHGATTR, SETDATE and RENAME. Laid out for the terminal's
+// The file dialogs CHGATTR, SETDATE, RENAME and the copy and move dialogs. Laid out for the terminal's
 // cells (a dialog unit is a quarter of a cell across and an eighth down).
 #include "resources/PALVERN.H"
 #include "resources/palvern/dialog_templates.h"
@@ -70,4 +70,59 @@ platform::DialogTemplate RenameDialog() {
         {IDC_RENAME_CANCEL, "BUTTON", "&Cancel", kButton, 112, 32, 40, 14},
     };
     return d;
+}
+
+namespace {
+
+constexpr DWORD kSpecEdit = ES_LEFT | ES_UPPERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+
+// The shape the four copy and move dialogs share: a label, a field for the
+// destination, OK and Cancel; FILECOPY adds its "Update only" box.
+platform::DialogTemplate DestinationDialog(const char* name, const char* caption, const char* label, int edit, int ok,
+                                           int cancel, bool updateBox) {
+    platform::DialogTemplate d;
+    d.name = name;
+    d.caption = caption;
+    d.style = kDialogStyle;
+    d.x = 40;
+    d.y = 40;
+    d.cx = 200;
+    d.cy = updateBox ? 72 : 60;
+    const int buttons = updateBox ? 52 : 40;
+    d.items = {
+        {IDC_COPY_LABEL, "STATIC", label, SS_LEFT | WS_VISIBLE, 8, 6, 184, 8},
+        {edit, "EDIT", "", kSpecEdit, 8, 18, 184, 12},
+        {ok, "BUTTON", "&OK", kDefaultButton, 48, buttons, 40, 14},
+        {cancel, "BUTTON", "&Cancel", kButton, 112, buttons, 40, 14},
+    };
+    if (updateBox)
+        d.items.push_back(
+            {IDC_FILECOPY_UPDATE, "BUTTON", "Update only - no newer files replaced", kCheckBox, 8, 36, 184, 8});
+    return d;
+}
+
+}  // namespace
+
+platform::DialogTemplate FileCopyDialog() {
+    return DestinationDialog("FILECOPY", "Palvern Copy Tagged Files",
+                             "Enter destination DIRECTORY spec(s):", IDC_FILECOPY_DEST, IDC_FILECOPY_OK,
+                             IDC_FILECOPY_CANCEL, true);
+}
+
+platform::DialogTemplate FileMoveDialog() {
+    return DestinationDialog("FILEMOVE", "Palvern Move Tagged Files",
+                             "Enter destination DIRECTORY spec:", IDC_FILEMOVE_DEST, IDC_FILEMOVE_OK,
+                             IDC_FILEMOVE_CANCEL, false);
+}
+
+platform::DialogTemplate OneFileCopyDialog() {
+    return DestinationDialog("ONEFILECOPY", "Palvern Copy One File",
+                             "Enter destination filespec(s):", IDC_ONEFILECOPY_DEST, IDC_ONEFILECOPY_OK,
+                             IDC_ONEFILECOPY_CANCEL, false);
+}
+
+platform::DialogTemplate OneFileMoveDialog() {
+    return DestinationDialog("ONEFILEMOVE", "Palvern Move One File",
+                             "Enter destination filespec:", IDC_ONEFILEMOVE_DEST, IDC_ONEFILEMOVE_OK,
+                             IDC_ONEFILEMOVE_CANCEL, false);
 }

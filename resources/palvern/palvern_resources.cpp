@@ -16,6 +16,10 @@ const platform::ResourceTable& ProgramResources() {
         t.dialogs.push_back(ChangeAttributesDialog());
         t.dialogs.push_back(SetDateDialog());
         t.dialogs.push_back(RenameDialog());
+        t.dialogs.push_back(FileCopyDialog());
+        t.dialogs.push_back(FileMoveDialog());
+        t.dialogs.push_back(OneFileCopyDialog());
+        t.dialogs.push_back(OneFileMoveDialog());
         return t;
     }();
     return table;

@@ -26,7 +26,7 @@ TEST_F(CommandsFlow, UnknownWordsAndTheCaseOfExit) {
     start(run);
     // The text is compared whole after it is upper-cased; a keyword whose
     // operation is not there yet is as unknown as any other word.
-    for (const char* word : {"EXIT ", "Exits", "TCOPY"})
+    for (const char* word : {"EXIT ", "Exits", "PHONE"})
         execute(run, keyword(word));
     std::vector<std::string> texts;
     for (const SeenBox& box : run.script().seen()) {
@@ -35,7 +35,7 @@ TEST_F(CommandsFlow, UnknownWordsAndTheCaseOfExit) {
     }
     EXPECT_EQ(texts,
               (std::vector<std::string>{"Unknown function\nattempted:  EXIT ", "Unknown function\nattempted:  EXITS",
-                                        "Unknown function\nattempted:  TCOPY"}));
+                                        "Unknown function\nattempted:  PHONE"}));
     ASSERT_TRUE(run.harness().programRunning());
 
     execute(run, keyword("exit"));

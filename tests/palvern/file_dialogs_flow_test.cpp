@@ -330,12 +330,21 @@ TEST_F(FileDialogsFlow, RenameTakesTheTypedNameAndNeverReplaces) {
     EXPECT_TRUE(fs::is_directory(work / "dir2"));
     EXPECT_FALSE(fs::exists(work / "sub"));
 
-    // Another drive would take a copy and a delete: refused, the file kept.
+    // To another drive: a copy under the new name, then the original goes.
     const fs::path other = prefix.addDrive('e', "other");
-    renameTo("c.txt", "E:\\C.TXT", true);
-    EXPECT_EQ(run.script().seen().back().text, "Cross-drive move not possible, original file retained.");
+    DrivePrefix::file(work / "e.txt", 4, 1995, 12, 24, 18, 30, 0);
+    run.call([] { RefreshFileList(0); });
+    renameTo("e.txt", "E:\\MOVED.TXT");
+    EXPECT_EQ(TestPrefix::read(other / "moved.txt"), "xxxx");
+    EXPECT_EQ(ModifiedAt(other / "moved.txt"), LocalTime(1995, 12, 24, 18, 30, 0));
+    EXPECT_FALSE(fs::exists(work / "e.txt"));
+    EXPECT_EQ(Index("e.txt"), -1);
+    // Onto a file there: refused, both kept.
+    TestPrefix::write(other / "taken.txt", "taken");
+    renameTo("c.txt", "E:\\TAKEN.TXT", true);
+    EXPECT_EQ(run.script().seen().back().text, "Cannot move - file already exists.\nUse COPY command instead of MOVE.");
     EXPECT_EQ(TestPrefix::read(work / "c.txt"), "xxx");
-    EXPECT_FALSE(fs::exists(other / "c.txt"));
+    EXPECT_EQ(TestPrefix::read(other / "taken.txt"), "taken");
 
     // Files with names a shell would read are found by their aliases and
     // renamed as themselves; nothing else moves.
@@ -466,9 +475,15 @@ TEST(FileDialogsMenus, TheDefaultMenusReachEachCommand) {
         const char* caption;
     };
     const Entry dialogs[] = {
-        {'F', 'A', "Select all attributes to apply..."}, {'F', 'E', "New date and time for file(s)..."},
-        {'F', 'I', "Change SYSTEM Date/Time"},           {'F', 'R', "Palvern File Rename"},
+        {'F', 'A', "Select all attributes to apply..."},
+        {'F', 'E', "New date and time for file(s)..."},
+        {'F', 'I', "Change SYSTEM Date/Time"},
+        {'F', 'R', "Palvern File Rename"},
         {'T', 'R', "Select all attributes to apply..."},
+        {'F', 'C', "Palvern SAFE File Copy"},
+        {'F', 'M', "Palvern Move One File"},
+        {'T', 'C', "Palvern SAFE File Copy"},
+        {'T', 'M', "Palvern Move Tagged Files"},
     };
     for (const Entry& e : dialogs) {
         h.key(e.menu, platform::ModAlt);
