@@ -1,5 +1,5 @@
-// The copy and move engine: one file at a time, and the path specifications
-// that users type for sources and destinations.
+// The copy and move engine: one file at a time, and the path patterns that
+// users type for sources and destinations.
 //
 // The engine knows nothing of the file list or of tags; its callers walk
 // their files and call it once per file. Every failure is reported here, in
@@ -46,11 +46,10 @@ const char* DirectoryPart(const char* path);
 // `outDir` holds COPY_PATH_SIZE characters and always ends with a backslash.
 void ResolveDestination(const char* spec, char* outDir, WORD* isDirectory);
 // `outDir` holds COPY_PATH_SIZE characters; `hasWildcards` is set to 1 when
-// the specification holds "*" or "?", and left alone otherwise.
+// the pattern holds "*" or "?", and left alone otherwise.
 void SplitSourceSpec(const char* spec, char* outDir, WORD* hasWildcards);
-// Copies (mode COPY_SPEC_COPY) or moves the files a source specification
-// names, wildcards and directories included, to a destination
-// specification. `refreshList` (may be null) rebuilds the file list with its
+// Copies (mode COPY_SPEC_COPY) or moves the files a source pattern names,
+// wildcards and directories included, to a destination pattern. `refreshList` (may be null) rebuilds the file list with its
 // summary; it is called when the destination is not the current directory.
 void CopyOrMoveSpec(HWND ownerWindow, const char* source, const char* destination, int mode,
                     void (*refreshList)(WORD withSummary));

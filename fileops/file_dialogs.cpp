@@ -365,7 +365,7 @@ namespace {
 
 // ---- Copying and moving -------------------------------------------------------------
 
-// The destination specifications of a field, split at blanks, commas, tabs
+// The destination patterns of a field, split at blanks, commas, tabs
 // and semicolons.
 std::vector<std::string> DestinationSpecs(const std::string& text) {
     std::vector<std::string> specs;
@@ -413,7 +413,7 @@ bool IsListedDirectory(const std::string& directory) {
 // The file of the current line; none for a directory line.
 bool CurrentFile(Operand& operand) { return CurrentOperand(operand) && !operand.Directory; }
 
-// Where the current file goes for one specification: into the directory it
+// Where the current file goes for one destination pattern: into the directory it
 // names, or, when it names none, under the new name it gives.
 std::string OneFileDestination(const std::string& spec, const std::string& fileName, std::string& directory) {
     char resolved[COPY_PATH_SIZE] = {};

@@ -25,16 +25,16 @@ TEST(CommandText, SpansFollowTheTextThroughAppendPrependAndCut) {
     line.append(switches);
     line.prepend("C:\\COMMAND.COM /c ");
     EXPECT_EQ(line.text(), "C:\\COMMAND.COM /c GREP.EXE -e two words FILE01.TXT FILE02.TXT");
-    using Parts = std::vector<std::pair<CommandSpanKind, std::string>>;
+    using Pieces = std::vector<std::pair<CommandSpanKind, std::string>>;
     EXPECT_EQ(covered(line),
-              (Parts{{CommandSpanKind::Words, "two words"}, {CommandSpanKind::Name, "FILE01.TXT FILE02.TXT"}}));
+              (Pieces{{CommandSpanKind::Words, "two words"}, {CommandSpanKind::Name, "FILE01.TXT FILE02.TXT"}}));
 
     // A cut inside a span keeps its part; spans past the cut go.
     CommandText cut = line;
     cut.truncate(line.text().find("FILE02") - 1);
-    EXPECT_EQ(covered(cut), (Parts{{CommandSpanKind::Words, "two words"}, {CommandSpanKind::Name, "FILE01.TXT"}}));
+    EXPECT_EQ(covered(cut), (Pieces{{CommandSpanKind::Words, "two words"}, {CommandSpanKind::Name, "FILE01.TXT"}}));
     cut.truncate(line.text().find("words"));
-    EXPECT_EQ(covered(cut), (Parts{{CommandSpanKind::Words, "two "}}));
+    EXPECT_EQ(covered(cut), (Pieces{{CommandSpanKind::Words, "two "}}));
     cut.truncate(line.text().find("two"));
     EXPECT_TRUE(cut.spans().empty());
 }
