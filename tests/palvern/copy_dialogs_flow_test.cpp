@@ -46,13 +46,7 @@ protected:
         run.script().setUnexpected(platform::headless::Unexpected::Leave);
     }
 
-    int Index(const std::string& name) {
-        const std::vector<std::string> lines = run.entryLines();
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (ListLineName(lines[i]) == name)
-                return static_cast<int>(i);
-        return -1;
-    }
+    int Index(const std::string& name) { return run.entryIndex(name); }
 
     // The name the list shows for a host name.
     std::string LineOf(const std::string& hostName) {
@@ -73,17 +67,12 @@ protected:
         }
     }
 
-    void Keyword(const char* keyword) {
-        run.call([keyword] { RunKeyword(Shell.MainWindow, keyword); });
-    }
+    void Keyword(const char* keyword) { run.runKeyword(keyword); }
 
     void KeywordOn(const std::string& name, const char* keyword) {
         const int i = Index(name);
         ASSERT_GE(i, 0) << name;
-        run.call([i, keyword] {
-            SendMessage(Shell.FileListBox, LB_SETCARETINDEX, static_cast<WPARAM>(i), 0);
-            RunKeyword(Shell.MainWindow, keyword);
-        });
+        run.runKeywordOn(i, keyword);
     }
 
     std::size_t Tags() { return run.harness().listSelection(Shell.FileListBox).size(); }

@@ -78,24 +78,13 @@ protected:
         ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
     }
 
-    int Index(const std::string& name) {
-        const std::vector<std::string> lines = run.entryLines();
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const ListLineFields f = ParseListLine(lines[i]);
-            if ((f.Extension.empty() ? f.Name : f.Name + "." + f.Extension) == name)
-                return static_cast<int>(i);
-        }
-        return -1;
-    }
+    int Index(const std::string& name) { return run.entryIndex(name); }
 
     // Makes the line of `name` the current line and runs a keyword on it.
     void KeywordOn(const std::string& name, const char* keyword) {
         const int i = Index(name);
         ASSERT_GE(i, 0) << name;
-        run.call([&] {
-            SendMessage(Shell.FileListBox, LB_SETCARETINDEX, static_cast<WPARAM>(i), 0);
-            RunKeyword(Shell.MainWindow, keyword);
-        });
+        run.runKeywordOn(i, keyword);
     }
 
     // Walks to the line of `name` with the keys.
@@ -109,7 +98,7 @@ protected:
 
     // Tags exactly the lines of `names`, by the TOGGLE keyword on each.
     void Tag(const std::vector<std::string>& names) {
-        run.call([] { RunKeyword(Shell.MainWindow, "UNTAG"); });
+        run.runKeyword("UNTAG");
         for (const std::string& name : names)
             KeywordOn(name, "TOGGLE");
     }

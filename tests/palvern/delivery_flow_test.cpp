@@ -36,32 +36,18 @@ protected:
         run.script().setUnexpected(Unexpected::PressDefault);
     }
 
-    int Index(const std::string& name) {
-        const std::vector<std::string> lines = run.entryLines();
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const ListLineFields f = ParseListLine(lines[i]);
-            // Directories show their names in capitals.
-            if (strcasecmp((f.Extension.empty() ? f.Name : f.Name + "." + f.Extension).c_str(), name.c_str()) == 0)
-                return static_cast<int>(i);
-        }
-        return -1;
-    }
+    int Index(const std::string& name) { return run.entryIndex(name); }
 
     void Tag(const std::vector<std::string>& names) {
-        run.call([] { RunKeyword(Shell.MainWindow, "UNTAG"); });
+        run.runKeyword("UNTAG");
         for (const std::string& name : names) {
             const int i = Index(name);
             ASSERT_GE(i, 0) << name;
-            run.call([&] {
-                SendMessage(Shell.FileListBox, LB_SETCARETINDEX, static_cast<WPARAM>(i), 0);
-                RunKeyword(Shell.MainWindow, "TOGGLE");
-            });
+            run.runKeywordOn(i, "TOGGLE");
         }
     }
 
-    void Keyword(const char* keyword) {
-        run.call([&] { RunKeyword(Shell.MainWindow, keyword); });
-    }
+    void Keyword(const char* keyword) { run.runKeyword(keyword); }
 
     void GoTo(const char* directory) {
         run.call([&] { ChangeDirectory(Shell.CurrentDirectory, directory, Shell.MainWindow); });

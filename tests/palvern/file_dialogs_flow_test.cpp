@@ -59,13 +59,7 @@ protected:
         run.script().setUnexpected(platform::headless::Unexpected::Leave);
     }
 
-    int Index(const std::string& name) {
-        const std::vector<std::string> lines = run.entryLines();
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (ListLineName(lines[i]) == name)
-                return static_cast<int>(i);
-        return -1;
-    }
+    int Index(const std::string& name) { return run.entryIndex(name); }
 
     void Tag(std::initializer_list<const char*> names) {
         for (const char* name : names) {
@@ -75,18 +69,13 @@ protected:
         }
     }
 
-    void Keyword(const char* keyword) {
-        run.call([keyword] { RunKeyword(Shell.MainWindow, keyword); });
-    }
+    void Keyword(const char* keyword) { run.runKeyword(keyword); }
 
     // Makes the line of `name` the current line and runs the keyword.
     void KeywordOn(const std::string& name, const char* keyword) {
         const int i = Index(name);
         ASSERT_GE(i, 0) << name;
-        run.call([i, keyword] {
-            SendMessage(Shell.FileListBox, LB_SETCARETINDEX, static_cast<WPARAM>(i), 0);
-            RunKeyword(Shell.MainWindow, keyword);
-        });
+        run.runKeywordOn(i, keyword);
     }
 
     bool NoTags() { return run.harness().listSelection(Shell.FileListBox).empty(); }

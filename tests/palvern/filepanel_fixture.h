@@ -76,10 +76,13 @@ public:
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "filepanel/file_list.h"
+#include "filepanel/list_line.h"
+#include "menus/keywords.h"
 #include "menus/menu_config.h"
 #include "platform/api.h"
 #include "platform/headless/box_script.h"
 #include "platform/headless/harness.h"
+#include "platform/text_case.h"
 #include "platform/user/window_support.h"
 
 // One run of Palvern on a DrivePrefix: the settings file is written to
@@ -145,6 +148,28 @@ public:
         return std::vector<std::string>(lines.begin() + static_cast<long>(entries), lines.end());
     }
     std::string statusText() { return m_harness.windowText(Shell.StatusLine); }
+
+    // The index of the entry line that shows `name` (in any case: the list
+    // shows directories in capitals), or -1.
+    int entryIndex(const std::string& name) {
+        const std::vector<std::string> lines = entryLines();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (platform::text::equalsNoCase(ListLineName(lines[i]), name))
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // Runs a keyword as a menu entry would; on a given line, that line
+    // becomes the current one first.
+    void runKeyword(const char* keyword) {
+        call([keyword] { RunKeyword(Shell.MainWindow, keyword); });
+    }
+    void runKeywordOn(int index, const char* keyword) {
+        call([index, keyword] {
+            SendMessage(Shell.FileListBox, LB_SETCARETINDEX, static_cast<WPARAM>(index), 0);
+            RunKeyword(Shell.MainWindow, keyword);
+        });
+    }
 
     // Runs f inside the program and waits until it is idle again.
     void call(std::function<void()> f) { m_harness.call(std::move(f)); }
