@@ -8,8 +8,6 @@
 // waits at most while the copy runs. The file lives in a scratch directory
 // in /tmp (or DIR), which is removed at the end.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "fileops/copy_engine.h"
@@ -29,25 +28,14 @@
 #include "platform/dos/prefix.h"
 #include "platform/user/front_end.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using bench::QuietFrontEnd;
+using bench::RunQuietly;
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-class QuietFrontEnd : public platform::FrontEnd {
-public:
-    platform::CellSize size() const override { return {100, 35}; }
-    void present(platform::CellScreen& screen) override { screen.clearChanged(); }
-    std::optional<platform::InputEvent> waitInput(std::optional<platform::Clock::time_point>) override {
-        return std::nullopt;
-    }
-    platform::Clock::time_point now() const override { return platform::Clock::now(); }
-    void beep() override {}
-};
 
 double BestOf(int runs, const std::function<void()>& before, const std::function<bool()>& work) {
     double best = 1e30;
@@ -63,17 +51,7 @@ double BestOf(int runs, const std::function<void()>& before, const std::function
     return best;
 }
 
-bool RunCp(const fs::path& from, const fs::path& to) {
-    const std::string a = from.string();
-    const std::string b = to.string();
-    char* argv[] = {const_cast<char*>("cp"), const_cast<char*>(a.c_str()), const_cast<char*>(b.c_str()), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "cp", nullptr, nullptr, argv, environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool RunCp(const fs::path& from, const fs::path& to) { return RunQuietly({"cp", from.string(), to.string()}) == 0; }
 
 Clock::time_point g_lastTick;
 double g_longestGap = 0;
@@ -100,12 +78,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::string pattern = scratchIn + "/palvern-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const std::optional<fs::path> made = bench::MakeScratch(scratchIn);
+    if (!made)
         return 1;
-    }
-    const fs::path root = pattern;
+    const fs::path root = *made;
     setenv("PALVERN_PREFIX", (root / "prefix").c_str(), 1);
     platform::dos::reset_services();
     if (!platform::dos::ensure_prefix().ok()) {

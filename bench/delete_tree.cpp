@@ -15,8 +15,6 @@
 // or in the directory given with --in (a tmpfs such as /dev/shm takes the
 // disk out of the figures).
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "fileops/delete_tree.h"
@@ -36,47 +35,16 @@
 #include "platform/dos/prefix.h"
 #include "platform/user/front_end.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using bench::QuietFrontEnd;
+using bench::RunQuietly;
 using Seconds = std::chrono::duration<double>;
 
 double Now() {
     return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-
-// Runs argv with stdout and stderr on /dev/null; returns the exit status.
-int Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class QuietFrontEnd : public platform::FrontEnd {
-public:
-    platform::CellSize size() const override { return {100, 35}; }
-    void present(platform::CellScreen& screen) override { screen.clearChanged(); }
-    std::optional<platform::InputEvent> waitInput(std::optional<platform::Clock::time_point>) override {
-        return std::nullopt;
-    }
-    platform::Clock::time_point now() const override { return platform::Clock::now(); }
-    void beep() override {}
-};
 
 // `dirs` directories of `files` files each, written with the host calls so
 // that making the tree costs as little as it can.
@@ -138,12 +106,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::string pattern = scratchIn + "/palvern-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const std::optional<fs::path> made = bench::MakeScratch(scratchIn);
+    if (!made)
         return 1;
-    }
-    const fs::path scratch = pattern;
+    const fs::path scratch = *made;
     const fs::path disk = scratch / "disk";
     fs::create_directories(disk);
     const fs::path prefix = scratch / "prefix";
@@ -175,12 +141,12 @@ int main(int argc, char** argv) {
         }
         MakeTree(disk / "copy", dirs, files);
         const double t0 = Now();
-        Run({"rm", "-r", (disk / "copy").string()});
+        RunQuietly({"rm", "-r", (disk / "copy").string()});
         rm.add(Now() - t0);
     }
 
     MakeTree(disk / "tree", dirs, files);
-    Run({"du", "-s", (disk / "tree").string()});  // the cache warm for both
+    RunQuietly({"du", "-s", (disk / "tree").string()});  // the cache warm for both
     for (int run = 0; run < std::max(runs, 5); ++run) {
         for (const bool safe : {false, true}) {
             UserSettings.ShareTime = safe ? 1 : 0;
@@ -191,7 +157,7 @@ int main(int argc, char** argv) {
             measured = measure;
         }
         const double t0 = Now();
-        Run({"du", "-s", (disk / "tree").string()});
+        RunQuietly({"du", "-s", (disk / "tree").string()});
         du.add(Now() - t0);
     }
 

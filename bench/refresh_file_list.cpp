@@ -19,8 +19,6 @@
 // in the directory given with --in (a tmpfs such as /dev/shm makes the
 // million files of a growth run in seconds where a busy disk takes minutes).
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "filepanel/file_list.h"
@@ -42,11 +41,11 @@
 #include "platform/dos/prefix.h"
 #include "platform/user/front_end.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using bench::QuietFrontEnd;
+using bench::RunQuietly;
 using Seconds = std::chrono::duration<double>;
 
 double Now() {
@@ -63,26 +62,6 @@ double BestOf(int runs, const std::function<void()>& work) {
     return best;
 }
 
-// Runs argv with stdout and stderr on /dev/null; returns the exit status.
-int Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string Capture(const std::string& command) {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
@@ -95,20 +74,7 @@ std::string Capture(const std::string& command) {
     return out;
 }
 
-bool Have(const char* program) { return Run({"sh", "-c", std::string("command -v ") + program}) == 0; }
-
-// A front-end with an in-memory screen and no input: the rebuild needs
-// windows to draw into, not a person.
-class QuietFrontEnd : public platform::FrontEnd {
-public:
-    platform::CellSize size() const override { return {100, 35}; }
-    void present(platform::CellScreen& screen) override { screen.clearChanged(); }
-    std::optional<platform::InputEvent> waitInput(std::optional<platform::Clock::time_point>) override {
-        return std::nullopt;
-    }
-    platform::Clock::time_point now() const override { return platform::Clock::now(); }
-    void beep() override {}
-};
+bool Have(const char* program) { return RunQuietly({"sh", "-c", std::string("command -v ") + program}) == 0; }
 
 void DrivePrefixFile(const fs::path& path) { std::ofstream(path) << "x"; }
 
@@ -156,10 +122,10 @@ long ResidentKb(const std::string& pid) {
 // time, or none after the deadline.
 std::optional<Shown> TimeInTmux(const std::string& server, const fs::path& dir, const std::string& command,
                                 const std::string& text, double deadline) {
-    Run({"tmux", "-L", server, "kill-server"});
+    RunQuietly({"tmux", "-L", server, "kill-server"});
     double t0 = Now();
-    if (Run({"tmux", "-L", server, "-f", "/dev/null", "new-session", "-d", "-s", "bench", "-x", "100", "-y", "35", "-c",
-             dir.string(), command})
+    if (RunQuietly({"tmux", "-L", server, "-f", "/dev/null", "new-session", "-d", "-s", "bench", "-x", "100", "-y",
+                    "35", "-c", dir.string(), command})
         != 0)
         return std::nullopt;
     std::optional<Shown> result;
@@ -179,7 +145,7 @@ std::optional<Shown> TimeInTmux(const std::string& server, const fs::path& dir, 
             pid.pop_back();
         result->residentKb = ResidentKb(pid);
     }
-    Run({"tmux", "-L", server, "kill-server"});
+    RunQuietly({"tmux", "-L", server, "kill-server"});
     return result;
 }
 
@@ -221,7 +187,7 @@ Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::st
     setenv("PALVERN_PREFIX", prefix.c_str(), 1);
     platform::dos::reset_services();
 
-    f.ls = BestOf(3, [&] { Run({"ls", "-f", "-l", files.string()}); });
+    f.ls = BestOf(3, [&] { RunQuietly({"ls", "-f", "-l", files.string()}); });
 
     dos_chdrive(4);
     dos_chdir("D:\\");
@@ -303,12 +269,10 @@ int main(int argc, char** argv) {
     }
     withTmux = withTmux && Have("tmux");
 
-    std::string pattern = scratchIn + "/palvern-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const std::optional<fs::path> made = bench::MakeScratch(scratchIn);
+    if (!made)
         return 1;
-    }
-    fs::path scratch = pattern;
+    fs::path scratch = *made;
 
     QuietFrontEnd frontEnd;
     platform::setCurrentFrontEnd(&frontEnd);
