@@ -74,7 +74,7 @@ std::string Capture(const std::string& command) {
     return out;
 }
 
-bool Have(const char* program) { return RunQuietly({"sh", "-c", std::string("command -v ") + program}) == 0; }
+bool Have(const char* program) { return RunQuietly({"sh", "-c", "command -v \"$1\"", "sh", program}) == 0; }
 
 void DrivePrefixFile(const fs::path& path) { std::ofstream(path) << "x"; }
 
@@ -120,13 +120,35 @@ long ResidentKb(const std::string& pid) {
 // Starts `command` in a fresh tmux server and returns the seconds until the
 // pane shows `text`, with the pane's process's resident memory at that
 // time, or none after the deadline.
-std::optional<Shown> TimeInTmux(const std::string& server, const fs::path& dir, const std::string& command,
+std::optional<Shown> TimeInTmux(const std::string& server, const fs::path& dir, const std::vector<std::string>& command,
                                 const std::string& text, double deadline) {
     RunQuietly({"tmux", "-L", server, "kill-server"});
     double t0 = Now();
-    if (RunQuietly({"tmux", "-L", server, "-f", "/dev/null", "new-session", "-d", "-s", "bench", "-x", "100", "-y",
-                    "35", "-c", dir.string(), command})
-        != 0)
+    // tmux reads -c as a format, so the directory goes to a small shell as
+    // a plain argument instead, and the command as words after it.
+    std::vector<std::string> args = {"tmux",
+                                     "-L",
+                                     server,
+                                     "-f",
+                                     "/dev/null",
+                                     "new-session",
+                                     "-d",
+                                     "-s",
+                                     "bench",
+                                     "-x",
+                                     "100",
+                                     "-y",
+                                     "35",
+                                     "-c",
+                                     "/",
+                                     "--",
+                                     "sh",
+                                     "-c",
+                                     "cd -- \"$1\" && shift && exec \"$@\"",
+                                     "sh",
+                                     dir.string()};
+    args.insert(args.end(), command.begin(), command.end());
+    if (RunQuietly(args) != 0)
         return std::nullopt;
     std::optional<Shown> result;
     while (Now() - t0 < deadline) {
@@ -150,8 +172,8 @@ std::optional<Shown> TimeInTmux(const std::string& server, const fs::path& dir, 
 }
 
 // The best of `runs` starts: a busy machine makes single starts vary.
-std::optional<Shown> BestInTmux(int runs, const std::string& server, const fs::path& dir, const std::string& command,
-                                const std::string& text, double deadline) {
+std::optional<Shown> BestInTmux(int runs, const std::string& server, const fs::path& dir,
+                                const std::vector<std::string>& command, const std::string& text, double deadline) {
     std::optional<Shown> best;
     for (int i = 0; i < runs; ++i) {
         std::optional<Shown> shown = TimeInTmux(server, dir, command, text, deadline);
@@ -161,15 +183,22 @@ std::optional<Shown> BestInTmux(int runs, const std::string& server, const fs::p
     return best;
 }
 
-std::string PalvernCommand(const std::string& palvern, const fs::path& prefix) {
-    return "env PALVERN_PREFIX=" + prefix.string() + " " + palvern;
+std::vector<std::string> PalvernCommand(const std::string& palvern, const fs::path& prefix) {
+    return {"env", "PALVERN_PREFIX=" + prefix.string(), palvern};
 }
 
-std::string McCommand(const fs::path& scratch, const fs::path& left, const fs::path& right) {
+std::vector<std::string> McCommand(const fs::path& scratch, const fs::path& left, const fs::path& right) {
     fs::path home = scratch / "home";
     fs::create_directories(home);
-    return "env HOME=" + home.string() + " XDG_CONFIG_HOME=" + (home / ".config").string() + " XDG_DATA_HOME="
-           + (home / ".local").string() + " TERM=screen mc -u " + left.string() + " " + right.string();
+    return {"env",
+            "HOME=" + home.string(),
+            "XDG_CONFIG_HOME=" + (home / ".config").string(),
+            "XDG_DATA_HOME=" + (home / ".local").string(),
+            "TERM=screen",
+            "mc",
+            "-u",
+            left.string(),
+            right.string()};
 }
 
 Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::string& palvern) {
