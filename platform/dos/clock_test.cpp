@@ -8,22 +8,11 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
 #include "platform/dos/host_clock.h"
+#include "tests/support/local_time.h"
 
 namespace {
 
 using namespace platform::dos::testing;
-
-std::time_t LocalTime(int y, int mo, int d, int h, int mi, int s) {
-    std::tm when{};
-    when.tm_year = y - 1900;
-    when.tm_mon = mo - 1;
-    when.tm_mday = d;
-    when.tm_hour = h;
-    when.tm_min = mi;
-    when.tm_sec = s;
-    when.tm_isdst = -1;
-    return std::mktime(&when);
-}
 
 class FakeClock final : public platform::dos::HostClock {
 public:

@@ -2,6 +2,7 @@
 // dialogs filled and answered by the box script, the files checked on the
 // host afterwards.
 #include "fileops/file_dialogs.h"
+#include "tests/support/local_time.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,6 @@ using platform::headless::SeenBox;
 
 const char* const kSetDateCaption = "New date and time for file(s)...";
 const char* const kAttributesCaption = "Select all attributes to apply...";
-
-std::time_t LocalTime(int y, int mo, int d, int h, int mi, int s) {
-    std::tm when{};
-    when.tm_year = y - 1900;
-    when.tm_mon = mo - 1;
-    when.tm_mday = d;
-    when.tm_hour = h;
-    when.tm_min = mi;
-    when.tm_sec = s;
-    when.tm_isdst = -1;
-    return std::mktime(&when);
-}
 
 std::time_t ModifiedAt(const fs::path& path) {
     struct stat st {};

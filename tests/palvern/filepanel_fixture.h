@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/local_time.h"
 #include "tests/support/test_prefix.h"
 
 class DrivePrefix : public TestPrefix {
@@ -56,16 +57,8 @@ public:
     }
 
     static void stamp(const std::filesystem::path& path, int y, int mo, int d, int h, int mi, int s) {
-        std::tm when{};
-        when.tm_year = y - 1900;
-        when.tm_mon = mo - 1;
-        when.tm_mday = d;
-        when.tm_hour = h;
-        when.tm_min = mi;
-        when.tm_sec = s;
-        when.tm_isdst = -1;
         timespec times[2];
-        times[0].tv_sec = times[1].tv_sec = std::mktime(&when);
+        times[0].tv_sec = times[1].tv_sec = LocalTime(y, mo, d, h, mi, s);
         times[0].tv_nsec = times[1].tv_nsec = 0;
         utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
