@@ -37,8 +37,11 @@ LAYERS = {
     "filepanel":  (["filepanel"], ["core"]),
     "fileops":    (["fileops"], ["filepanel"]),
     "accessories": (["accessories"], ["core"]),
-    "menus":      (["menus"], ["filepanel", "fileops"]),
-    "shell":      (["shell"], ["menus", "accessories"]),
+    "output":     (["output"], ["filepanel"]),
+    "search":     (["search"], ["output"]),
+    "menus":      (["menus"], ["fileops", "search"]),
+    "cmdline":    (["cmdline"], ["menus"]),
+    "shell":      (["shell"], ["cmdline", "accessories"]),
 }
 
 # Includes that may cross the layers, each "including file -> included
