@@ -61,10 +61,8 @@ class CommandsEndToEnd : public PalvernSession {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(PalvernSession::SetUp());
-        fs::create_directories(work() / "sub");
+        makeWork({{"a.txt", "a\n"}, {TrickyName, "tricky\n"}});
         fs::create_directories(driveC() / "TOOLS");
-        std::ofstream(work() / "a.txt") << "a\n";
-        std::ofstream(work() / TrickyName) << "tricky\n";
 
         // Written to a side file and renamed, so that the record is whole
         // once it exists.
@@ -89,7 +87,6 @@ protected:
                       "{Work}{C:\\WORK}{}{}{}\n");
     }
 
-    fs::path work() const { return driveC() / "work"; }
     fs::path record() const { return root() / "record.txt"; }
 };
 

@@ -13,11 +13,7 @@ namespace fs = std::filesystem;
 using DeleteEndToEnd = PalvernSession;
 
 TEST_F(DeleteEndToEnd, TheDeleteKeyDeletesTheTaggedFilesAfterOneQuestion) {
-    const fs::path work = driveC() / "work";
-    fs::create_directories(work / "sub");
-    std::ofstream(work / "a.txt") << "a";
-    std::ofstream(work / "b.txt") << "b";
-    std::ofstream(work / "notes") << "n";
+    makeWork({{"a.txt", "a"}, {"b.txt", "b"}, {"notes", "n"}});
     writeSettings("[ITEMS]\n"
                   "ITEM {&File}\n"
                   "{E&xit}{}{}{}{EXIT}\n"
@@ -32,14 +28,14 @@ TEST_F(DeleteEndToEnd, TheDeleteKeyDeletesTheTaggedFilesAfterOneQuestion) {
     tmux().sendKeys({"Home", "IC", "IC", "Space", "DC"});
     ASSERT_TRUE(tmux().waitForText("Batch Delete")) << tmux().capture();
     ASSERT_TRUE(tmux().waitForText("Please confirm deletion of:  a.txt b.txt")) << tmux().capture();
-    EXPECT_TRUE(fs::exists(work / "a.txt"));
+    EXPECT_TRUE(fs::exists(work() / "a.txt"));
     tmux().sendKeys({"Enter"});  // Yes, the default
     ASSERT_TRUE(tmux().waitForText("Contains:  1 subdirectory and 1 file")) << tmux().capture();
     EXPECT_EQ(tmux().capture().find("Batch Delete"), std::string::npos) << tmux().capture();
-    EXPECT_FALSE(fs::exists(work / "a.txt"));
-    EXPECT_FALSE(fs::exists(work / "b.txt"));
-    EXPECT_TRUE(fs::exists(work / "notes"));
-    EXPECT_TRUE(fs::is_directory(work / "sub"));
+    EXPECT_FALSE(fs::exists(work() / "a.txt"));
+    EXPECT_FALSE(fs::exists(work() / "b.txt"));
+    EXPECT_TRUE(fs::exists(work() / "notes"));
+    EXPECT_TRUE(fs::is_directory(work() / "sub"));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class FileOperationsEndToEnd : public PalvernSession {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(PalvernSession::SetUp());
-        fs::create_directories(work() / "sub");
+        makeWork({files().begin(), files().end()});
         fs::create_directories(driveD());
         fs::create_directories(windows());
         const fs::path devices = prefix() / "dosdevices";
@@ -41,7 +41,6 @@ protected:
         fs::create_symlink(home(), devices / "h:");
         fs::create_symlink(driveD(), devices / "d:");
         for (const auto& [name, text] : files()) {
-            std::ofstream(work() / name) << text;
             const struct timespec times[2] = {{kOldTime, 0}, {kOldTime, 0}};
             ASSERT_EQ(::utimensat(AT_FDCWD, (work() / name).c_str(), times, 0), 0) << name;
         }
@@ -53,7 +52,6 @@ protected:
         return files;
     }
 
-    fs::path work() const { return driveC() / "work"; }
     fs::path driveD() const { return root() / "ddisk"; }
 
     // Clicks the list line that shows `name` with the button code (0 left,

@@ -1,7 +1,8 @@
 // The real PALVERN in a private tmux, on a fresh prefix of the test's own.
 //
 // PalvernSession owns the test's temporary directory: the prefix (drive C
-// in prefix/drive_c, the Windows directory below it) and a home directory.
+// in prefix/drive_c, the Windows directory below it, and C:\WORK where most
+// tests keep their files) and a home directory.
 // A test lays its files out there, may write its own settings file, and
 // then starts the program in a directory of its choice; start() returns
 // once the program shows its first frame (the list's summary line). The
@@ -48,6 +49,14 @@ protected:
     std::filesystem::path home() const { return root() / "home"; }
     std::filesystem::path driveC() const { return prefix() / "drive_c"; }
     std::filesystem::path windows() const { return driveC() / "WINDOWS"; }
+    std::filesystem::path work() const { return driveC() / "work"; }
+
+    // Makes C:\WORK with an empty SUB and the files, each name with its text.
+    void makeWork(const std::vector<std::pair<std::string, std::string>>& files) const {
+        std::filesystem::create_directories(work() / "sub");
+        for (const auto& [name, text] : files)
+            std::ofstream(work() / name) << text;
+    }
 
     // Writes the settings file the program reads instead of its default one.
     void writeSettings(const std::string& text) const {

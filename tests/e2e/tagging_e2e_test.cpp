@@ -13,11 +13,7 @@ namespace fs = std::filesystem;
 using TaggingEndToEnd = PalvernSession;
 
 TEST_F(TaggingEndToEnd, ByNameCtrlClickAndTaggedTotal) {
-    const fs::path work = driveC() / "work";
-    fs::create_directories(work / "sub");
-    std::ofstream(work / "a.txt") << std::string(10, 'a');
-    std::ofstream(work / "b.txt") << std::string(20, 'b');
-    std::ofstream(work / "notes") << std::string(30, 'n');
+    makeWork({{"a.txt", std::string(10, 'a')}, {"b.txt", std::string(20, 'b')}, {"notes", std::string(30, 'n')}});
     writeSettings("[OPTIONS]\n"
                   "User1={Tagged}{}{}{}{TAGGED}\n"
                   "User2={By name}{}{}{}{byname}\n"
