@@ -183,9 +183,7 @@ TEST_F(FileDialogsFlow, SetDateStampsTheTaggedFiles) {
 
 TEST_F(FileDialogsFlow, TouchGivesTheClockToTheMinute) {
     Start();
-    timespec now{};
-    now.tv_sec = LocalTime(2024, 3, 5, 14, 7, 33);
-    run.harness().hostClock().set(now);
+    run.setClock(LocalTime(2024, 3, 5, 14, 7, 33));
     const std::time_t stamp = LocalTime(2024, 3, 5, 14, 7, 0);
 
     KeywordOn("a.txt", "TOUCH");
@@ -219,9 +217,7 @@ LRESULT RebuildOnUserMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
 TEST_F(FileDialogsFlow, ARebuildInMidWalkLosesNoTaggedFile) {
     Start();
     ASSERT_NE(UserSettings.ShareTime, 0) << "SAFE mode is the default";
-    timespec now{};
-    now.tv_sec = LocalTime(2024, 3, 5, 14, 7, 33);
-    run.harness().hostClock().set(now);
+    run.setClock(LocalTime(2024, 3, 5, 14, 7, 33));
     const std::time_t stamp = LocalTime(2024, 3, 5, 14, 7, 0);
     Tag({"a.txt", "b.txt", "c.txt"});
     run.call([] {
@@ -367,9 +363,7 @@ TEST_F(FileDialogsFlow, SystemClockIsSetOnlyWhenAllowedAndSaysSoOtherwise) {
 TEST_F(FileDialogsFlow, SetDateOpensOnTheClockOrOnWhatWasTypedLast) {
     Start();
     SetDateState() = SetDateValues{};
-    timespec now{};
-    now.tv_sec = LocalTime(2031, 8, 9, 7, 6, 5);
-    run.harness().hostClock().set(now);
+    run.setClock(LocalTime(2031, 8, 9, 7, 6, 5));
     std::string date, time;
     auto readAndCancel = [&](const char* caption) {
         HWND dialog = run.harness().findWindow(caption);
@@ -437,9 +431,7 @@ TEST(FileDialogsMenus, TheDefaultMenusReachEachCommand) {
         EXPECT_FALSE(h.findWindow(e.caption));
     }
 
-    timespec now{};
-    now.tv_sec = LocalTime(2024, 3, 5, 14, 7, 33);
-    h.hostClock().set(now);
+    run.setClock(LocalTime(2024, 3, 5, 14, 7, 33));
     const std::time_t stamp = LocalTime(2024, 3, 5, 14, 7, 0);
     h.key(VK_HOME);
     h.key('F', platform::ModAlt);
