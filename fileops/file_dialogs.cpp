@@ -17,18 +17,6 @@ namespace {
 
 // ---- The file list's lines ------------------------------------------------------
 
-int EntryLineCount() {
-    const LRESULT count = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
-    if (count == LB_ERR || count <= DriveLineCount)
-        return 0;
-    return static_cast<int>(count - DriveLineCount);
-}
-
-// The name an operation uses for a line: the period only with an extension.
-std::string FileNameOf(const ListLineFields& fields) {
-    return fields.Extension.empty() ? fields.Name : fields.Name + "." + fields.Extension;
-}
-
 struct Operand {
     std::string Name;
     bool Directory = false;
@@ -48,7 +36,7 @@ std::vector<Operand> TaggedOperands() {
         if (IsDriveLine(line) || IsVolumeLine(line))
             continue;
         const ListLineFields fields = ParseListLine(line);
-        operands.push_back({FileNameOf(fields), fields.Directory != 0});
+        operands.push_back({ListEntryName(fields), fields.Directory != 0});
     }
     return operands;
 }
@@ -65,7 +53,7 @@ bool CurrentOperand(Operand& operand) {
     if (line.empty() || IsDriveLine(line) || IsVolumeLine(line))
         return false;
     const ListLineFields fields = ParseListLine(line);
-    operand = {FileNameOf(fields), fields.Directory != 0};
+    operand = {ListEntryName(fields), fields.Directory != 0};
     return true;
 }
 

@@ -135,8 +135,7 @@ TEST_F(Delivery, AnAliasedFileKeepsItsHostName) {
         if (line.find('~') != std::string::npos)
             shown = line;
     ASSERT_FALSE(shown.empty());
-    const ListLineFields f = ParseListLine(shown);
-    TagOnly({f.Extension.empty() ? f.Name : f.Name + "." + f.Extension});
+    TagOnly({ListLineName(shown)});
     Keyword("PICKUP");
     GoTo("D:\\ONE");
     Keyword("DELIVER");
