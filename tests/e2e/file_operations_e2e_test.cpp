@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "tests/e2e/palvern_session.h"
 
 namespace e2e {
@@ -62,10 +64,20 @@ protected:
         tmux().click(cell.col + 1, cell.row, code);
     }
 
-    // The file has the contents and the date it has in WORK.
-    void expectCopyOf(const fs::path& file, const std::string& name) {
-        EXPECT_EQ(contentsOf(file), files().at(name)) << file;
-        EXPECT_EQ(modifiedAt(file), kOldTime) << file;
+    // Waits until each file of `names` stands in `directory` with the
+    // contents and the date it has in WORK; each difference is a failure
+    // once the deadline has passed.
+    void expectCopies(const fs::path& directory, const std::vector<std::string>& names) {
+        auto isCopy = [&](const std::string& name) {
+            return modifiedAt(directory / name) == kOldTime && contentsOf(directory / name) == files().at(name);
+        };
+        if (pollUntil([&] { return std::all_of(names.begin(), names.end(), isCopy); }))
+            return;
+        for (const std::string& name : names) {
+            EXPECT_EQ(contentsOf(directory / name), files().at(name)) << directory / name;
+            EXPECT_EQ(modifiedAt(directory / name), kOldTime) << directory / name;
+        }
+        ADD_FAILURE() << tmux().capture();
     }
 };
 
@@ -84,12 +96,9 @@ TEST_F(FileOperationsEndToEnd, CopyTaggedToAnotherDriveThenPickUpAndDeliver) {
     tmux().sendBytes("d:\\");
     ASSERT_TRUE(tmux().waitForText("D:\\")) << tmux().capture();
     tmux().sendKeys({"Enter"});
-    ASSERT_TRUE(pollUntil([&] { return fs::exists(driveD() / "a.txt") && fs::exists(driveD() / "b.txt"); }))
-        << tmux().capture();
+    expectCopies(driveD(), {"a.txt", "b.txt"});
     ASSERT_TRUE(tmux().waitFor([](const std::string& s) { return s.find("Enter destination") == std::string::npos; }))
         << tmux().capture();
-    expectCopyOf(driveD() / "a.txt", "a.txt");
-    expectCopyOf(driveD() / "b.txt", "b.txt");
     EXPECT_FALSE(fs::exists(driveD() / "c.txt"));
     EXPECT_FALSE(fs::exists(driveD() / "notes"));
     for (const auto& [name, text] : files())
@@ -110,11 +119,8 @@ TEST_F(FileOperationsEndToEnd, CopyTaggedToAnotherDriveThenPickUpAndDeliver) {
     tmux().sendKeys({"M-f"});
     ASSERT_TRUE(tmux().waitForText("Deliver here (copy)")) << tmux().capture();
     tmux().sendKeys({"v"});
-    ASSERT_TRUE(pollUntil([&] { return fs::exists(work() / "sub" / "c.txt") && fs::exists(work() / "sub" / "notes"); }))
-        << tmux().capture();
+    expectCopies(work() / "sub", {"c.txt", "notes"});
     ASSERT_TRUE(tmux().waitForText("Contains:  0 subdirectories and 2 files")) << tmux().capture();
-    expectCopyOf(work() / "sub" / "c.txt", "c.txt");
-    expectCopyOf(work() / "sub" / "notes", "notes");
     EXPECT_FALSE(fs::exists(work() / "sub" / "a.txt"));
     // Delivery copies: the picked-up files are still where they were.
     EXPECT_EQ(contentsOf(work() / "c.txt"), files().at("c.txt"));
