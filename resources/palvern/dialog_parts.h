@@ -12,8 +12,8 @@
 
 namespace dialog_parts {
 
-// An edit field that shows what is typed in upper case and scrolls along a
-// long file specification.
+// An edit field for a file name or pattern: what is typed shows in upper
+// case, and a long text scrolls.
 constexpr DWORD kSpecEdit = ES_LEFT | ES_UPPERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
 
 // A modal dialog with a caption and a system menu, placed at (40, 40) in
