@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "accessories/alarms.h"
 #include "core/main_layout.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
@@ -180,6 +181,7 @@ struct KeywordCommand {
 // their places when they are built.
 const KeywordCommand kKeywords[] = {
     {"ABOUT", ShowAbout},                      // 1
+    {"ALARM", EditAlarms},                     // 2
     {"ATTRIB", ChangeAttributes},              // 3
     {"BYNAME", [](HWND) { TagByName(); }},     // 4
     {"COMMAND", StartDosSession},              // 5

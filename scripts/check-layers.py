@@ -39,7 +39,7 @@ LAYERS = {
     "accessories": (["accessories"], ["core"]),
     "output":     (["output"], ["filepanel"]),
     "search":     (["search"], ["output"]),
-    "menus":      (["menus"], ["fileops", "search"]),
+    "menus":      (["menus"], ["fileops", "search", "accessories"]),
     "cmdline":    (["cmdline"], ["menus"]),
     "shell":      (["shell"], ["cmdline", "accessories"]),
 }

@@ -19,3 +19,6 @@ platform::DialogTemplate FileCopyDialog();
 platform::DialogTemplate FileMoveDialog();
 platform::DialogTemplate OneFileCopyDialog();
 platform::DialogTemplate OneFileMoveDialog();
+
+// "ALARM": the five daily alarms (alarm_dialog.cpp).
+platform::DialogTemplate AlarmDialog();

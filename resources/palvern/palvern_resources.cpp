@@ -20,6 +20,7 @@ const platform::ResourceTable& ProgramResources() {
         t.dialogs.push_back(FileMoveDialog());
         t.dialogs.push_back(OneFileCopyDialog());
         t.dialogs.push_back(OneFileMoveDialog());
+        t.dialogs.push_back(AlarmDialog());
         return t;
     }();
     return table;
