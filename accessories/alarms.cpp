@@ -149,13 +149,15 @@ void ResetAlarmDialog(HWND dialog) {
         const AlarmControls& c = kControls[n - 1];
         const std::string suffix = std::to_string(n);
         CheckDlgButton(dialog, c.enabled, ReadProfileInt(Shell.IniPath, "ALARM", ("Enabled" + suffix).c_str(), 0));
-        SetDlgItemText(dialog, c.time,
-                       ReadProfileText(Shell.IniPath, "ALARM", ("Time" + suffix).c_str(), "", MAX_ALARM_TIME_TEXT).c_str());
+        SetDlgItemText(
+            dialog, c.time,
+            ReadProfileText(Shell.IniPath, "ALARM", ("Time" + suffix).c_str(), "", MAX_ALARM_TIME_TEXT).c_str());
         SetDlgItemText(
             dialog, c.message,
             ReadProfileText(Shell.IniPath, "ALARM", ("Message" + suffix).c_str(), "", MAX_ALARM_MESSAGE_TEXT).c_str());
-        SetDlgItemText(dialog, c.event,
-                       ReadProfileText(Shell.IniPath, "ALARM", ("Event" + suffix).c_str(), "", MAX_USERKEY_TEXT).c_str());
+        SetDlgItemText(
+            dialog, c.event,
+            ReadProfileText(Shell.IniPath, "ALARM", ("Event" + suffix).c_str(), "", MAX_USERKEY_TEXT).c_str());
     }
     SetCursor(Shell.ArrowCursor);
 }

@@ -50,8 +50,8 @@ platform::DialogTemplate AlarmDialog() {
     }
     const int buttons = 5 * kAlarmHeight + 6;
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
-    d.items.push_back({IDC_ALARM_ACCEPT, "BUTTON", "&Accept", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 20, buttons,
-                       40, 14});
+    d.items.push_back(
+        {IDC_ALARM_ACCEPT, "BUTTON", "&Accept", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 20, buttons, 40, 14});
     d.items.push_back({IDC_ALARM_CANCEL, "BUTTON", "&Cancel", button, 64, buttons, 40, 14});
     d.items.push_back({IDC_ALARM_RESET, "BUTTON", "&Reset", button, 108, buttons, 40, 14});
     d.items.push_back({IDC_ALARM_STORE, "BUTTON", "Accept and &store new settings", button, 157, buttons, 136, 14});

@@ -147,7 +147,8 @@ TEST_F(Alarms, TheDialogAcceptsStoresResetsAndCancels) {
     EXPECT_NE(TestPrefix::read(ini).find("Time1=06:15"), std::string::npos);
 
     // Accept and store writes every key of every slot, the time as typed.
-    run.script().whenDialog("Palvern Alarms", {{IDC_ALARM2_TIME, "22:05", std::nullopt}, {IDC_ALARM2_MESSAGE, "Late", std::nullopt}},
+    run.script().whenDialog("Palvern Alarms",
+                            {{IDC_ALARM2_TIME, "22:05", std::nullopt}, {IDC_ALARM2_MESSAGE, "Late", std::nullopt}},
                             IDC_ALARM_STORE);
     run.runKeyword("ALARM");
     const std::string stored = TestPrefix::read(ini);
