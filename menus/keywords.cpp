@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "accessories/alarms.h"
+#include "accessories/phone_dialer.h"
 #include "core/main_layout.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
@@ -204,6 +205,7 @@ const KeywordCommand kKeywords[] = {
     {"MOVEHERE", MoveHere},                    // 28
     {"ORIGPATH", [](HWND) { ReturnHome(); }},  // 29
     {"PACKING", Packing},                      // 30
+    {"PHONE", ShowPhoneDirectory},             // 31
     {"PICKUP", PickUp},                        // 32
     {"POSITION", SavePosition},                // 33
     {"REBOOT", RequestReboot},                 // 39

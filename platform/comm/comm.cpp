@@ -388,7 +388,8 @@ BOOL WaitCommInput(int id, DWORD milliseconds) {
         return FALSE;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         pollfd p{port->fd, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
         if (ready > 0)

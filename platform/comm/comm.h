@@ -14,12 +14,12 @@
 #include "platform/types.h"
 
 // Error results of OpenComm and the other calls.
-constexpr int IE_BADID = -1;     // no such port
-constexpr int IE_OPEN = -2;      // already open, here or by another user
-constexpr int IE_NOPEN = -3;     // not open
-constexpr int IE_MEMORY = -4;    // no room for the queues
-constexpr int IE_DEFAULT = -5;   // the port definition is not valid
-constexpr int IE_HARDWARE = -10; // the device cannot be used
+constexpr int IE_BADID = -1;      // no such port
+constexpr int IE_OPEN = -2;       // already open, here or by another user
+constexpr int IE_NOPEN = -3;      // not open
+constexpr int IE_MEMORY = -4;     // no room for the queues
+constexpr int IE_DEFAULT = -5;    // the port definition is not valid
+constexpr int IE_HARDWARE = -10;  // the device cannot be used
 constexpr int IE_BYTESIZE = -11;
 constexpr int IE_BAUDRATE = -12;
 

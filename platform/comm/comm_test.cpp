@@ -150,8 +150,8 @@ TEST_F(CommPort, ASecondUserIsKeptOutAndAStaleLockIsTakenOver) {
 
 TEST_F(CommPort, PortsThatCannotBeUsedAndTheDialTimeout) {
     write_bytes(root() / "plain-file", "not a device");
-    Ports("COM1=" + modem.slavePath() + "\r\nCOM2=" + (root() / "plain-file").string() + "\r\nCOM3="
-          + (root() / "missing").string() + "\r\nDialTimeout=7\r\n");
+    Ports("COM1=" + modem.slavePath() + "\r\nCOM2=" + (root() / "plain-file").string()
+          + "\r\nCOM3=" + (root() / "missing").string() + "\r\nDialTimeout=7\r\n");
     EXPECT_EQ(OpenComm("COM2", 32, 32), IE_HARDWARE);
     EXPECT_EQ(OpenComm("COM3", 32, 32), IE_BADID);
     EXPECT_EQ(OpenComm("LPT1", 32, 32), IE_BADID);

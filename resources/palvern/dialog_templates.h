@@ -22,3 +22,6 @@ platform::DialogTemplate OneFileMoveDialog();
 
 // "ALARM": the five daily alarms (alarm_dialog.cpp).
 platform::DialogTemplate AlarmDialog();
+
+// "PHONES": the phone directory and the dialer (phone_dialog.cpp).
+platform::DialogTemplate PhoneDialog();

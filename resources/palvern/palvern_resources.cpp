@@ -21,6 +21,7 @@ const platform::ResourceTable& ProgramResources() {
         t.dialogs.push_back(OneFileCopyDialog());
         t.dialogs.push_back(OneFileMoveDialog());
         t.dialogs.push_back(AlarmDialog());
+        t.dialogs.push_back(PhoneDialog());
         return t;
     }();
     return table;
