@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "core/brace_fields.h"
 #include "core/main_layout.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
-#include "menus/brace_fields.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
 

@@ -42,8 +42,8 @@ protected:
     }
 
     void SystemIni(const std::string& more) {
-        TestPrefix::write(run.windows() / "SYSTEM.INI", "[Ports]\nCOM2=" + modem.slavePath()
-                                                            + "\nLockDirectory=" + locks.string() + "\n" + more);
+        TestPrefix::write(run.windows() / "SYSTEM.INI",
+                          "[Ports]\nCOM2=" + modem.slavePath() + "\nLockDirectory=" + locks.string() + "\n" + more);
     }
 
     void Start(const std::string& options, const std::string& phones) {
