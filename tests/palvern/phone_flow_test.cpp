@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <termios.h>
 
 #include "resources/PALVERN.H"
 #include "tests/palvern/filepanel_fixture.h"
@@ -127,6 +128,14 @@ TEST_F(Phone, DialSendsTheInitThenTheNumberAndHangsUpAfterTheBox) {
     run.runKeyword("PHONE");
     ASSERT_TRUE(modem.waitFor("ATZ\r")) << modem.received();
     EXPECT_EQ(modem.received(), "ATZ\r");  // then 1.5 s before the number
+    // Meanwhile the port is open at the modem's speed ("COM2 2400, N, 8, 1").
+    const int watcher = open(modem.slavePath().c_str(), O_RDONLY | O_NOCTTY);
+    ASSERT_GE(watcher, 0);
+    termios line{};
+    ASSERT_EQ(tcgetattr(watcher, &line), 0);
+    EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B2400));
+    EXPECT_FALSE(line.c_cflag & CSTOPB);
+    close(watcher);
     Seconds(1);
     EXPECT_EQ(modem.received(), "ATZ\r");
     Seconds(1);
