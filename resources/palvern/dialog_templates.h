@@ -22,3 +22,9 @@ platform::DialogTemplate RenameDialog();
 // "FILECOPY", "FILEMOVE", "ONEFILECOPY" and "ONEFILEMOVE": where the tagged
 // files or the current one are copied or moved to (file_dialogs.cpp).
 std::vector<platform::DialogTemplate> CopyAndMoveDialogs();
+
+// "ALARM": the five daily alarms (alarm_dialog.cpp).
+platform::DialogTemplate AlarmDialog();
+
+// "PHONES": the phone directory and the dialer (phone_dialog.cpp).
+platform::DialogTemplate PhoneDialog();

@@ -20,6 +20,8 @@ const platform::ResourceTable& ProgramResources() {
         t.dialogs.push_back(RenameDialog());
         for (platform::DialogTemplate& dialog : CopyAndMoveDialogs())
             t.dialogs.push_back(std::move(dialog));
+        t.dialogs.push_back(AlarmDialog());
+        t.dialogs.push_back(PhoneDialog());
         return t;
     }();
     return table;
