@@ -369,6 +369,14 @@ TEST_F(SessionClipboard, ADesktopToolThatHangsOrFloodsIsLeftBehind) {
     EXPECT_EQ(m_harness.frontEnd().terminalClipboard().size(), terminalBefore);
     if (pid_t pid = std::atoi(TestPrefix::read(server).c_str()); pid > 0)
         ::kill(pid, SIGKILL);
+
+    // One that fails before it reads (no display to talk to) while a long
+    // text waits for it: the text goes to the terminal's clipboard instead.
+    TestPrefix::write(tools() / "xclip", "#!/bin/sh\nexit 1\n");
+    const std::string longText(300000, 'x');
+    copy(CF_TEXT, longText);
+    ASSERT_EQ(m_harness.frontEnd().terminalClipboard().size(), terminalBefore + 1);
+    EXPECT_EQ(m_harness.frontEnd().terminalClipboard().back(), longText);
 }
 
 TEST_F(SessionClipboard, InsideTmuxItIsTheServersPasteBuffer) {
