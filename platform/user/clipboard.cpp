@@ -113,6 +113,11 @@ void takeOutside(Clipboard& c) {
         c.formats[CF_TEXT] = textBlock(*outside->texts.ansi);
     if (outside->texts.oem)
         c.formats[CF_OEMTEXT] = textBlock(*outside->texts.oem);
+    // The host's text becomes the session's too, so that a host clipboard
+    // that cannot be read for a moment (a tool that times out) brings back
+    // nothing older, and a task that cannot reach the host has it as well.
+    if (outside->fromHost && writeSessionClipboard({outside->texts, outside->hostText}))
+        outside->fromHost = false;
     c.seen = std::move(outside);
 }
 

@@ -315,6 +315,9 @@ TEST_F(SessionClipboard, FollowsTheDesktopClipboardThatIsThere) {
             EXPECT_EQ(paste(CF_TEXT), "desktop | \xE9\r\n");
             EXPECT_EQ(paste(CF_OEMTEXT), "desktop \xB3 \x82\r\n");
             EXPECT_EQ(inOtherTask([] { return paste(CF_TEXT).value_or("none"); }), "desktop | \xE9\r\n");
+            // A desktop that cannot be read for a moment brings back nothing older.
+            fs::remove(store());
+            EXPECT_EQ(paste(CF_TEXT), "desktop | \xE9\r\n");
         } else {
             ASSERT_EQ(m_harness.frontEnd().terminalClipboard().size(), terminalBefore + 1);
             EXPECT_EQ(m_harness.frontEnd().terminalClipboard().back(), "caf\xC3\xA9\n\xC2\xBD");
