@@ -258,10 +258,11 @@ TEST_F(SessionClipboard, AFilePlantedInItsPlaceIsNotRead) {
     copy(CF_TEXT, "mine");
     fs::path current = m_prefix.prefix() / "clipboard" / "current";
     ASSERT_TRUE(fs::exists(current));
+    EXPECT_EQ(fs::status(current).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(current.parent_path()).permissions(), fs::perms::owner_all);
     // A link to a file in the clipboard's own form, planted by someone who
     // could write the folder.
     TestPrefix::write(m_prefix.root() / "planted", "palvern clipboard 1\ntext 7\n\nplanted");
-    fs::copy_file(current, m_prefix.root() / "saved");
     fs::remove(current);
     fs::create_symlink(m_prefix.root() / "planted", current);
     EXPECT_EQ(inOtherTask([] { return paste(CF_TEXT).value_or("none"); }), "none");
@@ -269,7 +270,6 @@ TEST_F(SessionClipboard, AFilePlantedInItsPlaceIsNotRead) {
     // Nor does a damaged file count.
     fs::remove(current);
     TestPrefix::write(current, "palvern clipboard 1\ntext 99\n\nshort");
-    fs::permissions(current, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(inOtherTask([] { return paste(CF_TEXT).value_or("none"); }), "none");
 }
 
