@@ -350,22 +350,28 @@ TEST_F(SessionClipboard, ADesktopToolThatHangsOrFloodsIsLeftBehind) {
         const char* what;
         const char* paste;  // what the fake xclip does when asked for text
     };
+    const fs::path runs = m_prefix.root() / "runs";
     const Case cases[] = {
-        {"hangs", "exec sleep 600\n"},  // past the test's guard, unless it is stopped
         {"floods", "exec yes 0123456789abcdef\n"},
         {"fails", "echo partial; exit 1\n"},
+        {"hangs", "exec sleep 600\n"},  // past the test's guard, unless it is stopped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestPrefix::write(tools() / "xclip", std::string("#!/bin/sh\n") + c.paste);
+        TestPrefix::write(tools() / "xclip", "#!/bin/sh\necho >> '" + runs.string() + "'\n" + c.paste);
         fs::permissions(tools() / "xclip", fs::perms::owner_all);
         EXPECT_EQ(paste(CF_TEXT), "before") << "the session's text stands";
     }
+    // After the wait for the one that hung, it is passed over for a while.
+    fs::remove(runs);
+    EXPECT_EQ(paste(CF_TEXT), "before");
+    EXPECT_FALSE(fs::exists(runs));
     // A copy tool that leaves a process behind to serve the text (as the
     // real ones do) is done when it exits: it took the text, and nothing
     // went to the terminal's clipboard instead.
     const fs::path server = m_prefix.root() / "server.pid";
-    fakeTool("xclip", "-in", "[ \"$3\" = -in ] && { sleep 600 & echo $! > '" + server.string() + "'; }\n");
+    fs::remove(tools() / "xclip");
+    fakeTool("xsel", "--input", "[ \"$2\" = --input ] && { sleep 600 & echo $! > '" + server.string() + "'; }\n");
     const auto terminalBefore = m_harness.frontEnd().terminalClipboard().size();
     copy(CF_TEXT, "after");
     EXPECT_EQ(TestPrefix::read(store()), "after");
@@ -375,7 +381,7 @@ TEST_F(SessionClipboard, ADesktopToolThatHangsOrFloodsIsLeftBehind) {
 
     // One that fails before it reads (no display to talk to) while a long
     // text waits for it: the text goes to the terminal's clipboard instead.
-    TestPrefix::write(tools() / "xclip", "#!/bin/sh\nexit 1\n");
+    TestPrefix::write(tools() / "xsel", "#!/bin/sh\nexit 1\n");
     const std::string longText(300000, 'x');
     copy(CF_TEXT, longText);
     ASSERT_EQ(m_harness.frontEnd().terminalClipboard().size(), terminalBefore + 1);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -124,6 +125,24 @@ std::optional<std::vector<std::string>> commandOf(const char* variable, const ch
 }
 
 constexpr auto kToolTimeout = 2000ms;
+// A tool that ran past its timeout is passed over for a while, so that a
+// desktop that stopped answering (a stuck forwarded display) costs one wait
+// rather than one at every look at the clipboard.
+constexpr auto kRestAfterTimeout = 30s;
+
+Result<std::string> runTool(const kernel::HostHelper& helper) {
+    static std::map<std::string, std::chrono::steady_clock::time_point> resting;
+    const std::string& program = helper.argv.front();
+    if (auto it = resting.find(program); it != resting.end()) {
+        if (std::chrono::steady_clock::now() < it->second)
+            return dos::host_error(EAGAIN);
+        resting.erase(it);
+    }
+    auto result = kernel::runHostHelper(helper);
+    if (!result && result.error().host == ETIMEDOUT)
+        resting[program] = std::chrono::steady_clock::now() + kRestAfterTimeout;
+    return result;
+}
 
 // A tool that hangs or floods is worth a line in the log; one that finds
 // no text to give is not.
@@ -179,7 +198,7 @@ std::optional<std::string> readHostClipboard() {
             continue;
         kernel::HostHelper paste{*argv, std::nullopt, kernel::HostHelper::Output::Collect, kToolTimeout,
                                  kHostClipboardLimit};
-        auto text = kernel::runHostHelper(paste);
+        auto text = runTool(paste);
         if (!text)
             logUnusual(std::string(tool.pasteProgram) + " gave no clipboard text", text.error());
         else if (!text->empty())
@@ -206,7 +225,7 @@ bool writeHostClipboard(const std::string& text) {
         // The tool leaves a process behind that serves the text: its exit
         // is all there is to wait for.
         kernel::HostHelper copy{*argv, text, kernel::HostHelper::Output::Discard, kToolTimeout, 0};
-        auto copied = kernel::runHostHelper(copy);
+        auto copied = runTool(copy);
         if (copied) {
             taken = true;
             break;
