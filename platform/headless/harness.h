@@ -63,10 +63,13 @@ public:
     std::optional<InputEvent> waitInput(std::optional<Clock::time_point> deadline) override;
     Clock::time_point now() const override;
     void beep() override;
+    void setTerminalClipboard(const std::string& text) override { m_terminalClipboard.push_back(text); }
 
     // The cells as last presented.
     const CellScreen& presented() const { return m_presented; }
     int beeps() const { return m_beeps; }
+    // The texts the program set as the terminal's clipboard, oldest first.
+    const std::vector<std::string>& terminalClipboard() const { return m_terminalClipboard; }
 
 private:
     friend class Harness;
@@ -75,6 +78,7 @@ private:
     std::optional<CellSize> m_view;
     CellScreen m_presented;
     int m_beeps = 0;
+    std::vector<std::string> m_terminalClipboard;
     Harness* m_harness = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/user/front_end.h"
 #include "platform/user/resources.h"
 #include "platform/user/user.h"
+#include "platform/user/window_support.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     std::string failure;
     try {
         platform::TaskRegistration task = platform::registerCurrentTask(module + ".EXE");
+        platform::shareClipboardWithSession(true);
         result = platform::runProgram(WinMain, ProgramResources(), module, task.previousInstance,
                                       std::move(commandLine), SW_SHOWNORMAL);
     } catch (const std::exception& error) {
