@@ -1,6 +1,7 @@
 #include "shell/winmain.h"
 
 #include "accessories/clock_panel.h"
+#include "cmdline/command_line.h"
 #include "core/main_layout.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
@@ -100,8 +101,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showComman
 
     Shell.Accelerators = LoadAccelerators(instance, PALVERN_ACCELERATORS_NAME);
 
-    // FIXME: the head of the command history is made here once the command
-    // line is built.
+    CreateCommandHistory();
     CreateDeliveryList();
 
     Shell.HeapSpacesProc = GetProcAddress(GetModuleHandle("KERNEL"), "GETHEAPSPACES");
