@@ -1,6 +1,7 @@
 // The command-line dialog in a running Palvern: opening it, typing commands,
 // the history in its drop-down list and the cleanup of that history, the
 // drive change, the built-ins, and programs with their run options.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "cmdline/command_line.h"
@@ -29,7 +30,11 @@ protected:
     // Types a command into the open dialog's field and presses Enter (OK).
     static void type(PalvernRun& run, const std::string& command) {
         ASSERT_TRUE(Shell.CmdLineDialog) << "the dialog is not open for " << command;
-        run.call([] { SetFocus(GetDlgItem(Shell.CmdLineDialog, IDC_CMDLINE_COMBO)); });
+        // A person types over what the field still shows.
+        run.call([] {
+            SetWindowText(combo(), "");
+            SetFocus(combo());
+        });
         run.harness().type(command);
         run.harness().key(VK_RETURN);
     }
@@ -39,6 +44,15 @@ protected:
         if (!Shell.CmdLineDialog)
             open(run);
         type(run, text);
+    }
+
+    // The message boxes the run showed (the dialogs it opened apart).
+    static std::vector<SeenBox> boxes(PalvernRun& run) {
+        std::vector<SeenBox> found;
+        for (const SeenBox& box : run.script().seen())
+            if (box.kind == platform::headless::BoxKind::MessageBox)
+                found.push_back(box);
+        return found;
     }
 
     static HWND combo() { return GetDlgItem(Shell.CmdLineDialog, IDC_CMDLINE_COMBO); }
@@ -51,6 +65,21 @@ protected:
         const auto at = run.harness().find(text);
         ASSERT_TRUE(at) << text << "\n" << run.harness().text();
         run.harness().click(at->first, at->second);
+    }
+
+    // The status texts that went to the log after `from`, those that begin
+    // with `verb`.
+    std::vector<std::string> logged(const std::string& verb) const {
+        std::vector<std::string> found;
+        std::istringstream lines(TestPrefix::read(logFile()));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const std::size_t at = line.find("- " + verb);
+            if (at != std::string::npos)
+                found.push_back(line.substr(at + 2));
+        }
+        return found;
     }
 
     // Typed commands that change nothing (no such directory to remove):
@@ -92,6 +121,332 @@ TEST_F(CommandLineFlow, OpensFromTheButtonShiftEnterAndTheSystemMenu) {
     EXPECT_EQ(dialogs, 1);
     clickText(run, "Cancel");
     EXPECT_FALSE(Shell.CmdLineDialog);
+}
+
+TEST_F(CommandLineFlow, HistoryKeepsEveryCommandNewestFirst) {
+    PalvernRun run(prefix);
+    start(run, "KeepOpen=1\n");
+    open(run);
+    type(run, "record.exe one");
+    // A program rebuilds the list: one entry, so only Delete Current shows.
+    EXPECT_EQ(history(run), std::vector<std::string>{"record.exe one"});
+    EXPECT_TRUE(shown(IDC_CMDLINE_DELETE));
+    EXPECT_TRUE(shown(IDC_CMDLINE_CURRENT));
+    EXPECT_FALSE(shown(IDC_CMDLINE_UPWARDS));
+    EXPECT_FALSE(shown(IDC_CMDLINE_DOWNWARDS));
+    EXPECT_EQ(IsDlgButtonChecked(Shell.CmdLineDialog, IDC_CMDLINE_CURRENT), 1u);
+
+    // A built-in is kept, but the list shows it only at its next rebuild.
+    type(run, harmless(1));
+    ASSERT_TRUE(Shell.CmdLineDialog);
+    EXPECT_EQ(history(run), std::vector<std::string>{"record.exe one"});
+    EXPECT_EQ(run.harness().focus(), Shell.FileListBox);
+
+    // The same command twice is kept twice.
+    type(run, "record.exe one");
+    EXPECT_EQ(history(run), (std::vector<std::string>{"record.exe one", harmless(1), "record.exe one"}));
+    EXPECT_TRUE(shown(IDC_CMDLINE_UPWARDS));
+    EXPECT_TRUE(shown(IDC_CMDLINE_DOWNWARDS));
+    EXPECT_EQ(runs(2).size(), 2u);
+
+    // The history outlives the dialog.
+    clickText(run, "Cancel");
+    ASSERT_FALSE(Shell.CmdLineDialog);
+    open(run);
+    EXPECT_EQ(history(run), (std::vector<std::string>{"record.exe one", harmless(1), "record.exe one"}));
+}
+
+TEST_F(CommandLineFlow, KeepOpenDecidesWhetherTheDialogCloses) {
+    PalvernRun run(prefix);
+    start(run);
+    struct Case {
+        std::int16_t keepOpen;
+        std::string typed;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {0, "", false},
+        {1, "", true},
+        {0, harmless(1), false},
+        {1, harmless(2), true},
+        {0, "record.exe x", false},
+        {1, "record.exe y", true},
+    };
+    for (const Case& c : cases) {
+        run.call([&] { UserSettings.KeepOpen = c.keepOpen; });
+        command(run, c.typed);
+        EXPECT_EQ(Shell.CmdLineDialog != 0, c.staysOpen) << c.keepOpen << " '" << c.typed << "'";
+        EXPECT_EQ(run.harness().findWindow(kCaption) != 0, c.staysOpen) << c.keepOpen << " '" << c.typed << "'";
+    }
+    EXPECT_EQ(runs(2).size(), 2u);
+}
+
+TEST_F(CommandLineFlow, CleanupDeletesUpwardsDownwardsOrTheCurrentEntry) {
+    struct Case {
+        const char* option;  // the radio button clicked
+        std::vector<std::string> left;
+    };
+    // Three entries, newest first: rd nothing3, rd nothing2, rd nothing1;
+    // the middle one is selected.
+    const Case cases[] = {
+        {"Delete Upwards", {harmless(1)}},
+        {"Delete Downwards", {harmless(3)}},
+        {"Delete Current", {harmless(3), harmless(1)}},
+    };
+    for (const Case& c : cases) {
+        PalvernRun run(prefix);
+        start(run);
+        for (int n = 1; n <= 3; ++n)
+            command(run, harmless(n));
+        open(run);
+        ASSERT_EQ(history(run), (std::vector<std::string>{harmless(3), harmless(2), harmless(1)}));
+        run.harness().key(VK_DOWN);
+        run.harness().key(VK_DOWN);
+        EXPECT_EQ(field(run), harmless(2));
+        clickText(run, c.option);
+        run.harness().key('D', ModAlt);
+        EXPECT_EQ(history(run), c.left) << c.option;
+        // The rebuilt list checks Delete Current again and shows the
+        // Upwards and Downwards options only for two entries or more.
+        EXPECT_EQ(IsDlgButtonChecked(Shell.CmdLineDialog, IDC_CMDLINE_CURRENT), 1u) << c.option;
+        EXPECT_EQ(IsDlgButtonChecked(Shell.CmdLineDialog, IDC_CMDLINE_UPWARDS), 0u) << c.option;
+        EXPECT_EQ(shown(IDC_CMDLINE_UPWARDS), c.left.size() >= 2) << c.option;
+        EXPECT_EQ(shown(IDC_CMDLINE_DOWNWARDS), c.left.size() >= 2) << c.option;
+        // With no line selected Delete does nothing.
+        run.harness().key('D', ModAlt);
+        EXPECT_EQ(history(run), c.left) << c.option;
+        EXPECT_TRUE(Shell.CmdLineDialog);
+    }
+}
+
+TEST_F(CommandLineFlow, DriveChangeStaysOpenAndIsNotKept) {
+    PalvernRun run(prefix);
+    start(run);
+    open(run);
+    const std::uint64_t reads = DirectoryReadCount();
+    type(run, "d:");  // the current drive: nothing happens
+    EXPECT_EQ(Shell.CurrentDirectory, "D:\\");
+    EXPECT_EQ(DirectoryReadCount(), reads);
+    ASSERT_TRUE(Shell.CmdLineDialog);
+
+    type(run, "e:");
+    EXPECT_EQ(Shell.CurrentDirectory, "E:\\");
+    EXPECT_EQ(Shell.ShownPath, "E:\\");
+    EXPECT_EQ(run.harness().windowText(Shell.PathLabel), "E:\\");
+    EXPECT_GE(run.entryIndex("WORK"), 0) << run.harness().text();
+    EXPECT_EQ(run.harness().focus(), Shell.FileListBox);
+    // Open although KeepOpen is off.
+    ASSERT_TRUE(Shell.CmdLineDialog);
+
+    // A drive that does not exist changes nothing.
+    type(run, "q:");
+    EXPECT_EQ(Shell.CurrentDirectory, "E:\\");
+    ASSERT_TRUE(Shell.CmdLineDialog);
+    EXPECT_EQ(logged("CHANGING"), (std::vector<std::string>{"CHANGING: to drive e:", "CHANGING: to drive q:"}));
+
+    // None of them was kept.
+    clickText(run, "Cancel");
+    open(run);
+    EXPECT_TRUE(history(run).empty());
+    EXPECT_FALSE(shown(IDC_CMDLINE_DELETE));
+}
+
+TEST_F(CommandLineFlow, DeleteFilesByNameAndByPatternInAnotherDirectory) {
+    for (const char* name : {"a.tmp", "b.tmp", "keep.txt"})
+        TestPrefix::write(disk / "sub" / name, name);
+    for (const char* name : {"a.tmp", "x.txt", "y.txt", "z.txt", "locked.tmp"})
+        TestPrefix::write(disk / name, name);
+    TestPrefix::write(disk / "sub" / "locked.tmp", "ro");
+    chmod((disk / "sub" / "locked.tmp").c_str(), 0444);
+    PalvernRun run(prefix);
+    start(run);
+
+    // The pattern deletes in the directory it names, not the files of the
+    // same names here; a read-only file is passed over without a word.
+    command(run, "del sub\\*.tmp");
+    EXPECT_FALSE(fs::exists(disk / "sub" / "a.tmp"));
+    EXPECT_FALSE(fs::exists(disk / "sub" / "b.tmp"));
+    EXPECT_TRUE(fs::exists(disk / "sub" / "locked.tmp"));
+    EXPECT_TRUE(fs::exists(disk / "sub" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(disk / "a.tmp"));
+    EXPECT_TRUE(fs::exists(disk / "locked.tmp"));
+    EXPECT_TRUE(boxes(run).empty());
+
+    // Several names at once, at blanks, commas and semicolons.
+    command(run, "del x.txt y.txt,z.txt;nosuch.txt");
+    for (const char* name : {"x.txt", "y.txt", "z.txt"})
+        EXPECT_FALSE(fs::exists(disk / name)) << name;
+    EXPECT_LT(run.entryIndex("x.txt"), 0);
+
+    // A pattern that matches nothing does not even read the list again.
+    const std::uint64_t reads = DirectoryReadCount();
+    command(run, "del sub\\*.zzz");
+    EXPECT_EQ(DirectoryReadCount(), reads);
+    EXPECT_TRUE(fs::exists(disk / "sub" / "keep.txt"));
+
+    const std::vector<std::string> deleting = logged("DELETING");
+    const std::vector<std::string> expected = {
+        "DELETING: file sub\\*.tmp", "DELETING: file A.TMP", "DELETING: file B.TMP",      "DELETING: file LOCKED.TMP",
+        "DELETING: file x.txt",      "DELETING: file x.txt", "DELETING: file y.txt",      "DELETING: file y.txt",
+        "DELETING: file z.txt",      "DELETING: file z.txt", "DELETING: file nosuch.txt", "DELETING: file nosuch.txt",
+        "DELETING: file sub\\*.zzz",
+    };
+    EXPECT_EQ(deleting, expected);
+}
+
+TEST_F(CommandLineFlow, CopyToEveryDestinationAndMoveToOne) {
+    TestPrefix::write(disk / "a.txt", "alpha");
+    TestPrefix::write(other / "b.txt", "beta");
+    TestPrefix::write(disk / "c.txt", "gamma");
+    fs::create_directories(other / "second");
+    PalvernRun run(prefix);
+    start(run);
+
+    command(run, "copy a.txt e:\\work, e:\\second");
+    EXPECT_EQ(TestPrefix::read(other / "work" / "a.txt"), "alpha");
+    EXPECT_EQ(TestPrefix::read(other / "second" / "a.txt"), "alpha");
+    EXPECT_TRUE(fs::exists(disk / "a.txt"));
+
+    // Without a destination the copy comes here.
+    command(run, "copy e:\\b.txt");
+    EXPECT_EQ(TestPrefix::read(disk / "b.txt"), "beta");
+
+    command(run, "move c.txt sub");
+    EXPECT_FALSE(fs::exists(disk / "c.txt"));
+    EXPECT_EQ(TestPrefix::read(disk / "sub" / "c.txt"), "gamma");
+
+    // Each destination as typed, and the empty one (the engine's own
+    // texts, with the resolved paths, come between them).
+    EXPECT_THAT(logged("COPYING"), ::testing::IsSupersetOf({"COPYING: a.txt -> e:\\work",
+                                                            "COPYING: a.txt -> e:\\second", "COPYING: e:\\b.txt -> "}));
+    // MOVE takes the whole rest as its one destination.
+    command(run, "move a.txt e:\\work  e:\\second");
+    EXPECT_THAT(logged("MOVING"), ::testing::Contains("MOVING: a.txt => e:\\work  e:\\second"));
+    EXPECT_TRUE(fs::exists(disk / "a.txt"));
+    const std::vector<SeenBox> seen = boxes(run);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Bad Destination");
+    EXPECT_NE(seen[0].text.find("E:\\WORK  E:\\SECOND"), std::string::npos) << seen[0].text;
+}
+
+TEST_F(CommandLineFlow, TypedProgramRunsWithItsSwitchesAndPlaceholders) {
+    TestPrefix::write(disk / "readme.txt", "r");
+    PalvernRun run(prefix);
+    start(run, "KeepOpen=1\n");
+    makeCurrent(run, "readme");
+    open(run);
+    type(run, "record.exe -x  !   two  words");
+    type(run, "record.exe \"quoted first\"");
+    type(run, "  record.exe");
+    EXPECT_EQ(executed(), (std::vector<std::string>{"RECORD.EXE -x readme.txt   two  words", "RECORD.EXE quoted first",
+                                                    "RECORD.EXE "}));
+    const std::vector<RecordedRun> seen = runs(3);
+    ASSERT_EQ(seen.size(), 3u);
+    // The name reaches the program as the host file.
+    EXPECT_EQ(seen[0].args, (std::vector<std::string>{"-x", (disk / "readme.txt").string(), "two", "words"}));
+    EXPECT_EQ(seen[1].args, (std::vector<std::string>{"quoted", "first"}));
+    EXPECT_TRUE(seen[2].args.empty());
+    // The history keeps the commands as they were typed.
+    EXPECT_EQ(history(run), (std::vector<std::string>{"  record.exe", "record.exe \"quoted first\"",
+                                                      "record.exe -x  !   two  words"}));
+    EXPECT_TRUE(run.statusText().empty()) << run.statusText();
+}
+
+TEST_F(CommandLineFlow, RunOptionsChooseHowTheProgramIsShown) {
+    PalvernRun run(prefix);
+    start(run, "KeepOpen=1\nShrinkOnRun=1\n");
+    open(run);
+    struct Case {
+        const char* option;  // the radio button clicked, or none
+        bool shellIconic;
+    };
+    // "Load as icon" starts it minimized without shrinking the shell; the
+    // other options shrink it as ShrinkOnRun asks.
+    const Case cases[] = {
+        {nullptr, true},           {"Load as icon", false},
+        {nullptr, false},  // the choice holds while the dialog is open
+        {"Run full screen", true}, {"Run normal size", true},
+    };
+    for (const Case& c : cases) {
+        if (c.option)
+            clickText(run, c.option);
+        type(run, "record.exe");
+        EXPECT_EQ(IsIconic(Shell.MainWindow) != 0, c.shellIconic) << (c.option ? c.option : "(none)");
+        run.call([] { ShowWindow(Shell.MainWindow, SW_RESTORE); });
+    }
+    EXPECT_EQ(runs(std::size(cases)).size(), std::size(cases));
+}
+
+TEST_F(CommandLineFlow, ShredAsksFirst) {
+    TestPrefix::write(disk / "secret.txt", "secret");
+    TestPrefix::write(disk / "plan.txt", "plan");
+    PalvernRun run(prefix);
+    start(run);
+    run.script().whenBox("Shredding", "Cancel").whenBox("Shredding", "OK");
+
+    const std::uint64_t reads = DirectoryReadCount();
+    command(run, "shred secret.txt plan.txt");
+    EXPECT_TRUE(fs::exists(disk / "secret.txt"));
+    EXPECT_EQ(DirectoryReadCount(), reads);
+
+    command(run, "shred secret.txt plan.txt");
+    EXPECT_FALSE(fs::exists(disk / "secret.txt"));
+    EXPECT_FALSE(fs::exists(disk / "plan.txt"));
+    EXPECT_LT(run.entryIndex("secret.txt"), 0);
+
+    const std::vector<SeenBox> seen = boxes(run);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, "Please verify shredding of secret.txt plan.txt.");
+    EXPECT_EQ(seen[0].icon, Icon::Question);
+    EXPECT_EQ(seen[0].buttons, (std::vector<std::string>{"OK", "Cancel"}));
+    EXPECT_EQ(logged("SHREDDING"), std::vector<std::string>(2, "SHREDDING: secret.txt plan.txt"));
+}
+
+TEST_F(CommandLineFlow, DirectoryCommands) {
+    fs::create_directories(disk / "old" / "deep");
+    TestPrefix::write(disk / "old" / "deep" / "f.txt", "f");
+    PalvernRun run(prefix);
+    start(run);
+    run.script().whenBox("DELDIR", "Yes", 2);
+
+    command(run, "md one two;three");
+    for (const char* name : {"one", "two", "three"})
+        EXPECT_TRUE(fs::is_directory(disk / name)) << name;
+    EXPECT_GE(run.entryIndex("THREE"), 0);
+
+    command(run, "rd one two,nothing");
+    EXPECT_FALSE(fs::exists(disk / "one"));
+    EXPECT_FALSE(fs::exists(disk / "two"));
+    EXPECT_TRUE(fs::exists(disk / "three"));
+
+    command(run, "deldir old");
+    EXPECT_FALSE(fs::exists(disk / "old"));
+
+    command(run, "cd three");
+    EXPECT_EQ(Shell.CurrentDirectory, "D:\\THREE");
+    command(run, "CD e:\\work");
+    EXPECT_EQ(Shell.CurrentDirectory, "E:\\WORK");
+    EXPECT_EQ(run.harness().windowText(Shell.PathLabel), "E:\\WORK");
+
+    EXPECT_EQ(logged("MAKING"),
+              (std::vector<std::string>{"MAKING: directory one", "MAKING: directory two", "MAKING: directory three"}));
+    EXPECT_EQ(logged("REMOVING"), (std::vector<std::string>{"REMOVING: directory one", "REMOVING: directory two",
+                                                            "REMOVING: directory nothing"}));
+    EXPECT_THAT(logged("DELETING"), ::testing::Contains("DELETING: directory old"));
+    EXPECT_EQ(logged("CHANGING"), (std::vector<std::string>{"CHANGING: to three", "CHANGING: to e:\\work"}));
+    EXPECT_EQ(boxes(run).size(), 2u);  // the two DELDIR questions
+}
+
+TEST_F(CommandLineFlow, SearchesGetTheirFirstArgument) {
+    PalvernRun run(prefix);
+    start(run);
+    command(run, "find \"two words\" more");
+    command(run, "FIND two words");
+    command(run, "where readme.* x");
+    command(run, "formfeed now");
+    EXPECT_EQ(logged("FINDING"), (std::vector<std::string>{"FINDING: two words", "FINDING: two"}));
+    EXPECT_EQ(logged("WHERE IS"), std::vector<std::string>{"WHERE IS: readme.*"});
+    EXPECT_EQ(logged("FORMFEED"), std::vector<std::string>{"FORMFEED: to printer..."});
 }
 
 }  // namespace
