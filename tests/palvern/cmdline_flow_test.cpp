@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cmdline/command_history.h"
 #include "cmdline/command_line.h"
 #include "resources/PALVERN.H"
 #include "tests/palvern/commands_fixture.h"
@@ -447,6 +448,37 @@ TEST_F(CommandLineFlow, SearchesGetTheirFirstArgument) {
     EXPECT_EQ(logged("FINDING"), (std::vector<std::string>{"FINDING: two words", "FINDING: two"}));
     EXPECT_EQ(logged("WHERE IS"), std::vector<std::string>{"WHERE IS: readme.*"});
     EXPECT_EQ(logged("FORMFEED"), std::vector<std::string>{"FORMFEED: to printer..."});
+}
+
+TEST_F(CommandLineFlow, BareAndOddCommandsChangeNothing) {
+    TestPrefix::write(disk / "a.txt", "alpha");
+    PalvernRun run(prefix);
+    start(run, "KeepOpen=1\n");
+    // What the called operations report, they report in their own boxes.
+    run.script()
+        .whenBox("Bad Source", "OK", 0)
+        .whenBox("Can't Move", "OK", 0)
+        .whenBox("Shredding", "OK", 0)
+        .whenBox("Command Error", "Cancel", 0);
+    const std::string longWord(300, 'x');
+    const std::string typed[] = {
+        "cd",   "copy",  "move",           "del",        "md", "rd", "deldir", "shred",          "where",
+        "find", "cd \"", "copy \"\" \"\"", "del %s%n%s", "1:", "::", longWord, "md " + longWord,
+    };
+    for (const std::string& text : typed) {
+        command(run, text);
+        EXPECT_EQ(Shell.CurrentDirectory, "D:\\") << text;
+        EXPECT_EQ(TestPrefix::read(disk / "a.txt"), "alpha") << text;
+        for (const SeenBox& box : run.script().unanswered())
+            EXPECT_EQ(box.kind, platform::headless::BoxKind::Dialog) << text << ": " << box.caption;
+        ASSERT_TRUE(Shell.CmdLineDialog) << text;
+    }
+    EXPECT_TRUE(run.harness().programRunning());
+    // The field holds at most 255 characters: the long word is cut there.
+    // Kept but the drive changes, and shown up to the last program.
+    EXPECT_EQ(TypedCommands.Size(), std::size(typed) - 2);
+    EXPECT_EQ(history(run).size(), std::size(typed) - 3);
+    EXPECT_THAT(history(run), ::testing::Contains(std::string(255, 'x')));
 }
 
 }  // namespace
