@@ -157,6 +157,31 @@ TEST_F(CommandLineFlow, HistoryKeepsEveryCommandNewestFirst) {
     EXPECT_EQ(history(run), (std::vector<std::string>{"record.exe one", harmless(1), "record.exe one"}));
 }
 
+TEST_F(CommandLineFlow, ACommandIsRecalledFromTheDropDownList) {
+    PalvernRun run(prefix);
+    start(run);
+    for (const char* typed : {"record.exe first", "record.exe second", "record.exe third"})
+        command(run, typed);
+    open(run);
+    // F4 opens the list, Down walks it, Enter closes it with the line in
+    // the field; the next Enter runs that line again.
+    run.harness().key(VK_F4);
+    EXPECT_TRUE(run.harness().contains("record.exe first")) << run.harness().text();
+    run.harness().key(VK_DOWN);
+    run.harness().key(VK_DOWN);
+    run.harness().key(VK_RETURN);
+    ASSERT_TRUE(Shell.CmdLineDialog);
+    EXPECT_EQ(field(run), "record.exe second");
+    run.harness().key(VK_RETURN);
+    EXPECT_FALSE(Shell.CmdLineDialog);
+    const std::vector<RecordedRun> seen = runs(4);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[3].args, std::vector<std::string>{"second"});
+    open(run);
+    EXPECT_EQ(history(run), (std::vector<std::string>{"record.exe second", "record.exe third", "record.exe second",
+                                                      "record.exe first"}));
+}
+
 TEST_F(CommandLineFlow, KeepOpenDecidesWhetherTheDialogCloses) {
     PalvernRun run(prefix);
     start(run);
@@ -218,6 +243,23 @@ TEST_F(CommandLineFlow, CleanupDeletesUpwardsDownwardsOrTheCurrentEntry) {
         EXPECT_EQ(history(run), c.left) << c.option;
         EXPECT_TRUE(Shell.CmdLineDialog);
     }
+}
+
+TEST_F(CommandLineFlow, CleanupAfterABuiltInDeletesTheLineShown) {
+    PalvernRun run(prefix);
+    start(run, "KeepOpen=1\n");
+    command(run, harmless(1));
+    command(run, harmless(2));
+    clickText(run, "Cancel");
+    open(run);
+    // The third command is kept but not shown yet; the lines still name the
+    // entries they show.
+    type(run, harmless(3));
+    run.call([] { SetFocus(combo()); });
+    run.harness().key(VK_DOWN);
+    ASSERT_EQ(field(run), harmless(2));
+    run.harness().key('D', ModAlt);
+    EXPECT_EQ(history(run), (std::vector<std::string>{harmless(3), harmless(1)}));
 }
 
 TEST_F(CommandLineFlow, DriveChangeStaysOpenAndIsNotKept) {
