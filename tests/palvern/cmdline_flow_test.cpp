@@ -445,6 +445,37 @@ TEST_F(CommandLineFlow, ShredAsksFirst) {
     EXPECT_EQ(logged("SHREDDING"), std::vector<std::string>(2, "SHREDDING: secret.txt plan.txt"));
 }
 
+TEST_F(CommandLineFlow, TheDialogMayBeClosedAndOpenedAgainWhileACommandWaits) {
+    TestPrefix::write(disk / "secret.txt", "secret");
+    PalvernRun run(prefix);
+    start(run);
+    open(run);
+    const HWND first = Shell.CmdLineDialog;
+    // No rule answers the question: the call comes back while it waits.
+    type(run, "shred secret.txt");
+    ASSERT_TRUE(run.harness().findWindow("Shredding")) << run.harness().text();
+    run.call([] {
+        SendMessage(Shell.CmdLineDialog, WM_COMMAND, IDC_CMDLINE_CANCEL,
+                    MAKELPARAM(GetDlgItem(Shell.CmdLineDialog, IDC_CMDLINE_CANCEL), BN_CLICKED));
+        SendMessage(Shell.MainWindow, WM_SYSCOMMAND, IDM_CMDLINE, 0);
+    });
+    const HWND second = Shell.CmdLineDialog;
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(IsWindow(first) && first != second);
+    // The new dialog is in front of the question: its OK is pressed where
+    // the question is.
+    const HWND question = run.harness().findWindow("Shredding");
+    ASSERT_TRUE(question);
+    run.call([question] { SendMessage(question, WM_COMMAND, IDOK, 0); });
+    EXPECT_FALSE(fs::exists(disk / "secret.txt"));
+    // The shred's command has ended with KeepOpen off; the dialog opened
+    // meanwhile is left open, and the loop still serves it.
+    EXPECT_EQ(Shell.CmdLineDialog, second);
+    EXPECT_TRUE(run.harness().findWindow(kCaption));
+    type(run, "");
+    EXPECT_FALSE(Shell.CmdLineDialog);
+}
+
 TEST_F(CommandLineFlow, DirectoryCommands) {
     fs::create_directories(disk / "old" / "deep");
     TestPrefix::write(disk / "old" / "deep" / "f.txt", "f");
