@@ -129,8 +129,10 @@ TEST_F(CommandLineFlow, HistoryKeepsEveryCommandNewestFirst) {
     start(run, "KeepOpen=1\n");
     open(run);
     type(run, "record.exe one");
-    // A program rebuilds the list: one entry, so only Delete Current shows.
+    // A program rebuilds the list, and the field is empty for the next
+    // command: one entry, so only Delete Current shows.
     EXPECT_EQ(history(run), std::vector<std::string>{"record.exe one"});
+    EXPECT_EQ(field(run), "");
     EXPECT_TRUE(shown(IDC_CMDLINE_DELETE));
     EXPECT_TRUE(shown(IDC_CMDLINE_CURRENT));
     EXPECT_FALSE(shown(IDC_CMDLINE_UPWARDS));
@@ -141,6 +143,7 @@ TEST_F(CommandLineFlow, HistoryKeepsEveryCommandNewestFirst) {
     type(run, harmless(1));
     ASSERT_TRUE(Shell.CmdLineDialog);
     EXPECT_EQ(history(run), std::vector<std::string>{"record.exe one"});
+    EXPECT_EQ(field(run), harmless(1));
     EXPECT_EQ(run.harness().focus(), Shell.FileListBox);
 
     // The same command twice is kept twice.
@@ -232,6 +235,7 @@ TEST_F(CommandLineFlow, CleanupDeletesUpwardsDownwardsOrTheCurrentEntry) {
         clickText(run, c.option);
         run.harness().key('D', ModAlt);
         EXPECT_EQ(history(run), c.left) << c.option;
+        EXPECT_EQ(field(run), "") << c.option;
         // The rebuilt list checks Delete Current again and shows the
         // Upwards and Downwards options only for two entries or more.
         EXPECT_EQ(IsDlgButtonChecked(Shell.CmdLineDialog, IDC_CMDLINE_CURRENT), 1u) << c.option;
