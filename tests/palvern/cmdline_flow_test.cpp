@@ -212,15 +212,17 @@ TEST_F(CommandLineFlow, KeepOpenDecidesWhetherTheDialogCloses) {
 
 TEST_F(CommandLineFlow, CleanupDeletesUpwardsDownwardsOrTheCurrentEntry) {
     struct Case {
-        const char* option;  // the radio button clicked
+        const char* option;
+        unsigned mnemonic;  // Alt and this letter check the option
         std::vector<std::string> left;
     };
     // Three entries, newest first: rd nothing3, rd nothing2, rd nothing1;
-    // the middle one is selected.
+    // the middle one is selected. Alt+O checks Delete Downwards rather than
+    // pressing OK, which shares its letter.
     const Case cases[] = {
-        {"Delete Upwards", {harmless(1)}},
-        {"Delete Downwards", {harmless(3)}},
-        {"Delete Current", {harmless(3), harmless(1)}},
+        {"Delete Upwards", 'U', {harmless(1)}},
+        {"Delete Downwards", 'O', {harmless(3)}},
+        {"Delete Current", 'R', {harmless(3), harmless(1)}},
     };
     for (const Case& c : cases) {
         PalvernRun run(prefix);
@@ -232,7 +234,8 @@ TEST_F(CommandLineFlow, CleanupDeletesUpwardsDownwardsOrTheCurrentEntry) {
         run.harness().key(VK_DOWN);
         run.harness().key(VK_DOWN);
         EXPECT_EQ(field(run), harmless(2));
-        clickText(run, c.option);
+        run.harness().key(c.mnemonic, ModAlt);
+        EXPECT_EQ(TypedCommands.Size(), 3u) << c.option;
         run.harness().key('D', ModAlt);
         EXPECT_EQ(history(run), c.left) << c.option;
         EXPECT_EQ(field(run), "") << c.option;
