@@ -288,25 +288,25 @@ int FillHistory(HWND dialog) {
     return count;
 }
 
-void DeleteFileSpec(const char* spec) {
-    const std::string text = spec ? spec : "";
+void DeleteFileSpec(const char* name) {
+    const std::string text = name ? name : "";
     if (text.find_first_of("*?") != std::string::npos) {
         // The names are taken first, so that the deletions never disturb
         // the search that finds them.
-        std::vector<std::string> names;
+        std::vector<std::string> matches;
         dos_find_t found;
         if (dos_findfirst(text.c_str(), DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_ARCH, &found) == 0) {
             do {
-                names.emplace_back(found.name);
+                matches.emplace_back(found.name);
             } while (dos_findnext(&found) == 0);
         }
-        if (names.empty())
+        if (matches.empty())
             return;
         const std::size_t cut = text.find_last_of("\\:");
         const std::string directory = cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
-        for (const std::string& name : names) {
-            ShowStatus("DELETING: file %s", name.c_str());
-            dos_unlink((directory + name).c_str());
+        for (const std::string& match : matches) {
+            ShowStatus("DELETING: file %s", match.c_str());
+            dos_unlink((directory + match).c_str());
         }
     } else {
         ShowStatus("DELETING: file %s", text.c_str());

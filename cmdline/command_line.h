@@ -25,4 +25,4 @@ int FillHistory(HWND dialog);
 // DEL of one name or pattern: deletes the file, or every file the pattern
 // matches in the directory it names. Read-only files and names that cannot
 // be deleted are passed over silently.
-void DeleteFileSpec(const char* spec);
+void DeleteFileSpec(const char* name);
