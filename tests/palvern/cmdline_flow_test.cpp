@@ -68,8 +68,7 @@ protected:
         run.harness().click(at->first, at->second);
     }
 
-    // The status texts that went to the log after `from`, those that begin
-    // with `verb`.
+    // The status texts of the log that begin with `verb`, in order.
     std::vector<std::string> logged(const std::string& verb) const {
         std::vector<std::string> found;
         std::istringstream lines(TestPrefix::read(logFile()));
