@@ -69,6 +69,20 @@
 #define IDC_ARGUMENT_CANCEL 136
 #define IDC_ARGUMENT_OK 137
 
+// The CMDLINE dialog: one typed command, and the history of those before it.
+#define IDC_CMDLINE_COMBO 104       // the command, with the history in its drop-down list
+#define IDC_CMDLINE_CANCEL 126
+#define IDC_CMDLINE_OK 127
+#define IDC_CMDLINE_DOWNWARDS 138   // "Delete D&ownwards"
+#define IDC_CMDLINE_CURRENT 139     // "Delete Cu&rrent"
+#define IDC_CMDLINE_UPWARDS 141     // "Delete &Upwards"
+#define IDC_CMDLINE_DELETE 142      // "&Delete"
+#define IDC_CMDLINE_FULLSCREEN 167  // "Run full screen"
+#define IDC_CMDLINE_NORMAL 172      // "Run normal size"
+#define IDC_CMDLINE_ICON 174        // "Load as icon"
+#define IDC_CMDLINE_RUNGROUP 175    // "Run Options"
+#define IDC_CMDLINE_CLEANUP 176     // "Cleanup Options"
+
 // The TAGFILES dialog.
 #define IDC_TAGFILES_PATTERN 117
 #define IDC_TAGFILES_CANCEL 118

@@ -2,6 +2,7 @@
 
 #include "accessories/alarms.h"
 #include "accessories/clock_panel.h"
+#include "cmdline/command_line.h"
 #include "core/brace_fields.h"
 #include "core/main_layout.h"
 #include "core/settings.h"
@@ -109,8 +110,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showComman
 
     Shell.Accelerators = LoadAccelerators(instance, PALVERN_ACCELERATORS_NAME);
 
-    // FIXME: the head of the command history is made here once the command
-    // line is built.
+    CreateCommandHistory();
     CreateDeliveryList();
 
     Shell.HeapSpacesProc = GetProcAddress(GetModuleHandle("KERNEL"), "GETHEAPSPACES");

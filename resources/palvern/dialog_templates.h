@@ -10,6 +10,9 @@
 // "ARGUMENT": the one value a command asks for (argument_dialog.cpp).
 platform::DialogTemplate ArgumentDialog();
 
+// "CMDLINE": the modeless command line with its history (cmdline_dialog.cpp).
+platform::DialogTemplate CommandLineDialog();
+
 // "TAGFILES": the wildcard pattern that tags files by name (tagfiles_dialog.cpp).
 platform::DialogTemplate TagFilesDialog();
 

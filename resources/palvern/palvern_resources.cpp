@@ -15,6 +15,7 @@ const platform::ResourceTable& ProgramResources() {
         t.icons.push_back({PALVERN_ICON_NAME, "PV"});
         t.dialogs.push_back(ArgumentDialog());
         t.dialogs.push_back(TagFilesDialog());
+        t.dialogs.push_back(CommandLineDialog());
         t.dialogs.push_back(ChangeAttributesDialog());
         t.dialogs.push_back(SetDateDialog());
         t.dialogs.push_back(RenameDialog());
