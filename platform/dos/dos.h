@@ -273,6 +273,10 @@ constexpr unsigned DOS_DIR_NOFOLLOW = 0x01;
 // dos_readdir reports sizes and the read-only bit (one host stat per
 // entry); without it only the directory and link kinds are known.
 constexpr unsigned DOS_DIR_STAT = 0x02;
+// dos_opendirat refuses (DOS_ERROR_ACCESS_DENIED) a subdirectory that lies
+// on another file system than `dir`, a mount point, so that a walk keeps to
+// the file system it started on.
+constexpr unsigned DOS_DIR_SAMEDEVICE = 0x04;
 
 // Opens the directory `path` (a DOS path) and returns its handle, or -1:
 // DOS_ERROR_PATH_NOT_FOUND, DOS_ERROR_ACCESS_DENIED for one that cannot be

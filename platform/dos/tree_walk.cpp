@@ -29,6 +29,7 @@ namespace {
 struct OpenDirectory {
     int fd = -1;
     unsigned flags = 0;
+    dev_t device = 0;  // the file system the directory lies on
     NameTable table;
     std::size_t next = 0;
 
@@ -76,13 +77,18 @@ Error no_follow_error(int host, int parentFd, const char* name) {
 // directory that may be listed but not searched cannot be entered (a change
 // of directory to it fails), and nothing in it can be looked at or removed,
 // so it is refused as one that cannot be read; looking up "." in it is the
-// search the host checks.
-int adopt(int fd, unsigned flags) {
+// search the host checks. With `parent` given and DOS_DIR_SAMEDEVICE asked
+// for, a directory on another file system than the parent is refused.
+int adopt(int fd, unsigned flags, const OpenDirectory* parent = nullptr) {
     struct stat self {};
     if (fstatat(fd, ".", &self, 0) != 0) {
         const int error = errno;
         close(fd);
         return fail(open_error(error));
+    }
+    if (parent && (flags & DOS_DIR_SAMEDEVICE) && self.st_dev != parent->device) {
+        close(fd);
+        return fail(Error{DOS_ERROR_ACCESS_DENIED, EXDEV});
     }
     auto table = NameTable::read_fd(fd);
     if (!table) {
@@ -92,6 +98,7 @@ int adopt(int fd, unsigned flags) {
     auto directory = std::make_unique<OpenDirectory>();
     directory->fd = fd;
     directory->flags = flags;
+    directory->device = self.st_dev;
     directory->table = std::move(*table);
     DirectoryHandles& all = handles();
     const int handle = ++all.last;
@@ -159,7 +166,7 @@ int dos_opendirat(int dir, const char* name, unsigned flags) {
     const int fd = openat(at->directory->fd, at->host, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return fail(no_follow_error(errno, at->directory->fd, at->host));
-    return adopt(fd, flags);
+    return adopt(fd, flags, at->directory);
 }
 
 int dos_readdir(int dir, dos_find_t* entry) {

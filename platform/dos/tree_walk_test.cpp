@@ -10,6 +10,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/text_case.h"
 
 namespace {
 
@@ -146,6 +147,37 @@ TEST_F(DosTreeWalk, OpeningRefusesALinkWhenAskedAndBadHandles) {
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_HANDLE);
     EXPECT_EQ(dos_opendir("C:\\NOWHERE", 0), -1);
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_PATH_NOT_FOUND);
+}
+
+// A walk asked to keep to one file system does not enter a mount point, and
+// enters a directory of its own file system as before.
+TEST_F(DosTreeWalk, KeepingToOneDeviceRefusesAMountPoint) {
+    struct stat top {
+    }, proc{};
+    if (stat("/", &top) != 0 || stat("/proc", &proc) != 0 || proc.st_dev == top.st_dev)
+        GTEST_SKIP() << "no separate /proc here";
+    // Drive Z: is the host's whole tree, as a new prefix makes it.
+    const int root = dos_opendir("Z:\\", DOS_DIR_NOFOLLOW);
+    ASSERT_GT(root, 0);
+    EXPECT_EQ(dos_opendirat(root, "PROC", DOS_DIR_SAMEDEVICE), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    const int proc_anyway = dos_opendirat(root, "PROC", 0);
+    EXPECT_GT(proc_anyway, 0);
+    dos_closedir(proc_anyway);
+    bool entered = false;
+    for (const char* name : {"ETC", "USR", "TMP", "HOME", "VAR"}) {
+        struct stat st {};
+        const std::string host = std::string("/") + platform::text::lowerAscii(std::string(name));
+        if (lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != top.st_dev)
+            continue;
+        const int same = dos_opendirat(root, name, DOS_DIR_SAMEDEVICE);
+        EXPECT_GT(same, 0) << name;
+        dos_closedir(same);
+        entered = true;
+        break;
+    }
+    EXPECT_TRUE(entered) << "no directory of the root's own file system to enter";
+    dos_closedir(root);
 }
 
 }  // namespace

@@ -19,3 +19,7 @@ platform::DialogTemplate FileCopyDialog();
 platform::DialogTemplate FileMoveDialog();
 platform::DialogTemplate OneFileCopyDialog();
 platform::DialogTemplate OneFileMoveDialog();
+
+// "FIND" and "WHEREIS": the results of the two searches (search_dialogs.cpp).
+platform::DialogTemplate FindDialog();
+platform::DialogTemplate WhereIsDialog();

@@ -20,6 +20,8 @@ const platform::ResourceTable& ProgramResources() {
         t.dialogs.push_back(FileMoveDialog());
         t.dialogs.push_back(OneFileCopyDialog());
         t.dialogs.push_back(OneFileMoveDialog());
+        t.dialogs.push_back(FindDialog());
+        t.dialogs.push_back(WhereIsDialog());
         return t;
     }();
     return table;
