@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::size_t kWhereLineColumns = 45;
-constexpr unsigned kEveryEntry = DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_SUBDIR | DOS_A_ARCH;
 
 std::string PathOf(const std::string& directory, const char* name) {
     std::string path = directory;
@@ -48,16 +47,13 @@ bool WalkDirectory(HWND list, int dir, const std::string& directory, const char*
                 }
             }
         } else if (MatchWildcard(entry.name, pattern)) {
-            // The listing knows names and kinds; the line wants the date,
-            // time and size that the find services report for the entry (a
+            // The listing knows names and kinds; the line wants the
+            // attributes, date, time and size the find services report (a
             // link's target's, as the file list shows it).
             dos_find_t found;
-            const std::string path = PathOf(directory, entry.name);
-            if (dos_findfirst(path.c_str(), kEveryEntry, &found) == 0) {
-                dos_findclose(&found);
-                if (!(found.attrib & (DOS_A_SUBDIR | DOS_A_VOLID)) && !AddResultLine(list, FormatWhereLine(found, directory)))
-                    return false;
-            }
+            if (dos_statat(dir, entry.name, &found) == 0 && !(found.attrib & (DOS_A_SUBDIR | DOS_A_VOLID))
+                && !AddResultLine(list, FormatWhereLine(found, directory)))
+                return false;
         }
         if (SearchShouldStop())
             return false;

@@ -1,6 +1,7 @@
 #include "search/text_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,10 +14,27 @@
 
 namespace {
 
+// Upper-cases a to z, eight bytes at a time: in each byte that has its top
+// bit clear and lies in 'a'..'z', the 0x20 bit is cleared; bytes from 128
+// on stay as they are.
 void FoldToUpper(char* text, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kTop = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        const std::uint64_t low = word & ~kTop;
+        const std::uint64_t fromA = low + kOnes * (0x80 - 'a');
+        const std::uint64_t pastZ = low + kOnes * (0x80 - 'z' - 1);
+        const std::uint64_t lower = fromA & ~pastZ & ~word & kTop;
+        word ^= lower >> 2;
+        std::memcpy(text + i, &word, 8);
+    }
+    for (; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        text[i] = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0));
+        if (c >= 'a' && c <= 'z')
+            text[i] = static_cast<char>(c - 32);
     }
 }
 
@@ -142,7 +160,8 @@ int SearchFilesForText(HWND list, char* target) {
     const std::string_view wanted(target);
 
     dos_find_t entry;
-    constexpr unsigned kEveryEntry = DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_VOLID | DOS_A_SUBDIR | DOS_A_ARCH;
+    constexpr unsigned kEveryEntry =
+        DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_VOLID | DOS_A_SUBDIR | DOS_A_ARCH;
     if (dos_findfirst("*.*", kEveryEntry, &entry) != 0)
         return 0;
     SetCursor(Shell.BusyCursor);
@@ -154,7 +173,8 @@ int SearchFilesForText(HWND list, char* target) {
             if (handle >= 0) {
                 const std::string name = entry.name;
                 ScanTextPieces([handle](char* buffer, unsigned count) { return dos_read(handle, buffer, count); },
-                               wanted, rules, [&](int line, std::string_view piece) {
+                               wanted, rules,
+                               [&](int line, std::string_view piece) {
                                    const std::string shown = FormatFoundLine(name.c_str(), line, piece);
                                    longest = std::max(longest, static_cast<int>(shown.size()));
                                    return AddResultLine(list, shown);

@@ -291,6 +291,10 @@ int dos_opendirat(int dir, const char* name, unsigned flags);
 // Hidden, system and archive are not read. 0, or -1 with
 // DOS_ERROR_NO_MORE_FILES at the end.
 int dos_readdir(int dir, dos_find_t* entry);
+// The entry `name` of `dir` as dos_findfirst reports it: every attribute,
+// the date, time and sizes (a link's target's; a link that leads nowhere is
+// an empty file with the link's own date), is_link for a link. 0, or -1.
+int dos_statat(int dir, const char* name, dos_find_t* entry);
 // dos_unlinkat deletes a read-only file too, in one host call: what
 // clearing the attribute and deleting the file again comes to, without
 // looking at the file first.

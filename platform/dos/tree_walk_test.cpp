@@ -180,4 +180,36 @@ TEST_F(DosTreeWalk, KeepingToOneDeviceRefusesAMountPoint) {
     dos_closedir(root);
 }
 
+// What dos_statat says of an entry of an open directory is what the find
+// services say of it by its path.
+TEST_F(DosTreeWalk, StatAtReportsWhatFindReports) {
+    write_bytes(dir / ".hidden", "h");
+    fs::create_symlink(dir / "plain.txt", dir / "tofile");
+    fs::create_symlink(dir / "gone", dir / "dangling");
+    const int handle = dos_opendir("C:\\WALK", DOS_DIR_NOFOLLOW);
+    ASSERT_GT(handle, 0);
+    int compared = 0;
+    dos_find_t listed;
+    while (dos_readdir(handle, &listed) == 0) {
+        dos_find_t at, found;
+        ASSERT_EQ(dos_statat(handle, listed.name, &at), 0) << listed.name;
+        const std::string path = std::string("C:\\WALK\\") + listed.name;
+        ASSERT_EQ(dos_findfirst(path.c_str(), DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_SUBDIR, &found), 0) << path;
+        dos_findclose(&found);
+        EXPECT_STREQ(at.name, found.name);
+        EXPECT_STREQ(at.host_name, found.host_name) << listed.name;
+        EXPECT_EQ(at.attrib, found.attrib) << listed.name;
+        EXPECT_EQ(at.wr_date, found.wr_date) << listed.name;
+        EXPECT_EQ(at.wr_time, found.wr_time) << listed.name;
+        EXPECT_EQ(at.size64, found.size64) << listed.name;
+        EXPECT_EQ(at.is_link, found.is_link) << listed.name;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 8);
+    dos_find_t none;
+    EXPECT_EQ(dos_statat(handle, "NOSUCH.TXT", &none), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_FILE_NOT_FOUND);
+    dos_closedir(handle);
+}
+
 }  // namespace

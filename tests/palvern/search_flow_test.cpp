@@ -26,9 +26,7 @@ class SearchFlow : public CommandsFlow {
 protected:
     // Starts Palvern in D:\ with the given [OPTIONS] lines (and sections
     // after them).
-    void Start(const std::string& options = {}) {
-        start(run, options);
-    }
+    void Start(const std::string& options = {}) { start(run, options); }
 
     // Runs a keyword whose prompt is answered with `answer`, and returns the
     // lines of the result dialog it opened (empty when none opened). The
@@ -39,8 +37,8 @@ protected:
         dialog = run.harness().findWindow(caption);
         if (!dialog)
             return {};
-        return run.harness().listItems(GetDlgItem(dialog, keyword == std::string("FIND") ? IDC_FIND_LIST
-                                                                                          : IDC_WHERE_LIST));
+        return run.harness().listItems(
+            GetDlgItem(dialog, keyword == std::string("FIND") ? IDC_FIND_LIST : IDC_WHERE_LIST));
     }
 
     std::vector<std::string> Find(const std::string& text) { return Search("FIND", text, kFindCaption); }
@@ -93,9 +91,17 @@ TEST_F(SearchFlow, WholeWordCatTestsTheFirstOccurrenceOnly) {
         bool found;
     };
     const Case cases[] = {
-        {"a cat, a dog", true},   {"(cat)", true},          {"concat", false},
-        {"concatenate cat", false}, {"cat at the start", true}, {"at the end: cat", true},
-        {"cat_or_dog", true},     {"cats", false},          {"\xE9" "cat", false},
+        {"a cat, a dog", true},
+        {"(cat)", true},
+        {"concat", false},
+        {"concatenate cat", false},
+        {"cat at the start", true},
+        {"at the end: cat", true},
+        {"cat_or_dog", true},
+        {"cats", false},
+        {"\xE9"
+         "cat",
+         false},
         {"\tcat\t", true},
     };
     std::string text;
@@ -157,8 +163,8 @@ TEST_F(SearchFlow, LineNumbersPiecesAndBinaryFiles) {
     Start();
     const std::vector<std::string> lines = Find("mark");
     ASSERT_FALSE(lines.empty()) << run.harness().text();
-    EXPECT_EQ(Hits(lines), (std::vector<std::string>{"CRLF.TXT:2", "EXACT.TXT:3", "LONG.TXT:2", "LONG.TXT:3",
-                                                     "NUL512.DAT:1"}));
+    EXPECT_EQ(Hits(lines),
+              (std::vector<std::string>{"CRLF.TXT:2", "EXACT.TXT:3", "LONG.TXT:2", "LONG.TXT:3", "NUL512.DAT:1"}));
     // The line feed is cut, the carriage return of CR LF was never there.
     EXPECT_EQ(lines[1], " CRLF.TXT    \t(   2)\tSECOND MARK");
 }
@@ -255,15 +261,16 @@ TEST_F(SearchFlow, WhereMatchesNamesOverTheWholeDrive) {
     ASSERT_EQ(lines.size(), 3u) << run.harness().text();
     EXPECT_EQ(lines[0], " ::: File Target for WHERE:  README.* :::");
     EXPECT_EQ(lines[1].substr(0, 45), FormatListLine([] {
-                  dos_find_t f;
-                  f.attrib = DOS_A_ARCH;
-                  f.wr_date = static_cast<WORD>((2023 - 1980) << 9 | 12 << 5 | 31);
-                  f.wr_time = static_cast<WORD>(23 << 11 | 59 << 5 | 29);
-                  f.size = 1234;
-                  f.size64 = 1234;
-                  std::strcpy(f.name, "README.DOC");
-                  return f;
-              }()).substr(0, 45));
+                                          dos_find_t f;
+                                          f.attrib = DOS_A_ARCH;
+                                          f.wr_date = static_cast<WORD>((2023 - 1980) << 9 | 12 << 5 | 31);
+                                          f.wr_time = static_cast<WORD>(23 << 11 | 59 << 5 | 29);
+                                          f.size = 1234;
+                                          f.size64 = 1234;
+                                          std::strcpy(f.name, "README.DOC");
+                                          return f;
+                                      }())
+                                          .substr(0, 45));
     EXPECT_EQ(lines[1].substr(45), "d:\\docs\\old");
     EXPECT_EQ(lines[2].substr(45), "d:\\");
     EXPECT_EQ(lines[2].substr(0, 11), "\xA0readme.txt");
