@@ -60,10 +60,10 @@ std::string Ratio(double a, double b) {
 // Text files of words; every thousandth line holds "needle".
 void MakeTextFiles(const fs::path& dir, int files, int megabytes) {
     fs::create_directories(dir);
-    static const char* const kWords[] = {"alpha", "bravo",  "charlie", "delta", "echo",   "foxtrot", "golf",
-                                         "hotel", "india",  "juliet",  "kilo",  "lima",   "mike",    "november",
-                                         "oscar", "papa",   "quebec",  "romeo", "sierra", "tango",   "uniform",
-                                         "victor", "whiskey", "xray",  "yankee", "zulu"};
+    static const char* const kWords[] = {"alpha",  "bravo",   "charlie", "delta",  "echo",   "foxtrot", "golf",
+                                         "hotel",  "india",   "juliet",  "kilo",   "lima",   "mike",    "november",
+                                         "oscar",  "papa",    "quebec",  "romeo",  "sierra", "tango",   "uniform",
+                                         "victor", "whiskey", "xray",    "yankee", "zulu"};
     std::uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -140,8 +140,8 @@ int RunToFile(const std::vector<std::string>& args, const fs::path& output) {
 }
 
 HWND MakeList() {
-    return CreateWindow("LISTBOX", "", WS_POPUP | LBS_SORT | LBS_USETABSTOPS | LBS_NOTIFY, 0, 0, 72 * 8, 16 * 16, 0,
-                        0, 0, nullptr);
+    return CreateWindow("LISTBOX", "", WS_POPUP | LBS_SORT | LBS_USETABSTOPS | LBS_NOTIFY, 0, 0, 72 * 8, 16 * 16, 0, 0,
+                        0, nullptr);
 }
 
 }  // namespace
@@ -264,8 +264,7 @@ int main(int argc, char** argv) {
 
     std::printf("%-34s %9s %9s %9s\n", "", "seconds", "MB/s", "vs tool");
     auto findRow = [&](const char* name, const Timing& t, const Timing& tool) {
-        std::printf("%-34s %9.3f %9.0f %9s\n", name, t.best, megabytesTotal / t.best,
-                    Ratio(tool.best, t.best).c_str());
+        std::printf("%-34s %9.3f %9.0f %9s\n", name, t.best, megabytesTotal / t.best, Ratio(tool.best, t.best).c_str());
     };
     findRow("FIND case-sensitive FAST", findSensitive, grepSensitive);
     findRow("FIND ignoring case FAST", findFolded, grepFolded);

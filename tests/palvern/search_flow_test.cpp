@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "resources/PALVERN.H"
+#include "search/name_search.h"
 #include "search/search_dialogs.h"
+#include "search/search_results.h"
 #include "tests/palvern/commands_fixture.h"
 
 namespace {
@@ -349,6 +351,44 @@ TEST_F(SearchFlow, EscStopsTheWalk) {
     if (dialog)
         run.harness().key(VK_ESCAPE);
     EXPECT_EQ(Shell.CurrentDirectory, "D:\\SUB");
+}
+
+// A list that refuses a line (LB_ERRSPACE: it is full) stops the walk with
+// what it holds, and the box says how many were found.
+LRESULT ListHoldingThree(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    static int held = 0;
+    if (message == WM_CREATE)
+        held = 0;
+    if (message == LB_ADDSTRING)
+        return held < 3 ? held++ : LB_ERRSPACE;
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(SearchFlow, AFullListStopsTheSearchAndSaysHowManyItHolds) {
+    for (int i = 0; i < 20; ++i)
+        TestPrefix::write(disk / "sub" / ("f" + std::to_string(i) + ".txt"), "x");
+    Start();
+    run.script().whenBox("Search Stopped", "OK");
+    int found = 0;
+    SearchStop reason = SearchStop::None;
+    run.call([&] {
+        WNDCLASS wc;
+        wc.lpfnWndProc = ListHoldingThree;
+        wc.lpszClassName = "HOLDSTHREE";
+        RegisterClass(&wc);
+        HWND list = CreateWindow("HOLDSTHREE", "", WS_POPUP, 0, 0, 80, 80, 0, 0, 0, nullptr);
+        BeginSearch();
+        WalkDriveForName(list, "*.TXT", "D:\\");
+        found = SearchMatchCount;
+        reason = SearchStopReason;
+        ReportEarlyStop(Shell.MainWindow, "Files");
+        DestroyWindow(list);
+    });
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(reason, SearchStop::ListFull);
+    const std::vector<SeenBox> stopped = Boxes("Search Stopped");
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].text, "The list is full, so the search stopped.  Files found: 3.");
 }
 
 }  // namespace
