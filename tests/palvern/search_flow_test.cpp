@@ -391,4 +391,52 @@ TEST_F(SearchFlow, AFullListStopsTheSearchAndSaysHowManyItHolds) {
     EXPECT_EQ(stopped[0].text, "The list is full, so the search stopped.  Files found: 3.");
 }
 
+// With ShareTime on, other work runs between the walk's steps and the
+// status line names the directory being searched; with it off, nothing
+// runs until the walk is done.
+std::vector<std::string>& StatusSeen() {
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+LRESULT StatusSpy(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) {
+        char text[128] = {};
+        GetWindowText(Shell.StatusLine, text, sizeof text);
+        StatusSeen().push_back(text);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(SearchFlow, ShareTimeLetsWorkRunAndNamesTheDirectory) {
+    TestPrefix::write(disk / "sub" / "f.txt", "x");
+    Start();
+    for (const int shareTime : {1, 0}) {
+        StatusSeen().clear();
+        run.call([shareTime] {
+            WNDCLASS wc;
+            wc.lpfnWndProc = StatusSpy;
+            wc.lpszClassName = "STATUSSPY";
+            RegisterClass(&wc);
+            HWND spy = CreateWindow("STATUSSPY", "", WS_POPUP, 0, 0, 8, 8, 0, 0, 0, nullptr);
+            HWND list = CreateWindow("LISTBOX", "", WS_POPUP | LBS_SORT, 0, 0, 80, 80, 0, 0, 0, nullptr);
+            UserSettings.ShareTime = static_cast<std::int16_t>(shareTime);
+            PostMessage(spy, WM_USER, 0, 0);
+            BeginSearch();
+            WalkDriveForName(list, "*.TXT", "D:\\");
+            StatusSeen().push_back("walked");
+            DestroyWindow(list);
+            DestroyWindow(spy);
+        });
+        if (shareTime) {
+            ASSERT_EQ(StatusSeen().size(), 2u);
+            EXPECT_EQ(StatusSeen()[0].rfind(" SEARCHING: d:\\", 0), 0u) << StatusSeen()[0];
+            EXPECT_EQ(StatusSeen()[1], "walked");
+        } else {
+            EXPECT_EQ(StatusSeen(), std::vector<std::string>{"walked"});
+        }
+    }
+}
+
 }  // namespace
