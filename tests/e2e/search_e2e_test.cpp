@@ -77,10 +77,12 @@ TEST(SearchEndToEnd, FindThenWhereWithGoto) {
     }
     ASSERT_GE(row, 0) << tmux.capture();
     tmux.click(col + 1, row);
-    ASSERT_TRUE(tmux.waitFor([](const std::string& s) { return s.find("Doubleclick on entry changes") != std::string::npos; }));
+    ASSERT_TRUE(
+        tmux.waitFor([](const std::string& s) { return s.find("Doubleclick on entry changes") != std::string::npos; }));
     tmux.sendKeys({"Enter"});
     ASSERT_TRUE(tmux.waitFor([](const std::string& s) {
-        return s.find("Doubleclick on entry changes") == std::string::npos && s.find("C:\\WORK\\DEEP\\ER") != std::string::npos;
+        return s.find("Doubleclick on entry changes") == std::string::npos
+               && s.find("C:\\WORK\\DEEP\\ER") != std::string::npos;
     })) << tmux.capture();
     EXPECT_TRUE(tmux.waitForText("found.txt           1")) << tmux.capture();
 }

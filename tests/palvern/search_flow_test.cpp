@@ -236,6 +236,29 @@ TEST_F(SearchFlow, EditOpensTheEditorAtTheLine) {
     EXPECT_EQ(plain, "C:\\WINDOWS\\RECORD.EXE README.TXT +7");
 }
 
+// A name that sorts before the header (a digit, "!", "-") puts its line at
+// the top: that line is acted on, the header never is, wherever it went.
+// The export buttons leave the dialog open with the focus on Edit.
+TEST_F(SearchFlow, TheHeaderIsNeverActedOnWhereverSortingPutsIt) {
+    TestPrefix::write(disk / "1.txt", "one word\n");
+    Start("[EDITOR]\nEditorName=C:\\WINDOWS\\RECORD.EXE\n");
+    const std::vector<std::string> lines = Find("word");
+    ASSERT_EQ(lines.size(), 2u) << run.harness().text();
+    ASSERT_EQ(lines[1].rfind(" ::: String Target", 0), 0u) << lines[1];
+    for (const int button : {IDC_FIND_CLIPBOARD, IDC_FIND_PRINT}) {
+        Choose(IDC_FIND_LIST, 1, button);
+        ASSERT_TRUE(run.harness().findWindow(kFindCaption));
+        EXPECT_EQ(run.harness().focus(), GetDlgItem(dialog, IDC_FIND_EDIT));
+    }
+    Choose(IDC_FIND_LIST, 1, IDC_FIND_EDIT);
+    ASSERT_TRUE(run.harness().findWindow(kFindCaption));
+    Choose(IDC_FIND_LIST, 0, IDC_FIND_EDIT);
+    EXPECT_FALSE(run.harness().findWindow(kFindCaption));
+    const std::vector<RecordedRun> seen = runs(1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].args, (std::vector<std::string>{(disk / "1.txt").string()}));
+}
+
 TEST_F(SearchFlow, ABatchFileEditorGetsTheFileAndLine) {
     recorder(windows() / "ED.BAT");
     TestPrefix::write(disk / "one.txt", "the word\n");
