@@ -172,13 +172,20 @@ int SearchFilesForText(HWND list, char* target) {
             const int handle = dos_open(entry.name, DOS_O_RDONLY | DOS_O_TEXT);
             if (handle >= 0) {
                 const std::string name = entry.name;
-                ScanTextPieces([handle](char* buffer, unsigned count) { return dos_read(handle, buffer, count); },
-                               wanted, rules,
-                               [&](int line, std::string_view piece) {
-                                   const std::string shown = FormatFoundLine(name.c_str(), line, piece);
-                                   longest = std::max(longest, static_cast<int>(shown.size()));
-                                   return AddResultLine(list, shown);
-                               });
+                // Between the blocks of a long file the search steps aside as
+                // it does between files, so that Esc stops it there too.
+                bool firstRead = true;
+                auto read = [handle, &firstRead](char* buffer, unsigned count) {
+                    if (!firstRead && SearchShouldStop())
+                        return 0;
+                    firstRead = false;
+                    return dos_read(handle, buffer, count);
+                };
+                ScanTextPieces(read, wanted, rules, [&](int line, std::string_view piece) {
+                    const std::string shown = FormatFoundLine(name.c_str(), line, piece);
+                    longest = std::max(longest, static_cast<int>(shown.size()));
+                    return AddResultLine(list, shown);
+                });
                 dos_close(handle);
                 if (SearchShouldStop())
                     break;

@@ -462,4 +462,29 @@ TEST_F(SearchFlow, ShareTimeLetsWorkRunAndNamesTheDirectory) {
     }
 }
 
+// Esc also stops FIND inside a long file, between the blocks it reads.
+TEST_F(SearchFlow, EscStopsFindInsideALongFile) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "a line with the word in it\n";
+    TestPrefix::write(disk / "long.txt", text);
+    Start();
+    run.script().whenBox("Search Stopped", "OK");
+    run.call([] {
+        PostMessage(Shell.FileListBox, WM_KEYDOWN, VK_ESCAPE, 0);
+        FindTextInFiles(Shell.MainWindow, "word");
+    });
+    const std::vector<SeenBox> stopped = Boxes("Search Stopped");
+    ASSERT_EQ(stopped.size(), 1u) << run.harness().text();
+    dialog = run.harness().findWindow(kFindCaption);
+    ASSERT_TRUE(dialog);
+    const std::size_t listed = run.harness().listItems(GetDlgItem(dialog, IDC_FIND_LIST)).size() - 1;
+    EXPECT_GT(listed, 0u);
+    EXPECT_LT(listed, 20000u);
+    EXPECT_NE(stopped[0].text.find("Lines found until then: " + std::to_string(listed) + "."), std::string::npos)
+        << stopped[0].text;
+    run.harness().key(VK_ESCAPE);
+    EXPECT_FALSE(run.harness().findWindow(kFindCaption));
+}
+
 }  // namespace
