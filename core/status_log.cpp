@@ -168,18 +168,31 @@ void SignalTaskDone() {
     FlashWindow(Shell.MainWindow, FALSE);
 }
 
-void PumpMessages() {
+namespace {
+
+enum class EscapeKey { Dispatched, Stops };
+
+int Pump(EscapeKey escape) {
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             // Only a failed start-up can quit while work is still under way;
             // the quit goes back into the queue for the main loop to end on.
             PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
+            return 0;
         }
+        if (escape == EscapeKey::Stops && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
+            return 1;
         if (Shell.Accelerators && Shell.MainWindow && TranslateAccelerator(Shell.MainWindow, Shell.Accelerators, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+    return 0;
 }
+
+}  // namespace
+
+void PumpMessages() { Pump(EscapeKey::Dispatched); }
+
+int PumpMessagesUntilEscape() { return Pump(EscapeKey::Stops); }

@@ -46,6 +46,12 @@ void SignalTaskDone();
 // command-line dialog's keys) and returns when the queue is empty.
 void PumpMessages();
 
+// PumpMessages for a long task that Esc stops: an Esc pressed meanwhile is
+// taken out of the queue rather than dispatched (the focus may be anywhere,
+// and Esc in the file list means the parent directory), and the pump returns
+// 1 at once; 0 when the queue ran empty without one.
+int PumpMessagesUntilEscape();
+
 // The date and time texts of a given moment.
 std::string FormatLogDate(const std::tm& when);
 std::string FormatLogTime(const std::tm& when);

@@ -22,6 +22,7 @@
 #include "platform/api.h"
 #include "platform/text_case.h"
 #include "resources/PALVERN.H"
+#include "search/search_dialogs.h"
 
 namespace {
 
@@ -172,6 +173,14 @@ void Forget(HWND) { ForgetDeliveries(); }
 
 void Packing(HWND) { ShowPackingList(); }
 
+void FindText(HWND) {
+    FindPrompt([](const char* text) { FindTextInFiles(Shell.MainWindow, text); });
+}
+
+void WhereIs(HWND) {
+    WherePrompt([](const char* name) { WhereIsFile(Shell.MainWindow, name); });
+}
+
 struct KeywordCommand {
     const char* Keyword;
     void (*Run)(HWND owner);
@@ -196,6 +205,7 @@ const KeywordCommand kKeywords[] = {
     {"EDITLOG", EditLog},                      // 14
     {"EXAMINE", RequestExamine},               // 15
     {"EXIT", RequestExit},                     // 16
+    {"FIND", FindText},                        // 19
     {"HELP", ShowHelp},                        // 21
     {"HOME", SetHome},                         // 22
     {"INVERT", [](HWND) { InvertTags(); }},    // 23
@@ -229,6 +239,7 @@ const KeywordCommand kKeywords[] = {
     {"TMOVE", MoveTaggedFiles},                // 58
     {"TTOUCH", [](HWND) { TouchFiles(1); }},   // 59
     {"UNTAG", [](HWND) { UntagAll(); }},       // 60
+    {"WHERE", WhereIs},                        // 61
 };
 
 }  // namespace

@@ -137,3 +137,17 @@
 #define IDC_PHONE_SAVE 214
 #define IDC_PHONE_RELOAD 215
 #define IDC_PHONE_DIAL 213
+
+// The FIND dialog: the lines of the current directory's files that hold a text.
+#define IDC_FIND_LIST 160
+#define IDC_FIND_EDIT 163
+#define IDC_FIND_CANCEL 164
+#define IDC_FIND_CLIPBOARD 133  // "Cop&y to Clipboard"
+#define IDC_FIND_PRINT 140      // "Copy to &Printer"
+
+// The WHEREIS dialog: the files of the current drive whose name matches.
+#define IDC_WHERE_LIST 157
+#define IDC_WHERE_GOTO 159
+#define IDC_WHERE_CANCEL 161
+#define IDC_WHERE_CLIPBOARD 170  // "Cop&y to Clipboard"
+#define IDC_WHERE_PRINT 196      // "Copy to &Printer"

@@ -273,6 +273,10 @@ constexpr unsigned DOS_DIR_NOFOLLOW = 0x01;
 // dos_readdir reports sizes and the read-only bit (one host stat per
 // entry); without it only the directory and link kinds are known.
 constexpr unsigned DOS_DIR_STAT = 0x02;
+// dos_opendirat refuses (DOS_ERROR_ACCESS_DENIED) a subdirectory that lies
+// on another file system than `dir`, a mount point, so that a walk keeps to
+// the file system it started on.
+constexpr unsigned DOS_DIR_SAMEDEVICE = 0x04;
 
 // Opens the directory `path` (a DOS path) and returns its handle, or -1:
 // DOS_ERROR_PATH_NOT_FOUND, DOS_ERROR_ACCESS_DENIED for one that cannot be
@@ -287,6 +291,10 @@ int dos_opendirat(int dir, const char* name, unsigned flags);
 // Hidden, system and archive are not read. 0, or -1 with
 // DOS_ERROR_NO_MORE_FILES at the end.
 int dos_readdir(int dir, dos_find_t* entry);
+// The entry `name` of `dir` as dos_findfirst reports it: every attribute,
+// the date, time and sizes (a link's target's; a link that leads nowhere is
+// an empty file with the link's own date), is_link for a link. 0, or -1.
+int dos_statat(int dir, const char* name, dos_find_t* entry);
 // dos_unlinkat deletes a read-only file too, in one host call: what
 // clearing the attribute and deleting the file again comes to, without
 // looking at the file first.

@@ -181,24 +181,31 @@ bool write_all(int fd, const char* data, std::size_t count) {
 int read_text(OpenFile& file, char* out, unsigned count) {
     if (file.endOfText || count == 0)
         return 0;
-    std::vector<char> raw(count);
-    const ssize_t got = read_raw(file.fd, raw.data(), count);
+    // The raw bytes are read straight into `out` and converted in place: the
+    // text is never longer than the bytes it came from, and a file without a
+    // CR or a Ctrl-Z is left as it was read.
+    const ssize_t got = read_raw(file.fd, out, count);
     if (got < 0)
         return fail(host_error(errno));
-    unsigned produced = 0;
-    for (ssize_t i = 0; i < got; ++i) {
-        const char c = raw[static_cast<std::size_t>(i)];
-        if (c == 0x1A) {
-            file.endOfText = true;
-            // The file position stays at the Ctrl-Z, as DOS leaves it.
-            lseek(file.fd, static_cast<off_t>(i - got), SEEK_CUR);
-            break;
-        }
+    std::size_t length = static_cast<std::size_t>(got);
+    if (const void* stop = std::memchr(out, 0x1A, length)) {
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(stop) - out);
+        file.endOfText = true;
+        // The file position stays at the Ctrl-Z, as DOS leaves it.
+        lseek(file.fd, static_cast<off_t>(at) - static_cast<off_t>(length), SEEK_CUR);
+        length = at;
+    }
+    const void* first = std::memchr(out, '\r', length);
+    if (!first)
+        return static_cast<int>(length);
+    std::size_t produced = static_cast<std::size_t>(static_cast<const char*>(first) - out);
+    for (std::size_t i = produced; i < length; ++i) {
+        const char c = out[i];
         if (c == '\r') {
-            if (i + 1 < got) {
-                if (raw[static_cast<std::size_t>(i + 1)] == '\n')
+            if (i + 1 < length) {
+                if (out[i + 1] == '\n')
                     continue;  // the LF comes next
-            } else {
+            } else if (!file.endOfText) {
                 // The CR ends the raw bytes: look at the byte after it.
                 char after = 0;
                 const ssize_t more = read_raw(file.fd, &after, 1);

@@ -12,11 +12,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/dos/attributes.h"
+#include "platform/dos/dates.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/short_names.h"
@@ -29,6 +32,8 @@ namespace {
 struct OpenDirectory {
     int fd = -1;
     unsigned flags = 0;
+    dev_t device = 0;  // the file system the directory lies on
+    std::string path;  // the host path it was opened by, for the attributes
     NameTable table;
     std::size_t next = 0;
 
@@ -76,13 +81,18 @@ Error no_follow_error(int host, int parentFd, const char* name) {
 // directory that may be listed but not searched cannot be entered (a change
 // of directory to it fails), and nothing in it can be looked at or removed,
 // so it is refused as one that cannot be read; looking up "." in it is the
-// search the host checks.
-int adopt(int fd, unsigned flags) {
+// search the host checks. With `parent` given and DOS_DIR_SAMEDEVICE asked
+// for, a directory on another file system than the parent is refused.
+int adopt(int fd, unsigned flags, std::string path, const OpenDirectory* parent = nullptr) {
     struct stat self {};
     if (fstatat(fd, ".", &self, 0) != 0) {
         const int error = errno;
         close(fd);
         return fail(open_error(error));
+    }
+    if (parent && (flags & DOS_DIR_SAMEDEVICE) && self.st_dev != parent->device) {
+        close(fd);
+        return fail(Error{DOS_ERROR_ACCESS_DENIED, EXDEV});
     }
     auto table = NameTable::read_fd(fd);
     if (!table) {
@@ -92,6 +102,8 @@ int adopt(int fd, unsigned flags) {
     auto directory = std::make_unique<OpenDirectory>();
     directory->fd = fd;
     directory->flags = flags;
+    directory->device = self.st_dev;
+    directory->path = std::move(path);
     directory->table = std::move(*table);
     DirectoryHandles& all = handles();
     const int handle = ++all.last;
@@ -149,7 +161,7 @@ int dos_opendir(const char* path, unsigned flags) {
     const int fd = open(host->path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
     if (fd < 0)
         return fail(noFollow ? no_follow_error(errno, AT_FDCWD, host->path.c_str()) : open_error(errno));
-    return adopt(fd, flags);
+    return adopt(fd, flags, host->path.string());
 }
 
 int dos_opendirat(int dir, const char* name, unsigned flags) {
@@ -159,7 +171,7 @@ int dos_opendirat(int dir, const char* name, unsigned flags) {
     const int fd = openat(at->directory->fd, at->host, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return fail(no_follow_error(errno, at->directory->fd, at->host));
-    return adopt(fd, flags);
+    return adopt(fd, flags, at->directory->path + "/" + at->host, at->directory);
 }
 
 int dos_readdir(int dir, dos_find_t* entry) {
@@ -195,6 +207,37 @@ int dos_readdir(int dir, dos_find_t* entry) {
         return 0;
     }
     return fail(DOS_ERROR_NO_MORE_FILES);
+}
+
+int dos_statat(int dir, const char* name, dos_find_t* entry) {
+    const auto at = entry_at(dir, name);
+    if (!at || !entry)
+        return at ? fail(DOS_ERROR_INVALID_PARAMETER) : -1;
+    struct stat linkStat {};
+    if (fstatat(at->directory->fd, at->host, &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(host_error(errno));
+    struct stat targetStat = linkStat;
+    bool targetOk = true;
+    const bool isLink = S_ISLNK(linkStat.st_mode);
+    if (isLink)
+        targetOk = fstatat(at->directory->fd, at->host, &targetStat, 0) == 0;
+    const std::string hostPath = at->directory->path + "/" + at->host;
+    *entry = dos_find_t{};
+    entry->attrib = static_cast<BYTE>(read_attributes(hostPath, at->host, linkStat, targetStat, targetOk));
+    // As the find services show it: a link that leads nowhere is an empty
+    // file with the link's own date.
+    const struct stat& shown = targetOk ? targetStat : linkStat;
+    const PackedTime packed = pack_time(shown.st_mtim.tv_sec);
+    entry->wr_date = packed.date;
+    entry->wr_time = packed.time;
+    const std::uint64_t size =
+        (entry->attrib & DOS_A_SUBDIR) || !targetOk ? 0 : static_cast<std::uint64_t>(shown.st_size);
+    entry->size64 = size;
+    entry->size = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(size);
+    entry->is_link = isLink ? 1 : 0;
+    std::strncpy(entry->name, name, sizeof entry->name - 1);
+    std::strncpy(entry->host_name, at->host, sizeof entry->host_name - 1);
+    return 0;
 }
 
 int dos_unlinkat(int dir, const char* name, unsigned flags) {

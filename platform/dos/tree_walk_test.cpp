@@ -10,6 +10,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/text_case.h"
 
 namespace {
 
@@ -146,6 +147,69 @@ TEST_F(DosTreeWalk, OpeningRefusesALinkWhenAskedAndBadHandles) {
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_HANDLE);
     EXPECT_EQ(dos_opendir("C:\\NOWHERE", 0), -1);
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_PATH_NOT_FOUND);
+}
+
+// A walk asked to keep to one file system does not enter a mount point, and
+// enters a directory of its own file system as before.
+TEST_F(DosTreeWalk, KeepingToOneDeviceRefusesAMountPoint) {
+    struct stat top {
+    }, proc{};
+    if (stat("/", &top) != 0 || stat("/proc", &proc) != 0 || proc.st_dev == top.st_dev)
+        GTEST_SKIP() << "no separate /proc here";
+    // Drive Z: is the host's whole tree, as a new prefix makes it.
+    const int root = dos_opendir("Z:\\", DOS_DIR_NOFOLLOW);
+    ASSERT_GT(root, 0);
+    EXPECT_EQ(dos_opendirat(root, "PROC", DOS_DIR_SAMEDEVICE), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    const int proc_anyway = dos_opendirat(root, "PROC", 0);
+    EXPECT_GT(proc_anyway, 0);
+    dos_closedir(proc_anyway);
+    bool entered = false;
+    for (const char* name : {"ETC", "USR", "TMP", "HOME", "VAR"}) {
+        struct stat st {};
+        const std::string host = std::string("/") + platform::text::lowerAscii(std::string(name));
+        if (lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != top.st_dev)
+            continue;
+        const int same = dos_opendirat(root, name, DOS_DIR_SAMEDEVICE);
+        EXPECT_GT(same, 0) << name;
+        dos_closedir(same);
+        entered = true;
+        break;
+    }
+    EXPECT_TRUE(entered) << "no directory of the root's own file system to enter";
+    dos_closedir(root);
+}
+
+// What dos_statat says of an entry of an open directory is what the find
+// services say of it by its path.
+TEST_F(DosTreeWalk, StatAtReportsWhatFindReports) {
+    write_bytes(dir / ".hidden", "h");
+    fs::create_symlink(dir / "plain.txt", dir / "tofile");
+    fs::create_symlink(dir / "gone", dir / "dangling");
+    const int handle = dos_opendir("C:\\WALK", DOS_DIR_NOFOLLOW);
+    ASSERT_GT(handle, 0);
+    int compared = 0;
+    dos_find_t listed;
+    while (dos_readdir(handle, &listed) == 0) {
+        dos_find_t at, found;
+        ASSERT_EQ(dos_statat(handle, listed.name, &at), 0) << listed.name;
+        const std::string path = std::string("C:\\WALK\\") + listed.name;
+        ASSERT_EQ(dos_findfirst(path.c_str(), DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_SUBDIR, &found), 0) << path;
+        dos_findclose(&found);
+        EXPECT_STREQ(at.name, found.name);
+        EXPECT_STREQ(at.host_name, found.host_name) << listed.name;
+        EXPECT_EQ(at.attrib, found.attrib) << listed.name;
+        EXPECT_EQ(at.wr_date, found.wr_date) << listed.name;
+        EXPECT_EQ(at.wr_time, found.wr_time) << listed.name;
+        EXPECT_EQ(at.size64, found.size64) << listed.name;
+        EXPECT_EQ(at.is_link, found.is_link) << listed.name;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 8);
+    dos_find_t none;
+    EXPECT_EQ(dos_statat(handle, "NOSUCH.TXT", &none), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_FILE_NOT_FOUND);
+    dos_closedir(handle);
 }
 
 }  // namespace

@@ -937,6 +937,10 @@ constexpr UINT LB_GETCARETINDEX = WM_USER + 32;        // 1056
 constexpr LRESULT LB_OKAY = 0;
 constexpr LRESULT LB_ERR = -1;
 constexpr LRESULT LB_ERRSPACE = -2;
+// The layer's own: the most lines a list box holds. LB_ADDSTRING and
+// LB_INSERTSTRING answer LB_ERRSPACE past it, and for a line the memory
+// cannot take, so a program filling a list learns that it is full.
+constexpr std::size_t LB_MAXLINES = 4194304;
 
 constexpr WORD LBN_ERRSPACE = static_cast<WORD>(-2);
 constexpr WORD LBN_SELCHANGE = 1;

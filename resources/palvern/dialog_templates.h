@@ -31,3 +31,7 @@ platform::DialogTemplate AlarmDialog();
 
 // "PHONES": the phone directory and the dialer (phone_dialog.cpp).
 platform::DialogTemplate PhoneDialog();
+
+// "FIND" and "WHEREIS": the results of the two searches (search_dialogs.cpp).
+platform::DialogTemplate FindDialog();
+platform::DialogTemplate WhereIsDialog();

@@ -23,6 +23,8 @@ const platform::ResourceTable& ProgramResources() {
             t.dialogs.push_back(std::move(dialog));
         t.dialogs.push_back(AlarmDialog());
         t.dialogs.push_back(PhoneDialog());
+        t.dialogs.push_back(FindDialog());
+        t.dialogs.push_back(WhereIsDialog());
         return t;
     }();
     return table;

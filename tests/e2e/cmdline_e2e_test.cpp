@@ -1,9 +1,8 @@
 // The command-line dialog end to end: the real PALVERN in a real tmux,
 // opened with Shift+Enter from the file list, where a typed CD changes the
 // directory, a typed DEL deletes the files of a pattern in another
-// directory, and a typed program runs with its arguments.
-//
-// FIXME: WHERE with Goto joins this run once the where-is search is built.
+// directory, a typed program runs with its arguments, and a typed WHERE
+// finds a file whose Goto shows it in its directory.
 #include "tests/e2e/tmux_session.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCaption = "Enter Palvern, Windows or DOS Command:";
 
-TEST(CommandLineEndToEnd, ShiftEnterThenCdDelAndAProgram) {
+TEST(CommandLineEndToEnd, ShiftEnterThenCdDelAProgramAndWhereWithGoto) {
     ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
     const fs::path palvern = buildDirectory() / "palvern";
     ASSERT_TRUE(fs::exists(palvern)) << palvern;
@@ -100,6 +99,31 @@ TEST(CommandLineEndToEnd, ShiftEnterThenCdDelAndAProgram) {
     // A name of the current directory reaches the program as its host path.
     EXPECT_EQ(fs::weakly_canonical(recorded[2]), fs::weakly_canonical(work / "sub" / "a.tmp"));
     EXPECT_EQ(fs::weakly_canonical(recorded[3]), fs::weakly_canonical(work / "sub"));
+
+    // The program ran in a tmux window of its own: back to Palvern's.
+    tmux.tmux({"select-window", "-t", "S:0"});
+    ASSERT_TRUE(tmux.waitForText("C:\\WORK\\SUB")) << tmux.capture();
+
+    // WHERE from the command line; a click selects the found line and Enter
+    // presses Goto, which shows the file's directory with the file selected.
+    ASSERT_NO_FATAL_FAILURE(typeCommand("where keep.txt"));
+    ASSERT_TRUE(tmux.waitForText("File Target for WHERE:  keep.txt")) << tmux.capture();
+    ASSERT_TRUE(tmux.waitForText("c:\\work")) << tmux.capture();
+    const std::vector<std::string> rows = tmux.lines();
+    int row = -1, col = -1;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (const std::size_t at = rows[r].find("keep.txt");
+            at != std::string::npos && r > 0 && rows[r].find("Target") == std::string::npos) {
+            row = static_cast<int>(r);
+            col = static_cast<int>(at);
+        }
+    ASSERT_GE(row, 0) << tmux.capture();
+    tmux.click(col + 1, row);
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitFor([](const std::string& screen) {
+        return screen.find("Doubleclick on entry changes") == std::string::npos
+               && screen.find("C:\\WORK\n") != std::string::npos;
+    })) << tmux.capture();
 }
 
 }  // namespace

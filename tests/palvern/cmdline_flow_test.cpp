@@ -520,6 +520,8 @@ TEST_F(CommandLineFlow, DirectoryCommands) {
 TEST_F(CommandLineFlow, SearchesGetTheirFirstArgument) {
     PalvernRun run(prefix);
     start(run);
+    // Nothing is found: each search says so in its box.
+    run.script().whenBox("TWO WORDS", "OK").whenBox("TWO", "OK").whenBox("readme.*", "OK");
     command(run, "find \"two words\" more");
     command(run, "FIND two words");
     command(run, "where readme.* x");
@@ -538,7 +540,9 @@ TEST_F(CommandLineFlow, BareAndOddCommandsChangeNothing) {
         .whenBox("Bad Source", "OK", 0)
         .whenBox("Can't Move", "OK", 0)
         .whenBox("Shredding", "OK", 0)
-        .whenBox("Command Error", "Cancel", 0);
+        .whenBox("Command Error", "Cancel", 0)
+        .whenBox(".*", "OK", 0)  // WHERE of nothing: "No files found matching this name."
+        .whenBox("", "OK", 0);   // FIND of nothing: "No files found containing this string."
     const std::string longWord(300, 'x');
     const std::string typed[] = {
         "cd",   "copy",  "move",           "del",        "md", "rd", "deldir", "shred",          "where",

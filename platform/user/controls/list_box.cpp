@@ -16,7 +16,7 @@ namespace {
 constexpr int kDefaultTabColumns = 8;
 
 struct ListBoxState : WindowObject {
-    ListBoxState(SelectionMode mode, Sorted sorted) : model(mode, sorted) {}
+    ListBoxState(SelectionMode mode, Sorted sorted) : model(mode, sorted, LB_MAXLINES) {}
     ~ListBoxState() override;
     ListBoxModel model;
     bool redraw = true;

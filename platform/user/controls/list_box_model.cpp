@@ -2,6 +2,7 @@
 #include "platform/text_case.h"
 
 #include <algorithm>
+#include <new>
 
 namespace platform::controls {
 
@@ -15,6 +16,8 @@ bool startsWithFolded(std::string_view line, std::string_view prefix) { return t
 }  // namespace
 
 long ListBoxModel::addString(std::string_view text) {
+    if (m_items.size() >= m_capacity)
+        return kListNoSpace;
     if (m_sorted == Sorted::No)
         return insertString(-1, text);
     // After every line that sorts equal, so equal lines keep their order.
@@ -34,7 +37,13 @@ long ListBoxModel::insertString(long index, std::string_view text) {
         index = static_cast<long>(m_items.size());
     if (index < 0 || static_cast<std::size_t>(index) > m_items.size())
         return kListError;
-    m_items.insert(static_cast<std::size_t>(index), text);
+    if (m_items.size() >= m_capacity)
+        return kListNoSpace;
+    try {
+        m_items.insert(static_cast<std::size_t>(index), text);
+    } catch (const std::bad_alloc&) {
+        return kListNoSpace;
+    }
     // The single selection stays on its line; the caret and the scroll
     // position stay where they are, so a list built from empty shows its top
     // with the caret on the first line.

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +36,16 @@ struct GestureMods {
     bool ctrl = false;
 };
 
-constexpr long kListError = -1;  // LB_ERR
+constexpr long kListError = -1;    // LB_ERR
+constexpr long kListNoSpace = -2;  // LB_ERRSPACE
 
 class ListBoxModel {
 public:
-    explicit ListBoxModel(SelectionMode mode = SelectionMode::Single, Sorted sorted = Sorted::No)
-        : m_mode(mode), m_sorted(sorted) {}
+    // A box holds at most `capacity` lines; adding one more answers
+    // kListNoSpace, as does a line the memory cannot take.
+    explicit ListBoxModel(SelectionMode mode = SelectionMode::Single, Sorted sorted = Sorted::No,
+                          std::size_t capacity = std::numeric_limits<std::size_t>::max())
+        : m_mode(mode), m_sorted(sorted), m_capacity(capacity) {}
 
     SelectionMode mode() const { return m_mode; }
     bool multiple() const { return m_mode != SelectionMode::Single; }
@@ -97,6 +102,7 @@ private:
     ListBoxItems m_items;
     SelectionMode m_mode;
     Sorted m_sorted;
+    std::size_t m_capacity;
     std::size_t m_caret = 0;
     std::size_t m_anchor = 0;
     std::size_t m_top = 0;

@@ -268,6 +268,22 @@ TEST(ListBoxModel, BoundsAnswerListError) {
     EXPECT_EQ(empty.selItemRange(false, 0, -1), 0);
 }
 
+// A full box refuses a line with LB_ERRSPACE, sorted or not, and takes one
+// again once a line has gone.
+TEST(ListBoxModel, AFullBoxAnswersNoSpace) {
+    for (auto sorted : {Sorted::No, Sorted::Yes}) {
+        ListBoxModel m(SelectionMode::Single, sorted, 2);
+        EXPECT_EQ(m.addString("b"), 0);
+        EXPECT_GE(m.addString("a"), 0);
+        EXPECT_EQ(m.addString("c"), kListNoSpace);
+        EXPECT_EQ(m.insertString(0, "d"), kListNoSpace);
+        EXPECT_EQ(m.insertString(9, "d"), kListError);
+        EXPECT_EQ(m.count(), 2u);
+        m.deleteString(0);
+        EXPECT_GE(m.addString("c"), 0);
+    }
+}
+
 TEST(ListBoxModel, SortedBoxIgnoresCaseAndKeepsEqualLinesInOrder) {
     ListBoxModel m(SelectionMode::Single, Sorted::Yes);
     for (const char* s : {"beta", "Alpha", " header", "alpha", "Gamma"})
