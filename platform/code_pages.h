@@ -29,7 +29,6 @@ inline constexpr char16_t kAnsiC1[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-
 // The character of an ANSI byte; 0 for the five bytes the code page leaves
 // unassigned. The control bytes stay control characters.
 constexpr char32_t ansiToUnicode(std::uint8_t c) {

@@ -32,8 +32,8 @@ protected:
 };
 
 HFONT courier(int height, int width = 0) {
-    return CreateFont(height, width, 0, 0, FW_DONTCARE, 0, 0, 0, OEM_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH | FF_MODERN, "Courier");
+    return CreateFont(height, width, 0, 0, FW_DONTCARE, 0, 0, 0, OEM_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      PROOF_QUALITY, FIXED_PITCH | FF_MODERN, "Courier");
 }
 
 HFONT helv(int height) {
@@ -156,9 +156,15 @@ TEST_F(PdfDriverTest, CodePagesOfTheFontDecideTheCharacters) {
         const char* bytes;
         const char* shown;
     } cases[] = {
-        {OEM_CHARSET, "gr\x81n \x9c" "5", "grün £5"},
+        {OEM_CHARSET,
+         "gr\x81n \x9c"
+         "5",
+         "grün £5"},
         {OEM_CHARSET, "\xc9\xcd\xbb", "╔═╗"},
-        {ANSI_CHARSET, "gr\xfcn \xa3" "5", "grün £5"},
+        {ANSI_CHARSET,
+         "gr\xfcn \xa3"
+         "5",
+         "grün £5"},
         {ANSI_CHARSET, "\x93quoted\x94 \x80", "“quoted” €"},
     };
     for (const Case& c : cases) {

@@ -23,13 +23,20 @@ struct KnownFace {
 };
 
 constexpr KnownFace kKnownFaces[] = {
-    {"Helv", GenericFace::Sans},           {"Helvetica", GenericFace::Sans},
-    {"Arial", GenericFace::Sans},          {"MS Sans Serif", GenericFace::Sans},
-    {"System", GenericFace::Sans},         {"Courier", GenericFace::Monospace},
-    {"Courier New", GenericFace::Monospace}, {"Fixedsys", GenericFace::Monospace},
-    {"Terminal", GenericFace::Monospace},  {"Line Printer", GenericFace::Monospace},
-    {"Tms Rmn", GenericFace::Serif},       {"Times", GenericFace::Serif},
-    {"Times New Roman", GenericFace::Serif}, {"MS Serif", GenericFace::Serif},
+    {"Helv", GenericFace::Sans},
+    {"Helvetica", GenericFace::Sans},
+    {"Arial", GenericFace::Sans},
+    {"MS Sans Serif", GenericFace::Sans},
+    {"System", GenericFace::Sans},
+    {"Courier", GenericFace::Monospace},
+    {"Courier New", GenericFace::Monospace},
+    {"Fixedsys", GenericFace::Monospace},
+    {"Terminal", GenericFace::Monospace},
+    {"Line Printer", GenericFace::Monospace},
+    {"Tms Rmn", GenericFace::Serif},
+    {"Times", GenericFace::Serif},
+    {"Times New Roman", GenericFace::Serif},
+    {"MS Serif", GenericFace::Serif},
 };
 
 const char* fontconfigName(GenericFace face) {
@@ -220,8 +227,7 @@ std::shared_ptr<PdfFont> PdfFont::realize(const LOGFONT& request, int dpi) {
     case GenericFace::Serif: familyBits = FF_ROMAN; break;
     case GenericFace::Monospace: familyBits = FF_MODERN; break;
     }
-    tm.tmPitchAndFamily =
-        static_cast<BYTE>(familyBits | TMPF_VECTOR | TMPF_DEVICE | (fixed ? 0 : TMPF_FIXED_PITCH));
+    tm.tmPitchAndFamily = static_cast<BYTE>(familyBits | TMPF_VECTOR | TMPF_DEVICE | (fixed ? 0 : TMPF_FIXED_PITCH));
     tm.tmCharSet = oem ? OEM_CHARSET : request.lfCharSet == SYMBOL_CHARSET ? SYMBOL_CHARSET : ANSI_CHARSET;
     tm.tmDigitizedAspectX = dpi;
     tm.tmDigitizedAspectY = dpi;

@@ -105,8 +105,11 @@ int checkQueue(std::string_view queue) {
     cups_dest_t* dest = findDest(connection.http(), queue);
     if (!dest)
         return SP_ERROR;
+    // A queue that refuses jobs would only refuse this one at the end.
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    bool refuses = accepting && std::string_view(accepting) == "false";
     cupsFreeDests(1, dest);
-    return 1;
+    return refuses ? SP_ERROR : 1;
 }
 
 int deliverToQueue(const std::string& document, std::string_view queue, std::string_view title, Paper paper,
@@ -118,8 +121,8 @@ int deliverToQueue(const std::string& document, std::string_view queue, std::str
         return SP_ERROR;
     cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
     cups_option_t* options = nullptr;
-    int optionCount = cupsAddOption("media", paper == Paper::A4 ? "iso_a4_210x297mm" : "na_letter_8.5x11in", 0,
-                                    &options);
+    int optionCount =
+        cupsAddOption("media", paper == Paper::A4 ? "iso_a4_210x297mm" : "na_letter_8.5x11in", 0, &options);
     std::string name(title.empty() ? "Document" : title);
     int jobId = 0;
     int result = SP_ERROR;

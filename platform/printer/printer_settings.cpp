@@ -63,7 +63,8 @@ const char* paperName(Paper paper) { return paper == Paper::A4 ? "A4" : "Letter"
 
 PageSize pageSize(Paper paper, Orientation orientation, int dpi) {
     // Letter is 8.5 x 11 inches, A4 210 x 297 mm.
-    PageSize size = paper == Paper::A4 ? PageSize{dpi * 2100 / 254, dpi * 2970 / 254} : PageSize{dpi * 17 / 2, dpi * 11};
+    PageSize size =
+        paper == Paper::A4 ? PageSize{dpi * 2100 / 254, dpi * 2970 / 254} : PageSize{dpi * 17 / 2, dpi * 11};
     if (orientation == Orientation::Landscape)
         std::swap(size.width, size.height);
     return size;

@@ -113,7 +113,8 @@ void fillSetup(HWND dialog, const SetupState& state) {
 
 void readSetup(HWND dialog, SetupState& state) {
     state.settings.paper = IsDlgButtonChecked(dialog, kA4) ? Paper::A4 : Paper::Letter;
-    state.settings.orientation = IsDlgButtonChecked(dialog, kLandscape) ? Orientation::Landscape : Orientation::Portrait;
+    state.settings.orientation =
+        IsDlgButtonChecked(dialog, kLandscape) ? Orientation::Landscape : Orientation::Portrait;
     auto index = static_cast<int>(SendDlgItemMessage(dialog, kQueues, LB_GETCURSEL, 0, 0));
     if (index <= 0) {
         state.settings.queue.clear();
