@@ -98,7 +98,8 @@ TEST_F(CupsDeliveryTest, WhatCannotTakeTheJobFailsItsStartAndGetsNothing) {
         std::function<void()> arrange;
     } cases[] = {
         {"a queue that refuses jobs", [] {}},
-        {"a queue the server does not have", [] { WritePrivateProfileString("Printer", "Queue", "nosuch", "SYSTEM.INI"); }},
+        {"a queue the server does not have",
+         [] { WritePrivateProfileString("Printer", "Queue", "nosuch", "SYSTEM.INI"); }},
         {"no server where CUPS_SERVER points",
          [&] { m_prefix.setEnv("CUPS_SERVER", "127.0.0.1:" + std::to_string(freeLoopbackPort())); }},
     };

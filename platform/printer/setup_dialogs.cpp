@@ -24,7 +24,7 @@ constexpr int kFileName = 301;
 constexpr const char* kDefaultQueue = "(the default destination)";
 
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
-constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
+constexpr DWORD kRadio = WS_VISIBLE | BS_AUTORADIOBUTTON | WS_TABSTOP;
 
 DialogTemplate setupTemplate() {
     DialogTemplate t;
@@ -36,17 +36,17 @@ DialogTemplate setupTemplate() {
     t.cx = 208;
     t.cy = 152;
     t.items = {
-        {-1, "BUTTON", "Paper", BS_GROUPBOX, 8, 4, 92, 40},
+        {-1, "BUTTON", "Paper", WS_VISIBLE | BS_GROUPBOX, 8, 4, 92, 40},
         {kLetter, "BUTTON", "&Letter", kRadio | WS_GROUP, 16, 16, 72, 8},
         {kA4, "BUTTON", "&A4", kRadio, 16, 28, 72, 8},
-        {-1, "BUTTON", "Orientation", BS_GROUPBOX | WS_GROUP, 108, 4, 92, 40},
+        {-1, "BUTTON", "Orientation", WS_VISIBLE | BS_GROUPBOX | WS_GROUP, 108, 4, 92, 40},
         {kPortrait, "BUTTON", "&Portrait", kRadio | WS_GROUP, 116, 16, 72, 8},
         {kLandscape, "BUTTON", "La&ndscape", kRadio, 116, 28, 72, 8},
-        {-1, "STATIC", "&Queue:", SS_LEFT | WS_GROUP, 8, 52, 60, 8},
-        {kQueues, "LISTBOX", "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 8, 62, 192, 48},
-        {kQueueNote, "STATIC", "", SS_LEFT, 8, 114, 192, 8},
-        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 44, 128, 48, 14},
-        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 116, 128, 48, 14},
+        {-1, "STATIC", "&Queue:", WS_VISIBLE | SS_LEFT | WS_GROUP, 8, 52, 60, 8},
+        {kQueues, "LISTBOX", "", WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 8, 62, 192, 48},
+        {kQueueNote, "STATIC", "", WS_VISIBLE | SS_LEFT, 8, 114, 192, 8},
+        {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 44, 128, 48, 14},
+        {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 116, 128, 48, 14},
     };
     return t;
 }
@@ -61,10 +61,10 @@ DialogTemplate fileTemplate() {
     t.cx = 200;
     t.cy = 64;
     t.items = {
-        {-1, "STATIC", "&Output File Name:", SS_LEFT, 8, 8, 184, 8},
-        {kFileName, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 8, 20, 184, 12},
-        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 40, 42, 48, 14},
-        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 112, 42, 48, 14},
+        {-1, "STATIC", "&Output File Name:", WS_VISIBLE | SS_LEFT, 8, 8, 184, 8},
+        {kFileName, "EDIT", "", WS_VISIBLE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 8, 20, 184, 12},
+        {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 40, 42, 48, 14},
+        {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 112, 42, 48, 14},
     };
     return t;
 }
