@@ -117,18 +117,37 @@ TEST_F(CupsDeliveryTest, WhatCannotTakeTheJobFailsItsStartAndGetsNothing) {
     EXPECT_TRUE(printer.gotNothing());
 }
 
-TEST_F(CupsDeliveryTest, AServerGoneBeforeTheEndGetsNothingHalfSent) {
+TEST_F(CupsDeliveryTest, WhatFailsBetweenTheStartAndTheEndGetsNothingHalfSent) {
     SocketPrinter printer(scratch("raw.pdf"), scratch("raw.log"));
     ASSERT_TRUE(printer.listening());
     ASSERT_TRUE(m_cups.addRawQueue("raw", printer.port()));
     ASSERT_TRUE(m_cups.run({"lpadmin", "-d", "raw"}));
 
-    HDC dc = 0;
-    ASSERT_GT(startPage(&dc, "LPT1:", "half a job"), 0);
-    EXPECT_GT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);
-    m_cups.stop();
-    EXPECT_EQ(Escape(dc, ENDDOC, 0, nullptr, nullptr), SP_ERROR);
-    DeleteDC(dc);
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        std::function<void()> after;
+    } cases[] = {
+        {"the queue refuses the job",
+         [&] {
+             ASSERT_TRUE(m_cups.run({"cupsreject", "raw"}));
+         },
+         [&] {
+             EXPECT_EQ(m_cups.jobs(), "") << "no job is left";
+             ASSERT_TRUE(m_cups.run({"cupsaccept", "raw"}));
+         }},
+        {"the server goes", [&] { m_cups.stop(); }, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HDC dc = 0;
+        ASSERT_GT(startPage(&dc, "LPT1:", "half a job"), 0);
+        EXPECT_GT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);
+        c.meanwhile();
+        EXPECT_EQ(Escape(dc, ENDDOC, 0, nullptr, nullptr), SP_ERROR);
+        DeleteDC(dc);
+        c.after();
+    }
     EXPECT_TRUE(printer.gotNothing());
 }
 
