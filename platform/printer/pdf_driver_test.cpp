@@ -3,6 +3,7 @@
 // what lands on the page, the abort procedure and the driver as a module.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -179,6 +180,31 @@ TEST_F(PdfDriverTest, CodePagesOfTheFontDecideTheCharacters) {
         DeleteObject(font);
         EXPECT_NE(pdfText(hostFile("chars.pdf")).find(c.shown), std::string::npos) << pdfText(hostFile("chars.pdf"));
     }
+}
+
+TEST_F(PdfDriverTest, AnyFontRequestGivesAFontToMeasureWith) {
+    HDC dc = CreateDC("PDF", "PDF Printer", "C:\\ODD.PDF", nullptr);
+    struct Case {
+        int height, width;
+        const char* face;
+    } cases[] = {
+        {INT_MIN, INT_MIN, "Courier"},
+        {INT_MAX, INT_MAX, "NULL"},
+        {0, -5, ""},
+        {-40, 0, "No Such Face At All Anywhere On Any Machine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " x " + std::to_string(c.width) + " " + c.face);
+        HFONT font = CreateFont(c.height, c.width, 0, 0, 0, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, c.face);
+        SelectObject(dc, font);
+        TEXTMETRIC tm;
+        ASSERT_TRUE(GetTextMetrics(dc, &tm));
+        EXPECT_GT(tm.tmHeight, 0);
+        EXPECT_GT(tm.tmAveCharWidth, 0);
+        SelectObject(dc, GetStockObject(DEVICE_DEFAULT_FONT));
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
 }
 
 int g_abortCalls = 0;

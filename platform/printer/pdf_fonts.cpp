@@ -15,6 +15,8 @@ namespace platform::printer {
 
 namespace {
 
+constexpr int kLargestSize = 0x7FFF;
+
 // Face names of the system this layer stands in for, and the face each one
 // was: the machine has none of them by that name.
 struct KnownFace {
@@ -172,14 +174,16 @@ std::shared_ptr<PdfFont> PdfFont::realize(const LOGFONT& request, int dpi) {
     cairo_font_extents_t extents;
     cairo_scaled_font_extents(probe, &extents);
     double cell = std::max(1.0, extents.ascent + extents.descent);
-    double em = request.lfHeight > 0   ? request.lfHeight * kProbe / cell
-                : request.lfHeight < 0 ? -request.lfHeight
-                                       : dpi / 6.0;  // 12 points
+    // Sizes as a 16-bit GDI took them; a request beyond them gets the
+    // largest there is.
+    int height = std::clamp(request.lfHeight, -kLargestSize, kLargestSize);
+    int width = std::clamp(request.lfWidth, 0, kLargestSize);
+    double em = height > 0 ? height * kProbe / cell : height < 0 ? -height : dpi / 6.0;  // 12 points
     double sx = em;
-    if (request.lfWidth > 0) {
+    if (width > 0) {
         double natural = averageLowercase(probe) * em / kProbe;
         if (natural > 0)
-            sx = em * request.lfWidth / natural;
+            sx = em * width / natural;
     }
     cairo_scaled_font_destroy(probe);
     font->m_scaled = scaledFont(face, sx, em);
