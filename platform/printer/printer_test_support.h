@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,7 +154,8 @@ inline int freeLoopbackPort() {
     return port;
 }
 
-// A program started in the background, ended (SIGTERM) when it goes.
+// A program started in the background, ended (SIGTERM) when it goes, or
+// when the test's process ends without running its destructors.
 class Background {
 public:
     Background(const std::vector<std::string>& argv, const std::filesystem::path& output) {
@@ -164,6 +166,8 @@ public:
         int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         m_pid = ::fork();
         if (m_pid == 0) {
+            // A test that dies (a guard's abort) takes its servers with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (out >= 0) {
                 ::dup2(out, 1);
                 ::dup2(out, 2);
