@@ -69,6 +69,20 @@
 #define IDC_ARGUMENT_CANCEL 136
 #define IDC_ARGUMENT_OK 137
 
+// The CMDLINE dialog: one typed command, and the history of those before it.
+#define IDC_CMDLINE_COMBO 104       // the command, with the history in its drop-down list
+#define IDC_CMDLINE_CANCEL 126
+#define IDC_CMDLINE_OK 127
+#define IDC_CMDLINE_DOWNWARDS 138   // "Delete D&ownwards"
+#define IDC_CMDLINE_CURRENT 139     // "Delete Cu&rrent"
+#define IDC_CMDLINE_UPWARDS 141     // "Delete &Upwards"
+#define IDC_CMDLINE_DELETE 142      // "&Delete"
+#define IDC_CMDLINE_FULLSCREEN 167  // "Run full screen"
+#define IDC_CMDLINE_NORMAL 172      // "Run normal size"
+#define IDC_CMDLINE_ICON 174        // "Load as icon"
+#define IDC_CMDLINE_RUNGROUP 175    // "Run Options"
+#define IDC_CMDLINE_CLEANUP 176     // "Cleanup Options"
+
 // The TAGFILES dialog.
 #define IDC_TAGFILES_PATTERN 117
 #define IDC_TAGFILES_CANCEL 118
@@ -113,3 +127,13 @@
 #define IDC_ONEFILEMOVE_DEST 123
 #define IDC_ONEFILEMOVE_OK 124
 #define IDC_ONEFILEMOVE_CANCEL 125
+
+// The PHONES dialog: the phone directory and the dialer.
+#define IDC_PHONE_ENTRY 189
+#define IDC_PHONE_LIST 219
+#define IDC_PHONE_CANCEL 195
+#define IDC_PHONE_ADD 216
+#define IDC_PHONE_DELETE 217
+#define IDC_PHONE_SAVE 214
+#define IDC_PHONE_RELOAD 215
+#define IDC_PHONE_DIAL 213

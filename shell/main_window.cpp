@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "accessories/clock_panel.h"
+#include "cmdline/command_line.h"
 #include "core/exec_error.h"
 #include "core/main_layout.h"
 #include "core/settings.h"
@@ -161,10 +162,17 @@ void RunMenuCommand(HWND window, WPARAM id) {
         RunConfiguredEntry(window, Menus.Entries[id - 1]);
 }
 
-void OpenCommandLineDialog(HWND) {
-    // FIXME: the command-line dialog CMDLINE arrives with its own dialog
-    // procedure; until then the button, Shift+Enter and the system menu
-    // entry do nothing.
+void OpenCommandLineDialog(HWND window) {
+    // One dialog at a time: asked for again while it is open, the open one
+    // comes to the front, so the loop always knows the dialog it serves.
+    if (Shell.CmdLineDialog && IsWindow(Shell.CmdLineDialog)) {
+        SetActiveWindow(Shell.CmdLineDialog);
+        SetFocus(GetDlgItem(Shell.CmdLineDialog, IDC_CMDLINE_COMBO));
+        return;
+    }
+    if (!Shell.CmdLineDialogProc)
+        Shell.CmdLineDialogProc = MakeProcInstance(CMDPROC, Shell.Instance);
+    Shell.CmdLineDialog = CreateDialog(Shell.Instance, "CMDLINE", window, Shell.CmdLineDialogProc);
 }
 
 void PressPathLabel(int x, int y) {

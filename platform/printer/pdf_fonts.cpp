@@ -8,8 +8,8 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
-#include "platform/code_pages.h"
 #include "platform/text_case.h"
+#include "platform/user/code_pages.h"
 
 namespace platform::printer {
 
@@ -59,19 +59,6 @@ const KnownFace* knownFace(std::string_view name) {
         if (text::equalsNoCase(name, known.name))
             return &known;
     return nullptr;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // The pattern fontconfig matches: the face asked for when the machine may
@@ -195,10 +182,10 @@ std::shared_ptr<PdfFont> PdfFont::realize(const LOGFONT& request, int dpi) {
     bool oem = request.lfCharSet == OEM_CHARSET;
     for (int byte = 0; byte < 256; ++byte) {
         auto b = static_cast<std::uint8_t>(byte);
-        char32_t c = oem ? codepages::oemToUnicode(b) : codepages::ansiToUnicode(b);
+        char32_t c = user::unicodeOf(b, oem ? user::CodePage::Oem : user::CodePage::Ansi);
         if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0)
             c = ' ';
-        appendUtf8(font->m_utf8[byte], c);
+        user::appendUtf8(font->m_utf8[byte], c);
         double advance = 0;
         font->m_glyph[byte] = glyphOf(font->m_scaled, font->m_utf8[byte], &advance);
         font->m_advance[byte] = static_cast<int>(std::lround(advance));

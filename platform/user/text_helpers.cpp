@@ -3,34 +3,26 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/code_pages.h"
 #include "platform/text_case.h"
+#include "platform/user/code_pages.h"
 #include "platform/user/user.h"
 
 namespace {
-
-using platform::codepages::kAnsiC1;
-using platform::codepages::kOemHigh;
 
 // The plain letter for each Latin-1 letter 0xC0..0xFF, for characters that
 // code page 437 lacks.
 constexpr char kLatinBase[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
 
-char16_t ansiToUnicode(std::uint8_t c) {
-    if (c < 0x80)
-        return c;
-    if (c < 0xA0)
-        return kAnsiC1[c - 0x80];
-    return c;
-}
+using platform::user::byteOf;
+using platform::user::CodePage;
+using platform::user::unicodeOf;
 
 std::uint8_t toOem(std::uint8_t c) {
     if (c < 0x80)
         return c;
-    char16_t u = ansiToUnicode(c);
-    for (int i = 0; i < 128; ++i)
-        if (kOemHigh[i] == u)
-            return static_cast<std::uint8_t>(0x80 + i);
+    char32_t u = unicodeOf(c, CodePage::Ansi);
+    if (auto oem = byteOf(u, CodePage::Oem); oem && u != 0)
+        return *oem;
     if (c >= 0xC0)
         return static_cast<std::uint8_t>(kLatinBase[c - 0xC0]);
     switch (u) {
@@ -55,12 +47,9 @@ std::uint8_t toOem(std::uint8_t c) {
 std::uint8_t toAnsi(std::uint8_t c) {
     if (c < 0x80)
         return c;
-    char16_t u = kOemHigh[c - 0x80];
-    if (u >= 0xA0 && u <= 0xFF)
-        return static_cast<std::uint8_t>(u);
-    for (int i = 0; i < 32; ++i)
-        if (kAnsiC1[i] == u)
-            return static_cast<std::uint8_t>(0x80 + i);
+    char32_t u = unicodeOf(c, CodePage::Oem);
+    if (auto ansi = byteOf(u, CodePage::Ansi))
+        return *ansi;
     if (u == 0x2500 || u == 0x2550)
         return '-';
     if (u == 0x2502 || u == 0x2551)

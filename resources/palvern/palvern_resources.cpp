@@ -1,5 +1,7 @@
 // The resources of PALVERN: the accelerator table, the busy cursor and the
 // icon. Dialog templates join this table as their dialogs are built.
+#include <utility>
+
 #include "platform/user/resources.h"
 #include "resources/PALVERN.H"
 #include "resources/palvern/dialog_templates.h"
@@ -13,13 +15,14 @@ const platform::ResourceTable& ProgramResources() {
         t.icons.push_back({PALVERN_ICON_NAME, "PV"});
         t.dialogs.push_back(ArgumentDialog());
         t.dialogs.push_back(TagFilesDialog());
+        t.dialogs.push_back(CommandLineDialog());
         t.dialogs.push_back(ChangeAttributesDialog());
         t.dialogs.push_back(SetDateDialog());
         t.dialogs.push_back(RenameDialog());
-        t.dialogs.push_back(FileCopyDialog());
-        t.dialogs.push_back(FileMoveDialog());
-        t.dialogs.push_back(OneFileCopyDialog());
-        t.dialogs.push_back(OneFileMoveDialog());
+        for (platform::DialogTemplate& dialog : CopyAndMoveDialogs())
+            t.dialogs.push_back(std::move(dialog));
+        t.dialogs.push_back(AlarmDialog());
+        t.dialogs.push_back(PhoneDialog());
         return t;
     }();
     return table;

@@ -225,10 +225,15 @@ TEST_F(ControlsTest, ComboBoxListAndField) {
     EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(text(combo), "oldest");
 
+    // Emptying the list empties the field too, without an edit change.
     SendMessage(combo, CB_RESETCONTENT, 0, 0);
     EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
-    EXPECT_EQ(text(combo), "oldest");  // the field keeps what it shows
+    EXPECT_EQ(text(combo), "");
+    char field[64];
+    SendMessage(combo, WM_GETTEXT, sizeof field, reinterpret_cast<LPARAM>(field));
+    EXPECT_STREQ(field, "");
+    EXPECT_EQ(count(CBN_EDITCHANGE, 104), 3);
 }
 
 TEST_F(ControlsTest, ButtonsClickCheckAndShowTheirState) {

@@ -231,8 +231,10 @@ LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case CB_GETITEMDATA: return forwardToList(*s, LB_GETITEMDATA, wParam, lParam);
     case CB_SETITEMDATA: return forwardToList(*s, LB_SETITEMDATA, wParam, lParam);
     case CB_RESETCONTENT:
-        // The field keeps its text, as the user may be typing in it.
+        // The field empties with the list: a program that refills the list
+        // after using the field's text starts the user on an empty field.
         forwardToList(*s, LB_RESETCONTENT, 0, 0);
+        SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
         return CB_OKAY;
     case CB_SETCURSEL: {
         LRESULT r = forwardToList(*s, LB_SETCURSEL, wParam, 0);

@@ -4,7 +4,8 @@
 // list opens below the field (F4, Alt+Down, a click on the arrow cell at the
 // right of the field), and the combo box grows to the height its template
 // gave it, so the list draws over the controls below; it shrinks back to the
-// field when the list closes.
+// field when the list closes. CB_RESETCONTENT empties the list and the
+// field.
 //
 // Notifications to the parent: CBN_EDITCHANGE when the user changes the
 // field's text (not when a program or a list choice sets it),

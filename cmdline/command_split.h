@@ -1,0 +1,29 @@
+// How a typed command falls apart: its verb, its first argument and the
+// rest, and the names of a built-in that takes several.
+//
+// The verb is the text up to the first blank, in upper case. The first
+// argument follows it; written in double quotes it may hold blanks (the
+// quotes are not part of it, and a missing closing quote ends it at the end
+// of the text). The rest is everything after it, as typed. A built-in that
+// takes several names reads them from the first argument and then from the
+// rest, split at blanks, commas, carriage returns, tabs and semicolons; a run
+// of those counts as one separator, so no name is ever empty.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TypedCommand {
+    std::string Verb;
+    std::string First;
+    std::string Rest;
+};
+
+TypedCommand SplitTypedCommand(std::string_view text);
+
+// The first argument, when there is one, and every name of the rest.
+std::vector<std::string> CommandNames(const TypedCommand& command);
+
+// The names of the rest alone (COPY's destinations).
+std::vector<std::string> RestNames(const TypedCommand& command);
