@@ -26,7 +26,8 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test of the normal build, then the unit and flow tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer (with the suppressions of
+# scripts/lsan-suppressions.txt for leaks inside the libraries we use).
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) $(CTEST_FLAGS)
 	$(MAKE) --no-print-directory test-sanitize
@@ -34,7 +35,8 @@ test: build
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPALVERN_SANITIZE=ON -DPALVERN_WERROR=ON -DPALVERN_E2E=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ctest -j $(JOBS) -LE e2e $(CTEST_FLAGS)
+	cd $(SANITIZE_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt \
+	    ctest -j $(JOBS) -LE e2e $(CTEST_FLAGS)
 
 # The harness's two threads under ThreadSanitizer; not part of `make test`.
 # Each program runs in $(JOBS) gtest shards at once; any race report fails it.
