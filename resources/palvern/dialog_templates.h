@@ -19,3 +19,8 @@ platform::DialogTemplate FileCopyDialog();
 platform::DialogTemplate FileMoveDialog();
 platform::DialogTemplate OneFileCopyDialog();
 platform::DialogTemplate OneFileMoveDialog();
+
+// "CONFIG" and "ABORTPRINT": the printing layout and the print in progress
+// (output_dialogs.cpp).
+platform::DialogTemplate ConfigDialog();
+platform::DialogTemplate AbortPrintDialog();

@@ -20,6 +20,8 @@ const platform::ResourceTable& ProgramResources() {
         t.dialogs.push_back(FileMoveDialog());
         t.dialogs.push_back(OneFileCopyDialog());
         t.dialogs.push_back(OneFileMoveDialog());
+        t.dialogs.push_back(ConfigDialog());
+        t.dialogs.push_back(AbortPrintDialog());
         return t;
     }();
     return table;
