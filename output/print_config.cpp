@@ -12,12 +12,12 @@ namespace {
 // The seven check boxes and the settings they show.
 struct ConfigFlag {
     int Id;
-    std::int16_t Settings::* Field;
+    std::int16_t Settings::*Field;
 };
 
 const ConfigFlag kFlags[] = {
-    {IDC_CONFIG_HEADINGS, &Settings::Headings},  {IDC_CONFIG_PAGENUMS, &Settings::PageNums},
-    {IDC_CONFIG_LINENUMS, &Settings::LineNums},  {IDC_CONFIG_24HOUR, &Settings::Hour24},
+    {IDC_CONFIG_HEADINGS, &Settings::Headings},       {IDC_CONFIG_PAGENUMS, &Settings::PageNums},
+    {IDC_CONFIG_LINENUMS, &Settings::LineNums},       {IDC_CONFIG_24HOUR, &Settings::Hour24},
     {IDC_CONFIG_INDEPENDENT, &Settings::Independent}, {IDC_CONFIG_DRAFT, &Settings::Draft},
     {IDC_CONFIG_TEXTFIXED, &Settings::TextFixed},
 };

@@ -15,8 +15,8 @@ TEST(PrintLayout, TimeOfDayOnBothClocks) {
         const char* expected;
     };
     const Case cases[] = {
-        {12, false, "12:05am"}, {0, false, "00:05am"}, {13, false, "01:05pm"}, {23, false, "11:05pm"},
-        {13, true, "13:05"},    {0, true, "00:05"},
+        {12, false, "12:05am"}, {0, false, "00:05am"}, {13, false, "01:05pm"},
+        {23, false, "11:05pm"}, {13, true, "13:05"},   {0, true, "00:05"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PrintClockText(c.hour, 5, c.hour24), c.expected) << c.hour << (c.hour24 ? " 24h" : "");

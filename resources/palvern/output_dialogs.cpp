@@ -23,21 +23,21 @@ platform::DialogTemplate ConfigDialog() {
     d.cx = 264;
     d.cy = 136;
     d.items = {
-        {IDC_CONFIG_GROUP, "BUTTON", "Line Length", BS_GROUPBOX | WS_VISIBLE, 8, 4, 124, 48},
+        {IDC_CONFIG_GROUP, "BUTTON", "Line Length", BS_GROUPBOX | WS_VISIBLE, 8, 8, 124, 40},
         {IDC_CONFIG_80, "BUTTON", "  80 Characters Maximum", kRadio | WS_GROUP | WS_TABSTOP, 16, 16, 112, 8},
         {IDC_CONFIG_110, "BUTTON", "110 Characters Maximum", kRadio, 16, 24, 112, 8},
         {IDC_CONFIG_132, "BUTTON", "132 Characters Maximum", kRadio, 16, 32, 112, 8},
-        {IDC_CONFIG_HEADINGS, "BUTTON", "Use headings when printing listings", kCheckBox | WS_GROUP, 8, 64, 200, 8},
-        {IDC_CONFIG_PAGENUMS, "BUTTON", "Use page numbers when printing listings", kCheckBox, 8, 72, 200, 8},
-        {IDC_CONFIG_LINENUMS, "BUTTON", "Use line numbers when printing listings", kCheckBox, 8, 80, 200, 8},
-        {IDC_CONFIG_24HOUR, "BUTTON", "Use 24-hour (military) time format", kCheckBox, 8, 88, 200, 8},
-        {IDC_CONFIG_INDEPENDENT, "BUTTON", "Page number files independently", kCheckBox, 8, 96, 200, 8},
-        {IDC_CONFIG_DRAFT, "BUTTON", "Use nearest draft-style font", kCheckBox, 8, 104, 200, 8},
-        {IDC_CONFIG_TEXTFIXED, "BUTTON", "Use fixed-width font for text", kCheckBox, 8, 112, 200, 8},
-        {IDC_CONFIG_ACCEPT, "BUTTON", "&Accept", kDefaultButton | WS_GROUP, 140, 4, 116, 12},
-        {IDC_CONFIG_CANCEL, "BUTTON", "&Cancel", kButton, 140, 18, 116, 12},
-        {IDC_CONFIG_RESET, "BUTTON", "&Reset", kButton, 140, 32, 116, 12},
-        {IDC_CONFIG_SAVE, "BUTTON", "Accept and &save settings", kButton, 140, 46, 116, 12},
+        {IDC_CONFIG_HEADINGS, "BUTTON", "Use headings when printing listings", kCheckBox | WS_GROUP, 8, 72, 200, 8},
+        {IDC_CONFIG_PAGENUMS, "BUTTON", "Use page numbers when printing listings", kCheckBox, 8, 80, 200, 8},
+        {IDC_CONFIG_LINENUMS, "BUTTON", "Use line numbers when printing listings", kCheckBox, 8, 88, 200, 8},
+        {IDC_CONFIG_24HOUR, "BUTTON", "Use 24-hour (military) time format", kCheckBox, 8, 96, 200, 8},
+        {IDC_CONFIG_INDEPENDENT, "BUTTON", "Page number files independently", kCheckBox, 8, 104, 200, 8},
+        {IDC_CONFIG_DRAFT, "BUTTON", "Use nearest draft-style font", kCheckBox, 8, 112, 200, 8},
+        {IDC_CONFIG_TEXTFIXED, "BUTTON", "Use fixed-width font for text", kCheckBox, 8, 120, 200, 8},
+        {IDC_CONFIG_ACCEPT, "BUTTON", "&Accept", kDefaultButton | WS_GROUP, 140, 8, 116, 12},
+        {IDC_CONFIG_CANCEL, "BUTTON", "&Cancel", kButton, 140, 24, 116, 12},
+        {IDC_CONFIG_RESET, "BUTTON", "&Reset", kButton, 140, 40, 116, 12},
+        {IDC_CONFIG_SAVE, "BUTTON", "Accept and &save settings", kButton, 140, 56, 116, 12},
     };
     return d;
 }

@@ -108,7 +108,8 @@ TEST_F(OutputFlow, AFindListGoesToTheClipboardEdited) {
     std::vector<std::string> found;
     run.call([&] {
         const HWND list = CreateWindow("LISTBOX", "", WS_CHILD, 0, 0, 100, 50, Shell.MainWindow, 0, Shell.Instance, 0);
-        SendMessage(list, LB_ADDSTRING, 0, (LPARAM) " ::: String Target for case-INsensitive, partial-word FIND:  path :::");
+        SendMessage(list, LB_ADDSTRING, 0,
+                    (LPARAM) " ::: String Target for case-INsensitive, partial-word FIND:  path :::");
         SendMessage(list, LB_ADDSTRING, 0, (LPARAM) " AUTOEXEC.BAT\t(   3)\tPATH C:\\DOS");
         CopyListToClipboard(list, FIND_LIST);
         DestroyWindow(list);
@@ -188,7 +189,9 @@ TEST_F(OutputFlow, AListIsWrittenForPrintingWithItsMarkersBlanked) {
     run.call([&] {
         const HWND list = CreateWindow("LISTBOX", "", WS_CHILD, 0, 0, 100, 50, Shell.MainWindow, 0, Shell.Instance, 0);
         SendMessage(list, LB_ADDSTRING, 0, (LPARAM) " ::: File Target for WHERE:  A.* :::");
-        SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "\xA0" "a.txt        3 05-06-01  7:08a d:\\work");
+        SendMessage(list, LB_ADDSTRING, 0,
+                    (LPARAM) "\xA0"
+                             "a.txt        3 05-06-01  7:08a d:\\work");
         EXPECT_EQ(WriteListToFile(list, "D:\\WORK\\SUB\\LIST.TXT", WHERE_LIST), 0);
         DestroyWindow(list);
     });
@@ -224,12 +227,10 @@ TEST_F(OutputFlow, ATempTooLongForTheNameIsReportedNotCut) {
 }
 
 TEST_F(OutputFlow, ConfigAcceptAndSaveWritesTheEightKeys) {
-    run.script().whenDialog(kConfigCaption,
-                            {{IDC_CONFIG_132, {}, 1u},
-                             {IDC_CONFIG_80, {}, 0u},
-                             {IDC_CONFIG_LINENUMS, {}, 0u},
-                             {IDC_CONFIG_24HOUR, {}, 1u}},
-                            IDC_CONFIG_SAVE);
+    run.script().whenDialog(
+        kConfigCaption,
+        {{IDC_CONFIG_132, {}, 1u}, {IDC_CONFIG_80, {}, 0u}, {IDC_CONFIG_LINENUMS, {}, 0u}, {IDC_CONFIG_24HOUR, {}, 1u}},
+        IDC_CONFIG_SAVE);
     Start("[PRINTER]\nLineSize=80\n");
     run.runKeyword("CONFIG");
     EXPECT_EQ(UserSettings.LineSize, 132);
@@ -268,8 +269,7 @@ TEST_F(OutputFlow, ConfigShowsTheLineSizeAtOrBelowIt) {
         std::vector<int> checked;
         run.call([&] {
             UserSettings.LineSize = static_cast<std::int16_t>(c.lineSize);
-            const HWND dialog =
-                CreateDialog(Shell.Instance, "CONFIG", Shell.MainWindow, CONFIGPROC);
+            const HWND dialog = CreateDialog(Shell.Instance, "CONFIG", Shell.MainWindow, CONFIGPROC);
             for (int id : {IDC_CONFIG_80, IDC_CONFIG_110, IDC_CONFIG_132})
                 if (IsDlgButtonChecked(dialog, id))
                     checked.push_back(id);
