@@ -25,8 +25,9 @@ LAYERS = {
     "gdi":        (["platform/gdi"], ["kernel"]),
     "user":       (["platform/user", "platform/user/controls", "platform/user/dialogs"], ["gdi"]),
     "help":       (["platform/help"], ["user"]),
-    "term":       (["platform/term"], ["user"]),
-    "headless":   (["platform/headless"], ["user"]),
+    "printer":    (["platform/printer"], ["user"]),
+    "term":       (["platform/term"], ["printer"]),
+    "headless":   (["platform/headless"], ["printer"]),
     # platform/api.h: the sum of the layer, what programs include.
     "api":        ([], ["help"]),
     "winhelp":    (["platform/help/viewer"], ["api"]),

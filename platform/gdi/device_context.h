@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi/display.h"
@@ -31,12 +32,19 @@ struct DcState {
     POINT penPos;
 };
 
+struct PrinterContext;
+
 struct DeviceContext {
+    DeviceContext();
+    ~DeviceContext();
+
     HWND hwnd = 0;
     DcKind kind = DcKind::Client;
     std::optional<RECT> clip;  // screen pixels
     DcState st;
     std::vector<DcState> saved;
+    bool made = false;                        // by CreateDC, so DeleteDC's to delete
+    std::unique_ptr<PrinterContext> printer;  // a printer context's document and device
 };
 
 enum class ObjectKind { Brush, Pen, Font, Palette, DC };
@@ -48,9 +56,11 @@ struct GdiObject {
     int penStyle = PS_SOLID;
     bool hollow = false;  // NULL_BRUSH, NULL_PEN
     bool fixedPitch = false;
+    LOGFONT logFont;  // fonts: what was asked for (the stock fonts: what they stand for)
     std::unique_ptr<DeviceContext> dc;
 };
 
+HGDIOBJ stockObject(int index);
 HDC createDC(HWND hwnd, DcKind kind, std::optional<RECT> clipScreenPx);
 BOOL deleteDC(HDC hdc);
 DeviceContext* findDC(HDC hdc);
@@ -59,6 +69,13 @@ GdiObject* findObject(HGDIOBJ handle);
 // The screen-pixel origin of the context's coordinates.
 POINT dcOrigin(const DeviceContext& dc);
 bool cellAllowed(const DeviceContext& dc, int col, int row);
+
+// A printer context's drawing, or false for a screen context (the caller
+// then draws on the screen). Both in platform/gdi/printer_dc.cpp.
+bool printerTextOut(DeviceContext& dc, int x, int y, std::string_view text);
+bool printerTextMetrics(DeviceContext& dc, TEXTMETRIC* metrics);
+std::optional<DWORD> printerTextExtent(DeviceContext& dc, std::string_view text);
+std::optional<int> printerDeviceCaps(DeviceContext& dc, int index);
 
 // Every object and context goes; the stock objects are made anew.
 void resetGdi();

@@ -59,9 +59,22 @@ void makeStock() {
     add(ANSI_FIXED_FONT, ObjectKind::Font, 0, false, true);
     add(ANSI_VAR_FONT, ObjectKind::Font, 0, false, false);
     add(SYSTEM_FONT, ObjectKind::Font, 0, false, false);
-    add(DEVICE_DEFAULT_FONT, ObjectKind::Font, 0, false, false);
+    add(DEVICE_DEFAULT_FONT, ObjectKind::Font, 0, false, true);
     add(DEFAULT_PALETTE, ObjectKind::Palette, 0, false, false);
     add(SYSTEM_FIXED_FONT, ObjectKind::Font, 0, false, true);
+    // What each stock font asks a printer for.
+    auto ask = [&](int index, BYTE charSet, BYTE pitchAndFamily, const char* face) {
+        LOGFONT& font = s.objects[static_cast<WORD>(kStockBase + index)]->logFont;
+        font.lfCharSet = charSet;
+        font.lfPitchAndFamily = pitchAndFamily;
+        std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+    };
+    ask(OEM_FIXED_FONT, OEM_CHARSET, FIXED_PITCH | FF_MODERN, "Terminal");
+    ask(ANSI_FIXED_FONT, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Courier");
+    ask(ANSI_VAR_FONT, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "Helv");
+    ask(SYSTEM_FONT, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System");
+    ask(DEVICE_DEFAULT_FONT, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Courier");
+    ask(SYSTEM_FIXED_FONT, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Fixedsys");
 }
 
 HGDIOBJ stockHandle(int index) { return HGDIOBJ(kStockBase + index); }
@@ -177,6 +190,11 @@ std::string_view textOf(LPCSTR text, int count) {
 }
 
 }  // namespace
+
+HGDIOBJ stockObject(int index) {
+    makeStock();
+    return stockHandle(index);
+}
 
 HDC createDC(HWND hwnd, DcKind kind, std::optional<RECT> clipScreenPx) {
     auto object = std::make_unique<GdiObject>();
@@ -325,6 +343,39 @@ BOOL DeleteObject(HGDIOBJ handle) {
     return TRUE;
 }
 
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                 BYTE strikeOut, BYTE charSet, BYTE outputPrecision, BYTE clipPrecision, BYTE quality,
+                 BYTE pitchAndFamily, LPCSTR face) {
+    LOGFONT font;
+    font.lfHeight = height;
+    font.lfWidth = width;
+    font.lfEscapement = escapement;
+    font.lfOrientation = orientation;
+    font.lfWeight = weight;
+    font.lfItalic = italic;
+    font.lfUnderline = underline;
+    font.lfStrikeOut = strikeOut;
+    font.lfCharSet = charSet;
+    font.lfOutPrecision = outputPrecision;
+    font.lfClipPrecision = clipPrecision;
+    font.lfQuality = quality;
+    font.lfPitchAndFamily = pitchAndFamily;
+    if (face)
+        std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirect(&font);
+}
+
+HFONT CreateFontIndirect(const LOGFONT* font) {
+    if (!font)
+        return 0;
+    auto object = std::make_unique<GdiObject>();
+    object->kind = ObjectKind::Font;
+    object->logFont = *font;
+    object->logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
+    object->fixedPitch = (font->lfPitchAndFamily & 0x03) == FIXED_PITCH;
+    return HFONT(allocate(std::move(object)));
+}
+
 HBRUSH CreateSolidBrush(COLORREF color) {
     auto object = std::make_unique<GdiObject>();
     object->kind = ObjectKind::Brush;
@@ -423,8 +474,11 @@ DWORD GetBrushOrg(HDC hdc) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-    if (!findDC(hdc))
+    DeviceContext* dc = findDC(hdc);
+    if (!dc)
         return 0;
+    if (std::optional<int> printer = printerDeviceCaps(*dc, index))
+        return *printer;
     CellSize size = display().desktopSize();
     int width = size.cols * kCellWidth, height = size.rows * kCellHeight;
     switch (index) {
@@ -450,6 +504,8 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
     if (!dc)
         return FALSE;
     std::string_view s = textOf(text, count < 0 ? 0 : count);
+    if (dc->printer)
+        return printerTextOut(*dc, x, y, s) ? TRUE : FALSE;
     POINT o = dcOrigin(*dc);
     int col0 = floorDiv(o.x + x, kCellWidth);
     int row = floorDiv(o.y + y, kCellHeight);
@@ -619,15 +675,21 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
 }
 
 DWORD GetTextExtent(HDC hdc, LPCSTR text, int count) {
-    if (!findDC(hdc))
+    DeviceContext* dc = findDC(hdc);
+    if (!dc)
         return 0;
+    if (std::optional<DWORD> printer = printerTextExtent(*dc, textOf(text, count < 0 ? 0 : count)))
+        return *printer;
     int n = count < 0 ? 0 : static_cast<int>(textOf(text, count).size());
     return static_cast<DWORD>(MAKELONG(static_cast<WORD>(n * kCellWidth), static_cast<WORD>(kCellHeight)));
 }
 
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics) {
-    if (!findDC(hdc) || !metrics)
+    DeviceContext* dc = findDC(hdc);
+    if (!dc || !metrics)
         return FALSE;
+    if (dc->printer)
+        return printerTextMetrics(*dc, metrics) ? TRUE : FALSE;
     *metrics = TEXTMETRIC{};
     metrics->tmHeight = kCellHeight;
     metrics->tmAscent = 13;

@@ -9,8 +9,12 @@
 // as the 8 x 16 system font. Colours are 24-bit and kept per cell for the
 // front-end.
 //
-// Printer contexts (CreateDC, Escape, StartDoc and the rest) come with the
-// printing services.
+// Printer device contexts (CreateDC with a printer driver and port) draw
+// pages instead: their coordinates are the device pixels of the driver's
+// page at its resolution (GetDeviceCaps tells both), fonts are realized by
+// the driver from what CreateFont asks for, and the escapes (or StartDoc and
+// the calls beside it) make a document of the pages. The driver delivers the
+// document when it ends; see the printing section below.
 #pragma once
 
 #include "platform/types.h"
@@ -79,7 +83,12 @@ constexpr int ASPECTY = 42;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
 
+constexpr int CLIPCAPS = 36;
+constexpr int RASTERCAPS = 38;
+
+constexpr int DT_PLOTTER = 0;
 constexpr int DT_RASDISPLAY = 1;
+constexpr int DT_RASPRINTER = 2;
 
 struct TEXTMETRIC {
     int tmHeight = 0;
@@ -104,6 +113,84 @@ struct TEXTMETRIC {
     int tmDigitizedAspectY = 0;
 };
 
+// Fonts. A font is a request; each device realizes it with the nearest face
+// it has (GetTextMetrics tells what it got). The screen shows every font as
+// the 8 x 16 system font.
+constexpr int LF_FACESIZE = 32;
+
+constexpr int FW_DONTCARE = 0;
+constexpr int FW_THIN = 100;
+constexpr int FW_EXTRALIGHT = 200;
+constexpr int FW_LIGHT = 300;
+constexpr int FW_NORMAL = 400;
+constexpr int FW_MEDIUM = 500;
+constexpr int FW_SEMIBOLD = 600;
+constexpr int FW_BOLD = 700;
+constexpr int FW_EXTRABOLD = 800;
+constexpr int FW_HEAVY = 900;
+
+constexpr BYTE ANSI_CHARSET = 0;
+constexpr BYTE DEFAULT_CHARSET = 1;
+constexpr BYTE SYMBOL_CHARSET = 2;
+constexpr BYTE OEM_CHARSET = 255;
+
+constexpr BYTE OUT_DEFAULT_PRECIS = 0;
+constexpr BYTE OUT_STRING_PRECIS = 1;
+constexpr BYTE OUT_CHARACTER_PRECIS = 2;
+constexpr BYTE OUT_STROKE_PRECIS = 3;
+
+constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+constexpr BYTE CLIP_CHARACTER_PRECIS = 1;
+constexpr BYTE CLIP_STROKE_PRECIS = 2;
+
+constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE DRAFT_QUALITY = 1;
+constexpr BYTE PROOF_QUALITY = 2;
+
+// The low two bits of the pitch-and-family byte are the pitch, the high four
+// the family.
+constexpr BYTE DEFAULT_PITCH = 0;
+constexpr BYTE FIXED_PITCH = 1;
+constexpr BYTE VARIABLE_PITCH = 2;
+constexpr BYTE FF_DONTCARE = 0x00;
+constexpr BYTE FF_ROMAN = 0x10;
+constexpr BYTE FF_SWISS = 0x20;
+constexpr BYTE FF_MODERN = 0x30;
+constexpr BYTE FF_SCRIPT = 0x40;
+constexpr BYTE FF_DECORATIVE = 0x50;
+
+// tmPitchAndFamily of TEXTMETRIC: the family in the high four bits; the low
+// bit set means a variable pitch (clear: fixed), the others tell the kind of
+// font.
+constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+constexpr BYTE TMPF_VECTOR = 0x02;
+constexpr BYTE TMPF_TRUETYPE = 0x04;
+constexpr BYTE TMPF_DEVICE = 0x08;
+
+struct LOGFONT {
+    int lfHeight = 0;  // > 0: the character cell's height; < 0: the character height; 0: the device's default
+    int lfWidth = 0;   // the average character width; 0: what suits the height
+    int lfEscapement = 0;
+    int lfOrientation = 0;
+    int lfWeight = FW_DONTCARE;
+    BYTE lfItalic = 0;
+    BYTE lfUnderline = 0;
+    BYTE lfStrikeOut = 0;
+    BYTE lfCharSet = ANSI_CHARSET;
+    BYTE lfOutPrecision = OUT_DEFAULT_PRECIS;
+    BYTE lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    BYTE lfQuality = DEFAULT_QUALITY;
+    BYTE lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    char lfFaceName[LF_FACESIZE] = {};
+};
+
+// `face` may be null or empty: the family and pitch decide then, as they do
+// for a face the device does not have.
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                 BYTE strikeOut, BYTE charSet, BYTE outputPrecision, BYTE clipPrecision, BYTE quality,
+                 BYTE pitchAndFamily, LPCSTR face);
+HFONT CreateFontIndirect(const LOGFONT* font);
+
 // Objects
 HGDIOBJ GetStockObject(int object);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);  // returns the object it replaced; 0 on failure
@@ -127,7 +214,9 @@ DWORD SetBrushOrg(HDC hdc, int x, int y);  // returns the previous origin, x in 
 DWORD GetBrushOrg(HDC hdc);
 int GetDeviceCaps(HDC hdc, int index);
 
-// Text. The system font is 8 x 16 pixels.
+// Text. The system font is 8 x 16 pixels. On a printer, TextOut places the
+// top of the character cell at y, and GetTextExtent adds up the characters'
+// whole-pixel advances, the very ones TextOut places them by.
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count);
 int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format);  // returns the text height
 DWORD GetTextExtent(HDC hdc, LPCSTR text, int count);  // width in the low word, height in the high word
@@ -152,3 +241,77 @@ BOOL UnionRect(RECT* destination, const RECT* a, const RECT* b);
 BOOL IsRectEmpty(const RECT* rect);
 BOOL EqualRect(const RECT* a, const RECT* b);
 BOOL PtInRect(const RECT* rect, POINT point);
+
+// ---------------------------------------------------------------------------
+// Printing
+//
+// A printer device context is made for a driver, a device and a port, as
+// WIN.INI [windows] device=DEVICE,DRIVER,PORT names them. The layer's driver
+// is "PDF": it lays the pages out as a PDF document and delivers it when the
+// document ends, to CUPS for a port such as LPT1: (the queue SYSTEM.INI
+// [Printer] Queue= names, else the default one), or to a file for a port
+// that is a file name; for FILE: it asks for the file's name when the
+// document starts. The driver is also a module (LoadLibrary("PDF")) whose
+// DEVICEMODE export is its setup dialog.
+//
+// A document: SETABORTPROC (optional), STARTDOC, the drawing of each page
+// ended by NEWFRAME, ENDDOC. The abort procedure is called after each page
+// is laid out and between the pieces of the delivery; when it returns FALSE,
+// NEWFRAME answers SP_APPABORT, nothing more is drawn, and ENDDOC delivers
+// the pages ended so far. ABORTDOC throws the whole document away. Nothing is
+// delivered in part: a delivery that fails sends nothing, or cancels what it
+// had begun to send. An empty document still gives one blank page (a form
+// feed).
+// ---------------------------------------------------------------------------
+
+// "DISPLAY" makes a context of the whole screen; any other driver must be
+// one of the layer's printer drivers. 0 when the driver is unknown or the
+// device and port are missing. `initData` is not used.
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const void* initData);
+// Deletes a context made by CreateDC; a document still open is thrown away.
+BOOL DeleteDC(HDC hdc);
+
+// Escapes
+constexpr int NEWFRAME = 1;
+constexpr int ABORTDOC = 2;
+constexpr int QUERYESCSUPPORT = 8;  // in: the escape number (an int)
+constexpr int SETABORTPROC = 9;     // in: the ABORTPROC
+constexpr int STARTDOC = 10;        // in: the document's name, count its length
+constexpr int ENDDOC = 11;
+constexpr int GETPHYSPAGESIZE = 12;    // out: a POINT, the page in device pixels
+constexpr int GETPRINTINGOFFSET = 13;  // out: a POINT, where the printable area starts
+
+// Results of the escapes: positive for success, 0 for an escape the device
+// does not know, negative for a failure. The failures have SP_NOTREPORTED
+// set: the layer shows no message of its own, so the program reports them.
+constexpr int SP_NOTREPORTED = 0x4000;
+constexpr int SP_ERROR = -1;
+constexpr int SP_APPABORT = -2;
+constexpr int SP_USERABORT = -3;
+constexpr int SP_OUTOFDISK = -4;
+constexpr int SP_OUTOFMEMORY = -5;
+
+// Called with the printer context and 0 (or SP_OUTOFDISK); TRUE goes on.
+using ABORTPROC = BOOL (*)(HDC hdc, int code);
+
+// `inData` carries what the escape takes (text, an int, or the abort
+// procedure cast to LPCSTR); `count` is its size in bytes.
+int Escape(HDC hdc, int escape, int count, LPCSTR inData, LPVOID outData);
+
+// The same document as calls of their own.
+struct DOCINFO {
+    int cbSize = sizeof(DOCINFO);
+    LPCSTR lpszDocName = nullptr;
+    LPCSTR lpszOutput = nullptr;  // a file to print to instead of the context's port
+};
+int SetAbortProc(HDC hdc, ABORTPROC abortProc);
+int StartDoc(HDC hdc, const DOCINFO* info);
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);  // NEWFRAME
+int EndDoc(HDC hdc);
+int AbortDoc(HDC hdc);
+
+// A printer driver's setup dialog, its export "DEVICEMODE": called with the
+// owner window, the driver's module, the device name and the port. IDOK when
+// the choice was stored, IDCANCEL when the person cancelled.
+using DEVICEMODEPROC = int (*)(HWND owner, HMODULE driver, LPCSTR device, LPCSTR port);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/printer/pdf_driver.h"
 #include "platform/text_case.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_support.h"
@@ -52,6 +53,7 @@ Harness::Harness(CellSize size) : m_frontEnd(size), m_clock(kClockStart) {
     resetWindowSystem();
     setCurrentFrontEnd(&m_frontEnd);
     dos::set_host_clock(&m_hostClock);
+    printer::installPrinterDrivers();
 }
 
 Harness::~Harness() {

@@ -86,14 +86,22 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size);
 // it to the procedure's own type (GETHEAPSPACES: DWORD (*)(HMODULE)).
 using FARPROC = void (*)();
 
-// The handle of the module "KERNEL", "USER" or "GDI" (a name may carry a
-// path and an extension), else 0.
+// The handle of the module "KERNEL", "USER" or "GDI", or of a loaded
+// driver (a name may carry a path and an extension), else 0.
 HMODULE GetModuleHandle(LPCSTR moduleName);
 
 // The address of the module's export by name, else null. KERNEL exports
 // GETHEAPSPACES(module): the free space of the module's object table in the
-// low word and its size in the high word, as a 64 KB heap.
+// low word and its size in the high word, as a 64 KB heap. A driver exports
+// what its own header says (the printer drivers: DEVICEMODE).
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+
+// Loads one of the layer's drivers by its module name ("PDF", "PDF.DRV", a
+// path before it is ignored) and returns its handle; each load counts, and
+// FreeLibrary gives one back. A name that is no driver of the layer gives
+// 2 (file not found), a value below 32 as every failure is.
+HINSTANCE LoadLibrary(LPCSTR libraryName);
+void FreeLibrary(HINSTANCE module);
 
 // ---- The environment -------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
+#include "platform/kernel/driver_modules.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/window_system.h"
 #include "platform/text_case.h"
@@ -79,26 +80,21 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
 HMODULE GetModuleHandle(LPCSTR moduleName) {
     if (!moduleName)
         return 0;
-    std::string name = platform::text::upperAscii(moduleName);
-    auto cut = name.find_last_of("\\:/");
-    if (cut != std::string::npos)
-        name = name.substr(cut + 1);
-    auto dot = name.find('.');
-    if (dot != std::string::npos)
-        name.resize(dot);
+    std::string name = platform::kernel::driverModuleName(moduleName);
     if (name == "KERNEL" || name == "KRNL386" || name == "KRNL286")
         return kKernelModule;
     if (name == "USER")
         return kUserModule;
     if (name == "GDI")
         return kGdiModule;
-    return 0;
+    return platform::kernel::loadedDriverHandle(name);
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
-    if (!procName || module != kKernelModule)
+    if (!procName)
         return nullptr;
-    if (platform::text::equalsNoCase(procName, "GETHEAPSPACES"))
-        return reinterpret_cast<FARPROC>(&GETHEAPSPACES);
-    return nullptr;
+    if (module == kKernelModule)
+        return platform::text::equalsNoCase(procName, "GETHEAPSPACES") ? reinterpret_cast<FARPROC>(&GETHEAPSPACES)
+                                                                       : nullptr;
+    return platform::kernel::driverExport(module, procName);
 }

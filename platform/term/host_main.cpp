@@ -8,6 +8,7 @@
 // exit hook when something calls exit().
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/session.h"
+#include "platform/printer/pdf_driver.h"
 #include "platform/term/program_arguments.h"
 #include "platform/term/terminal_front_end.h"
 #include "platform/text_case.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     else
         frontEnd = std::make_unique<platform::term::DetachedFrontEnd>();
     platform::setCurrentFrontEnd(frontEnd.get());
+    platform::printer::installPrinterDrivers();
 
     int result = 1;
     std::string failure;

@@ -1,0 +1,279 @@
+#include "platform/printer/pdf_fonts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
+#include "platform/code_pages.h"
+#include "platform/text_case.h"
+
+namespace platform::printer {
+
+namespace {
+
+// Face names of the system this layer stands in for, and the face each one
+// was: the machine has none of them by that name.
+struct KnownFace {
+    const char* name;
+    GenericFace face;
+};
+
+constexpr KnownFace kKnownFaces[] = {
+    {"Helv", GenericFace::Sans},
+    {"Helvetica", GenericFace::Sans},
+    {"Arial", GenericFace::Sans},
+    {"MS Sans Serif", GenericFace::Sans},
+    {"System", GenericFace::Sans},
+    {"Courier", GenericFace::Monospace},
+    {"Courier New", GenericFace::Monospace},
+    {"Fixedsys", GenericFace::Monospace},
+    {"Terminal", GenericFace::Monospace},
+    {"Line Printer", GenericFace::Monospace},
+    {"Tms Rmn", GenericFace::Serif},
+    {"Times", GenericFace::Serif},
+    {"Times New Roman", GenericFace::Serif},
+    {"MS Serif", GenericFace::Serif},
+};
+
+const char* fontconfigName(GenericFace face) {
+    switch (face) {
+    case GenericFace::Serif: return "serif";
+    case GenericFace::Monospace: return "monospace";
+    case GenericFace::Sans: break;
+    }
+    return "sans-serif";
+}
+
+std::string faceNameOf(const LOGFONT& request) {
+    return std::string(request.lfFaceName, strnlen(request.lfFaceName, LF_FACESIZE));
+}
+
+const KnownFace* knownFace(std::string_view name) {
+    for (const KnownFace& known : kKnownFaces)
+        if (text::equalsNoCase(name, known.name))
+            return &known;
+    return nullptr;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The pattern fontconfig matches: the face asked for when the machine may
+// have it, then the generic face, then what the weight, slant and spacing
+// ask.
+FcPattern* patternFor(const LOGFONT& request) {
+    FcPattern* pattern = FcPatternCreate();
+    std::string face = faceNameOf(request);
+    GenericFace generic = genericFaceFor(request);
+    if (!face.empty() && !knownFace(face))
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fontconfigName(generic)));
+    int weight = request.lfWeight <= 0 ? FW_NORMAL : std::min(request.lfWeight, 1000);
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, request.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (generic == GenericFace::Monospace)
+        FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, double sx, double sy) {
+    cairo_matrix_t fontMatrix, identity;
+    cairo_matrix_init_scale(&fontMatrix, sx, sy);
+    cairo_matrix_init_identity(&identity);
+    // Metrics that do not depend on where the page is shown.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &fontMatrix, &identity, options);
+    cairo_font_options_destroy(options);
+    return scaled;
+}
+
+unsigned long glyphOf(cairo_scaled_font_t* scaled, const std::string& utf8, double* advance) {
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    *advance = 0;
+    unsigned long index = 0;
+    if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count,
+                                         nullptr, nullptr, nullptr)
+            == CAIRO_STATUS_SUCCESS
+        && count > 0) {
+        index = glyphs[0].index;
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(scaled, glyphs, 1, &extents);
+        *advance = extents.x_advance;
+    }
+    cairo_glyph_free(glyphs);
+    return index;
+}
+
+double averageLowercase(cairo_scaled_font_t* scaled) {
+    double sum = 0;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        double advance = 0;
+        glyphOf(scaled, std::string(1, c), &advance);
+        sum += advance;
+    }
+    return sum / 26;
+}
+
+}  // namespace
+
+GenericFace genericFaceFor(const LOGFONT& request) {
+    if (const KnownFace* known = knownFace(faceNameOf(request)))
+        return known->face;
+    BYTE pitch = request.lfPitchAndFamily & 0x03;
+    BYTE family = request.lfPitchAndFamily & 0xF0;
+    if (pitch == FIXED_PITCH || family == FF_MODERN)
+        return GenericFace::Monospace;
+    if (family == FF_ROMAN)
+        return GenericFace::Serif;
+    return GenericFace::Sans;
+}
+
+std::shared_ptr<PdfFont> PdfFont::realize(const LOGFONT& request, int dpi) {
+    FcPattern* pattern = patternFor(request);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return nullptr;
+
+    std::shared_ptr<PdfFont> font(new PdfFont);
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
+        font->m_family = reinterpret_cast<const char*>(family);
+    int spacing = FC_PROPORTIONAL, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_SPACING, 0, &spacing);
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
+    FcPatternDestroy(match);
+
+    // The font's proportions, from a large size.
+    constexpr double kProbe = 1000;
+    cairo_scaled_font_t* probe = scaledFont(face, kProbe, kProbe);
+    cairo_font_extents_t extents;
+    cairo_scaled_font_extents(probe, &extents);
+    double cell = std::max(1.0, extents.ascent + extents.descent);
+    double em = request.lfHeight > 0   ? request.lfHeight * kProbe / cell
+                : request.lfHeight < 0 ? -request.lfHeight
+                                       : dpi / 6.0;  // 12 points
+    double sx = em;
+    if (request.lfWidth > 0) {
+        double natural = averageLowercase(probe) * em / kProbe;
+        if (natural > 0)
+            sx = em * request.lfWidth / natural;
+    }
+    cairo_scaled_font_destroy(probe);
+    font->m_scaled = scaledFont(face, sx, em);
+    cairo_font_face_destroy(face);
+    font->m_em = em;
+    font->m_underline = request.lfUnderline != 0;
+    font->m_strikeOut = request.lfStrikeOut != 0;
+
+    bool oem = request.lfCharSet == OEM_CHARSET;
+    for (int byte = 0; byte < 256; ++byte) {
+        auto b = static_cast<std::uint8_t>(byte);
+        char32_t c = oem ? codepages::oemToUnicode(b) : codepages::ansiToUnicode(b);
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0)
+            c = ' ';
+        appendUtf8(font->m_utf8[byte], c);
+        double advance = 0;
+        font->m_glyph[byte] = glyphOf(font->m_scaled, font->m_utf8[byte], &advance);
+        font->m_advance[byte] = static_cast<int>(std::lround(advance));
+    }
+
+    double scale = em / kProbe;
+    TEXTMETRIC& tm = font->m_metrics;
+    tm.tmAscent = static_cast<int>(std::lround(extents.ascent * scale));
+    tm.tmDescent = static_cast<int>(std::lround(extents.descent * scale));
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = std::max(0, tm.tmHeight - static_cast<int>(std::lround(em)));
+    tm.tmExternalLeading = std::max(0, static_cast<int>(std::lround(extents.height * scale)) - tm.tmHeight);
+    int sum = 0;
+    for (char c = 'a'; c <= 'z'; ++c)
+        sum += font->m_advance[static_cast<std::uint8_t>(c)];
+    tm.tmAveCharWidth = (sum + 13) / 26;
+    tm.tmMaxCharWidth = *std::max_element(font->m_advance.begin() + 0x20, font->m_advance.end());
+    tm.tmWeight = FcWeightToOpenType(weight);
+    tm.tmItalic = slant != FC_SLANT_ROMAN ? 1 : 0;
+    tm.tmUnderlined = font->m_underline ? 1 : 0;
+    tm.tmStruckOut = font->m_strikeOut ? 1 : 0;
+    tm.tmFirstChar = 0x20;
+    tm.tmLastChar = 0xFF;
+    tm.tmDefaultChar = '?';
+    tm.tmBreakChar = ' ';
+    bool fixed = spacing == FC_MONO || spacing == FC_CHARCELL;
+    BYTE familyBits = 0;
+    switch (genericFaceFor(request)) {
+    case GenericFace::Sans: familyBits = FF_SWISS; break;
+    case GenericFace::Serif: familyBits = FF_ROMAN; break;
+    case GenericFace::Monospace: familyBits = FF_MODERN; break;
+    }
+    tm.tmPitchAndFamily = static_cast<BYTE>(familyBits | TMPF_VECTOR | TMPF_DEVICE | (fixed ? 0 : TMPF_FIXED_PITCH));
+    tm.tmCharSet = oem ? OEM_CHARSET : request.lfCharSet == SYMBOL_CHARSET ? SYMBOL_CHARSET : ANSI_CHARSET;
+    tm.tmDigitizedAspectX = dpi;
+    tm.tmDigitizedAspectY = dpi;
+    return font;
+}
+
+PdfFont::~PdfFont() {
+    if (m_scaled)
+        cairo_scaled_font_destroy(m_scaled);
+}
+
+int PdfFont::width(std::string_view text) const {
+    int sum = 0;
+    for (char c : text)
+        sum += m_advance[static_cast<std::uint8_t>(c)];
+    return sum;
+}
+
+void PdfFont::draw(cairo_t* cr, int x, int y, std::string_view text) const {
+    if (text.empty())
+        return;
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    std::string utf8;
+    double baseline = y + m_metrics.tmAscent;
+    int pen = x;
+    for (char c : text) {
+        auto byte = static_cast<std::uint8_t>(c);
+        glyphs.push_back({m_glyph[byte], static_cast<double>(pen), baseline});
+        clusters.push_back({static_cast<int>(m_utf8[byte].size()), 1});
+        utf8 += m_utf8[byte];
+        pen += m_advance[byte];
+    }
+    cairo_set_scaled_font(cr, m_scaled);
+    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                           static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
+                           cairo_text_cluster_flags_t(0));
+    double thickness = std::max(1.0, m_em / 14);
+    auto line = [&](double at) {
+        cairo_rectangle(cr, x, at - thickness / 2, pen - x, thickness);
+        cairo_fill(cr);
+    };
+    if (m_underline)
+        line(baseline + m_metrics.tmDescent / 2.0);
+    if (m_strikeOut)
+        line(baseline - m_metrics.tmAscent / 3.0);
+}
+
+}  // namespace platform::printer

@@ -1,0 +1,46 @@
+// The PDF driver's settings, in SYSTEM.INI [Printer]:
+//
+//   Paper=Letter or A4 (default: A4 where /etc/papersize says so, else Letter)
+//   Orientation=Portrait or Landscape (default Portrait)
+//   Queue=the CUPS queue for the LPT and COM ports (default: CUPS's default)
+//
+// and what a port names: a CUPS queue, a file, or a file to ask for.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::printer {
+
+enum class Paper { Letter, A4 };
+enum class Orientation { Portrait, Landscape };
+
+struct PrinterSettings {
+    Paper paper = Paper::Letter;
+    Orientation orientation = Orientation::Portrait;
+    std::string queue;  // empty: the default destination
+};
+
+PrinterSettings readPrinterSettings();
+// False when SYSTEM.INI cannot be written; it is then as it was.
+bool writePrinterSettings(const PrinterSettings& settings);
+
+const char* paperName(Paper paper);
+
+// The page in device pixels at `dpi`, turned for the orientation.
+struct PageSize {
+    int width = 0;
+    int height = 0;
+};
+PageSize pageSize(Paper paper, Orientation orientation, int dpi);
+
+enum class PortKind {
+    Queue,    // LPT1: and the other printer ports, COM ports and PRN
+    File,     // a file name: the document is written there
+    AskFile,  // FILE:: the name is asked for when the document starts
+    Unknown,  // another device name ("XYZ:"), which no document reaches
+};
+
+PortKind portKind(std::string_view port);
+
+}  // namespace platform::printer
