@@ -43,7 +43,7 @@ std::string PrintClockText(int hour, int minute, bool hour24) {
 
 std::string PrintedHeading(const std::tm& now, bool hour24) {
     char text[64];
-    std::snprintf(text, sizeof text, "Printed  %02d/%02d/%02d  %s", now.tm_mon + 1, now.tm_mday, now.tm_year,
+    std::snprintf(text, sizeof text, "Printed  %02d/%02d/%02d  %s", now.tm_mon + 1, now.tm_mday, now.tm_year % 100,
                   PrintClockText(now.tm_hour, now.tm_min, hour24).c_str());
     return text;
 }
@@ -52,7 +52,7 @@ std::string FileHeading(const std::string& name, WORD date, WORD time, bool hour
     const int year = (date >> 9) + 1980;
     char text[64];
     std::snprintf(text, sizeof text, "%12s  %02d/%02d/%02d  %s", name.c_str(), (date >> 5) & 0x0F, date & 0x1F,
-                  year - 1900, PrintClockText(time >> 11, (time >> 5) & 0x3F, hour24).c_str());
+                  year % 100, PrintClockText(time >> 11, (time >> 5) & 0x3F, hour24).c_str());
     return text;
 }
 

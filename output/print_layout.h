@@ -37,7 +37,8 @@ PageRows PrintPageRows(int linesPerPage, bool headings, bool pageNumbers);
 // "HH:MM" with "am"/"pm" after it unless the time is on the 24-hour clock:
 // 13 to 23 become 1 to 11 "pm", 0 to 12 stay as they are with "am".
 std::string PrintClockText(int hour, int minute, bool hour24);
-// "Printed  MM/DD/YY  HH:MMam", the right heading of every page.
+// "Printed  MM/DD/YY  HH:MMam", the right heading of every page. YY is the
+// year's last two digits, so 2001 shows as 01 rather than 101.
 std::string PrintedHeading(const std::tm& now, bool hour24);
 // "%12s  MM/DD/YY  HH:MMam": a file's name right-aligned and its own packed
 // DOS date and time, the left heading of a printed file.

@@ -30,11 +30,15 @@ TEST(PrintLayout, Headings) {
     now.tm_hour = 14;
     now.tm_min = 9;
     EXPECT_EQ(PrintedHeading(now, false), "Printed  03/07/94  02:09pm");
+    now.tm_year = 126;
+    EXPECT_EQ(PrintedHeading(now, true), "Printed  03/07/26  14:09");
     // 1993-11-30 08:41: the name stands right-aligned in twelve places.
     const WORD date = static_cast<WORD>((13 << 9) | (11 << 5) | 30);
     const WORD time = static_cast<WORD>((8 << 11) | (41 << 5));
     EXPECT_EQ(FileHeading("READ.ME", date, time, false), "     READ.ME  11/30/93  08:41am");
     EXPECT_EQ(FileHeading("AUTOEXEC.BAT", date, time, true), "AUTOEXEC.BAT  11/30/93  08:41");
+    const WORD date2001 = static_cast<WORD>((21 << 9) | (5 << 5) | 6);
+    EXPECT_EQ(FileHeading("A.TXT", date2001, time, true), "       A.TXT  05/06/01  08:41");
     EXPECT_EQ(ListingHeading(ListName(WHERE_LIST)), "Where ListBox Contents");
 }
 
