@@ -2,7 +2,10 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "accessories/alarms.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "platform/api.h"
@@ -54,8 +57,18 @@ void RefreshPanel() {
     HDC dc = GetDC(Shell.ClockPanel);
     if (!dc)
         return;
+    // Cleared first, so that a shorter figure leaves nothing of a longer one.
+    FillRect(dc, &area, static_cast<HBRUSH>(COLOR_WINDOW + 1));
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_RIGHT);
     ReleaseDC(Shell.ClockPanel, dc);
+}
+
+void CheckAlarmsAt(const char* timeText) {
+    dos_date_t today;
+    dos_getdate(&today);
+    const int hour = std::atoi(timeText);
+    const int minute = std::strlen(timeText) > 3 ? std::atoi(timeText + 3) : 0;
+    CheckAlarms(today, hour, minute);
 }
 
 }  // namespace
@@ -74,5 +87,5 @@ void UPDATERAM(HWND, UINT message, UINT, DWORD) {
     if (message != WM_TIMER)
         return;
     RefreshPanel();
-    // FIXME: the five daily alarms are checked here once they are built.
+    CheckAlarmsAt(LogTimeText());
 }

@@ -1,6 +1,7 @@
-// What the benchmarks share: a scratch directory of their own, host commands
-// run with their output thrown away, and a front-end with an in-memory
-// screen and no input, for the program's windows to draw into.
+// What the benchmarks share: a scratch directory of their own, the prefix the
+// layer works on inside it, a clock, host commands run with their output
+// thrown away, and a front-end with an in-memory screen and no input, for
+// the program's windows to draw into.
 #pragma once
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/prefix.h"
 #include "platform/user/front_end.h"
 
 extern char** environ;
@@ -30,6 +33,41 @@ inline std::optional<std::filesystem::path> MakeScratch(const std::string& paren
         return std::nullopt;
     }
     return std::filesystem::path(pattern);
+}
+
+// Points the layer at the prefix in `prefix`.
+inline void UsePrefix(const std::filesystem::path& prefix) {
+    setenv("PALVERN_PREFIX", prefix.c_str(), 1);
+    platform::dos::reset_services();
+}
+
+// Points the layer at a new prefix in `prefix`, made as a first start makes
+// it (drive C in prefix/drive_c); false, and the reason on stderr, when it
+// cannot be made.
+inline bool UseNewPrefix(const std::filesystem::path& prefix) {
+    UsePrefix(prefix);
+    if (!platform::dos::ensure_prefix().ok()) {
+        std::fprintf(stderr, "cannot make the prefix in %s\n", prefix.parent_path().c_str());
+        return false;
+    }
+    return true;
+}
+
+// Makes a prefix in `prefix` whose only drives are C (with its Windows
+// directory) and D, the directory `driveD`; links that are there already
+// are left as they are.
+inline void MakePrefixWithDriveD(const std::filesystem::path& prefix, const std::filesystem::path& driveD) {
+    std::filesystem::create_directories(prefix / "dosdevices");
+    std::filesystem::create_directories(prefix / "drive_c" / "WINDOWS");
+    std::error_code ignored;
+    std::filesystem::create_symlink("../drive_c", prefix / "dosdevices" / "c:", ignored);
+    std::filesystem::create_symlink(driveD, prefix / "dosdevices" / "d:", ignored);
+}
+
+// Seconds on the steady clock.
+inline double Now() {
+    using Seconds = std::chrono::duration<double>;
+    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Runs argv (looked up on PATH, as words, never through a shell) with stdout

@@ -82,12 +82,8 @@ int main(int argc, char** argv) {
     if (!made)
         return 1;
     const fs::path root = *made;
-    setenv("PALVERN_PREFIX", (root / "prefix").c_str(), 1);
-    platform::dos::reset_services();
-    if (!platform::dos::ensure_prefix().ok()) {
-        std::fprintf(stderr, "cannot make the prefix in %s\n", root.c_str());
+    if (!bench::UseNewPrefix(root / "prefix"))
         return 1;
-    }
     const fs::path drive = root / "prefix" / "drive_c";
     const fs::path source = drive / "source.dat";
     const fs::path copy = drive / "copy.dat";

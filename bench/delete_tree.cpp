@@ -38,13 +38,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Now;
 using bench::QuietFrontEnd;
 using bench::RunQuietly;
-using Seconds = std::chrono::duration<double>;
-
-double Now() {
-    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // `dirs` directories of `files` files each, written with the host calls so
 // that making the tree costs as little as it can.
@@ -112,13 +108,8 @@ int main(int argc, char** argv) {
     const fs::path scratch = *made;
     const fs::path disk = scratch / "disk";
     fs::create_directories(disk);
-    const fs::path prefix = scratch / "prefix";
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directories(prefix / "drive_c" / "WINDOWS");
-    fs::create_symlink("../drive_c", prefix / "dosdevices" / "c:");
-    fs::create_symlink(disk, prefix / "dosdevices" / "d:");
-    setenv("PALVERN_PREFIX", prefix.c_str(), 1);
-    platform::dos::reset_services();
+    bench::MakePrefixWithDriveD(scratch / "prefix", disk);
+    bench::UsePrefix(scratch / "prefix");
 
     QuietFrontEnd frontEnd;
     platform::setCurrentFrontEnd(&frontEnd);

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/prefix.h"
 
@@ -134,12 +135,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path root = pattern;
-    setenv("PALVERN_PREFIX", (root / "prefix").c_str(), 1);
-    platform::dos::reset_services();
-    if (!platform::dos::ensure_prefix().ok()) {
-        std::fprintf(stderr, "cannot make the prefix in %s\n", root.c_str());
+    if (!bench::UseNewPrefix(root / "prefix"))
         return 1;
-    }
     const fs::path drive = root / "prefix" / "drive_c";
     std::printf("Listing a directory through find first / find next, against ls -f -l (best of 3 runs)\n");
     if (count != 10000)

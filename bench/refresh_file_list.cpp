@@ -44,13 +44,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Now;
 using bench::QuietFrontEnd;
 using bench::RunQuietly;
-using Seconds = std::chrono::duration<double>;
-
-double Now() {
-    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 double BestOf(int runs, const std::function<void()>& work) {
     double best = 1e30;
@@ -208,13 +204,9 @@ Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::st
     MakeFiles(files, count);
 
     // A prefix whose drive D is the directory of files.
-    fs::path prefix = scratch / ("prefix-" + std::to_string(count));
-    fs::create_directories(prefix / "dosdevices");
-    fs::create_directories(prefix / "drive_c" / "WINDOWS");
-    fs::create_symlink("../drive_c", prefix / "dosdevices" / "c:");
-    fs::create_symlink(files, prefix / "dosdevices" / "d:");
-    setenv("PALVERN_PREFIX", prefix.c_str(), 1);
-    platform::dos::reset_services();
+    const fs::path prefix = scratch / ("prefix-" + std::to_string(count));
+    bench::MakePrefixWithDriveD(prefix, files);
+    bench::UsePrefix(prefix);
 
     f.ls = BestOf(3, [&] { RunQuietly({"ls", "-f", "-l", files.string()}); });
 
@@ -230,12 +222,9 @@ Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::st
     if (withTmux) {
         // What each program holds in an empty directory.
         fs::path empty = scratch / "empty";
-        fs::create_directories(empty / "prefix" / "dosdevices");
-        fs::create_directories(empty / "prefix" / "drive_c" / "WINDOWS");
         fs::create_directories(empty / "files");
+        bench::MakePrefixWithDriveD(empty / "prefix", empty / "files");
         std::error_code ignored;
-        fs::create_symlink("../drive_c", empty / "prefix" / "dosdevices" / "c:", ignored);
-        fs::create_symlink(empty / "files", empty / "prefix" / "dosdevices" / "d:", ignored);
         if (!palvern.empty() && fs::exists(palvern)) {
             if (auto base = TimeInTmux("palvern-bench", empty / "files", PalvernCommand(palvern, empty / "prefix"),
                                        "Contains:", 60))

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/status_log.h"
+#include "platform/api.h"
 
 namespace {
 
@@ -21,10 +22,21 @@ char g_timeText[9];
 // would pass 255 characters is cut off rather than written past its end.
 constexpr std::size_t kMaxLogRecord = 255;
 
+// The DOS clock, not the machine's directly: the clock panel, the log and
+// the alarms follow the date and time the program itself sees and sets.
 std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
+    dos_date_t date;
+    dos_time_t time;
+    dos_getdate(&date);
+    dos_gettime(&time);
     std::tm local{};
-    localtime_r(&now, &local);
+    local.tm_year = date.year - 1900;
+    local.tm_mon = date.month - 1;
+    local.tm_mday = date.day;
+    local.tm_wday = date.dayofweek;
+    local.tm_hour = time.hour;
+    local.tm_min = time.minute;
+    local.tm_sec = time.second;
     return local;
 }
 

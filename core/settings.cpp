@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/api.h"
@@ -63,4 +64,9 @@ void ReadRemainingSettings(const std::string& iniPath, Settings& s) {
 
     if (s.VisualBeep)
         s.Beep = 1;
+}
+
+void SetAlarmTime(AlarmSlot& slot, const std::string& timeText) {
+    slot.Hour = static_cast<std::int16_t>(std::atoi(timeText.c_str()));
+    slot.Minute = static_cast<std::int16_t>(timeText.size() > 3 ? std::atoi(timeText.c_str() + 3) : 0);
 }

@@ -39,6 +39,10 @@ struct AlarmSlot {
     std::string Event;    // five brace fields; an empty Event never goes off
 };
 
+// Hour and Minute from a Time text: the hour is the number at its start, the
+// minute the number from its fourth character on (so "7:30" gives 7:00).
+void SetAlarmTime(AlarmSlot& slot, const std::string& timeText);
+
 struct Settings {
     // [OPTIONS], read before the main window is created.
     std::int16_t StartX = 0;  // 0 centres the window

@@ -50,8 +50,7 @@ void PickUpTagged() {
     if (!DeliveryList.Created || !Shell.FileListBox)
         return;
     const std::string directory = CurrentDirectoryWithBackslash();
-    const LRESULT count = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
-    const int entries = static_cast<int>(count) - DriveLineCount;
+    const int entries = EntryLineCount();
     for (int i = 0; i < entries; ++i) {
         if (SendMessage(Shell.FileListBox, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0)
             continue;
@@ -62,7 +61,7 @@ void PickUpTagged() {
         const ListLineFields fields = ParseListLine(line);
         if (fields.Directory)
             continue;
-        const std::string name = fields.Extension.empty() ? fields.Name : fields.Name + "." + fields.Extension;
+        const std::string name = ListEntryName(fields);
         ShowStatus("PICKUP: %s", name.c_str());
         try {
             DeliveryList.Paths.push_back(directory + name);

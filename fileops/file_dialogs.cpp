@@ -17,18 +17,6 @@ namespace {
 
 // ---- The file list's lines ------------------------------------------------------
 
-int EntryLineCount() {
-    const LRESULT count = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
-    if (count == LB_ERR || count <= DriveLineCount)
-        return 0;
-    return static_cast<int>(count - DriveLineCount);
-}
-
-// The name an operation uses for a line: the period only with an extension.
-std::string FileNameOf(const ListLineFields& fields) {
-    return fields.Extension.empty() ? fields.Name : fields.Name + "." + fields.Extension;
-}
-
 struct Operand {
     std::string Name;
     bool Directory = false;
@@ -48,7 +36,7 @@ std::vector<Operand> TaggedOperands() {
         if (IsDriveLine(line) || IsVolumeLine(line))
             continue;
         const ListLineFields fields = ParseListLine(line);
-        operands.push_back({FileNameOf(fields), fields.Directory != 0});
+        operands.push_back({ListEntryName(fields), fields.Directory != 0});
     }
     return operands;
 }
@@ -65,7 +53,7 @@ bool CurrentOperand(Operand& operand) {
     if (line.empty() || IsDriveLine(line) || IsVolumeLine(line))
         return false;
     const ListLineFields fields = ParseListLine(line);
-    operand = {FileNameOf(fields), fields.Directory != 0};
+    operand = {ListEntryName(fields), fields.Directory != 0};
     return true;
 }
 
@@ -101,6 +89,26 @@ bool StampFile(const std::string& name, WORD date, WORD time) {
     dos_setftime(handle, date, time);
     dos_close(handle);
     return true;
+}
+
+// A date and a time packed as a directory entry holds them: the years since
+// 1980, the month and the day; the hour and the minute, no seconds.
+WORD PackedDate(int yearsSince1980, int month, int day) {
+    return static_cast<WORD>((yearsSince1980 << 9) + (month << 5) + day);
+}
+WORD PackedTime(int hour, int minute) { return static_cast<WORD>((hour << 11) + (minute << 5)); }
+
+// Gives each tagged file (not a directory) the date and time, the status
+// line naming it after `status`; in SAFE mode messages are pumped between
+// two files.
+void StampTagged(const char* status, WORD date, WORD time) {
+    for (const Operand& operand : TaggedOperands()) {
+        if (operand.Directory)
+            continue;
+        ShowStatus("%s%s", status, operand.Name.c_str());
+        if (StampFile(operand.Name, date, time))
+            PumpInSafeMode();
+    }
 }
 
 // ---- The numbers of the SETDATE fields ------------------------------------------------
@@ -162,19 +170,26 @@ void SetClockTo(HWND owner, const SetDateValues& values) {
 }
 
 void StampTaggedFiles(const SetDateValues& values) {
-    const WORD date = static_cast<WORD>((values.Year << 9) + (values.Month << 5) + values.Day);
-    const WORD time = static_cast<WORD>((values.Hour << 11) + (values.Minute << 5));
-    for (const Operand& operand : TaggedOperands()) {
-        if (operand.Directory)
-            continue;
-        ShowStatus("CHANGING: FILE Date/Time of %s", operand.Name.c_str());
-        if (StampFile(operand.Name, date, time))
-            PumpInSafeMode();
-    }
+    StampTagged("CHANGING: FILE Date/Time of ", PackedDate(values.Year, values.Month, values.Day),
+                PackedTime(values.Hour, values.Minute));
     RefreshFileList(0);
 }
 
-bool IsCommandFromButton(LPARAM lParam) { return HIWORD(lParam) == 0; }
+// What a WM_COMMAND means to a dialog with OK and Cancel. Cancel, and
+// IDCANCEL (Esc), have already ended the dialog when Cancelled comes back;
+// Other is a command the dialog leaves alone (a control's notification, or
+// another button).
+enum class Pressed { Other, Ok, Cancelled };
+
+Pressed ButtonPressed(HWND dialog, WPARAM wParam, LPARAM lParam, int ok, int cancel) {
+    if (HIWORD(lParam) != 0)
+        return Pressed::Other;
+    if (wParam == static_cast<WPARAM>(cancel) || wParam == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return Pressed::Cancelled;
+    }
+    return wParam == static_cast<WPARAM>(ok) ? Pressed::Ok : Pressed::Other;
+}
 
 }  // namespace
 
@@ -230,14 +245,9 @@ BOOL CHGATTRPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: SetFocus(GetDlgItem(dialog, IDC_CHGATTR_READONLY)); return FALSE;
     case WM_COMMAND: {
-        if (!IsCommandFromButton(lParam))
-            return FALSE;
-        if (wParam == IDC_CHGATTR_CANCEL || wParam == IDCANCEL) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        if (wParam != IDC_CHGATTR_OK)
-            return FALSE;
+        const Pressed pressed = ButtonPressed(dialog, wParam, lParam, IDC_CHGATTR_OK, IDC_CHGATTR_CANCEL);
+        if (pressed != Pressed::Ok)
+            return pressed == Pressed::Cancelled;
         unsigned value = 0;
         if (IsDlgButtonChecked(dialog, IDC_CHGATTR_READONLY))
             value += DOS_A_RDONLY;
@@ -291,14 +301,9 @@ BOOL SETDATEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         return FALSE;
     }
     case WM_COMMAND: {
-        if (!IsCommandFromButton(lParam))
-            return FALSE;
-        if (wParam == IDC_SETDATE_CANCEL || wParam == IDCANCEL) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        if (wParam != IDC_SETDATE_OK)
-            return FALSE;
+        const Pressed pressed = ButtonPressed(dialog, wParam, lParam, IDC_SETDATE_OK, IDC_SETDATE_CANCEL);
+        if (pressed != Pressed::Ok)
+            return pressed == Pressed::Cancelled;
         const std::string dateText = DialogText(dialog, IDC_SETDATE_DATE, 9);
         if (!dateText.empty())
             WaitCursorInFastMode();
@@ -329,14 +334,9 @@ BOOL RENAMEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: SetFocus(GetDlgItem(dialog, IDC_RENAME_NAME)); return FALSE;
     case WM_COMMAND: {
-        if (!IsCommandFromButton(lParam))
-            return FALSE;
-        if (wParam == IDC_RENAME_CANCEL || wParam == IDCANCEL) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        if (wParam != IDC_RENAME_OK)
-            return FALSE;
+        const Pressed pressed = ButtonPressed(dialog, wParam, lParam, IDC_RENAME_OK, IDC_RENAME_CANCEL);
+        if (pressed != Pressed::Ok)
+            return pressed == Pressed::Cancelled;
         const std::string newName = DialogText(dialog, IDC_RENAME_NAME, static_cast<int>(MAX_PATH_TEXT));
         EndDialog(dialog, 1);
         Operand operand;
@@ -567,14 +567,9 @@ BOOL RunDestinationDialog(const DestinationDialog& kind, HWND dialog, UINT messa
         SetFocus(GetDlgItem(dialog, kind.Edit));
         return FALSE;
     case WM_COMMAND: {
-        if (!IsCommandFromButton(lParam))
-            return FALSE;
-        if (wParam == static_cast<WPARAM>(kind.Cancel) || wParam == IDCANCEL) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        if (wParam != static_cast<WPARAM>(kind.Ok))
-            return FALSE;
+        const Pressed pressed = ButtonPressed(dialog, wParam, lParam, kind.Ok, kind.Cancel);
+        if (pressed != Pressed::Ok)
+            return pressed == Pressed::Cancelled;
         const bool checked = kind.CheckBox && IsDlgButtonChecked(dialog, kind.CheckBox);
         const std::string text = DialogText(dialog, kind.Edit, 255);
         EndDialog(dialog, 1);
@@ -634,8 +629,8 @@ void TouchFiles(WORD tagged) {
     dos_time_t now;
     dos_getdate(&today);
     dos_gettime(&now);
-    const WORD date = static_cast<WORD>(((today.year - 1980) << 9) + (today.month << 5) + today.day);
-    const WORD time = static_cast<WORD>((now.hour << 11) + (now.minute << 5));
+    const WORD date = PackedDate(today.year - 1980, today.month, today.day);
+    const WORD time = PackedTime(now.hour, now.minute);
     if (tagged == 0) {
         Operand operand;
         if (!CurrentOperand(operand) || operand.Directory)
@@ -646,13 +641,7 @@ void TouchFiles(WORD tagged) {
             return;
     } else {
         WaitCursorInFastMode();
-        for (const Operand& operand : TaggedOperands()) {
-            if (operand.Directory)
-                continue;
-            ShowStatus("TOUCHING: file %s", operand.Name.c_str());
-            if (StampFile(operand.Name, date, time))
-                PumpInSafeMode();
-        }
+        StampTagged("TOUCHING: file ", date, time);
     }
     RefreshFileList(0);
     ShowStatus("%s", "");

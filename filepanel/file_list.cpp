@@ -179,6 +179,13 @@ void RestorePlace(HWND list, const ListPlace& place, const std::string& director
 
 std::string ListLineKey(const std::string& line) { return line.substr(0, kLineKeyColumns); }
 
+int EntryLineCount() {
+    const LRESULT count = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
+    if (count == LB_ERR || count <= DriveLineCount)
+        return 0;
+    return static_cast<int>(count - DriveLineCount);
+}
+
 std::string ListBoxLine(HWND list, int index) {
     LRESULT length = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == LB_ERR || length < 0)

@@ -39,6 +39,10 @@ std::string ListLineKey(const std::string& line);
 // The number of drive lines at the end of the list; set by every rebuild.
 extern WORD DriveLineCount;
 
+// The number of entry lines of the file list: every line before the drive
+// lines (0 without a list).
+int EntryLineCount();
+
 // Rebuilds the whole list; with withSummary set, the status line shows the
 // counts afterwards.
 void RefreshFileList(WORD withSummary);

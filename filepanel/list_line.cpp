@@ -294,7 +294,10 @@ int CompareListEntries(std::string_view a, std::string_view hostA, std::string_v
 std::string ListLineName(std::string_view line) {
     if (IsVolumeLine(line) || IsDriveLine(line))
         return {};
-    ListLineFields fields = ParseListLine(line);
+    return ListEntryName(ParseListLine(line));
+}
+
+std::string ListEntryName(const ListLineFields& fields) {
     return fields.Extension.empty() ? fields.Name : fields.Name + "." + fields.Extension;
 }
 

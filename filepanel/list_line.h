@@ -97,6 +97,10 @@ struct ListLineFields {
 // gives a name beginning with "[" and no flags.
 ListLineFields ParseListLine(std::string_view line);
 
+// The name of a parsed entry line, with its period only when it has an
+// extension (ListLineName from the fields).
+std::string ListEntryName(const ListLineFields& fields);
+
 enum class DriveKind { Removable, Fixed, Network };
 
 // The drive line of a drive; freeBytes is ignored for a removable drive.

@@ -13,14 +13,6 @@
 
 namespace {
 
-// The number of entry lines: every line before the drive lines.
-int EntryLineCount() {
-    const LRESULT count = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
-    if (count == LB_ERR || count <= DriveLineCount)
-        return 0;
-    return static_cast<int>(count - DriveLineCount);
-}
-
 std::string ReadLine(int index) { return ListBoxLine(Shell.FileListBox, index); }
 
 bool IsFileLine(const ListLineFields& fields) { return !fields.Directory && !fields.Volume; }

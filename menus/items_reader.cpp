@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/brace_fields.h"
 #include "core/settings.h"
-#include "menus/brace_fields.h"
 #include "platform/text_case.h"
 
 namespace {

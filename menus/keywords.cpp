@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "accessories/alarms.h"
+#include "accessories/phone_dialer.h"
 #include "core/main_layout.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
@@ -199,6 +201,7 @@ struct KeywordCommand {
 // their places when they are built.
 const KeywordCommand kKeywords[] = {
     {"ABOUT", ShowAbout},                      // 1
+    {"ALARM", EditAlarms},                     // 2
     {"ATTRIB", ChangeAttributes},              // 3
     {"BYNAME", [](HWND) { TagByName(); }},     // 4
     {"COMMAND", StartDosSession},              // 5
@@ -226,6 +229,7 @@ const KeywordCommand kKeywords[] = {
     {"MOVEHERE", MoveHere},                    // 28
     {"ORIGPATH", [](HWND) { ReturnHome(); }},  // 29
     {"PACKING", Packing},                      // 30
+    {"PHONE", ShowPhoneDirectory},             // 31
     {"PICKUP", PickUp},                        // 32
     {"POSITION", SavePosition},                // 33
     {"PRINTER", PrinterSetup},                 // 35

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "core/brace_fields.h"
 #include "core/main_layout.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
-#include "menus/brace_fields.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
 
@@ -101,8 +101,7 @@ void LoadAlarmSlots(const std::string& iniPath) {
         if (slot.Enabled)
             slot.Armed = 1;
         std::string time = ReadProfileText(iniPath, "ALARM", ("Time" + suffix).c_str(), "", MAX_ALARM_TIME_TEXT);
-        slot.Hour = static_cast<std::int16_t>(std::atoi(time.c_str()));
-        slot.Minute = static_cast<std::int16_t>(time.size() > 3 ? std::atoi(time.c_str() + 3) : 0);
+        SetAlarmTime(slot, time);
         slot.Message = ReadProfileText(iniPath, "ALARM", ("Message" + suffix).c_str(), "", MAX_ALARM_MESSAGE_TEXT);
         slot.Event = ReadProfileText(iniPath, "ALARM", ("Event" + suffix).c_str(), "", MAX_USERKEY_TEXT);
     }

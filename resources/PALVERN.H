@@ -114,6 +114,16 @@
 #define IDC_ONEFILEMOVE_OK 124
 #define IDC_ONEFILEMOVE_CANCEL 125
 
+// The PHONES dialog: the phone directory and the dialer.
+#define IDC_PHONE_ENTRY 189
+#define IDC_PHONE_LIST 219
+#define IDC_PHONE_CANCEL 195
+#define IDC_PHONE_ADD 216
+#define IDC_PHONE_DELETE 217
+#define IDC_PHONE_SAVE 214
+#define IDC_PHONE_RELOAD 215
+#define IDC_PHONE_DIAL 213
+
 // The CONFIG dialog: the printing layout.
 #define IDC_CONFIG_GROUP 140        // "Line Length"
 #define IDC_CONFIG_80 148           // "  80 Characters Maximum"

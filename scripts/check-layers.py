@@ -21,6 +21,7 @@ from source_tree import source_files
 LAYERS = {
     "types":      (["platform"], []),
     "dos":        (["platform/dos"], ["types"]),
+    "comm":       (["platform/comm"], ["dos"]),
     "kernel":     (["platform/kernel"], ["dos"]),
     "gdi":        (["platform/gdi"], ["kernel"]),
     "user":       (["platform/user", "platform/user/controls", "platform/user/dialogs"], ["gdi"]),
@@ -29,7 +30,7 @@ LAYERS = {
     "term":       (["platform/term"], ["printer"]),
     "headless":   (["platform/headless"], ["printer"]),
     # platform/api.h: the sum of the layer, what programs include.
-    "api":        ([], ["help"]),
+    "api":        ([], ["help", "comm"]),
     "winhelp":    (["platform/help/viewer"], ["api"]),
     "pvinstal_resources": (["resources/pvinstal"], ["api"]),
     "installer":  (["installer"], ["pvinstal_resources"]),
@@ -40,7 +41,7 @@ LAYERS = {
     "accessories": (["accessories"], ["core"]),
     "output":     (["output"], ["filepanel"]),
     "search":     (["search"], ["output"]),
-    "menus":      (["menus"], ["fileops", "search"]),
+    "menus":      (["menus"], ["fileops", "search", "accessories"]),
     "cmdline":    (["cmdline"], ["menus"]),
     "shell":      (["shell"], ["cmdline", "accessories"]),
 }

@@ -2,10 +2,10 @@
 
 #include <cctype>
 
+#include "core/brace_fields.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
-#include "menus/brace_fields.h"
 #include "menus/execute_entry.h"
 #include "menus/items_reader.h"
 #include "platform/api.h"

@@ -1,12 +1,15 @@
 #include "shell/winmain.h"
 
+#include "accessories/alarms.h"
 #include "accessories/clock_panel.h"
+#include "core/brace_fields.h"
 #include "core/main_layout.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "fileops/delivery.h"
 #include "filepanel/file_list.h"
+#include "menus/execute_entry.h"
 #include "platform/api.h"
 #include "resources/PALVERN.H"
 #include "resources/palvern/default_files.h"
@@ -95,6 +98,12 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showComman
 
     ReadRemainingSettings(Shell.IniPath, UserSettings);
 
+    // An alarm's Event is a menu entry like any other.
+    SetAlarmEventRunner([](const std::string& event) {
+        MenuEntry entry;
+        ParseEntryFields(entry, event.c_str());
+        ExecuteEntry(Shell.MainWindow, entry);
+    });
     if (!StartClockTimer())
         MessageBox(window, "Too many clocks in use, cannot monitor RAM usage.", "No Clocks!", MB_ICONEXCLAMATION);
 

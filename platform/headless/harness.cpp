@@ -47,7 +47,7 @@ Clock::time_point HeadlessFrontEnd::now() const {
 
 void HeadlessFrontEnd::beep() { ++m_beeps; }
 
-Harness::Harness(CellSize size) : m_frontEnd(size), m_clock(kClockStart) {
+Harness::Harness(CellSize size) : m_frontEnd(size), m_hostClock(m_frontEnd), m_clock(kClockStart) {
     m_frontEnd.m_harness = this;
     m_previous = currentFrontEnd();
     resetWindowSystem();
@@ -66,7 +66,29 @@ Harness::~Harness() {
     dos::set_host_clock(nullptr);
 }
 
+namespace {
+
+long long Nanoseconds(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+timespec FromNanoseconds(long long ns) {
+    timespec t{};
+    t.tv_sec = static_cast<std::time_t>(ns / 1000000000LL);
+    t.tv_nsec = static_cast<long>(ns % 1000000000LL);
+    return t;
+}
+
+}  // namespace
+
+void TestHostClock::pin(const timespec& wall) {
+    m_pinnedWall = wall;
+    m_pinnedAt = m_testClock.now();
+}
+
 timespec TestHostClock::now() const {
+    if (m_pinnedWall) {
+        const auto moved = std::chrono::duration_cast<std::chrono::nanoseconds>(m_testClock.now() - m_pinnedAt);
+        return FromNanoseconds(Nanoseconds(*m_pinnedWall) + moved.count());
+    }
     const timespec machine = dos::machine_clock().now();
     const long long ns = machine.tv_sec * 1000000000LL + machine.tv_nsec + m_offsetNs;
     timespec t{};
@@ -78,6 +100,11 @@ timespec TestHostClock::now() const {
 int TestHostClock::set(const timespec& when) {
     if (!m_maySet)
         return EPERM;
+    if (m_pinnedWall) {
+        pin(when);
+        m_lastSet = when;
+        return 0;
+    }
     const timespec machine = dos::machine_clock().now();
     m_offsetNs = (when.tv_sec - machine.tv_sec) * 1000000000LL + (when.tv_nsec - machine.tv_nsec);
     m_lastSet = when;

@@ -63,10 +63,13 @@ public:
     std::optional<InputEvent> waitInput(std::optional<Clock::time_point> deadline) override;
     Clock::time_point now() const override;
     void beep() override;
+    void setTerminalClipboard(const std::string& text) override { m_terminalClipboard.push_back(text); }
 
     // The cells as last presented.
     const CellScreen& presented() const { return m_presented; }
     int beeps() const { return m_beeps; }
+    // The texts the program set as the terminal's clipboard, oldest first.
+    const std::vector<std::string>& terminalClipboard() const { return m_terminalClipboard; }
 
 private:
     friend class Harness;
@@ -75,14 +78,19 @@ private:
     std::optional<CellSize> m_view;
     CellScreen m_presented;
     int m_beeps = 0;
+    std::vector<std::string> m_terminalClipboard;
     Harness* m_harness = nullptr;
 };
 
 // The wall clock of a test: the machine's time moved by whatever the program
 // set, so that a program that sets the date changes this clock alone.
-// Setting is allowed unless the test refuses it.
+// Setting is allowed unless the test refuses it. Once a test pins it to a
+// time of its own, it moves with the test clock alone (advance()), so that
+// what happens at a time of day happens when the test says.
 class TestHostClock final : public dos::HostClock {
 public:
+    explicit TestHostClock(const FrontEnd& testClock) : m_testClock(testClock) {}
+
     timespec now() const override;
     bool maySet() const override { return m_maySet; }
     int set(const timespec& when) override;
@@ -90,11 +98,16 @@ public:
     void setMaySet(bool maySet) { m_maySet = maySet; }
     // The time the program set last, if it set one.
     std::optional<timespec> lastSet() const { return m_lastSet; }
+    // From now on the clock reads `wall`, and then moves as the test clock does.
+    void pin(const timespec& wall);
 
 private:
+    const FrontEnd& m_testClock;
     bool m_maySet = true;
     long long m_offsetNs = 0;
     std::optional<timespec> m_lastSet;
+    std::optional<timespec> m_pinnedWall;
+    Clock::time_point m_pinnedAt;
 };
 
 class Harness {

@@ -1,13 +1,18 @@
 #include "platform/kernel/launcher.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -497,56 +502,160 @@ bool ownSocket(const std::string& socket) {
     return ::lstat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid();
 }
 
-Result<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments) {
-    auto tmux = findOnHostPath("tmux");
-    if (!tmux)
+namespace {
+
+// Writes what it can of `text` to a pipe whose reader may be gone, without
+// the SIGPIPE of a closed reader ending this process: the signal is held for
+// the write and a pending one it caused is taken back. -1 with errno when the
+// write failed.
+ssize_t writeWithoutSigpipe(int fd, std::string_view text) {
+    sigset_t pipeSignal, saved, pending;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &saved);
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE);
+    ssize_t count = ::write(fd, text.data(), text.size());
+    const int error = errno;
+    if (count < 0 && error == EPIPE && !wasPending) {
+        timespec none{};
+        while (::sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    errno = error;
+    return count;
+}
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+}  // namespace
+
+Result<std::string> runHostHelper(const HostHelper& helper) {
+    if (helper.argv.empty())
         return Error{DOS_ERROR_FILE_NOT_FOUND, ENOENT};
-    if (socket.empty() || !ownSocket(socket))
-        return Error{DOS_ERROR_ACCESS_DENIED, EPERM};
-    std::vector<std::string> argv = {tmux->string(), "-S", socket};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const bool collect = helper.output == HostHelper::Output::Collect;
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry)
         environment.emplace_back(*entry);
-    ExecArrays arrays(argv, environment);
-    Pipe output;
+    ExecArrays arrays(helper.argv, environment);
+    Pipe input, output, report;
+    if (!input.ok())
+        return input.error();
     if (!output.ok())
         return output.error();
-    Pipe report;
     if (!report.ok())
         return report.error();
     int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (nothing < 0)
         return dos::host_error(errno);
+    ChildFiles files{helper.input ? input.readEnd() : nothing, collect ? output.writeEnd() : nothing, nothing};
     pid_t pid = ::fork();
     const int forkError = errno;
     if (pid == 0)
-        becomeProgram(arrays, "", {nothing, output.writeEnd(), nothing}, report.writeEnd());
+        becomeProgram(arrays, "", files, report.writeEnd());
     ::close(nothing);
-    if (pid < 0)
-        return dos::host_error(forkError);
+    input.closeRead();
     output.closeWrite();
     report.closeWrite();
+    if (pid < 0)
+        return dos::host_error(forkError);
+    if (!helper.input || helper.input->empty())
+        input.closeWrite();
+    else
+        setNonBlocking(input.writeEnd());
+    if (!collect)
+        output.closeRead();
+    else
+        setNonBlocking(output.readEnd());
+
+    // A descriptor that becomes readable when the child ends, where the
+    // kernel offers one; else the wait looks again every few milliseconds.
+    int exitWatch = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const auto deadline = std::chrono::steady_clock::now() + helper.timeout;
     std::string printed;
-    char buffer[4096];
+    std::size_t sent = 0;
+    bool exited = false, timedOut = false, tooLarge = false;
+    int status = 0;
     for (;;) {
-        ssize_t count = ::read(output.readEnd(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
+        if (!exited && ::waitpid(pid, &status, WNOHANG) == pid)
+            exited = true;
+        if (exited && input.writeEnd() >= 0)
+            input.closeWrite();  // nobody reads the rest
+        if (exited && output.readEnd() < 0)
             break;
-        printed.append(buffer, static_cast<std::size_t>(count));
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd watched[3];
+        nfds_t count = 0;
+        if (input.writeEnd() >= 0)
+            watched[count++] = {input.writeEnd(), POLLOUT, 0};
+        if (output.readEnd() >= 0)
+            watched[count++] = {output.readEnd(), POLLIN, 0};
+        if (!exited && exitWatch >= 0)
+            watched[count++] = {exitWatch, POLLIN, 0};
+        long wait = left.count();
+        if (!exited && exitWatch < 0)
+            wait = std::min(wait, 10L);
+        if (::poll(watched, count, static_cast<int>(wait)) < 0 && errno != EINTR)
+            break;
+        if (input.writeEnd() >= 0 && (watched[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t written = writeWithoutSigpipe(input.writeEnd(), std::string_view(*helper.input).substr(sent));
+            if (written > 0)
+                sent += static_cast<std::size_t>(written);
+            if ((written < 0 && errno != EAGAIN && errno != EINTR) || sent == helper.input->size())
+                input.closeWrite();
+        }
+        if (output.readEnd() >= 0) {
+            char buffer[8192];
+            ssize_t got = ::read(output.readEnd(), buffer, sizeof buffer);
+            if (got > 0) {
+                printed.append(buffer, static_cast<std::size_t>(got));
+                if (printed.size() > helper.outputLimit) {
+                    tooLarge = true;
+                    break;
+                }
+            } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+                output.closeRead();
+            }
+        }
+    }
+    if (exitWatch >= 0)
+        ::close(exitWatch);
+    if (!exited) {
+        ::kill(pid, SIGKILL);
+        waitForChild(pid, &status);
     }
     int execError = 0;
     readReports(report.readEnd(), nullptr, &execError);
-    int status = 0;
-    waitForChild(pid, &status);
     if (execError)
         return dos::host_error(execError);
-    // tmux refused the command (no such server, window or option).
+    if (timedOut)
+        return dos::host_error(ETIMEDOUT);
+    if (tooLarge)
+        return dos::host_error(E2BIG);
     if (failed(status))
         return Error{DOS_ERROR_INVALID_FUNCTION, 0};
     return printed;
+}
+
+Result<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments,
+                            std::optional<std::string> input) {
+    auto tmux = findOnHostPath("tmux");
+    if (!tmux)
+        return Error{DOS_ERROR_FILE_NOT_FOUND, ENOENT};
+    if (socket.empty() || !ownSocket(socket))
+        return Error{DOS_ERROR_ACCESS_DENIED, EPERM};
+    HostHelper helper;
+    helper.argv = {tmux->string(), "-S", socket};
+    helper.argv.insert(helper.argv.end(), arguments.begin(), arguments.end());
+    helper.input = std::move(input);
+    // tmux refuses a command (no such server, window or option) with a
+    // failing exit status: DOS_ERROR_INVALID_FUNCTION.
+    return runHostHelper(helper);
 }
 
 Result<HINSTANCE> launchProgram(const LaunchRequest& request) {

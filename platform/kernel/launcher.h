@@ -19,7 +19,10 @@
 // written to the terminal or the session's log go through visibleText.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,10 +76,34 @@ struct TmuxSession {
 };
 TmuxSession currentTmuxSession();
 
+// A short-lived host program the layer asks something of (tmux, the
+// desktop's clipboard tools): started from an argument vector, never through
+// a shell, with this process's environment and no terminal. It gets `input`
+// on its standard input (or /dev/null) and is killed when it runs past
+// `timeout`. With Output::Collect its standard output is the answer, refused
+// when it grows past `outputLimit`; with Output::Discard its output goes to
+// /dev/null, for a program that leaves a process of its own behind holding
+// the clipboard (wl-copy, xclip -in), whose exit is then all that is waited for.
+struct HostHelper {
+    enum class Output { Collect, Discard };
+    std::vector<std::string> argv;  // argv[0] an absolute host path
+    std::optional<std::string> input;
+    Output output = Output::Collect;
+    std::chrono::milliseconds timeout{5000};
+    std::size_t outputLimit = 4u << 20;
+};
+
+// What the program printed, or why there is no answer: the errno of a start
+// that failed, DOS_ERROR_INVALID_FUNCTION for a program that failed,
+// ETIMEDOUT for one that ran too long, E2BIG for an answer over the limit.
+Result<std::string> runHostHelper(const HostHelper& helper);
+
 // Runs a tmux command on that server and returns what it printed, or why
 // it could not: no tmux on the host's PATH (DOS_ERROR_FILE_NOT_FOUND), a
 // socket that is not this user's (DOS_ERROR_ACCESS_DENIED), a command tmux
 // refused (DOS_ERROR_INVALID_FUNCTION), or the errno of a start that failed.
-Result<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments);
+// `input` goes to tmux's standard input (load-buffer -).
+Result<std::string> runTmux(const std::string& socket, const std::vector<std::string>& arguments,
+                            std::optional<std::string> input = std::nullopt);
 
 }  // namespace platform::kernel

@@ -82,7 +82,7 @@ Status writeNewFile(const fs::path& path, std::string_view text) {
     return ok_status();
 }
 
-std::optional<OwnFile> readOwnFile(const fs::path& path) {
+std::optional<OwnFile> readOwnFile(const fs::path& path, std::size_t limit) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         return std::nullopt;
@@ -90,7 +90,10 @@ std::optional<OwnFile> readOwnFile(const fs::path& path) {
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
         return std::nullopt;
     OwnFile own;
-    char buffer[4096];
+    if (static_cast<std::size_t>(info.st_size) > limit)
+        return std::nullopt;
+    own.text.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
     for (;;) {
         ssize_t count = ::read(file.get(), buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
@@ -100,8 +103,8 @@ std::optional<OwnFile> readOwnFile(const fs::path& path) {
         if (count == 0)
             break;
         own.text.append(buffer, static_cast<std::size_t>(count));
-        // An entry is a few lines; anything larger is no entry of ours.
-        if (own.text.size() > 65536)
+        // Anything larger than the caller's files grow is none of them.
+        if (own.text.size() > limit)
             return std::nullopt;
     }
     std::time_t now = std::time(nullptr);

@@ -1,5 +1,5 @@
 // Files of the session that only this user may write or be read from: the
-// task registry and the help viewer's requests.
+// task registry, the help viewer's requests and the session clipboard.
 //
 // The prefix may sit where other local users can write (a shared home, a
 // world-writable /tmp in tests), so none of these calls follows a symbolic
@@ -8,6 +8,7 @@
 // entry that is not this user's regular file reads as absent.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,11 +29,12 @@ Status makePrivateDirectory(const std::filesystem::path& directory);
 Status writeNewFile(const std::filesystem::path& path, std::string_view text);
 
 // What the file at `path` holds, when it is a regular file of this user
-// (not followed through a link, not blocking on a pipe); else nullopt.
+// (not followed through a link, not blocking on a pipe) of at most `limit`
+// bytes; else nullopt.
 struct OwnFile {
     std::string text;
     std::filesystem::file_time_type::duration age{};
 };
-std::optional<OwnFile> readOwnFile(const std::filesystem::path& path);
+std::optional<OwnFile> readOwnFile(const std::filesystem::path& path, std::size_t limit = 65536);
 
 }  // namespace platform::kernel

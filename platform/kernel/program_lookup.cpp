@@ -159,7 +159,9 @@ std::optional<fs::path> findOnHostPath(std::string_view name) {
         if (colon == std::string_view::npos)
             colon = entries.size();
         std::string_view directory = entries.substr(start, colon - start);
-        if (!directory.empty()) {
+        // An empty or relative entry ("", ".", "bin") means the current
+        // directory, which follows the directory the person browses.
+        if (!directory.empty() && directory.front() == '/') {
             fs::path candidate = fs::path(std::string(directory)) / std::string(name);
             if (isExecutableFile(candidate))
                 return candidate;

@@ -59,8 +59,9 @@ ProgramLookup findProgram(std::string_view word, ProgramSearch search = ProgramS
 // The command interpreter's host command (COMMAND.COM's mapping).
 std::vector<std::string> interpreterCommand();
 
-// An executable regular file of that name on the host PATH (or the path
-// itself when the name holds a "/").
+// An executable regular file of that name in an absolute directory of the
+// host PATH (or the path itself when the name holds a "/"). Relative entries
+// are passed over: they would find the program in the current directory.
 std::optional<std::filesystem::path> findOnHostPath(std::string_view name);
 
 // Whether the host can run the file directly: 0 when it can, else the

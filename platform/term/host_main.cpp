@@ -15,6 +15,7 @@
 #include "platform/user/front_end.h"
 #include "platform/user/resources.h"
 #include "platform/user/user.h"
+#include "platform/user/window_support.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     std::string failure;
     try {
         platform::TaskRegistration task = platform::registerCurrentTask(module + ".EXE");
+        platform::shareClipboardWithSession(true);
         result = platform::runProgram(WinMain, ProgramResources(), module, task.previousInstance,
                                       std::move(commandLine), SW_SHOWNORMAL);
     } catch (const std::exception& error) {

@@ -250,6 +250,30 @@ std::optional<InputEvent> TerminalFrontEnd::waitInput(std::optional<Clock::time_
 
 void TerminalFrontEnd::beep() { write(m_strings.bellSound); }
 
+namespace {
+
+std::string base64(const std::string& bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        out += kDigits[(group >> 18) & 63];
+        out += kDigits[(group >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+    }
+    return out;
+}
+
+}  // namespace
+
+void TerminalFrontEnd::setTerminalClipboard(const std::string& text) { write("\x1b]52;c;" + base64(text) + "\x07"); }
+
 void TerminalFrontEnd::suspend() { m_modes.suspend(); }
 
 void TerminalFrontEnd::resume() {

@@ -49,6 +49,9 @@ public:
     void beep() override;
     void suspend() override;
     void resume() override;
+    // OSC 52: the terminal (or the tmux it runs in) takes the text as its
+    // clipboard's, where it allows programs to set it.
+    void setTerminalClipboard(const std::string& text) override;
 
     // Every byte written to the terminal since start, for measurements.
     std::uint64_t bytesWritten() const { return m_bytesWritten; }

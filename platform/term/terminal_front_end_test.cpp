@@ -163,6 +163,25 @@ TEST(TerminalFrontEnd, IdleFramesWriteNothingAndOneCellCostsOneCell) {
     EXPECT_EQ(fe->bytesWritten() - afterFirst, std::string("\x1b[13;41H7").size());
 }
 
+TEST(TerminalFrontEnd, SetsTheTerminalsClipboardWithOsc52) {
+    Pty pty;
+    auto fe = frontEndOn(pty);
+    ASSERT_TRUE(fe->start());
+    const std::size_t from = pty.transcript().size();
+    // Lengths that need each padding, and bytes past ASCII.
+    const std::pair<std::string, std::string> cases[] = {
+        {"h\xC3\xA9llo\n", "aMOpbGxvCg=="},
+        {"ab", "YWI="},
+        {"", ""},
+        {"\xE2\x94\x82;\x07", "4pSCOwc="},
+    };
+    for (const auto& [text, encoded] : cases) {
+        SCOPED_TRACE(text);
+        fe->setTerminalClipboard(text);
+        EXPECT_TRUE(pty.waitFor("\x1b]52;c;" + encoded + "\x07", from));
+    }
+}
+
 TEST(TerminalFrontEnd, ResizeReportsTheNewScreenAndSmallTerminalsPan) {
     Pty pty({100, 40});
     auto fe = frontEndOn(pty);

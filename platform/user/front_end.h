@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "platform/gdi/cell_screen.h"
@@ -86,6 +87,11 @@ public:
     // screen and give the terminal away, then take it back and redraw.
     virtual void suspend() {}
     virtual void resume() {}
+
+    // Sets the clipboard of the terminal itself (UTF-8 text), for where no
+    // host clipboard can be reached otherwise. A front-end without a
+    // terminal has none.
+    virtual void setTerminalClipboard(const std::string& /*text*/) {}
 };
 
 // The front-end the window system draws on; set by main() or by a test.

@@ -71,6 +71,15 @@ std::uint8_t currentModifiers();
 using WaitHook = std::function<void()>;
 void setWaitHook(WaitHook hook);
 
+// ---- The session clipboard ----------------------------------------------------
+
+// Whether this task's clipboard is the session's: shared with the other
+// tasks of the prefix and kept in step with the host's clipboard (see
+// platform/user/host_clipboard.h). A program's main() turns it on for the
+// task it is; without it (tests that make windows of their own) the
+// clipboard stays inside the process.
+void shareClipboardWithSession(bool share);
+
 // ---- Reset --------------------------------------------------------------------
 
 // Destroys every window (without messages: the program may be gone), menu,

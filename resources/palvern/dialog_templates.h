@@ -1,6 +1,9 @@
-// The dialog templates of PALVERN, one function each, gathered into the
+// The dialog templates of PALVERN, one function for each (one for the four
+// copy and move dialogs, which share a shape), gathered into the
 // resource table by ProgramResources (palvern_resources.cpp).
 #pragma once
+
+#include <vector>
 
 #include "platform/user/resources.h"
 
@@ -15,10 +18,16 @@ platform::DialogTemplate TagFilesDialog();
 platform::DialogTemplate ChangeAttributesDialog();
 platform::DialogTemplate SetDateDialog();
 platform::DialogTemplate RenameDialog();
-platform::DialogTemplate FileCopyDialog();
-platform::DialogTemplate FileMoveDialog();
-platform::DialogTemplate OneFileCopyDialog();
-platform::DialogTemplate OneFileMoveDialog();
+
+// "FILECOPY", "FILEMOVE", "ONEFILECOPY" and "ONEFILEMOVE": where the tagged
+// files or the current one are copied or moved to (file_dialogs.cpp).
+std::vector<platform::DialogTemplate> CopyAndMoveDialogs();
+
+// "ALARM": the five daily alarms (alarm_dialog.cpp).
+platform::DialogTemplate AlarmDialog();
+
+// "PHONES": the phone directory and the dialer (phone_dialog.cpp).
+platform::DialogTemplate PhoneDialog();
 
 // "CONFIG" and "ABORTPRINT": the printing layout and the print in progress
 // (output_dialogs.cpp).

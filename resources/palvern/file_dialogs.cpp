@@ -1,128 +1,79 @@
-// The file dialogs CHGATTR, SETDATE, RENAME and the copy and move dialogs. Laid out for the terminal's
-// cells (a dialog unit is a quarter of a cell across and an eighth down).
+// The file dialogs CHGATTR, SETDATE, RENAME and the copy and move dialogs.
 #include "resources/PALVERN.H"
+#include "resources/palvern/dialog_parts.h"
 #include "resources/palvern/dialog_templates.h"
 
-namespace {
-
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
-constexpr DWORD kDefaultButton = BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
-constexpr DWORD kCheckBox = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
-
-}  // namespace
+using namespace dialog_parts;
 
 platform::DialogTemplate ChangeAttributesDialog() {
-    platform::DialogTemplate d;
-    d.name = "CHGATTR";
-    d.caption = "Select all attributes to apply...";
-    d.style = kDialogStyle;
-    d.x = 40;
-    d.y = 40;
-    d.cx = 168;
-    d.cy = 96;
-    d.items = {
-        {IDC_CHGATTR_GROUP, "BUTTON", "Select", BS_GROUPBOX | WS_VISIBLE, 8, 4, 88, 80},
-        {IDC_CHGATTR_READONLY, "BUTTON", "Read Only", kCheckBox, 16, 16, 64, 8},
-        {IDC_CHGATTR_HIDDEN, "BUTTON", "Hidden", kCheckBox, 16, 32, 64, 8},
-        {IDC_CHGATTR_SYSTEM, "BUTTON", "System", kCheckBox, 16, 48, 64, 8},
-        {IDC_CHGATTR_ARCHIVE, "BUTTON", "Archive", kCheckBox, 16, 64, 64, 8},
-        {IDC_CHGATTR_OK, "BUTTON", "&OK", kDefaultButton, 112, 16, 40, 14},
-        {IDC_CHGATTR_CANCEL, "BUTTON", "&Cancel", kButton, 112, 48, 40, 14},
-    };
-    return d;
+    return ModalDialog("CHGATTR", "Select all attributes to apply...", 168, 96,
+                       {
+                           {IDC_CHGATTR_GROUP, "BUTTON", "Select", BS_GROUPBOX | WS_VISIBLE, 8, 4, 88, 80},
+                           CheckBox(IDC_CHGATTR_READONLY, "Read Only", 16, 16, 64),
+                           CheckBox(IDC_CHGATTR_HIDDEN, "Hidden", 16, 32, 64),
+                           CheckBox(IDC_CHGATTR_SYSTEM, "System", 16, 48, 64),
+                           CheckBox(IDC_CHGATTR_ARCHIVE, "Archive", 16, 64, 64),
+                           OkButton(IDC_CHGATTR_OK, 112, 16),
+                           CancelButton(IDC_CHGATTR_CANCEL, 112, 48),
+                       });
 }
 
 platform::DialogTemplate SetDateDialog() {
-    platform::DialogTemplate d;
-    d.name = "SETDATE";
-    d.caption = "New date and time for file(s)...";
-    d.style = kDialogStyle;
-    d.x = 40;
-    d.y = 40;
-    d.cx = 172;
-    d.cy = 72;
-    d.items = {
-        {IDC_SETDATE_DATELABEL, "STATIC", "Date : MM / DD / YY", SS_LEFT | WS_VISIBLE, 8, 10, 80, 8},
-        {IDC_SETDATE_DATE, "EDIT", "", ES_LEFT | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 92, 8, 48, 12},
-        {IDC_SETDATE_TIMELABEL, "STATIC", "Time:  HH : MM", SS_LEFT | WS_VISIBLE, 8, 26, 80, 8},
-        {IDC_SETDATE_TIME, "EDIT", "", ES_LEFT | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 92, 24, 48, 12},
-        {IDC_SETDATE_OK, "BUTTON", "&OK", kDefaultButton, 32, 48, 40, 14},
-        {IDC_SETDATE_CANCEL, "BUTTON", "&Cancel", kButton, 100, 48, 40, 14},
-    };
-    return d;
+    constexpr DWORD kEdit = ES_LEFT | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+    return ModalDialog("SETDATE", "New date and time for file(s)...", 172, 72,
+                       {
+                           Text(IDC_SETDATE_DATELABEL, "Date : MM / DD / YY", 8, 10, 80),
+                           Field(IDC_SETDATE_DATE, kEdit, 92, 8, 48),
+                           Text(IDC_SETDATE_TIMELABEL, "Time:  HH : MM", 8, 26, 80),
+                           Field(IDC_SETDATE_TIME, kEdit, 92, 24, 48),
+                           OkButton(IDC_SETDATE_OK, 32, 48),
+                           CancelButton(IDC_SETDATE_CANCEL, 100, 48),
+                       });
 }
 
 platform::DialogTemplate RenameDialog() {
-    platform::DialogTemplate d;
-    d.name = "RENAME";
-    d.caption = "Palvern File Rename";
-    d.style = kDialogStyle;
-    d.x = 40;
-    d.y = 40;
-    d.cx = 200;
-    d.cy = 56;
-    d.items = {
-        {IDC_RENAME_LABEL, "STATIC", "Enter new filespec:", SS_LEFT | WS_VISIBLE, 8, 10, 80, 8},
-        {IDC_RENAME_NAME, "EDIT", "", ES_LEFT | ES_UPPERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 88,
-         8, 104, 12},
-        {IDC_RENAME_OK, "BUTTON", "&OK", kDefaultButton, 48, 32, 40, 14},
-        {IDC_RENAME_CANCEL, "BUTTON", "&Cancel", kButton, 112, 32, 40, 14},
+    return ModalDialog("RENAME", "Palvern File Rename", 200, 56,
+                       {
+                           Text(IDC_RENAME_LABEL, "Enter new filespec:", 8, 10, 80),
+                           Field(IDC_RENAME_NAME, kSpecEdit, 88, 8, 104),
+                           OkButton(IDC_RENAME_OK, 48, 32),
+                           CancelButton(IDC_RENAME_CANCEL, 112, 32),
+                       });
+}
+
+std::vector<platform::DialogTemplate> CopyAndMoveDialogs() {
+    // The shape the four share: a label, a field for the destination, OK and
+    // Cancel; FILECOPY adds its "Update only" box.
+    struct Row {
+        const char* name;
+        const char* caption;
+        const char* label;
+        int edit, ok, cancel;
+        bool updateBox;
     };
-    return d;
-}
-
-namespace {
-
-constexpr DWORD kSpecEdit = ES_LEFT | ES_UPPERCASE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
-
-// The shape the four copy and move dialogs share: a label, a field for the
-// destination, OK and Cancel; FILECOPY adds its "Update only" box.
-platform::DialogTemplate DestinationDialog(const char* name, const char* caption, const char* label, int edit, int ok,
-                                           int cancel, bool updateBox) {
-    platform::DialogTemplate d;
-    d.name = name;
-    d.caption = caption;
-    d.style = kDialogStyle;
-    d.x = 40;
-    d.y = 40;
-    d.cx = 200;
-    d.cy = updateBox ? 72 : 60;
-    const int buttons = updateBox ? 52 : 40;
-    d.items = {
-        {IDC_COPY_LABEL, "STATIC", label, SS_LEFT | WS_VISIBLE, 8, 6, 184, 8},
-        {edit, "EDIT", "", kSpecEdit, 8, 18, 184, 12},
-        {ok, "BUTTON", "&OK", kDefaultButton, 48, buttons, 40, 14},
-        {cancel, "BUTTON", "&Cancel", kButton, 112, buttons, 40, 14},
+    static const Row rows[] = {
+        {"FILECOPY", "Palvern Copy Tagged Files", "Enter destination DIRECTORY spec(s):", IDC_FILECOPY_DEST,
+         IDC_FILECOPY_OK, IDC_FILECOPY_CANCEL, true},
+        {"FILEMOVE", "Palvern Move Tagged Files", "Enter destination DIRECTORY spec:", IDC_FILEMOVE_DEST,
+         IDC_FILEMOVE_OK, IDC_FILEMOVE_CANCEL, false},
+        {"ONEFILECOPY", "Palvern Copy One File", "Enter destination filespec(s):", IDC_ONEFILECOPY_DEST,
+         IDC_ONEFILECOPY_OK, IDC_ONEFILECOPY_CANCEL, false},
+        {"ONEFILEMOVE", "Palvern Move One File", "Enter destination filespec:", IDC_ONEFILEMOVE_DEST,
+         IDC_ONEFILEMOVE_OK, IDC_ONEFILEMOVE_CANCEL, false},
     };
-    if (updateBox)
-        d.items.push_back(
-            {IDC_FILECOPY_UPDATE, "BUTTON", "Update only - no newer files replaced", kCheckBox, 8, 36, 184, 8});
-    return d;
-}
-
-}  // namespace
-
-platform::DialogTemplate FileCopyDialog() {
-    return DestinationDialog("FILECOPY", "Palvern Copy Tagged Files",
-                             "Enter destination DIRECTORY spec(s):", IDC_FILECOPY_DEST, IDC_FILECOPY_OK,
-                             IDC_FILECOPY_CANCEL, true);
-}
-
-platform::DialogTemplate FileMoveDialog() {
-    return DestinationDialog("FILEMOVE", "Palvern Move Tagged Files",
-                             "Enter destination DIRECTORY spec:", IDC_FILEMOVE_DEST, IDC_FILEMOVE_OK,
-                             IDC_FILEMOVE_CANCEL, false);
-}
-
-platform::DialogTemplate OneFileCopyDialog() {
-    return DestinationDialog("ONEFILECOPY", "Palvern Copy One File",
-                             "Enter destination filespec(s):", IDC_ONEFILECOPY_DEST, IDC_ONEFILECOPY_OK,
-                             IDC_ONEFILECOPY_CANCEL, false);
-}
-
-platform::DialogTemplate OneFileMoveDialog() {
-    return DestinationDialog("ONEFILEMOVE", "Palvern Move One File",
-                             "Enter destination filespec:", IDC_ONEFILEMOVE_DEST, IDC_ONEFILEMOVE_OK,
-                             IDC_ONEFILEMOVE_CANCEL, false);
+    std::vector<platform::DialogTemplate> dialogs;
+    for (const Row& row : rows) {
+        const int buttons = row.updateBox ? 52 : 40;
+        platform::DialogTemplate& d =
+            dialogs.emplace_back(ModalDialog(row.name, row.caption, 200, row.updateBox ? 72 : 60,
+                                             {
+                                                 Text(IDC_COPY_LABEL, row.label, 8, 6, 184),
+                                                 Field(row.edit, kSpecEdit, 8, 18, 184),
+                                                 OkButton(row.ok, 48, buttons),
+                                                 CancelButton(row.cancel, 112, buttons),
+                                             }));
+        if (row.updateBox)
+            d.items.push_back(CheckBox(IDC_FILECOPY_UPDATE, "Update only - no newer files replaced", 8, 36, 184));
+    }
+    return dialogs;
 }

@@ -1,5 +1,7 @@
 // The resources of PALVERN: the accelerator table, the busy cursor and the
 // icon. Dialog templates join this table as their dialogs are built.
+#include <utility>
+
 #include "platform/user/resources.h"
 #include "resources/PALVERN.H"
 #include "resources/palvern/dialog_templates.h"
@@ -16,10 +18,10 @@ const platform::ResourceTable& ProgramResources() {
         t.dialogs.push_back(ChangeAttributesDialog());
         t.dialogs.push_back(SetDateDialog());
         t.dialogs.push_back(RenameDialog());
-        t.dialogs.push_back(FileCopyDialog());
-        t.dialogs.push_back(FileMoveDialog());
-        t.dialogs.push_back(OneFileCopyDialog());
-        t.dialogs.push_back(OneFileMoveDialog());
+        for (platform::DialogTemplate& dialog : CopyAndMoveDialogs())
+            t.dialogs.push_back(std::move(dialog));
+        t.dialogs.push_back(AlarmDialog());
+        t.dialogs.push_back(PhoneDialog());
         t.dialogs.push_back(ConfigDialog());
         t.dialogs.push_back(AbortPrintDialog());
         return t;

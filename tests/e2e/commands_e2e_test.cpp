@@ -4,11 +4,11 @@
 // The program of the menu entry is a small script that records its
 // arguments and its working directory. Inside tmux WinExec gives it a tmux
 // window of its own, so the test waits for the record, not for the screen.
-#include "tests/e2e/tmux_session.h"
-
 #include <gtest/gtest.h>
-#include <memory>
+
 #include <sys/stat.h>
+
+#include "tests/e2e/palvern_session.h"
 
 namespace e2e {
 namespace {
@@ -57,18 +57,12 @@ void chooseRecord(TmuxSession& tmux) {
 // A fresh prefix whose drive C holds WORK (the directory the settings file's
 // [AUTOEXEC] line makes current) and TOOLS\RECORD.SH, with PALVERN running
 // on it in a private tmux server.
-class CommandsEndToEnd : public ::testing::Test {
+class CommandsEndToEnd : public PalvernSession {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
-        m_palvern = buildDirectory() / "palvern";
-        ASSERT_TRUE(fs::exists(m_palvern)) << m_palvern;
-        fs::create_directories(home());
-        fs::create_directories(work() / "sub");
+        ASSERT_NO_FATAL_FAILURE(PalvernSession::SetUp());
+        makeWork({{"a.txt", "a\n"}, {TrickyName, "tricky\n"}});
         fs::create_directories(driveC() / "TOOLS");
-        fs::create_directories(driveC() / "WINDOWS");
-        std::ofstream(work() / "a.txt") << "a\n";
-        std::ofstream(work() / TrickyName) << "tricky\n";
 
         // Written to a side file and renamed, so that the record is whole
         // once it exists.
@@ -83,54 +77,37 @@ protected:
                                  "mv \"$out.part\" \"$out\"\n";
         ::chmod(script.c_str(), 0755);
 
-        std::ofstream(driveC() / "WINDOWS" / "palvern.ini") << "[OPTIONS]\n"
-                                                               "User2={About}{}{}{}{ABOUT}\n"
-                                                               "[ITEMS]\n"
-                                                               "ITEM {&Run}\n"
-                                                               "{$Recorders}\n"
-                                                               "{&Record}{}{C:\\TOOLS\\RECORD.SH}{-f !}{}\n"
-                                                               "[AUTOEXEC]\n"
-                                                               "{Work}{C:\\WORK}{}{}{}\n";
+        writeSettings("[OPTIONS]\n"
+                      "User2={About}{}{}{}{ABOUT}\n"
+                      "[ITEMS]\n"
+                      "ITEM {&Run}\n"
+                      "{$Recorders}\n"
+                      "{&Record}{}{C:\\TOOLS\\RECORD.SH}{-f !}{}\n"
+                      "[AUTOEXEC]\n"
+                      "{Work}{C:\\WORK}{}{}{}\n");
     }
 
-    std::unique_ptr<TmuxSession> start() {
-        TmuxSession::Options options;
-        options.env["PALVERN_PREFIX"] = (m_dir.path() / "prefix").string();
-        options.env["HOME"] = home().string();
-        const std::string command =
-            "cd '" + home().string() + "' && '" + m_palvern.string() + "'; echo \"exit $?\"; exec cat";
-        return std::make_unique<TmuxSession>(command, options);
-    }
-
-    fs::path home() const { return m_dir.path() / "home"; }
-    fs::path driveC() const { return m_dir.path() / "prefix" / "drive_c"; }
-    fs::path work() const { return driveC() / "work"; }
-    fs::path record() const { return m_dir.path() / "record.txt"; }
-
-private:
-    TempDir m_dir;
-    fs::path m_palvern;
+    fs::path record() const { return root() / "record.txt"; }
 };
 
 TEST_F(CommandsEndToEnd, MenuEntryGetsTheCurrentFileAsOneArgument) {
-    auto tmux = start();
-    ASSERT_TRUE(tmux->started());
-    ASSERT_TRUE(tmux->waitForText("Contains:  1 subdirectory and 2 files")) << tmux->capture();
+    ASSERT_NO_FATAL_FAILURE(start(home()));
+    ASSERT_TRUE(tmux().waitForText("Contains:  1 subdirectory and 2 files")) << tmux().capture();
 
     // The tricky name shows by its short alias; walk down to it from the top
     // of the list.
-    const std::vector<std::string> rows = tmux->lines();
+    const std::vector<std::string> rows = tmux().lines();
     const int target = rowOf(rows, "my~");
     int top = target;
     for (const char* entry : {"SUB ", "a.txt "})
         if (const int row = rowOf(rows, entry); row >= 0 && row < top)
             top = row;
-    ASSERT_GE(target, 0) << tmux->capture();
-    ASSERT_GE(top, 0) << tmux->capture();
-    highlightRow(*tmux, top, target);
-    ASSERT_NO_FATAL_FAILURE(chooseRecord(*tmux));
+    ASSERT_GE(target, 0) << tmux().capture();
+    ASSERT_GE(top, 0) << tmux().capture();
+    highlightRow(tmux(), top, target);
+    ASSERT_NO_FATAL_FAILURE(chooseRecord(tmux()));
 
-    ASSERT_TRUE(waitForFile(record())) << tmux->capture();
+    ASSERT_TRUE(waitForFile(record())) << tmux().capture();
     const std::vector<std::string> recorded = readLines(record());
     ASSERT_EQ(recorded.size(), 3u) << "the program was given other arguments than -f and one file";
     EXPECT_EQ(recorded[0], "-f");
@@ -146,33 +123,32 @@ TEST_F(CommandsEndToEnd, ADirectoryNamedLikeATmuxFormatIsWhereTheProgramRuns) {
     const fs::path hostile = work() / "#(touch PWNED)";
     fs::create_directories(hostile);
     std::ofstream(hostile / "in.txt") << "in\n";
-    auto tmux = start();
-    ASSERT_TRUE(tmux->started());
-    ASSERT_TRUE(tmux->waitForText("Contains:  2 subdirectories and 2 files")) << tmux->capture();
+    ASSERT_NO_FATAL_FAILURE(start(home()));
+    ASSERT_TRUE(tmux().waitForText("Contains:  2 subdirectories and 2 files")) << tmux().capture();
 
     // The directory shows by its alias, the only one among the directories.
-    std::vector<std::string> rows = tmux->lines();
+    std::vector<std::string> rows = tmux().lines();
     int sub = rowOf(rows, "SUB ");
     int target = -1;
     for (std::size_t r = 0; r < rows.size(); ++r)
         if (rows[r].find('~') != std::string::npos && rows[r].find("my~") == std::string::npos
             && rows[r].find("<Dir>") != std::string::npos)
             target = static_cast<int>(r);
-    ASSERT_GE(sub, 0) << tmux->capture();
-    ASSERT_GE(target, 0) << tmux->capture();
-    highlightRow(*tmux, std::min(sub, target), target);
-    tmux->sendKeys({"Enter"});
-    ASSERT_TRUE(tmux->waitForText("in.txt")) << tmux->capture();
-    rows = tmux->lines();
+    ASSERT_GE(sub, 0) << tmux().capture();
+    ASSERT_GE(target, 0) << tmux().capture();
+    highlightRow(tmux(), std::min(sub, target), target);
+    tmux().sendKeys({"Enter"});
+    ASSERT_TRUE(tmux().waitForText("in.txt")) << tmux().capture();
+    rows = tmux().lines();
     const int parent = rowOf(rows, "..");
     const int file = rowOf(rows, "in.txt");
-    ASSERT_GE(file, 0) << tmux->capture();
-    highlightRow(*tmux, parent >= 0 && parent < file ? parent : file, file);
-    ASSERT_NO_FATAL_FAILURE(chooseRecord(*tmux));
+    ASSERT_GE(file, 0) << tmux().capture();
+    highlightRow(tmux(), parent >= 0 && parent < file ? parent : file, file);
+    ASSERT_NO_FATAL_FAILURE(chooseRecord(tmux()));
 
-    ASSERT_TRUE(waitForFile(record())) << tmux->capture();
+    ASSERT_TRUE(waitForFile(record())) << tmux().capture();
     const std::vector<std::string> recorded = readLines(record());
-    ASSERT_EQ(recorded.size(), 3u) << tmux->capture();
+    ASSERT_EQ(recorded.size(), 3u) << tmux().capture();
     EXPECT_EQ(fs::weakly_canonical(recorded[1]), fs::weakly_canonical(hostile / "in.txt"));
     EXPECT_EQ(fs::weakly_canonical(recorded[2]), fs::weakly_canonical(hostile));
     for (const fs::path& place : {hostile, work(), home(), driveC()})
@@ -180,24 +156,23 @@ TEST_F(CommandsEndToEnd, ADirectoryNamedLikeATmuxFormatIsWhereTheProgramRuns) {
 }
 
 TEST_F(CommandsEndToEnd, FunctionKeyRunsTheAboutKeyword) {
-    auto tmux = start();
-    ASSERT_TRUE(tmux->started());
-    ASSERT_TRUE(tmux->waitForText("Contains:  1 subdirectory and 2 files")) << tmux->capture();
-    EXPECT_NE(tmux->capture().find("About"), std::string::npos) << "F2's label\n" << tmux->capture();
+    ASSERT_NO_FATAL_FAILURE(start(home()));
+    ASSERT_TRUE(tmux().waitForText("Contains:  1 subdirectory and 2 files")) << tmux().capture();
+    EXPECT_NE(tmux().capture().find("About"), std::string::npos) << "F2's label\n" << tmux().capture();
 
-    tmux->sendKeys({"F2"});
-    ASSERT_TRUE(tmux->waitForText("About Palvern...")) << tmux->capture();
-    const std::string screen = tmux->capture();
+    tmux().sendKeys({"F2"});
+    ASSERT_TRUE(tmux().waitForText("About Palvern...")) << tmux().capture();
+    const std::string screen = tmux().capture();
     for (const char* text : {"Palvern for Windows, a programmer's resource", "Version 2.10a.",
                              "This original copy of Palvern is being used as your main Windows shell."})
         EXPECT_NE(screen.find(text), std::string::npos) << text << " in\n" << screen;
 
     // Enter presses OK; Palvern is there again, its list unchanged.
-    tmux->sendKeys({"Enter"});
-    ASSERT_TRUE(tmux->waitFor([](const std::string& s) {
+    tmux().sendKeys({"Enter"});
+    ASSERT_TRUE(tmux().waitFor([](const std::string& s) {
         return s.find("About Palvern...") == std::string::npos
                && s.find("Contains:  1 subdirectory and 2 files") != std::string::npos;
-    })) << tmux->capture();
+    })) << tmux().capture();
 }
 
 }  // namespace

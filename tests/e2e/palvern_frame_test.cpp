@@ -2,89 +2,69 @@
 // its own. It writes its default setup, shows the function-key labels and
 // the file list, enters a directory with Enter, goes back with Esc, changes
 // drive with Ctrl+Shift+letter and ends after the closing question.
-#include "tests/e2e/tmux_session.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/e2e/palvern_session.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh prefix and a home directory whose docs directory, where the
-// program starts, holds notes.txt.
-class PalvernEndToEnd : public ::testing::Test {
+// A home directory whose docs directory, where the program starts, holds
+// notes.txt.
+class PalvernEndToEnd : public PalvernSession {
 protected:
     void SetUp() override {
-        m_palvern = buildDirectory() / "palvern";
-        ASSERT_TRUE(fs::exists(m_palvern)) << m_palvern;
+        ASSERT_NO_FATAL_FAILURE(PalvernSession::SetUp());
         fs::create_directories(docs());
         std::ofstream(docs() / "notes.txt") << "some notes\n";
     }
 
-    // The options of a tmux session running the program on the prefix.
-    TmuxSession::Options options() const {
-        TmuxSession::Options options;
-        options.env["PALVERN_PREFIX"] = prefix().string();
-        options.env["HOME"] = home().string();
-        return options;
-    }
-
-    const fs::path& palvern() const { return m_palvern; }
-    fs::path prefix() const { return m_dir.path() / "prefix"; }
-    fs::path home() const { return m_dir.path() / "home"; }
     fs::path docs() const { return home() / "docs"; }
-
-private:
-    TempDir m_dir;
-    fs::path m_palvern;
 };
 
 TEST_F(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
-    ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
     fs::create_directories(docs() / "letters");
 
     TmuxSession::Options options = this->options();
     // 80 columns: the window and every text in it fit a standard terminal.
     options.cols = 80;
     options.rows = 30;
-    const std::string command =
-        "cd '" + docs().string() + "' && '" + palvern().string() + "'; echo \"exit $?\"; exec cat";
-    TmuxSession tmux(command, options);
-    ASSERT_TRUE(tmux.started());
+    ASSERT_NO_FATAL_FAILURE(start(docs(), options));
 
     // The first start: the default setup's menus and key labels, the list of
     // the start directory (H: is the home directory) and its summary.
-    ASSERT_TRUE(tmux.waitForText("Contains:  1 subdirectory and 1 file totalling 0.01 KB")) << tmux.capture();
-    std::string screen = tmux.capture();
+    ASSERT_TRUE(tmux().waitForText("Contains:  1 subdirectory and 1 file totalling 0.01 KB")) << tmux().capture();
+    std::string screen = tmux().capture();
     for (const char* text : {"Palvern 2.10a [ROOT]", "Programs", "<F1 > Help", "<F2 > Edit file", "<F12> Refresh list",
                              "<Esc> Parent Directory", "H:\\DOCS", "LETTERS         <Dir>", "notes.txt          11"})
         EXPECT_NE(screen.find(text), std::string::npos) << text << " in\n" << screen;
     EXPECT_TRUE(fs::exists(prefix() / "drive_c" / "WINDOWS" / "palvern.ini"));
 
     // Enter on the first line enters LETTERS; Esc goes back.
-    tmux.sendKeys({"Home", "Enter"});
-    ASSERT_TRUE(tmux.waitForText("H:\\DOCS\\LETTERS")) << tmux.capture();
-    tmux.sendKeys({"Escape"});
-    ASSERT_TRUE(tmux.waitFor([](const std::string& s) {
+    tmux().sendKeys({"Home", "Enter"});
+    ASSERT_TRUE(tmux().waitForText("H:\\DOCS\\LETTERS")) << tmux().capture();
+    tmux().sendKeys({"Escape"});
+    ASSERT_TRUE(tmux().waitFor([](const std::string& s) {
         return s.find("H:\\DOCS\\LETTERS") == std::string::npos && s.find("LETTERS         <Dir>") != std::string::npos;
-    })) << tmux.capture();
+    })) << tmux().capture();
 
     // Ctrl+Shift+C changes to drive C, whose root holds the Windows directory.
-    tmux.sendKeys({"C-S-c"});
-    ASSERT_TRUE(tmux.waitForText("WINDOWS         <Dir>")) << tmux.capture();
+    tmux().sendKeys({"C-S-c"});
+    ASSERT_TRUE(tmux().waitForText("WINDOWS         <Dir>")) << tmux().capture();
 
     // Closing asks first; No keeps Palvern, Yes ends it.
-    tmux.sendKeys({"M-F4"});
-    ASSERT_TRUE(tmux.waitForText("Want to end your Palvern session and EXIT Windows?")) << tmux.capture();
-    tmux.sendKeys({"Right", "Enter"});  // No
-    ASSERT_TRUE(tmux.waitFor([](const std::string& s) { return s.find("EXIT Windows?") == std::string::npos; }))
-        << tmux.capture();
-    EXPECT_NE(tmux.capture().find("Palvern 2.10a [ROOT]"), std::string::npos);
-    tmux.sendKeys({"M-F4"});
-    ASSERT_TRUE(tmux.waitForText("EXIT Windows?")) << tmux.capture();
-    tmux.sendKeys({"Enter"});  // Yes, the default button
-    ASSERT_TRUE(tmux.waitForText("exit 0")) << tmux.capture();
+    tmux().sendKeys({"M-F4"});
+    ASSERT_TRUE(tmux().waitForText("Want to end your Palvern session and EXIT Windows?")) << tmux().capture();
+    tmux().sendKeys({"Right", "Enter"});  // No
+    ASSERT_TRUE(tmux().waitFor([](const std::string& s) { return s.find("EXIT Windows?") == std::string::npos; }))
+        << tmux().capture();
+    EXPECT_NE(tmux().capture().find("Palvern 2.10a [ROOT]"), std::string::npos);
+    tmux().sendKeys({"M-F4"});
+    ASSERT_TRUE(tmux().waitForText("EXIT Windows?")) << tmux().capture();
+    tmux().sendKeys({"Enter"});  // Yes, the default button
+    ASSERT_TRUE(tmux().waitForText("exit 0")) << tmux().capture();
 }
 
 // A file made in a shell of another tmux window is listed, and one removed
@@ -92,38 +72,37 @@ TEST_F(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
 // on (focus-events on) to a pane of a client that has the focus, so a client
 // is attached from a second tmux server, the terminal the person looks at.
 TEST_F(PalvernEndToEnd, ComingBackFromAnotherTmuxWindowListsWhatChanged) {
-    ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
     const fs::path docs = this->docs();
 
     TmuxSession::Options options = this->options();
     options.extraConfig = "set -g focus-events on\n";
-    TmuxSession tmux("cd '" + docs.string() + "' && exec '" + palvern().string() + "'", options);
-    ASSERT_TRUE(tmux.started());
-    ASSERT_TRUE(tmux.waitForText("Contains:  0 subdirectories and 1 file")) << tmux.capture();
+    ASSERT_NO_FATAL_FAILURE(start(docs, options));
+    ASSERT_TRUE(tmux().waitForText("Contains:  0 subdirectories and 1 file")) << tmux().capture();
 
     TmuxSession::Options outer;
     outer.cols = options.cols;
     outer.rows = options.rows + 1;
-    TmuxSession terminal("unset TMUX; exec tmux -u -L " + tmux.socketName() + " -f '" + tmux.configFile().string()
+    TmuxSession terminal("unset TMUX; exec tmux -u -L " + tmux().socketName() + " -f '" + tmux().configFile().string()
                              + "' attach -t S",
                          outer);
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(pollUntil([&] { return tmux.tmux({"list-clients"}).output.find("S") != std::string::npos; }))
+    ASSERT_TRUE(pollUntil([&] { return tmux().tmux({"list-clients"}).output.find("S") != std::string::npos; }))
         << "no client attached";
 
     // Another window, selected: its shell makes one file and removes the
     // other; Palvern's list stays as it was while the person is away.
     const fs::path made = docs / "new.txt";
-    tmux.tmux({"new-window", "-t", "S", "touch '" + made.string() + "' && rm '" + (docs / "notes.txt").string() + "'"});
+    tmux().tmux(
+        {"new-window", "-t", "S", "touch '" + made.string() + "' && rm '" + (docs / "notes.txt").string() + "'"});
     ASSERT_TRUE(pollUntil([&] { return fs::exists(made) && !fs::exists(docs / "notes.txt"); }))
         << "the other window's shell did not run";
-    auto palvernScreen = [&] { return tmux.tmux({"capture-pane", "-p", "-t", "S:0"}).output; };
+    auto palvernScreen = [&] { return tmux().tmux({"capture-pane", "-p", "-t", "S:0"}).output; };
     EXPECT_EQ(palvernScreen().find("new.txt"), std::string::npos) << palvernScreen();
     EXPECT_NE(palvernScreen().find("notes.txt"), std::string::npos) << palvernScreen();
 
     // Back to Palvern's window: the list shows the new file and not the
     // removed one.
-    tmux.tmux({"select-window", "-t", "S:0"});
+    tmux().tmux({"select-window", "-t", "S:0"});
     EXPECT_TRUE(pollUntil([&] {
         const std::string screen = palvernScreen();
         return screen.find("new.txt") != std::string::npos && screen.find("notes.txt") == std::string::npos;

@@ -2,13 +2,13 @@
 // given, with the window position that POSITION saved on a 100 x 35 one:
 // Alt+Shift+arrows bring every control of the main window into view, and
 // Down highlights every entry of every menu, each whole on the terminal.
-#include "tests/e2e/tmux_session.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <set>
+
+#include "tests/e2e/palvern_session.h"
 
 namespace e2e {
 namespace {
@@ -143,15 +143,11 @@ std::vector<MenuText> menusOf(const std::string& settings) {
     return menus;
 }
 
-class ScreenReachEndToEnd : public ::testing::Test {
+class ScreenReachEndToEnd : public PalvernSession {
 protected:
     // Starts Palvern in a terminal of the given size and waits for its list.
     void start(int cols = 80, int rows = 24) {
-        ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
-        const fs::path palvern = buildDirectory() / "palvern";
-        ASSERT_TRUE(fs::exists(palvern)) << palvern;
-        const fs::path home = m_dir.path() / "home";
-        const fs::path docs = home / "docs";
+        const fs::path docs = home() / "docs";
         fs::create_directories(docs);
         std::ofstream(docs / "notes.txt") << "some notes\n";
 
@@ -167,28 +163,16 @@ protected:
             ASSERT_NE(at, std::string::npos) << from;
             m_settings.replace(at, from.size(), to);
         }
-        const fs::path windows = m_dir.path() / "prefix" / "drive_c" / "WINDOWS";
-        fs::create_directories(windows);
-        std::ofstream(windows / "palvern.ini") << m_settings;
+        writeSettings(m_settings);
 
-        TmuxSession::Options options;
+        TmuxSession::Options options = this->options();
         options.cols = cols;
         options.rows = rows;
-        options.env["PALVERN_PREFIX"] = (m_dir.path() / "prefix").string();
-        options.env["HOME"] = home.string();
         options.env["COLORTERM"] = "truecolor";
-        const std::string command =
-            "cd '" + docs.string() + "' && '" + palvern.string() + "'; echo \"exit $?\"; exec cat";
-        m_tmux = std::make_unique<TmuxSession>(command, options);
-        ASSERT_TRUE(m_tmux->started());
-        ASSERT_TRUE(m_tmux->waitForText("Contains:")) << m_tmux->capture();
+        PalvernSession::start(docs, options);
     }
 
-    TmuxSession& tmux() { return *m_tmux; }
-
-    TempDir m_dir;
     std::string m_settings;
-    std::unique_ptr<TmuxSession> m_tmux;
 };
 
 bool lineEndsWith(const std::string& screen, char last) {
@@ -202,7 +186,7 @@ bool lineEndsWith(const std::string& screen, char last) {
 }
 
 TEST_F(ScreenReachEndToEnd, PanKeysReachEveryControlOfTheMainWindow) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     if (HasFatalFailure())
         return;
     // What the main window shows, from its caption to its status line and
@@ -259,7 +243,7 @@ TEST_F(ScreenReachEndToEnd, PanKeysReachEveryControlOfTheMainWindow) {
 }
 
 TEST_F(ScreenReachEndToEnd, EveryMenuEntryIsHighlightedOnTheTerminal) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     if (HasFatalFailure())
         return;
     const std::vector<MenuText> menus = menusOf(m_settings);
@@ -312,7 +296,7 @@ TEST_F(ScreenReachEndToEnd, EveryMenuEntryIsHighlightedOnTheTerminal) {
 // the new screen's right edge: the view follows the file list there, and
 // the pan keys move away from its far side and back.
 TEST_F(ScreenReachEndToEnd, AWindowLeftPastTheEdgeOfAShrunkTerminalIsInReach) {
-    start(100, 35);
+    ASSERT_NO_FATAL_FAILURE(start(100, 35));
     if (HasFatalFailure())
         return;
     auto farSide = [](const std::string& s) { return s.find("....A") != std::string::npos && lineEndsWith(s, '^'); };

@@ -172,6 +172,23 @@ TEST_F(TerminalEndToEnd, KeysReachTheFocusedControls) {
     expectStatus(tmux, "Dialog: OK, loud on");
 }
 
+TEST_F(TerminalEndToEnd, CopyAndPasteGoThroughTheTmuxPasteBuffers) {
+    DemoRun demo;
+    waitReady(demo);
+    TmuxSession& tmux = demo.tmux();
+    tmux.sendBytes("Grüße €5");
+    ASSERT_TRUE(tmux.waitForText("Grüße €5")) << tmux.capture();
+
+    tmux.sendKeys({"Home", "S-End", "C-c"});
+    EXPECT_TRUE(pollUntil([&] {
+        return tmux.tmux({"save-buffer", "-"}).output == "Grüße €5";
+    })) << tmux.tmux({"save-buffer", "-"}).output;
+
+    ASSERT_EQ(tmux.tmux({"set-buffer", "--", " ½│"}).status, 0);
+    tmux.sendKeys({"End", "C-v"});
+    EXPECT_TRUE(tmux.waitForText("Grüße €5 ½|")) << tmux.capture();
+}
+
 TEST_F(TerminalEndToEnd, MouseReachesTheControlUnderIt) {
     DemoRun demo;
     waitReady(demo);

@@ -220,13 +220,19 @@ public:
     void sendBytes(const std::string& bytes) const { tmux({"send-keys", "-t", "S", "-l", bytes}); }
     // An SGR mouse report for the 0-based cell: press or release of a button
     // code (0 left, 2 right, 64/65 wheel; add 4 Shift, 16 Ctrl).
-    void mouse(int code, int col, int row, bool press = true) const {
-        sendBytes("\x1b[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1)
-                  + (press ? "M" : "m"));
-    }
+    void mouse(int code, int col, int row, bool press = true) const { sendBytes(mouseReport(code, col, row, press)); }
     void click(int col, int row, int code = 0) const {
         mouse(code, col, row, true);
         mouse(code, col, row, false);
+    }
+    // Two left clicks in one write, well inside the double-click time.
+    void doubleClick(int col, int row) const {
+        const std::string click = mouseReport(0, col, row, true) + mouseReport(0, col, row, false);
+        sendBytes(click + click);
+    }
+    static std::string mouseReport(int code, int col, int row, bool press) {
+        return "\x1b[<" + std::to_string(code) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1)
+               + (press ? "M" : "m");
     }
 
     void resize(int cols, int rows) const {

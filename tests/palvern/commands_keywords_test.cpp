@@ -24,9 +24,8 @@ TEST_F(CommandsFlow, UnknownWordsAndTheCaseOfExit) {
     PalvernRun run(prefix);
     run.script().whenBox("Bad Keyword", "OK", 0).whenBox("Exit Palvern", "Yes");
     start(run);
-    // The text is compared whole after it is upper-cased; a keyword whose
-    // operation is not there yet is as unknown as any other word.
-    for (const char* word : {"EXIT ", "Exits", "PHONE"})
+    // The text is compared whole after it is upper-cased.
+    for (const char* word : {"EXIT ", "Exits", "PHONES"})
         execute(run, keyword(word));
     std::vector<std::string> texts;
     for (const SeenBox& box : run.script().seen()) {
@@ -35,7 +34,7 @@ TEST_F(CommandsFlow, UnknownWordsAndTheCaseOfExit) {
     }
     EXPECT_EQ(texts,
               (std::vector<std::string>{"Unknown function\nattempted:  EXIT ", "Unknown function\nattempted:  EXITS",
-                                        "Unknown function\nattempted:  PHONE"}));
+                                        "Unknown function\nattempted:  PHONES"}));
     ASSERT_TRUE(run.harness().programRunning());
 
     execute(run, keyword("exit"));

@@ -3,12 +3,10 @@
 // and answered by the box script, the files checked on the host afterwards.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "fileops/file_dialogs.h"
 #include "menus/keywords.h"
 #include "resources/PALVERN.H"
-#include "tests/palvern/filepanel_fixture.h"
+#include "tests/palvern/file_flow_fixture.h"
 
 namespace {
 
@@ -20,33 +18,19 @@ const char* const kFastCopy = "Palvern FAST File Copy";
 const char* const kMoveTagged = "Palvern Move Tagged Files";
 const char* const kMoveOne = "Palvern Move One File";
 
-std::time_t ModifiedAt(const fs::path& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
-        return 0;
-    return st.st_mtime;
-}
-
-class CopyDialogsFlow : public ::testing::Test {
+class CopyDialogsFlow : public FileFlow {
 protected:
     void SetUp() override {
-        work = prefix.addDrive('d', "disk") / "work";
+        FileFlow::SetUp();
         other = prefix.addDrive('e', "other");
-        fs::create_directories(work / "sub");
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
             DrivePrefix::file(work / name, 3, 2001, 5, 6, 7, 8, 10);
         TestPrefix::write(work / "Quarterly Report.txt", "the report");
     }
 
     void Start(int shareTime = 1) {
-        run.settings("[OPTIONS]\nIgnoreDrives=c\nShareTime=" + std::to_string(shareTime)
-                     + "\n[ITEMS]\nITEM {&Files}\n{&About}{}{}{}{ABOUT}\n");
-        run.start(work);
-        ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
-        run.script().setUnexpected(platform::headless::Unexpected::Leave);
+        StartWith("ShareTime=" + std::to_string(shareTime) + "\n", "ITEM {&Files}\n{&About}{}{}{}{ABOUT}\n");
     }
-
-    int Index(const std::string& name) { return run.entryIndex(name); }
 
     // The name the list shows for a host name.
     std::string LineOf(const std::string& hostName) {
@@ -59,28 +43,7 @@ protected:
         return {};
     }
 
-    void Tag(std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            const int i = Index(name);
-            ASSERT_GE(i, 0) << name;
-            run.call([i] { SendMessage(Shell.FileListBox, LB_SETSEL, TRUE, i); });
-        }
-    }
-
-    void Keyword(const char* keyword) { run.runKeyword(keyword); }
-
-    void KeywordOn(const std::string& name, const char* keyword) {
-        const int i = Index(name);
-        ASSERT_GE(i, 0) << name;
-        run.runKeywordOn(i, keyword);
-    }
-
-    std::size_t Tags() { return run.harness().listSelection(Shell.FileListBox).size(); }
-    std::vector<SeenBox> Boxes() { return run.script().seen(); }
-
-    DrivePrefix prefix;
-    fs::path work, other;
-    PalvernRun run{prefix};
+    fs::path other;
 };
 
 TEST_F(CopyDialogsFlow, CopyOneFileToAnotherDriveAndToANewName) {
@@ -135,7 +98,7 @@ TEST_F(CopyDialogsFlow, CopyTaggedFilesKeepsTheirDates) {
         EXPECT_EQ(ModifiedAt(other / name), ModifiedAt(work / name)) << name;
     }
     // Copied away from the listed directory: the list and its tags stay.
-    EXPECT_EQ(Tags(), 3u);
+    EXPECT_EQ(TagCount(), 3u);
 
     // Update only, onto copies that are as new: nothing copied, and the box
     // says why.
@@ -172,7 +135,7 @@ TEST_F(CopyDialogsFlow, CopyTaggedFilesKeepsTheirDates) {
     run.script().setUnexpected(platform::headless::Unexpected::PressDefault);
     Keyword("TCOPY");
     EXPECT_EQ(TestPrefix::read(work / "sub" / "a.txt"), "xxx");
-    EXPECT_EQ(Tags(), 0u);
+    EXPECT_EQ(TagCount(), 0u);
 }
 
 TEST_F(CopyDialogsFlow, MoveTaggedAndMoveOne) {
@@ -185,7 +148,7 @@ TEST_F(CopyDialogsFlow, MoveTaggedAndMoveOne) {
         EXPECT_EQ(TestPrefix::read(other / name), "xxx") << name;
     }
     EXPECT_EQ(Index("a.txt"), -1);
-    EXPECT_EQ(Tags(), 0u);
+    EXPECT_EQ(TagCount(), 0u);
     EXPECT_TRUE(run.script().unanswered().empty());
 
     // One file, by its alias, into a directory: its host name kept.
@@ -213,7 +176,7 @@ TEST_F(CopyDialogsFlow, MoveTaggedAndMoveOne) {
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[1].text, "Destination for multiple file move must be a directory.");
     EXPECT_EQ(TestPrefix::read(work / "d.txt"), "xxx");
-    EXPECT_EQ(Tags(), 1u);
+    EXPECT_EQ(TagCount(), 1u);
 }
 
 // Cancel, and id 2, end each dialog with nothing done and the tags kept.
@@ -240,7 +203,7 @@ TEST_F(CopyDialogsFlow, CancelDoesNothing) {
             ASSERT_EQ(Boxes().size(), 1u);
             EXPECT_TRUE(fs::is_empty(other));
             EXPECT_EQ(TestPrefix::read(work / "a.txt"), "xxx");
-            EXPECT_EQ(Tags(), 2u);
+            EXPECT_EQ(TagCount(), 2u);
         }
     }
 }

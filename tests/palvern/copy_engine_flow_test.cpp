@@ -13,7 +13,7 @@
 #include <cstring>
 #include <set>
 
-#include "tests/palvern/filepanel_fixture.h"
+#include "tests/palvern/file_flow_fixture.h"
 
 namespace {
 
@@ -39,27 +39,20 @@ std::set<std::string> HostNames(const fs::path& directory) {
     return names;
 }
 
-class CopyEngine : public ::testing::Test {
+class CopyEngine : public FileFlow {
 protected:
     void SetUp() override {
-        disk = prefix.addDrive('d', "disk");
-        work = disk / "work";
+        FileFlow::SetUp();
         dest = disk / "dest";
         other = prefix.addDrive('e', "other");
-        fs::create_directories(work / "sub");
         fs::create_directories(dest);
         TestPrefix::write(work / "notes.txt", "the notes");
     }
 
     void Start(int shareTime = 1) {
-        run.settings("[OPTIONS]\nIgnoreDrives=c\nShareTime=" + std::to_string(shareTime)
-                     + "\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n");
-        run.start(work);
-        ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
-        run.script().setUnexpected(Unexpected::PressDefault);
+        StartWith("ShareTime=" + std::to_string(shareTime) + "\n", "ITEM {&File}\n{E&xit}{}{}{}{EXIT}\n",
+                  Unexpected::PressDefault);
     }
-
-    std::vector<SeenBox> Boxes() { return run.script().seen(); }
 
     // The short name the layer shows for a host name in the work directory.
     std::string ShownAs(const std::string& hostName) {
@@ -77,9 +70,7 @@ protected:
 
     void CopyAllSizes(int shareTime);
 
-    DrivePrefix prefix;
-    fs::path disk, work, dest, other;
-    PalvernRun run{prefix};
+    fs::path dest, other;
 };
 
 TEST_F(CopyEngine, PathHelpers) {

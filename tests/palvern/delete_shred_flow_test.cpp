@@ -17,7 +17,7 @@
 
 #include "menus/delete_commands.h"
 #include "menus/keywords.h"
-#include "tests/palvern/filepanel_fixture.h"
+#include "tests/palvern/file_flow_fixture.h"
 
 namespace {
 
@@ -63,29 +63,15 @@ using platform::headless::SeenBox;
 const char* const kCannotShred =
     "Cannot open this file for shredding.  If it exists, it may be in use by another program.";
 
-class DeleteShred : public ::testing::Test {
+class DeleteShred : public FileFlow {
 protected:
     void SetUp() override {
-        work = prefix.addDrive('d', "disk") / "work";
-        fs::create_directories(work / "sub");
+        FileFlow::SetUp();
         TestPrefix::write(work / "readme", "the readme");
         TestPrefix::write(work / "notes.txt", "notes");
     }
 
-    void Start() {
-        run.settings("[OPTIONS]\nIgnoreDrives=c\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n{&Shred}{}{}{}{SHRED}\n");
-        run.start(work);
-        ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
-    }
-
-    int Index(const std::string& name) { return run.entryIndex(name); }
-
-    // Makes the line of `name` the current line and runs a keyword on it.
-    void KeywordOn(const std::string& name, const char* keyword) {
-        const int i = Index(name);
-        ASSERT_GE(i, 0) << name;
-        run.runKeywordOn(i, keyword);
-    }
+    void Start() { StartWith("", "ITEM {&File}\n{E&xit}{}{}{}{EXIT}\n{&Shred}{}{}{}{SHRED}\n"); }
 
     // Walks to the line of `name` with the keys.
     void GoTo(const std::string& name) {
@@ -94,13 +80,6 @@ protected:
         run.harness().key(VK_HOME);
         for (int i = 0; i < line; ++i)
             run.harness().key(VK_DOWN);
-    }
-
-    // Tags exactly the lines of `names`, by the TOGGLE keyword on each.
-    void Tag(const std::vector<std::string>& names) {
-        run.runKeyword("UNTAG");
-        for (const std::string& name : names)
-            KeywordOn(name, "TOGGLE");
     }
 
     std::vector<std::string> TaggedNames() {
@@ -121,10 +100,6 @@ protected:
         run.harness().key('F', ModAlt);
         run.harness().key('S');
     }
-
-    DrivePrefix prefix;
-    fs::path work;
-    PalvernRun run{prefix};
 };
 
 // The data is overwritten where it lies: a second name of the same file
@@ -406,7 +381,7 @@ TEST_F(DeleteShred, ARebuildWhileTheQuestionWaitsLosesNoTaggedFile) {
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
         TestPrefix::write(work / name, name);
     Start();
-    Tag({"b.txt", "d.txt"});
+    TagOnly({"b.txt", "d.txt"});
     ASSERT_EQ(TaggedNames(), (std::vector<std::string>{"b.txt", "d.txt"}));
     run.script().setUnexpected(platform::headless::Unexpected::Leave);
     run.harness().key(VK_DELETE);

@@ -8,7 +8,7 @@
 #include <strings.h>
 
 #include "menus/keywords.h"
-#include "tests/palvern/filepanel_fixture.h"
+#include "tests/palvern/file_flow_fixture.h"
 
 namespace {
 
@@ -16,12 +16,10 @@ namespace fs = std::filesystem;
 using platform::headless::SeenBox;
 using platform::headless::Unexpected;
 
-class Delivery : public ::testing::Test {
+class Delivery : public FileFlow {
 protected:
     void SetUp() override {
-        disk = prefix.addDrive('d', "disk");
-        work = disk / "work";
-        fs::create_directories(work / "sub");
+        FileFlow::SetUp();
         fs::create_directories(disk / "one");
         fs::create_directories(disk / "two");
         TestPrefix::write(work / "notes.txt", "the notes");
@@ -29,25 +27,7 @@ protected:
         TestPrefix::write(work / "other.dat", "left alone");
     }
 
-    void Start() {
-        run.settings("[OPTIONS]\nIgnoreDrives=c\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n");
-        run.start(work);
-        ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
-        run.script().setUnexpected(Unexpected::PressDefault);
-    }
-
-    int Index(const std::string& name) { return run.entryIndex(name); }
-
-    void Tag(const std::vector<std::string>& names) {
-        run.runKeyword("UNTAG");
-        for (const std::string& name : names) {
-            const int i = Index(name);
-            ASSERT_GE(i, 0) << name;
-            run.runKeywordOn(i, "TOGGLE");
-        }
-    }
-
-    void Keyword(const char* keyword) { run.runKeyword(keyword); }
+    void Start() { StartWith("", "ITEM {&File}\n{E&xit}{}{}{}{EXIT}\n", Unexpected::PressDefault); }
 
     void GoTo(const char* directory) {
         run.call([&] { ChangeDirectory(Shell.CurrentDirectory, directory, Shell.MainWindow); });
@@ -68,12 +48,6 @@ protected:
         run.call([&] { caption = Shell.CaptionText; });
         return caption;
     }
-
-    std::size_t TaggedCount() { return run.harness().listSelection(Shell.FileListBox).size(); }
-
-    DrivePrefix prefix;
-    fs::path disk, work;
-    PalvernRun run{prefix};
 };
 
 TEST(DeliveryCaption, CountsTheFilesWithThePluralOnlyAboveOne) {
@@ -89,10 +63,10 @@ TEST_F(Delivery, PickUpDeliverMoveHereAndTheCaption) {
     const std::string normal = NormalCaption();
     EXPECT_EQ(Caption(), normal);
 
-    Tag({"notes.txt", "readme", "sub"});
+    TagOnly({"notes.txt", "readme", "sub"});
     Keyword("PICKUP");
     EXPECT_EQ(Caption(), " 2 Files Ready for Delivery . . . ");
-    EXPECT_EQ(TaggedCount(), 0u);
+    EXPECT_EQ(TagCount(), 0u);
 
     run.script().whenBox("Packing List of Files: ", "OK");
     Keyword("PACKING");
@@ -128,7 +102,7 @@ TEST_F(Delivery, PickUpDeliverMoveHereAndTheCaption) {
 TEST_F(Delivery, SurrenderCopiesAndForgetsAndLoseTouchesNothing) {
     Start();
     const std::string normal = NormalCaption();
-    Tag({"readme"});
+    TagOnly({"readme"});
     Keyword("PICKUP");
     EXPECT_EQ(Caption(), " 1 File Ready for Delivery . . . ");
 
@@ -139,7 +113,7 @@ TEST_F(Delivery, SurrenderCopiesAndForgetsAndLoseTouchesNothing) {
     EXPECT_EQ(Caption(), normal);
 
     GoTo("D:\\WORK");
-    Tag({"notes.txt"});
+    TagOnly({"notes.txt"});
     Keyword("PICKUP");
     Keyword("PICKUP");  // nothing tagged any more: the list stays as it was
     EXPECT_EQ(Caption(), " 1 File Ready for Delivery . . . ");
@@ -161,8 +135,7 @@ TEST_F(Delivery, AnAliasedFileKeepsItsHostName) {
         if (line.find('~') != std::string::npos)
             shown = line;
     ASSERT_FALSE(shown.empty());
-    const ListLineFields f = ParseListLine(shown);
-    Tag({f.Extension.empty() ? f.Name : f.Name + "." + f.Extension});
+    TagOnly({ListLineName(shown)});
     Keyword("PICKUP");
     GoTo("D:\\ONE");
     Keyword("DELIVER");
@@ -172,7 +145,7 @@ TEST_F(Delivery, AnAliasedFileKeepsItsHostName) {
 // Releasing the right button over the file list picks up the tagged files.
 TEST_F(Delivery, TheRightButtonPicksUp) {
     Start();
-    Tag({"notes.txt", "other.dat"});
+    TagOnly({"notes.txt", "other.dat"});
     int row = -1, col = -1;
     const std::vector<std::string> rows = run.harness().rows();
     for (std::size_t r = 0; r < rows.size() && row < 0; ++r) {
@@ -185,7 +158,7 @@ TEST_F(Delivery, TheRightButtonPicksUp) {
     ASSERT_GE(row, 0) << run.harness().text();
     run.harness().click(col, row, platform::MouseButton::Right);
     EXPECT_EQ(Caption(), " 2 Files Ready for Delivery . . . ");
-    EXPECT_EQ(TaggedCount(), 0u);
+    EXPECT_EQ(TagCount(), 0u);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "menus/keywords.h"
 #include "resources/PALVERN.H"
-#include "tests/palvern/filepanel_fixture.h"
+#include "tests/palvern/file_flow_fixture.h"
 
 namespace {
 
@@ -23,18 +23,10 @@ using platform::headless::SeenBox;
 const char* const kSetDateCaption = "New date and time for file(s)...";
 const char* const kAttributesCaption = "Select all attributes to apply...";
 
-std::time_t ModifiedAt(const fs::path& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
-        return 0;
-    return st.st_mtime;
-}
-
-class FileDialogsFlow : public ::testing::Test {
+class FileDialogsFlow : public FileFlow {
 protected:
     void SetUp() override {
-        work = prefix.addDrive('d', "disk") / "work";
-        fs::create_directories(work / "sub");
+        FileFlow::SetUp();
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
             DrivePrefix::file(work / name, 3, 2001, 5, 6, 7, 8, 10);
     }
@@ -42,32 +34,10 @@ protected:
     void Start(const std::string& systemIni = {}) {
         if (!systemIni.empty())
             TestPrefix::write(run.windows() / "SYSTEM.INI", systemIni);
-        run.settings("[OPTIONS]\nIgnoreDrives=c\n[ITEMS]\nITEM {&Files}\n{&About}{}{}{}{ABOUT}\n");
-        run.start(work);
-        ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
-        run.script().setUnexpected(platform::headless::Unexpected::Leave);
+        StartWith("", "ITEM {&Files}\n{&About}{}{}{}{ABOUT}\n");
     }
 
-    int Index(const std::string& name) { return run.entryIndex(name); }
-
-    void Tag(std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            const int i = Index(name);
-            ASSERT_GE(i, 0) << name;
-            run.call([i] { SendMessage(Shell.FileListBox, LB_SETSEL, TRUE, i); });
-        }
-    }
-
-    void Keyword(const char* keyword) { run.runKeyword(keyword); }
-
-    // Makes the line of `name` the current line and runs the keyword.
-    void KeywordOn(const std::string& name, const char* keyword) {
-        const int i = Index(name);
-        ASSERT_GE(i, 0) << name;
-        run.runKeywordOn(i, keyword);
-    }
-
-    bool NoTags() { return run.harness().listSelection(Shell.FileListBox).empty(); }
+    bool NoTags() { return TagCount() == 0; }
 
     unsigned Attributes(const std::string& name) {
         unsigned attributes = 0xFFFF;
@@ -81,10 +51,6 @@ protected:
         run.script().whenDialog(caption, {{IDC_SETDATE_DATE, date, {}}, {IDC_SETDATE_TIME, time, {}}}, IDC_SETDATE_OK);
         run.script().whenBoxId(caption, IDC_SETDATE_CANCEL);
     }
-
-    DrivePrefix prefix;
-    fs::path work;
-    PalvernRun run{prefix};
 };
 
 // ---- Attributes ---------------------------------------------------------------------
@@ -217,9 +183,7 @@ TEST_F(FileDialogsFlow, SetDateStampsTheTaggedFiles) {
 
 TEST_F(FileDialogsFlow, TouchGivesTheClockToTheMinute) {
     Start();
-    timespec now{};
-    now.tv_sec = LocalTime(2024, 3, 5, 14, 7, 33);
-    run.harness().hostClock().set(now);
+    run.setClock(LocalTime(2024, 3, 5, 14, 7, 33));
     const std::time_t stamp = LocalTime(2024, 3, 5, 14, 7, 0);
 
     KeywordOn("a.txt", "TOUCH");
@@ -253,9 +217,7 @@ LRESULT RebuildOnUserMessage(HWND window, UINT message, WPARAM wParam, LPARAM lP
 TEST_F(FileDialogsFlow, ARebuildInMidWalkLosesNoTaggedFile) {
     Start();
     ASSERT_NE(UserSettings.ShareTime, 0) << "SAFE mode is the default";
-    timespec now{};
-    now.tv_sec = LocalTime(2024, 3, 5, 14, 7, 33);
-    run.harness().hostClock().set(now);
+    run.setClock(LocalTime(2024, 3, 5, 14, 7, 33));
     const std::time_t stamp = LocalTime(2024, 3, 5, 14, 7, 0);
     Tag({"a.txt", "b.txt", "c.txt"});
     run.call([] {
@@ -401,9 +363,7 @@ TEST_F(FileDialogsFlow, SystemClockIsSetOnlyWhenAllowedAndSaysSoOtherwise) {
 TEST_F(FileDialogsFlow, SetDateOpensOnTheClockOrOnWhatWasTypedLast) {
     Start();
     SetDateState() = SetDateValues{};
-    timespec now{};
-    now.tv_sec = LocalTime(2031, 8, 9, 7, 6, 5);
-    run.harness().hostClock().set(now);
+    run.setClock(LocalTime(2031, 8, 9, 7, 6, 5));
     std::string date, time;
     auto readAndCancel = [&](const char* caption) {
         HWND dialog = run.harness().findWindow(caption);
@@ -471,9 +431,7 @@ TEST(FileDialogsMenus, TheDefaultMenusReachEachCommand) {
         EXPECT_FALSE(h.findWindow(e.caption));
     }
 
-    timespec now{};
-    now.tv_sec = LocalTime(2024, 3, 5, 14, 7, 33);
-    h.hostClock().set(now);
+    run.setClock(LocalTime(2024, 3, 5, 14, 7, 33));
     const std::time_t stamp = LocalTime(2024, 3, 5, 14, 7, 0);
     h.key(VK_HOME);
     h.key('F', platform::ModAlt);

@@ -164,6 +164,14 @@ public:
         });
     }
 
+    // Sets the host clock the program reads (the test's own, behind the
+    // layer's clock seam) to `when`.
+    void setClock(std::time_t when) {
+        timespec now{};
+        now.tv_sec = when;
+        m_harness.hostClock().set(now);
+    }
+
     // Runs f inside the program and waits until it is idle again.
     void call(std::function<void()> f) { m_harness.call(std::move(f)); }
 

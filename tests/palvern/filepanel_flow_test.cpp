@@ -107,10 +107,8 @@ TEST_F(FileListFlow, TheThreeSortOrders) {
         run.settings(Settings(c.sortMethod));
         run.start(work);
         std::vector<std::string> names;
-        for (const std::string& line : run.entryLines()) {
-            ListLineFields f = ParseListLine(line);
-            names.push_back(f.Extension.empty() ? f.Name : f.Name + "." + f.Extension);
-        }
+        for (const std::string& line : run.entryLines())
+            names.push_back(ListEntryName(ParseListLine(line)));
         EXPECT_EQ(names, c.names);
     }
 }

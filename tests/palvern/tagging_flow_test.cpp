@@ -28,10 +28,7 @@ protected:
     }
 
     // The name of each entry line as the list shows it, with its extension.
-    static std::string LineName(const std::string& line) {
-        const ListLineFields f = ParseListLine(line);
-        return f.Extension.empty() ? f.Name : f.Name + "." + f.Extension;
-    }
+    static std::string LineName(const std::string& line) { return ListEntryName(ParseListLine(line)); }
 
     int Index(PalvernRun& run, const std::string& name) {
         const std::vector<std::string> lines = run.entryLines();

@@ -2,8 +2,9 @@
 // test which hangs.
 //
 // A TestPrefix makes a fresh directory under the temporary directory and
-// points PALVERN_PREFIX at its prefix/ and HOME at its home/, so that the
-// layer's services, set up afresh on it, touch nothing outside. Everything it
+// points PALVERN_PREFIX at its prefix/ and HOME at its home/, and drops the
+// variables that lead to the person's desktop and tmux, so that the layer's
+// services, set up afresh on it, touch nothing outside. Everything it
 // changes for the test (those variables, any the test sets through setEnv,
 // the host working directory) comes back when it goes, and the directory is
 // removed with every permission a test took away given back first. There is
@@ -50,6 +51,10 @@ public:
         m_savedDirectory = std::filesystem::current_path(ec);
         setEnv("PALVERN_PREFIX", prefix().string());
         setEnv("HOME", home().string());
+        // The person's desktop and tmux are not the test's: nothing a test
+        // copies may reach their clipboard, and no window opens in their tmux.
+        for (const char* outside : {"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE"})
+            unsetEnv(outside);
         platform::dos::reset_services();
         armGuard();
     }

@@ -1,4 +1,4 @@
-#include "menus/brace_fields.h"
+#include "core/brace_fields.h"
 
 #include "core/settings.h"
 #include "platform/text_case.h"

@@ -1,0 +1,59 @@
+// "ALARM": the five daily alarms, each a group with its time, message, event
+// and "Enabled" box, and the buttons along the bottom. Laid out for the
+// terminal's cells (a dialog unit is a quarter of a cell across and an
+// eighth down): each alarm takes four rows.
+#include "resources/PALVERN.H"
+#include "resources/palvern/dialog_templates.h"
+
+namespace {
+
+struct AlarmIds {
+    int group, time, message, event, enabled;
+    const char* caption;
+};
+
+constexpr AlarmIds kAlarms[] = {
+    {IDC_ALARM1_GROUP, IDC_ALARM1_TIME, IDC_ALARM1_MESSAGE, IDC_ALARM1_EVENT, IDC_ALARM1_ENABLED, "Alarm 1"},
+    {IDC_ALARM2_GROUP, IDC_ALARM2_TIME, IDC_ALARM2_MESSAGE, IDC_ALARM2_EVENT, IDC_ALARM2_ENABLED, "Alarm 2"},
+    {IDC_ALARM3_GROUP, IDC_ALARM3_TIME, IDC_ALARM3_MESSAGE, IDC_ALARM3_EVENT, IDC_ALARM3_ENABLED, "Alarm 3"},
+    {IDC_ALARM4_GROUP, IDC_ALARM4_TIME, IDC_ALARM4_MESSAGE, IDC_ALARM4_EVENT, IDC_ALARM4_ENABLED, "Alarm 4"},
+    {IDC_ALARM5_GROUP, IDC_ALARM5_TIME, IDC_ALARM5_MESSAGE, IDC_ALARM5_EVENT, IDC_ALARM5_ENABLED, "Alarm 5"},
+};
+
+constexpr int kAlarmHeight = 32;
+constexpr DWORD kEdit = ES_LEFT | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
+
+}  // namespace
+
+platform::DialogTemplate AlarmDialog() {
+    platform::DialogTemplate d;
+    d.name = "ALARM";
+    d.caption = "Palvern Alarms";
+    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    d.x = 6;
+    d.y = 8;
+    d.cx = 313;
+    d.cy = 5 * kAlarmHeight + 24;
+    for (int n = 0; n < 5; ++n) {
+        const AlarmIds& a = kAlarms[n];
+        const int y = n * kAlarmHeight;
+        d.items.push_back({a.group, "BUTTON", a.caption, BS_GROUPBOX | WS_VISIBLE, 3, y, 306, kAlarmHeight});
+        d.items.push_back({-1, "STATIC", "Time", kLabel, 10, y + 8, 20, 8});
+        d.items.push_back({a.time, "EDIT", "", kEdit, 34, y + 8, 32, 12});
+        d.items.push_back({-1, "STATIC", "Message", kLabel, 74, y + 8, 30, 8});
+        d.items.push_back({a.message, "EDIT", "", kEdit | ES_AUTOHSCROLL, 107, y + 8, 198, 12});
+        d.items.push_back({-1, "STATIC", "Event", kLabel, 10, y + 16, 22, 8});
+        d.items.push_back({a.event, "EDIT", "", kEdit | ES_AUTOHSCROLL, 34, y + 16, 218, 12});
+        d.items.push_back(
+            {a.enabled, "BUTTON", "Enabled", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 258, y + 16, 44, 8});
+    }
+    const int buttons = 5 * kAlarmHeight + 6;
+    const DWORD button = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
+    d.items.push_back(
+        {IDC_ALARM_ACCEPT, "BUTTON", "&Accept", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 20, buttons, 40, 14});
+    d.items.push_back({IDC_ALARM_CANCEL, "BUTTON", "&Cancel", button, 64, buttons, 40, 14});
+    d.items.push_back({IDC_ALARM_RESET, "BUTTON", "&Reset", button, 108, buttons, 40, 14});
+    d.items.push_back({IDC_ALARM_STORE, "BUTTON", "Accept and &store new settings", button, 157, buttons, 136, 14});
+    return d;
+}
