@@ -195,15 +195,32 @@ TEST_F(PrintingFlow, ALineSizeOfZeroPrintsAtTheDefault) {
     EXPECT_NE(text.find("alpha line"), std::string::npos);
 }
 
+// What the print showed when Cancel was pressed.
+struct AtCancel {
+    bool mainWindowEnabled = true;
+    std::string file;
+    std::string page;
+};
+AtCancel g_atCancel;
+
+std::string ItemText(HWND dialog, int id) {
+    char text[64] = {};
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
 // Presses Cancel in the print dialog as soon as the print lets messages run
 // while the dialog shows: the message comes back until it does.
 LRESULT CancelPrint(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_USER)
         return DefWindowProc(window, message, wParam, lParam);
-    if (Printer.AbortDialog)
-        SendMessage(Printer.AbortDialog, WM_COMMAND, IDC_ABORT_CANCEL, 0);
-    else
+    if (!Printer.AbortDialog) {
         PostMessage(window, WM_USER, 0, 0);
+        return 0;
+    }
+    g_atCancel = {IsWindowEnabled(Shell.MainWindow) != 0, ItemText(Printer.AbortDialog, IDC_ABORT_FILE),
+                  ItemText(Printer.AbortDialog, IDC_ABORT_PAGE)};
+    SendMessage(Printer.AbortDialog, WM_COMMAND, IDC_ABORT_CANCEL, 0);
     return 0;
 }
 
@@ -231,9 +248,30 @@ TEST_F(PrintingFlow, CancelEndsThePrintAfterThePage) {
     EXPECT_NE(pages[0].find("1> row 1"), std::string::npos) << pages[0];
     EXPECT_NE(pages[0].find("[1]"), std::string::npos) << pages[0];
     EXPECT_EQ(pages[0].find("zulu"), std::string::npos) << pages[0];
+    EXPECT_FALSE(g_atCancel.mainWindowEnabled);
+    EXPECT_EQ(g_atCancel.file, "LONG.TXT");
+    EXPECT_EQ(g_atCancel.page, "1");
     EXPECT_TRUE(IsWindowEnabled(Shell.MainWindow));
     EXPECT_FALSE(Printer.AbortDialog);
     EXPECT_FALSE(run.harness().findWindow("Palvern Printing"));
+}
+
+TEST_F(PrintingFlow, FormFeedEjectsOneBlankPage) {
+    Start();
+    run.runKeyword("FORMFEED");
+    const std::string text = PdfText(disk / "out.pdf");
+    EXPECT_EQ(Pages(text).size(), 1u) << text;
+    EXPECT_EQ(text.find_first_not_of(" \n\f"), std::string::npos) << text;
+    EXPECT_TRUE(run.script().seen().empty());
+}
+
+TEST_F(PrintingFlow, PrinterOpensTheDriversSetup) {
+    run.script().whenBox("PDF Printer Setup", "Cancel");
+    Start();
+    run.runKeyword("PRINTER");
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].caption, "PDF Printer Setup");
+    EXPECT_TRUE(Printer.FontsStale);
 }
 
 TEST_F(PrintingFlow, NoPrinterWithoutADeviceLine) {
