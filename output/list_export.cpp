@@ -158,13 +158,18 @@ void PrintList(HWND list, int identity) {
 }
 
 int SaveClipboardText(const char* path) {
-    OpenClipboard(Shell.MainWindow);
+    // Closed on every path, but only when this call opened it.
+    const bool opened = OpenClipboard(Shell.MainWindow) != FALSE;
+    auto closeClipboard = [opened] {
+        if (opened)
+            CloseClipboard();
+    };
     const UINT format = IsClipboardFormatAvailable(CF_TEXT) ? CF_TEXT : CF_OEMTEXT;
     const HGLOBAL data(IsClipboardFormatAvailable(format) ? GetClipboardData(format) : HANDLE(0));
     if (!data) {
         MessageBox(Shell.MainWindow, "There is no text in the clipboard, so PV is unable to write it to a text file.",
                    "No Text", MB_ICONEXCLAMATION | MB_OK);
-        CloseClipboard();
+        closeClipboard();
         return -1;
     }
     const auto* text = static_cast<const char*>(GlobalLock(data));
@@ -173,7 +178,7 @@ int SaveClipboardText(const char* path) {
                    "Not enough memory to copy the clipboard to a file.  You might be able to close another "
                    "application and free enough memory to try this again.",
                    "No Memory", MB_ICONEXCLAMATION | MB_OK);
-        CloseClipboard();
+        closeClipboard();
         return -1;
     }
     const int handle = dos_open(path, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY);
@@ -182,7 +187,7 @@ int SaveClipboardText(const char* path) {
         MessageBoxPrintf(Shell.MainWindow, "Bad Destination", MB_ICONEXCLAMATION | MB_OK,
                          "Unable to open destination %s", path);
         GlobalUnlock(data);
-        CloseClipboard();
+        closeClipboard();
         return -1;
     }
     const bool temporary = IsTemporaryPath(path);
@@ -194,7 +199,7 @@ int SaveClipboardText(const char* path) {
     dos_write(handle, "", 1);
     dos_close(handle);
     GlobalUnlock(data);
-    CloseClipboard();
+    closeClipboard();
     if (!temporary)
         EndOfTask();
     return 0;
@@ -214,7 +219,7 @@ void PrintClipboard() {
 
 void CheckClipboard() {
     ShowStatus("TESTING: clipboard for text data");
-    OpenClipboard(Shell.MainWindow);
+    const bool opened = OpenClipboard(Shell.MainWindow) != FALSE;
     bool text = false;
     bool oem = false;
     if (IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_OEMTEXT)) {
@@ -226,6 +231,7 @@ void CheckClipboard() {
                      "clipboard in other special formats - Palvern looks only for the two text formats.)",
                      text ? "TEXT" : "", text && oem ? " and " : "", oem ? "OEM TEXT" : "",
                      !text && !oem ? "NO text" : "");
-    CloseClipboard();
+    if (opened)
+        CloseClipboard();
     EndOfTask();
 }

@@ -1,5 +1,8 @@
 #include "output/printing.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/settings.h"
@@ -159,6 +162,9 @@ bool PrintBody(PrintJob& job, int handle) {
         }
         if (!piece.empty() && piece.back() == '\n')
             piece.pop_back();
+        // A line is text up to its first NUL (the saved clipboard ends with
+        // one).
+        piece.resize(std::strlen(piece.c_str()));
         std::string text = piece;
         if (job.listing) {
             if (job.charsPerLine > 0 && static_cast<int>(text.size()) > job.charsPerLine - 1)
