@@ -274,6 +274,21 @@ TEST_F(PrintingFlow, PrinterOpensTheDriversSetup) {
     EXPECT_TRUE(Printer.FontsStale);
 }
 
+TEST_F(PrintingFlow, APortThatCannotBeWrittenEndsThePrintWithItsBox) {
+    TestPrefix::write(run.windows() / "WIN.INI", "[windows]\ndevice=PDF Printer,PDF,D:\\NOWHERE\\OUT.PDF\n");
+    run.script().whenBox("Print Error", "OK", 0);
+    Start();
+    Tag({"a.txt", "b.txt"});
+    run.runKeyword("PRINT");
+    // One box for the print, not one for every page.
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].text,
+              "Your print process has stopped because of an error, and must be cancelled.");
+    EXPECT_TRUE(IsWindowEnabled(Shell.MainWindow));
+    EXPECT_FALSE(run.harness().findWindow("Palvern Printing"));
+    EXPECT_FALSE(fs::exists(disk / "nowhere"));
+}
+
 TEST_F(PrintingFlow, NoPrinterWithoutADeviceLine) {
     TestPrefix::write(run.windows() / "WIN.INI", "[windows]\n");
     run.script().whenBox("No driver", "OK").whenBox("No Printer!", "OK");
