@@ -12,6 +12,11 @@
 
 namespace {
 
+// FIXME: the DOS services create only names made of the characters a short
+// name shows as it is, and "$" is not one of them, so this file cannot be
+// made yet: PRINTLIST, PRINTCLIP and the lists' "Copy to Printer" end with
+// the "File Write Problem" box until the layer creates and finds again a
+// name that DOS allows.
 constexpr const char* kTemporaryName = "$PVTEMP$.$$$";
 constexpr std::size_t kLongestTemporaryPath = 69;
 
