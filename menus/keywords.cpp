@@ -19,6 +19,9 @@
 #include "menus/execute_entry.h"
 #include "menus/menu_config.h"
 #include "menus/substitute.h"
+#include "output/list_export.h"
+#include "output/print_config.h"
+#include "output/printing.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
 #include "resources/PALVERN.H"
@@ -181,6 +184,22 @@ void WhereIs(HWND) {
     WherePrompt([](const char* name) { WhereIsFile(Shell.MainWindow, name); });
 }
 
+void SaveClipboard(HWND owner) {
+    FileClipPrompt(owner, [](const char* name) { SaveClipboardText(name); });
+}
+
+void CopyFileList(HWND) { CopyListToClipboard(Shell.FileListBox, FILES_LIST); }
+void PrintFileList(HWND) { PrintList(Shell.FileListBox, FILES_LIST); }
+void PrintTagged(HWND) { PrintTaggedFiles(); }
+void PrintClip(HWND) { PrintClipboard(); }
+void CheckClip(HWND) { CheckClipboard(); }
+
+void FormFeed(HWND) {
+    SetCursor(Shell.BusyCursor);
+    PrintFormFeed();
+    SetCursor(Shell.ArrowCursor);
+}
+
 struct KeywordCommand {
     const char* Keyword;
     void (*Run)(HWND owner);
@@ -195,6 +214,7 @@ const KeywordCommand kKeywords[] = {
     {"ATTRIB", ChangeAttributes},              // 3
     {"BYNAME", [](HWND) { TagByName(); }},     // 4
     {"COMMAND", StartDosSession},              // 5
+    {"CONFIG", ConfigurePrinting},             // 6
     {"COPY", CopyCurrentFile},                 // 7
     {"DELETE", DeleteCurrentFile},             // 8
     {"DELDIR", DeleteDirectoryOfLine},         // 9
@@ -205,10 +225,14 @@ const KeywordCommand kKeywords[] = {
     {"EDITLOG", EditLog},                      // 14
     {"EXAMINE", RequestExamine},               // 15
     {"EXIT", RequestExit},                     // 16
+    {"FILECLIP", SaveClipboard},               // 17
+    {"FILEINFO", CopyFileList},                // 18
     {"FIND", FindText},                        // 19
+    {"FORMFEED", FormFeed},                    // 20
     {"HELP", ShowHelp},                        // 21
     {"HOME", SetHome},                         // 22
     {"INVERT", [](HWND) { InvertTags(); }},    // 23
+    {"ISCLIP", CheckClip},                     // 24
     {"LOSE", Forget},                          // 25
     {"MAIL", [](HWND) { ShowMailStatus(); }},  // 26
     {"MOVE", MoveCurrentFile},                 // 27
@@ -218,6 +242,10 @@ const KeywordCommand kKeywords[] = {
     {"PHONE", ShowPhoneDirectory},             // 31
     {"PICKUP", PickUp},                        // 32
     {"POSITION", SavePosition},                // 33
+    {"PRINTER", PrinterSetup},                 // 35
+    {"PRINTCLIP", PrintClip},                  // 36
+    {"PRINTLIST", PrintFileList},              // 37
+    {"PRINT", PrintTagged},                    // 38
     {"REBOOT", RequestReboot},                 // 39
     {"RELOAD", [](HWND) { ReloadMenus(); }},   // 40
     {"REMOVE", RemoveDirectoryOfLine},         // 41

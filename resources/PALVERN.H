@@ -151,3 +151,27 @@
 #define IDC_WHERE_CANCEL 161
 #define IDC_WHERE_CLIPBOARD 170  // "Cop&y to Clipboard"
 #define IDC_WHERE_PRINT 196      // "Copy to &Printer"
+
+// The CONFIG dialog: the printing layout.
+#define IDC_CONFIG_GROUP 140        // "Line Length"
+#define IDC_CONFIG_80 148           // "  80 Characters Maximum"
+#define IDC_CONFIG_110 143          // "110 Characters Maximum"
+#define IDC_CONFIG_132 146          // "132 Characters Maximum"
+#define IDC_CONFIG_HEADINGS 153
+#define IDC_CONFIG_PAGENUMS 147
+#define IDC_CONFIG_LINENUMS 149
+#define IDC_CONFIG_24HOUR 150
+#define IDC_CONFIG_INDEPENDENT 158
+#define IDC_CONFIG_DRAFT 151
+#define IDC_CONFIG_TEXTFIXED 162
+#define IDC_CONFIG_ACCEPT 155
+#define IDC_CONFIG_CANCEL 152
+#define IDC_CONFIG_RESET 154
+#define IDC_CONFIG_SAVE 156         // "Accept and &save settings"
+
+// The ABORTPRINT dialog: the file and page being printed, and Cancel.
+#define IDC_ABORT_FILELABEL 140     // "File:"
+#define IDC_ABORT_PAGELABEL 143     // "Page:"
+#define IDC_ABORT_PAGE 144
+#define IDC_ABORT_FILE 145
+#define IDC_ABORT_CANCEL 102

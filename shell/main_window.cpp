@@ -17,6 +17,7 @@
 #include "menus/delete_commands.h"
 #include "menus/execute_entry.h"
 #include "menus/menu_config.h"
+#include "output/printing.h"
 #include "platform/api.h"
 #include "resources/PALVERN.H"
 #include "shell/session_end.h"
@@ -347,7 +348,7 @@ LRESULT SystemCommand(HWND window, WPARAM wParam, LPARAM lParam) {
 void Destroy() {
     if (Shell.ClockPanel)
         KillTimer(Shell.ClockPanel, IDT_CLOCK);
-    // FIXME: the printer driver library is released here once printing loads one.
+    ReleasePrinterDriver();
     if (Shell.CmdLineDialogProc) {
         FreeProcInstance(Shell.CmdLineDialogProc);
         Shell.CmdLineDialogProc = nullptr;

@@ -35,3 +35,8 @@ platform::DialogTemplate PhoneDialog();
 // "FIND" and "WHEREIS": the results of the two searches (search_dialogs.cpp).
 platform::DialogTemplate FindDialog();
 platform::DialogTemplate WhereIsDialog();
+
+// "CONFIG" and "ABORTPRINT": the printing layout and the print in progress
+// (output_dialogs.cpp).
+platform::DialogTemplate ConfigDialog();
+platform::DialogTemplate AbortPrintDialog();

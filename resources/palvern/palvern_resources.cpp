@@ -25,6 +25,8 @@ const platform::ResourceTable& ProgramResources() {
         t.dialogs.push_back(PhoneDialog());
         t.dialogs.push_back(FindDialog());
         t.dialogs.push_back(WhereIsDialog());
+        t.dialogs.push_back(ConfigDialog());
+        t.dialogs.push_back(AbortPrintDialog());
         return t;
     }();
     return table;

@@ -245,6 +245,9 @@ TEST_F(SearchFlow, TheHeaderIsNeverActedOnWhereverSortingPutsIt) {
     const std::vector<std::string> lines = Find("word");
     ASSERT_EQ(lines.size(), 2u) << run.harness().text();
     ASSERT_EQ(lines[1].rfind(" ::: String Target", 0), 0u) << lines[1];
+    // This prefix's printer cannot be reached: the print says so, and the
+    // dialog stays.
+    run.script().whenBox("Print Error", "OK");
     for (const int button : {IDC_FIND_CLIPBOARD, IDC_FIND_PRINT}) {
         Choose(IDC_FIND_LIST, 1, button);
         ASSERT_TRUE(run.harness().findWindow(kFindCaption));

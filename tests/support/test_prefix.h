@@ -3,7 +3,7 @@
 //
 // A TestPrefix makes a fresh directory under the temporary directory and
 // points PALVERN_PREFIX at its prefix/ and HOME at its home/, and drops the
-// variables that lead to the person's desktop and tmux, so that the layer's
+// variables that lead to the person's desktop, tmux and printers, so that the layer's
 // services, set up afresh on it, touch nothing outside. Everything it
 // changes for the test (those variables, any the test sets through setEnv,
 // the host working directory) comes back when it goes, and the directory is
@@ -53,8 +53,12 @@ public:
         setEnv("HOME", home().string());
         // The person's desktop and tmux are not the test's: nothing a test
         // copies may reach their clipboard, and no window opens in their tmux.
-        for (const char* outside : {"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE"})
+        for (const char* outside : {"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE", "PRINTER", "LPDEST"})
             unsetEnv(outside);
+        // Nor their printers: a print to the default queue finds no server
+        // (a socket in this directory that nothing listens on), unless the
+        // test starts one of its own and points CUPS_SERVER there.
+        setEnv("CUPS_SERVER", (m_root / "no-print-server.sock").string());
         platform::dos::reset_services();
         armGuard();
     }

@@ -1,0 +1,337 @@
+// Printing in a running Palvern, on the layer's PDF driver writing to a file
+// port: the tagged files with their headings, page and line numbers, the
+// files and lines that are refused, a listing with its heading and its cut
+// lines, and Cancel in ABORTPRINT. Each document is read back as text with
+// pdftotext.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <cstdio>
+
+#include "output/list_export.h"
+#include "output/printing.h"
+#include "resources/PALVERN.H"
+#include "tests/palvern/filepanel_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::headless::SeenBox;
+
+// The text of a PDF as pdftotext lays it out; pages end with a form feed.
+std::string PdfText(const fs::path& pdf) {
+    const std::string command = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, got);
+        pclose(pipe);
+    }
+    return text;
+}
+
+std::vector<std::string> Pages(const std::string& text) {
+    std::vector<std::string> pages;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\f', at)) != std::string::npos; at = end + 1)
+        pages.push_back(text.substr(at, end - at));
+    return pages;
+}
+
+std::string Lines(int count, const char* stem) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += std::string(stem) + std::to_string(i) + "\n";
+    return text;
+}
+
+class PrintingFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
+        disk = prefix.addDrive('d', "disk");
+        work = disk / "work";
+        fs::create_directories(work / "sub");
+        TestPrefix::write(work / "a.txt", "alpha line\nbeta line\n");
+        DrivePrefix::stamp(work / "a.txt", 2001, 5, 6, 13, 8, 10);
+        TestPrefix::write(work / "b.txt", "bravo\n");
+        TestPrefix::write(work / "c.txt", "charlie");
+        TestPrefix::write(run.windows() / "WIN.INI", "[windows]\ndevice=PDF Printer,PDF,D:\\OUT.PDF\n");
+    }
+
+    void Start(const std::string& printer = {}) {
+        run.settings("[OPTIONS]\nIgnoreDrives=c\n[PRINTER]\n" + printer
+                     + "[ITEMS]\nITEM {&Files}\n{&About}{}{}{}{ABOUT}\n");
+        run.start(work);
+        ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
+        run.call([] { Printer = PrinterState{}; });
+    }
+
+    void Tag(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            const int i = run.entryIndex(name);
+            ASSERT_GE(i, 0) << name;
+            run.call([i] { SendMessage(Shell.FileListBox, LB_SETSEL, TRUE, i); });
+        }
+    }
+
+    std::string PrintTagged() {
+        run.runKeyword("PRINT");
+        return PdfText(disk / "out.pdf");
+    }
+
+    DrivePrefix prefix;
+    fs::path disk;
+    fs::path work;
+    PalvernRun run{prefix};
+};
+
+TEST_F(PrintingFlow, ATaggedFileWithItsHeadingsAndNumbers) {
+    Start("Headings=1\nPageNums=1\nLineNums=1\n24Hour=0\n");
+    Tag({"a.txt"});
+    const std::string text = PrintTagged();
+    const std::vector<std::string> pages = Pages(text);
+    ASSERT_EQ(pages.size(), 1u) << text;
+    // The heading font is proportional: pdftotext shows its runs of blanks
+    // as one.
+    EXPECT_NE(text.find("A.TXT 05/06/01 01:08pm"), std::string::npos) << text;
+    EXPECT_NE(text.find("Printed "), std::string::npos) << text;
+    EXPECT_NE(text.find("1> alpha line"), std::string::npos) << text;
+    EXPECT_NE(text.find("2> beta line"), std::string::npos) << text;
+    EXPECT_NE(text.find("[1]"), std::string::npos) << text;
+    // The heading stands above the text, the page number below it.
+    EXPECT_LT(text.find("A.TXT"), text.find("alpha"));
+    EXPECT_GT(text.find("[1]"), text.find("beta"));
+    EXPECT_TRUE(run.script().seen().empty());
+    EXPECT_TRUE(IsWindowEnabled(Shell.MainWindow));
+}
+
+TEST_F(PrintingFlow, WithoutHeadingsPageOrLineNumbers) {
+    Start("Headings=0\nPageNums=0\nLineNums=0\n24Hour=1\n");
+    Tag({"c.txt"});
+    const std::string text = PrintTagged();
+    // The last line has no line end and keeps its last character.
+    EXPECT_NE(text.find("charlie"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[1]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Printed"), std::string::npos) << text;
+    EXPECT_EQ(text.find(">"), std::string::npos) << text;
+}
+
+// Three one-page files, the page numbers read from their feet.
+std::vector<std::string> PageNumbers(const std::vector<std::string>& pages) {
+    std::vector<std::string> numbers;
+    for (const std::string& page : pages) {
+        const std::size_t open = page.rfind('[');
+        numbers.push_back(open == std::string::npos ? "" : page.substr(open, page.find(']', open) - open + 1));
+    }
+    return numbers;
+}
+
+TEST_F(PrintingFlow, PageNumbersRunOnAcrossFiles) {
+    Start("Independent=0\n");
+    Tag({"a.txt", "b.txt", "c.txt"});
+    EXPECT_EQ(PageNumbers(Pages(PrintTagged())), (std::vector<std::string>{"[1]", "[2]", "[3]"}));
+}
+
+TEST_F(PrintingFlow, IndependentPageNumbersStartAgainForEachFile) {
+    Start("Independent=1\n");
+    Tag({"a.txt", "b.txt", "c.txt"});
+    EXPECT_EQ(PageNumbers(Pages(PrintTagged())), (std::vector<std::string>{"[1]", "[1]", "[1]"}));
+}
+
+TEST_F(PrintingFlow, ALongFileRunsOverPagesWithItsHeadingOnEach) {
+    TestPrefix::write(work / "long.txt", Lines(150, "row "));
+    Start("PageNums=1\n");
+    Tag({"long.txt"});
+    const std::vector<std::string> pages = Pages(PrintTagged());
+    ASSERT_GE(pages.size(), 2u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_NE(pages[i].find("LONG.TXT"), std::string::npos) << i;
+        EXPECT_NE(pages[i].find("[" + std::to_string(i + 1) + "]"), std::string::npos) << i;
+    }
+    EXPECT_NE(pages.back().find("150> row 150"), std::string::npos);
+}
+
+TEST_F(PrintingFlow, DirectoriesAndBinaryFilesAreRefusedTheRestPrints) {
+    std::string binary(600, 'x');
+    binary[299] = '\0';
+    TestPrefix::write(work / "bin.dat", binary);
+    run.script().whenBox("Print Error", "OK", 0);
+    Start();
+    Tag({"sub", "bin.dat", "a.txt"});
+    const std::string text = PrintTagged();
+    std::vector<std::string> texts;
+    for (const SeenBox& box : run.script().seen())
+        texts.push_back(box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Current selection is not a file.  Cannot print it.",
+                                               "Cannot print a binary file."}));
+    EXPECT_EQ(Pages(text).size(), 1u);
+    EXPECT_NE(text.find("alpha line"), std::string::npos);
+}
+
+TEST_F(PrintingFlow, AListingHasItsHeadingAndCutsLinesToTheLineSize) {
+    Start("LineSize=80\n");
+    const std::string eighty(80, 'W');
+    TestPrefix::write(work / "list.txt", "first\n" + eighty + "\n");
+    run.call([] { PrintFiles("D:\\WORK\\LIST.TXT", FILES_LIST); });
+    const std::string text = PdfText(disk / "out.pdf");
+    EXPECT_NE(text.find("Files ListBox Contents"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(79, 'W')), std::string::npos) << text;
+    EXPECT_EQ(text.find(eighty), std::string::npos) << text;
+    // Listings have no line numbers.
+    EXPECT_EQ(text.find("1> first"), std::string::npos) << text;
+}
+
+TEST_F(PrintingFlow, PrintListAndPrintClipGoThroughATemporaryFileInTemp) {
+    const fs::path temp = disk / "temp";
+    fs::create_directories(temp);
+    prefix.setEnv("TEMP", "D:\\TEMP");
+    Start();
+    Tag({"a.txt", "b.txt"});
+    run.runKeyword("PRINTLIST");
+    std::string text = PdfText(disk / "out.pdf");
+    EXPECT_NE(text.find("Files ListBox Contents"), std::string::npos) << text;
+    EXPECT_NE(text.find("a.txt"), std::string::npos) << text;
+    EXPECT_NE(text.find("b.txt"), std::string::npos) << text;
+    EXPECT_EQ(text.find("c.txt"), std::string::npos) << text;
+
+    run.call([] {
+        OpenClipboard(Shell.MainWindow);
+        EmptyClipboard();
+        const HGLOBAL block = GlobalAlloc(GHND, 32);
+        std::strcpy(static_cast<char*>(GlobalLock(block)), "clipped text\r\n");
+        GlobalUnlock(block);
+        SetClipboardData(CF_TEXT, block);
+        CloseClipboard();
+    });
+    run.runKeyword("PRINTCLIP");
+    text = PdfText(disk / "out.pdf");
+    EXPECT_NE(text.find("clipped text"), std::string::npos) << text;
+    EXPECT_TRUE(run.script().seen().empty());
+    // The temporary files are gone again.
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
+TEST_F(PrintingFlow, ALineSizeOfZeroPrintsAtTheDefault) {
+    run.script().whenBox("Print Configuration", "OK");
+    Start("LineSize=0\n");
+    Tag({"a.txt"});
+    const std::string text = PrintTagged();
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_NE(run.script().seen()[0].text.find("line size of 0"), std::string::npos);
+    EXPECT_EQ(UserSettings.LineSize, 80);
+    EXPECT_NE(text.find("alpha line"), std::string::npos);
+}
+
+// What the print showed when Cancel was pressed.
+struct AtCancel {
+    bool mainWindowEnabled = true;
+    std::string file;
+    std::string page;
+};
+AtCancel g_atCancel;
+
+std::string ItemText(HWND dialog, int id) {
+    char text[64] = {};
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
+// Presses Cancel in the print dialog as soon as the print lets messages run
+// while the dialog shows: the message comes back until it does.
+LRESULT CancelPrint(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_USER)
+        return DefWindowProc(window, message, wParam, lParam);
+    if (!Printer.AbortDialog) {
+        PostMessage(window, WM_USER, 0, 0);
+        return 0;
+    }
+    g_atCancel = {IsWindowEnabled(Shell.MainWindow) != 0, ItemText(Printer.AbortDialog, IDC_ABORT_FILE),
+                  ItemText(Printer.AbortDialog, IDC_ABORT_PAGE)};
+    SendMessage(Printer.AbortDialog, WM_COMMAND, IDC_ABORT_CANCEL, 0);
+    return 0;
+}
+
+TEST_F(PrintingFlow, CancelEndsThePrintAfterThePage) {
+    TestPrefix::write(work / "long.txt", Lines(300, "row "));
+    TestPrefix::write(work / "z.txt", "zulu\n");
+    Start();
+    Tag({"long.txt", "z.txt"});
+    run.call([] {
+        WNDCLASS wc;
+        wc.lpfnWndProc = CancelPrint;
+        wc.hInstance = Shell.Instance;
+        wc.lpszClassName = "CancelPrint";
+        RegisterClass(&wc);
+        const HWND canceller = CreateWindow("CancelPrint", "", WS_POPUP, 0, 0, 1, 1, 0, 0, Shell.Instance, 0);
+        PostMessage(canceller, WM_USER, 0, 0);
+        UserSettings.ShareTime = 1;
+        PrintTaggedFiles();
+        DestroyWindow(canceller);
+    });
+    // The page being printed when Cancel came is the last one, and the
+    // next file is not begun.
+    const std::vector<std::string> pages = Pages(PdfText(disk / "out.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("1> row 1"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("[1]"), std::string::npos) << pages[0];
+    EXPECT_EQ(pages[0].find("zulu"), std::string::npos) << pages[0];
+    EXPECT_FALSE(g_atCancel.mainWindowEnabled);
+    EXPECT_EQ(g_atCancel.file, "LONG.TXT");
+    EXPECT_EQ(g_atCancel.page, "1");
+    EXPECT_TRUE(IsWindowEnabled(Shell.MainWindow));
+    EXPECT_FALSE(Printer.AbortDialog);
+    EXPECT_FALSE(run.harness().findWindow("Palvern Printing"));
+}
+
+TEST_F(PrintingFlow, FormFeedEjectsOneBlankPage) {
+    Start();
+    run.runKeyword("FORMFEED");
+    const std::string text = PdfText(disk / "out.pdf");
+    EXPECT_EQ(Pages(text).size(), 1u) << text;
+    EXPECT_EQ(text.find_first_not_of(" \n\f"), std::string::npos) << text;
+    EXPECT_TRUE(run.script().seen().empty());
+}
+
+TEST_F(PrintingFlow, PrinterOpensTheDriversSetup) {
+    run.script().whenBox("PDF Printer Setup", "Cancel");
+    Start();
+    run.runKeyword("PRINTER");
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].caption, "PDF Printer Setup");
+    EXPECT_TRUE(Printer.FontsStale);
+}
+
+TEST_F(PrintingFlow, APortThatCannotBeWrittenEndsThePrintWithItsBox) {
+    TestPrefix::write(run.windows() / "WIN.INI", "[windows]\ndevice=PDF Printer,PDF,D:\\NOWHERE\\OUT.PDF\n");
+    run.script().whenBox("Print Error", "OK", 0);
+    Start();
+    Tag({"a.txt", "b.txt"});
+    run.runKeyword("PRINT");
+    // One box for the print, not one for every page.
+    ASSERT_EQ(run.script().seen().size(), 1u);
+    EXPECT_EQ(run.script().seen()[0].text,
+              "Your print process has stopped because of an error, and must be cancelled.");
+    EXPECT_TRUE(IsWindowEnabled(Shell.MainWindow));
+    EXPECT_FALSE(run.harness().findWindow("Palvern Printing"));
+    EXPECT_FALSE(fs::exists(disk / "nowhere"));
+}
+
+TEST_F(PrintingFlow, NoPrinterWithoutADeviceLine) {
+    TestPrefix::write(run.windows() / "WIN.INI", "[windows]\n");
+    run.script().whenBox("No driver", "OK").whenBox("No Printer!", "OK");
+    Start();
+    Tag({"a.txt"});
+    run.runKeyword("PRINT");
+    std::vector<std::string> captions;
+    for (const SeenBox& box : run.script().seen())
+        captions.push_back(box.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"No driver", "No Printer!"}));
+    EXPECT_FALSE(fs::exists(disk / "out.pdf"));
+}
+
+}  // namespace
