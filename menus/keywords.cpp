@@ -21,6 +21,8 @@
 #include "menus/substitute.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
+#include "prefs/extensions.h"
+#include "prefs/preferences.h"
 #include "resources/PALVERN.H"
 
 namespace {
@@ -208,6 +210,7 @@ const KeywordCommand kKeywords[] = {
     {"PHONE", ShowPhoneDirectory},             // 31
     {"PICKUP", PickUp},                        // 32
     {"POSITION", SavePosition},                // 33
+    {"PREFER", EditPreferences},               // 34
     {"REBOOT", RequestReboot},                 // 39
     {"RELOAD", [](HWND) { ReloadMenus(); }},   // 40
     {"REMOVE", RemoveDirectoryOfLine},         // 41
@@ -217,6 +220,7 @@ const KeywordCommand kKeywords[] = {
     {"SHRED", ShredCurrentFile},               // 45
     {"SURRENDER", Surrender},                  // 46
     {"SYSDATE", SetSystemClock},               // 47
+    {"EXTENSIONS", EditExtensions},            // 48
     {"TAGALL", [](HWND) { TagAll(); }},        // 49
     {"TAGGED", ShowTaggedTotal},               // 50
     {"TOGGLE", [](HWND) { ToggleTag(); }},     // 51

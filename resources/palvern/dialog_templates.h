@@ -25,3 +25,9 @@ platform::DialogTemplate AlarmDialog();
 
 // "PHONES": the phone directory and the dialer (phone_dialog.cpp).
 platform::DialogTemplate PhoneDialog();
+
+// "PREFERENCES": the settings of the Preferences dialog (preferences_dialog.cpp).
+platform::DialogTemplate PreferencesDialog();
+
+// "EXTENSIONS": the editor of WIN.INI's extension associations (extension_dialog.cpp).
+platform::DialogTemplate ExtensionDialog();

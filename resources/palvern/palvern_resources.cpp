@@ -22,6 +22,8 @@ const platform::ResourceTable& ProgramResources() {
         t.dialogs.push_back(OneFileMoveDialog());
         t.dialogs.push_back(AlarmDialog());
         t.dialogs.push_back(PhoneDialog());
+        t.dialogs.push_back(PreferencesDialog());
+        t.dialogs.push_back(ExtensionDialog());
         return t;
     }();
     return table;
