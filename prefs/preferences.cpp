@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/brace_fields.h"
 #include "core/key_table.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "filepanel/file_list.h"
-#include "core/brace_fields.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
 #include "resources/PALVERN.H"
@@ -30,7 +30,7 @@ PreferenceDialogState g_dialog;
 // shows for a key the file lacks.
 struct FlagBox {
     int Id;
-    std::int16_t Settings::* Flag;
+    std::int16_t Settings::*Flag;
     const char* Key;
     int ResetDefault;
 };
@@ -62,7 +62,7 @@ constexpr SortRadio kSortRadios[] = {
 
 struct ColourField {
     int Id;
-    std::int16_t Settings::* Value;
+    std::int16_t Settings::*Value;
     const char* Key;
     const char* Name;
     int ResetDefault;
@@ -168,12 +168,10 @@ void FillControls(HWND dialog) {
     SetDlgItemText(dialog, IDC_PREF_LOGPATH, UserSettings.LogFilePath.c_str());
 
     const std::string& ini = Shell.IniPath;
-    SetDlgItemText(
-        dialog, IDC_PREF_MAIL_IN,
-        platform::text::upperAscii(ReadProfileText(ini, "OPTIONS", "MAIL_IN", "", MAX_PATH_TEXT)).c_str());
-    SetDlgItemText(
-        dialog, IDC_PREF_MAIL_OUT,
-        platform::text::upperAscii(ReadProfileText(ini, "OPTIONS", "MAIL_OUT", "", MAX_PATH_TEXT)).c_str());
+    SetDlgItemText(dialog, IDC_PREF_MAIL_IN,
+                   platform::text::upperAscii(ReadProfileText(ini, "OPTIONS", "MAIL_IN", "", MAX_PATH_TEXT)).c_str());
+    SetDlgItemText(dialog, IDC_PREF_MAIL_OUT,
+                   platform::text::upperAscii(ReadProfileText(ini, "OPTIONS", "MAIL_OUT", "", MAX_PATH_TEXT)).c_str());
 
     const HWND combo = GetDlgItem(dialog, IDC_PREF_KEYS);
     for (int n = 1; n <= FUNCTION_KEY_COUNT; ++n)
@@ -298,13 +296,13 @@ void SavePreferences(HWND dialog, const ModemValues& modem) {
     SetCursor(Shell.BusyCursor);
     ShowStatus("WRITING: Preferences -> %s", Shell.IniPath.c_str());
     const Settings& s = UserSettings;
-    for (const auto& [key, flag] : {std::pair{"KeepOpen", s.KeepOpen}, std::pair{"FindWholeWord", s.FindWholeWord},
-                                    std::pair{"FindCaseSensitive", s.FindCaseSensitive},
-                                    std::pair{"RequireConf", s.RequireConf}, std::pair{"AllowDial", s.AllowDial},
-                                    std::pair{"WinClose", s.WinClose}, std::pair{"FlexSize", s.FlexSize},
-                                    std::pair{"ShareTime", s.ShareTime}, std::pair{"Beep", s.Beep},
-                                    std::pair{"ShrinkOnRun", s.ShrinkOnRun}, std::pair{"SortMethod", s.SortMethod},
-                                    std::pair{"VisualBeep", s.VisualBeep}, std::pair{"LogActive", s.LogActive}})
+    for (const auto& [key, flag] :
+         {std::pair{"KeepOpen", s.KeepOpen}, std::pair{"FindWholeWord", s.FindWholeWord},
+          std::pair{"FindCaseSensitive", s.FindCaseSensitive}, std::pair{"RequireConf", s.RequireConf},
+          std::pair{"AllowDial", s.AllowDial}, std::pair{"WinClose", s.WinClose}, std::pair{"FlexSize", s.FlexSize},
+          std::pair{"ShareTime", s.ShareTime}, std::pair{"Beep", s.Beep}, std::pair{"ShrinkOnRun", s.ShrinkOnRun},
+          std::pair{"SortMethod", s.SortMethod}, std::pair{"VisualBeep", s.VisualBeep},
+          std::pair{"LogActive", s.LogActive}})
         WriteNumber("OPTIONS", key, flag);
     WriteKey("EDITOR", "EDITORNAME", s.EditorName);
     WriteKey("EDITOR", "EDITLINE", s.EditLine);
@@ -423,8 +421,10 @@ void ReloadPreferenceControls(HWND dialog) {
     auto upper = [](const std::string& text) { return platform::text::upperAscii(text); };
     SetDlgItemText(dialog, IDC_PREF_EDITOR,
                    upper(ReadProfileText(ini, "EDITOR", "EditorName", "NOTEPAD.EXE", MAX_PATH_TEXT)).c_str());
-    SetDlgItemText(dialog, IDC_PREF_EDITLINE, ReadProfileText(ini, "EDITOR", "EditLine", "", MAX_EDITLINE_TEXT).c_str());
-    SetDlgItemText(dialog, IDC_PREF_MAIL_IN, upper(ReadProfileText(ini, "OPTIONS", "MAIL_IN", "", MAX_PATH_TEXT)).c_str());
+    SetDlgItemText(dialog, IDC_PREF_EDITLINE,
+                   ReadProfileText(ini, "EDITOR", "EditLine", "", MAX_EDITLINE_TEXT).c_str());
+    SetDlgItemText(dialog, IDC_PREF_MAIL_IN,
+                   upper(ReadProfileText(ini, "OPTIONS", "MAIL_IN", "", MAX_PATH_TEXT)).c_str());
     SetDlgItemText(dialog, IDC_PREF_MAIL_OUT,
                    upper(ReadProfileText(ini, "OPTIONS", "MAIL_OUT", "", MAX_PATH_TEXT)).c_str());
     SetDlgItemText(dialog, IDC_PREF_LOGPATH,
@@ -436,9 +436,9 @@ void ReloadPreferenceControls(HWND dialog) {
     const HWND combo = GetDlgItem(dialog, IDC_PREF_KEYS);
     SendMessage(combo, CB_RESETCONTENT, 0, 0);
     for (int n = 1; n <= FUNCTION_KEY_COUNT; ++n)
-        AddKeyItem(combo, KeyItemLabel(n)
-                              + ReadProfileText(ini, "OPTIONS", ("User" + std::to_string(n)).c_str(), "",
-                                                MAX_USERKEY_TEXT));
+        AddKeyItem(combo,
+                   KeyItemLabel(n)
+                       + ReadProfileText(ini, "OPTIONS", ("User" + std::to_string(n)).c_str(), "", MAX_USERKEY_TEXT));
 
     CheckSortRadio(dialog, ReadProfileInt(ini, "OPTIONS", "SortMethod", 1));
     for (const ColourField& field : kColourFields)
