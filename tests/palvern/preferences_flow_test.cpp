@@ -84,8 +84,7 @@ protected:
 TEST_F(Preferences, ChangingTheSortLogsItAndRebuildsTheListAtOnce) {
     Start();
     EXPECT_LT(run.entryIndex("ALPHA.TXT"), run.entryIndex("BETA.TXT"));
-    run.script().whenDialog(kCaption,
-                            {{IDC_PREF_SORT_NAME, std::nullopt, 0u}, {IDC_PREF_SORT_DATE, std::nullopt, 1u}},
+    run.script().whenDialog(kCaption, {{IDC_PREF_SORT_NAME, std::nullopt, 0u}, {IDC_PREF_SORT_DATE, std::nullopt, 1u}},
                             IDC_PREF_ACCEPT);
     run.runKeyword("PREFER");
     EXPECT_EQ(UserSettings.SortMethod, 3);
@@ -205,14 +204,45 @@ TEST_F(Preferences, SaveWritesEveryKeyInItsOrderAndSpelling) {
     const std::string file = TestPrefix::read(run.windows() / "PALVERN.INI");
     // The keys the file had stay where they were; the others follow in the
     // order they are written, new sections at the end.
-    const char* const expected[] = {
-        "[OPTIONS]", "WinClose=0", "LogActive=1", "LogFilePath=C:\\PV.LOG",
-        "User3={Old} {} {RECORD.EXE} {old} {}", "User4={Max} {} {RECORD.EXE} {} {MAXIMIZE}", "KeepOpen=0",
-        "FindWholeWord=0", "FindCaseSensitive=0", "RequireConf=1", "AllowDial=0", "FlexSize=0", "ShareTime=1",
-        "Beep=0", "ShrinkOnRun=0", "SortMethod=1", "VisualBeep=0", "IgnoreDrives=", "PVCaption=",
-        "User1={} {} {} {} {}", "User2=", "User5=", "User12={} {} {} {} {}", "MAIL_IN=C:\\MAIL.IN", "MAIL_OUT=",
-        "[ITEMS]", "[EDITOR]", "EDITORNAME=NOTEPAD.EXE", "EDITLINE=", "[COLOR]", "BkRed=255", "BkGreen=255",
-        "BkBlue=235", "[MODEM]", "ModemInit=", "ModemSpeed=38400", "ComPort=1", "DialPrefix=ATDT", "DialSuffix="};
+    const char* const expected[] = {"[OPTIONS]",
+                                    "WinClose=0",
+                                    "LogActive=1",
+                                    "LogFilePath=C:\\PV.LOG",
+                                    "User3={Old} {} {RECORD.EXE} {old} {}",
+                                    "User4={Max} {} {RECORD.EXE} {} {MAXIMIZE}",
+                                    "KeepOpen=0",
+                                    "FindWholeWord=0",
+                                    "FindCaseSensitive=0",
+                                    "RequireConf=1",
+                                    "AllowDial=0",
+                                    "FlexSize=0",
+                                    "ShareTime=1",
+                                    "Beep=0",
+                                    "ShrinkOnRun=0",
+                                    "SortMethod=1",
+                                    "VisualBeep=0",
+                                    "IgnoreDrives=",
+                                    "PVCaption=",
+                                    "User1={} {} {} {} {}",
+                                    "User2=",
+                                    "User5=",
+                                    "User12={} {} {} {} {}",
+                                    "MAIL_IN=C:\\MAIL.IN",
+                                    "MAIL_OUT=",
+                                    "[ITEMS]",
+                                    "[EDITOR]",
+                                    "EDITORNAME=NOTEPAD.EXE",
+                                    "EDITLINE=",
+                                    "[COLOR]",
+                                    "BkRed=255",
+                                    "BkGreen=255",
+                                    "BkBlue=235",
+                                    "[MODEM]",
+                                    "ModemInit=",
+                                    "ModemSpeed=38400",
+                                    "ComPort=1",
+                                    "DialPrefix=ATDT",
+                                    "DialSuffix="};
     std::size_t at = 0;
     for (const char* line : expected) {
         const std::size_t found = file.find(line, at);
@@ -269,7 +299,8 @@ TEST_F(Preferences, ResetShowsTheFilesValuesWithItsOwnDefaults) {
 TEST_F(Preferences, AColourAbove255IsRefusedAndNothingIsTaken) {
     Start();
     run.script()
-        .whenDialog(kCaption, {{IDC_PREF_GREEN, "256", std::nullopt}, {IDC_PREF_CAPTION, "Changed", std::nullopt}}, IDC_PREF_SAVE)
+        .whenDialog(kCaption, {{IDC_PREF_GREEN, "256", std::nullopt}, {IDC_PREF_CAPTION, "Changed", std::nullopt}},
+                    IDC_PREF_SAVE)
         .whenBox("Bad Color Value", "OK")
         .whenDialog(kCaption, {}, IDC_PREF_CANCEL);
     run.runKeyword("PREFER");
@@ -282,7 +313,8 @@ TEST_F(Preferences, AColourAbove255IsRefusedAndNothingIsTaken) {
     EXPECT_EQ(TestPrefix::read(run.windows() / "PALVERN.INI").find("[COLOR]"), std::string::npos);
 
     // 255 itself is taken.
-    run.script().whenDialog(kCaption, {{IDC_PREF_GREEN, "255", std::nullopt}, {IDC_PREF_BLUE, "7", std::nullopt}}, IDC_PREF_ACCEPT);
+    run.script().whenDialog(kCaption, {{IDC_PREF_GREEN, "255", std::nullopt}, {IDC_PREF_BLUE, "7", std::nullopt}},
+                            IDC_PREF_ACCEPT);
     run.runKeyword("PREFER");
     EXPECT_EQ(UserSettings.BkBlue, 7);
 }
