@@ -73,23 +73,23 @@ platform::DialogTemplate PreferencesDialog() {
     add(IDC_PREF_PORT_LABEL, "STATIC", "Port", kLabel, 16, 16, 4, 1);
     add(IDC_PREF_PORT, "EDIT", "", kEdit, 21, 16, 2, 1);
 
-    add(IDC_PREF_MISC_GROUP, "BUTTON", "Miscellaneous", kGroup, 25, 13, 28, 5);
+    add(IDC_PREF_MISC_GROUP, "BUTTON", "Miscellaneous", kGroup, 25, 13, 29, 5);
     add(IDC_PREF_IGNORE_LABEL, "STATIC", "Ignore drives:", kLabel, 26, 14, 14, 1);
-    add(IDC_PREF_IGNORE, "EDIT", "", kUpperEdit, 41, 14, 11, 1);
+    add(IDC_PREF_IGNORE, "EDIT", "", kUpperEdit, 41, 14, 12, 1);
     add(IDC_PREF_CAPTION_LABEL, "STATIC", "Caption:", kLabel, 26, 15, 8, 1);
-    add(IDC_PREF_CAPTION, "EDIT", "", kEdit, 35, 15, 17, 1);
+    add(IDC_PREF_CAPTION, "EDIT", "", kEdit, 35, 15, 18, 1);
     add(IDC_PREF_RED_LABEL, "STATIC", "Red", kLabel, 26, 16, 3, 1);
-    add(IDC_PREF_RED, "EDIT", "", kEdit, 29, 16, 4, 1);
+    add(IDC_PREF_RED, "EDIT", "", kEdit, 30, 16, 4, 1);
     add(IDC_PREF_GREEN_LABEL, "STATIC", "Green", kLabel, 34, 16, 5, 1);
-    add(IDC_PREF_GREEN, "EDIT", "", kEdit, 39, 16, 4, 1);
+    add(IDC_PREF_GREEN, "EDIT", "", kEdit, 40, 16, 4, 1);
     add(IDC_PREF_BLUE_LABEL, "STATIC", "Blue", kLabel, 44, 16, 4, 1);
-    add(IDC_PREF_BLUE, "EDIT", "", kEdit, 48, 16, 4, 1);
+    add(IDC_PREF_BLUE, "EDIT", "", kEdit, 49, 16, 4, 1);
 
-    add(IDC_PREF_MAIL_GROUP, "BUTTON", "Paths for mail files", kGroup, 53, 13, 25, 5);
-    add(IDC_PREF_MAIL_IN_LABEL, "STATIC", "In", kLabel, 54, 14, 3, 1);
-    add(IDC_PREF_MAIL_IN, "EDIT", "", kUpperEdit, 58, 14, 19, 1);
-    add(IDC_PREF_MAIL_OUT_LABEL, "STATIC", "Out", kLabel, 54, 15, 3, 1);
-    add(IDC_PREF_MAIL_OUT, "EDIT", "", kUpperEdit, 58, 15, 19, 1);
+    add(IDC_PREF_MAIL_GROUP, "BUTTON", "Paths for mail files", kGroup, 54, 13, 24, 5);
+    add(IDC_PREF_MAIL_IN_LABEL, "STATIC", "In", kLabel, 55, 14, 3, 1);
+    add(IDC_PREF_MAIL_IN, "EDIT", "", kUpperEdit, 59, 14, 18, 1);
+    add(IDC_PREF_MAIL_OUT_LABEL, "STATIC", "Out", kLabel, 55, 15, 3, 1);
+    add(IDC_PREF_MAIL_OUT, "EDIT", "", kUpperEdit, 59, 15, 18, 1);
 
     add(IDC_PREF_LOG_GROUP, "BUTTON", "Palvern Log File", kGroup, 0, 18, 38, 4);
     add(IDC_PREF_LOG, "BUTTON", "Log file enabled.", kCheck, 1, 19, 22, 1);

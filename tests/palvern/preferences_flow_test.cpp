@@ -8,6 +8,7 @@
 
 #include "filepanel/file_list.h"
 #include "resources/PALVERN.H"
+#include "resources/palvern/dialog_templates.h"
 #include "tests/palvern/commands_fixture.h"
 
 namespace {
@@ -317,6 +318,47 @@ TEST_F(Preferences, AColourAbove255IsRefusedAndNothingIsTaken) {
                             IDC_PREF_ACCEPT);
     run.runKeyword("PREFER");
     EXPECT_EQ(UserSettings.BkBlue, 7);
+}
+
+// Both dialogs of the preferences fit a terminal of 80 x 25 cells, caption
+// and frame included, and every text shows whole inside its own control.
+TEST(PreferenceDialogs, FitEightyByTwentyFiveCellsWithEveryTextWhole) {
+    DrivePrefix prefix;
+    const fs::path work = prefix.addDrive('d', "disk");
+    PalvernRun run(prefix, {80, 25});
+    run.settings("[OPTIONS]\nIgnoreDrives=c\n[ITEMS]\nITEM {&File}\n{&About}{}{}{}{ABOUT}\n");
+    run.start(work);
+    ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
+    const struct {
+        const char* keyword;
+        platform::DialogTemplate layout;
+    } dialogs[] = {{"PREFER", PreferencesDialog()}, {"EXTENSIONS", ExtensionDialog()}};
+    for (const auto& [keyword, layout] : dialogs) {
+        run.call([keyword] { RunKeyword(Shell.MainWindow, keyword); });
+        const HWND dialog = run.harness().findWindow(layout.caption);
+        ASSERT_TRUE(dialog) << keyword;
+        RECT frame;
+        GetWindowRect(dialog, &frame);
+        EXPECT_GE(frame.left, 0) << keyword;
+        EXPECT_GE(frame.top, 0) << keyword;
+        EXPECT_LE(frame.right, 80 * 8) << keyword;
+        EXPECT_LE(frame.bottom, 25 * 16) << keyword;
+        for (const platform::DialogItemTemplate& item : layout.items) {
+            if (item.text.empty() || item.id == IDC_PREF_CHANGE)  // Change shows only after an edit
+                continue;
+            std::string text = item.text;
+            std::erase(text, '&');
+            RECT at;
+            GetWindowRect(GetDlgItem(dialog, item.id), &at);
+            const std::string cells =
+                run.harness()
+                    .row(at.top / 16)
+                    .substr(static_cast<std::size_t>(at.left / 8), static_cast<std::size_t>((at.right - at.left) / 8));
+            EXPECT_NE(cells.find(text), std::string::npos) << text << " in \"" << cells << "\"";
+        }
+        run.call([dialog] { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+        EXPECT_FALSE(run.harness().findWindow(layout.caption));
+    }
 }
 
 }  // namespace
