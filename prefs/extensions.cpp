@@ -47,11 +47,19 @@ void ShowAssociatedProgram(HWND dialog, const std::string& extension) {
     SetDlgItemText(dialog, IDC_EXT_PATH, AssociatedProgram(extension).c_str());
 }
 
-// A path with a "/" names a host file: WIN.INI gets its DOS path, which every
-// program of the session can run. Returns false, after saying why, when the
-// host file has no DOS path.
+// A path with a "/" and no drive letter names a host file ("C:/ED/ED.EXE"
+// is a DOS path written with the other separator).
+bool IsHostPath(const std::string& path) {
+    const bool drive = path.size() >= 2 && path[1] == ':'
+                       && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return !drive && path.find('/') != std::string::npos;
+}
+
+// WIN.INI gets the DOS path of a host file, which every program of the
+// session can run. Returns false, after saying why, when the host file has
+// no DOS path.
 bool ProgramPath(HWND dialog, std::string& path) {
-    if (path.find('/') == std::string::npos) {
+    if (!IsHostPath(path)) {
         if (path.size() > MAX_PROGRAM_PATH_TEXT)
             path.resize(MAX_PROGRAM_PATH_TEXT);
         return true;

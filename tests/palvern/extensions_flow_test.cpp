@@ -193,6 +193,12 @@ TEST_F(Extensions, AHostPathIsStoredAsItsDosPath) {
     }
     EXPECT_FALSE(HasLine("bad=")) << WinIni();
     EXPECT_EQ(g_iniChanges.size(), 1u);
+
+    // A DOS path with forward slashes is no host path.
+    Set(dialog, IDC_EXT_EXTENSION, "ed");
+    Set(dialog, IDC_EXT_PATH, "c:/edit/ed.exe");
+    Press(dialog, IDC_EXT_CONTINUE);
+    EXPECT_TRUE(HasLine("ed=c:/edit/ed.exe ^.ed")) << WinIni();
 }
 
 }  // namespace
