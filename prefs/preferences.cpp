@@ -215,21 +215,33 @@ void LimitFields(HWND dialog) {
     SendDlgItemMessage(dialog, IDC_PREF_KEYS, CB_LIMITTEXT, MAX_USERKEY_TEXT, 0);
 }
 
+// The first item that begins with the first 7 characters of text (its
+// "[F%2d] =" label, case ignored), or -1.
+int ItemOfLabel(HWND dialog, const std::string& text) {
+    const std::string label = text.substr(0, 7);
+    if (label.empty())
+        return -1;
+    const LRESULT found = SendDlgItemMessage(dialog, IDC_PREF_KEYS, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(label.c_str()));
+    return found == CB_ERR ? -1 : static_cast<int>(found);
+}
+
 // The edit field of the combo box changed: Change appears, and the item
 // whose label the text begins with is the one it will replace.
 void KeyTextEdited(HWND dialog) {
     ShowWindow(GetDlgItem(dialog, IDC_PREF_CHANGE), SW_SHOWNORMAL);
-    const std::string text = ItemText(dialog, IDC_PREF_KEYS, MAX_USERKEY_TEXT);
-    const std::string label = text.substr(0, 7);
-    const LRESULT found = SendDlgItemMessage(dialog, IDC_PREF_KEYS, CB_FINDSTRING, static_cast<WPARAM>(-1),
-                                             reinterpret_cast<LPARAM>(label.c_str()));
-    g_dialog.ReplaceIndex = label.empty() || found == CB_ERR ? -1 : static_cast<int>(found);
+    g_dialog.ReplaceIndex = ItemOfLabel(dialog, ItemText(dialog, IDC_PREF_KEYS, MAX_USERKEY_TEXT));
 }
 
 // Change: the edited text takes the place of its key's item. The list sorts
-// by the items' labels, so a text that begins with no key's label would take
+// by the items' labels and Accept gives the items to the keys in list order,
+// so the item replaced is always the one of the text's own label, found
+// again now: a choice from the list after the edit changes the text but
+// sends no edit notice. A text that begins with no key's label would take
 // another key's place; it is refused instead.
 void ChangeKeyItem(HWND dialog) {
+    const std::string text = ItemText(dialog, IDC_PREF_KEYS, MAX_USERKEY_TEXT);
+    g_dialog.ReplaceIndex = ItemOfLabel(dialog, text);
     if (g_dialog.ReplaceIndex < 0) {
         MessageBox(dialog, "Begin the command with the label of its key, for example \"[F 3] = \".",
                    "No Such Function Key", MB_ICONEXCLAMATION | MB_OK);
@@ -237,7 +249,6 @@ void ChangeKeyItem(HWND dialog) {
         return;
     }
     const HWND combo = GetDlgItem(dialog, IDC_PREF_KEYS);
-    const std::string text = ItemText(dialog, IDC_PREF_KEYS, MAX_USERKEY_TEXT);
     SendMessage(combo, CB_DELETESTRING, static_cast<WPARAM>(g_dialog.ReplaceIndex), 0);
     AddKeyItem(combo, text);
 }

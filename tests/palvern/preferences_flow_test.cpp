@@ -140,17 +140,28 @@ TEST_F(Preferences, AnEditedKeyRunsItsNewCommandOnlyAfterChange) {
     EXPECT_TRUE(run.harness().contains("<F3 > New ")) << run.harness().text();
 }
 
-TEST_F(Preferences, ChangeRefusesATextWithoutAKeyLabel) {
+TEST_F(Preferences, ChangeKeepsOneItemForEachKey) {
     Start();
     const HWND dialog = Open();
     const HWND combo = GetDlgItem(dialog, IDC_PREF_KEYS);
-    run.call([combo] { SetFocus(combo); });
+    // Edited as F3, then F4 picked from the list: Change replaces F4, the
+    // key the text now names, and F3 stays.
+    EditF3(dialog, "{new} {}");
+    run.call([combo] { SendMessage(combo, CB_SETCURSEL, 3, 0); });
+    Press(dialog, IDC_PREF_CHANGE);
+    std::vector<std::string> items = run.harness().listItems(combo);
+    ASSERT_EQ(items.size(), 12u);
+    EXPECT_EQ(items[2], "[F 3] = {Old} {} {RECORD.EXE} {old} {}");
+    EXPECT_EQ(items[3], "[F 4] = {Max} {} {RECORD.EXE} {} {MAXIMIZE}");
+
+    // A text without a key's label is refused.
+    run.call([combo] { SetWindowText(combo, ""); });
     run.harness().type("{Stray}{}{RECORD.EXE}{}{}");
     run.script().whenBox("No Such Function Key", "OK");
     Press(dialog, IDC_PREF_CHANGE);
     ASSERT_EQ(run.script().seen().size(), 2u);  // the dialog, then the box
     EXPECT_EQ(run.script().seen()[1].caption, "No Such Function Key");
-    const std::vector<std::string> items = run.harness().listItems(combo);
+    items = run.harness().listItems(combo);
     ASSERT_EQ(items.size(), 12u);
     EXPECT_EQ(items[0], "[F 1] = {} {} {} {} {}");
     Press(dialog, IDC_PREF_CANCEL);
