@@ -1,6 +1,7 @@
 #include "accessories/phone_dialer.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/settings.h"
 #include "core/shell_state.h"
@@ -24,7 +25,8 @@ ModemSettings g_modem;
 
 void ReadModemSettings() {
     g_modem.Init = ReadProfileText(Shell.IniPath, "MODEM", "ModemInit", "", 66);
-    g_modem.Speed = ReadProfileInt(Shell.IniPath, "MODEM", "ModemSpeed", 1200);
+    // Read as text: 38400 and above do not fit the 16 bits of an integer key.
+    g_modem.Speed = std::atoi(ReadProfileText(Shell.IniPath, "MODEM", "ModemSpeed", "1200", 6).c_str());
     g_modem.Port = ReadProfileInt(Shell.IniPath, "MODEM", "ComPort", 1);
     g_modem.Prefix = ReadProfileText(Shell.IniPath, "MODEM", "DialPrefix", "ATDT", 31);
     g_modem.Suffix = ReadProfileText(Shell.IniPath, "MODEM", "DialSuffix", "", 31);

@@ -65,3 +65,7 @@ extern ShellState Shell;
 
 // "ROOT", "MAIN" or "ADDL": the role word of the caption.
 const char* RoleWord(const ShellState& state);
+
+// " Palvern 2.10a [ROOT]", with " - " and pvCaption when that is not empty:
+// the caption the menu configuration sets.
+std::string BuildCaptionText(const char* roleWord, const std::string& pvCaption);

@@ -24,6 +24,8 @@
 #include "output/printing.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
+#include "prefs/extensions.h"
+#include "prefs/preferences.h"
 #include "resources/PALVERN.H"
 #include "search/search_dialogs.h"
 
@@ -242,6 +244,7 @@ const KeywordCommand kKeywords[] = {
     {"PHONE", ShowPhoneDirectory},             // 31
     {"PICKUP", PickUp},                        // 32
     {"POSITION", SavePosition},                // 33
+    {"PREFER", EditPreferences},               // 34
     {"PRINTER", PrinterSetup},                 // 35
     {"PRINTCLIP", PrintClip},                  // 36
     {"PRINTLIST", PrintFileList},              // 37
@@ -255,6 +258,7 @@ const KeywordCommand kKeywords[] = {
     {"SHRED", ShredCurrentFile},               // 45
     {"SURRENDER", Surrender},                  // 46
     {"SYSDATE", SetSystemClock},               // 47
+    {"EXTENSIONS", EditExtensions},            // 48
     {"TAGALL", [](HWND) { TagAll(); }},        // 49
     {"TAGGED", ShowTaggedTotal},               // 50
     {"TOGGLE", [](HWND) { ToggleTag(); }},     // 51

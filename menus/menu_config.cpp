@@ -3,28 +3,13 @@
 #include <cstdlib>
 
 #include "core/brace_fields.h"
+#include "core/key_table.h"
 #include "core/main_layout.h"
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
-
-std::array<KeyTableRow, KEY_TABLE_ROWS> KeyTable = {{
-    {"F1 ", std::string(KEY_LABEL_LENGTH, ' ')},
-    {"F2 ", std::string(KEY_LABEL_LENGTH, ' ')},
-    {"F3 ", std::string(KEY_LABEL_LENGTH, ' ')},
-    {"F4 ", std::string(KEY_LABEL_LENGTH, ' ')},
-    {"F5 ", std::string(KEY_LABEL_LENGTH, ' ')},
-    {"F6 ", std::string(KEY_LABEL_LENGTH, ' ')},
-    {"F7 ", std::string(KEY_LABEL_LENGTH, ' ')},
-    {"F8 ", std::string(KEY_LABEL_LENGTH, ' ')},
-    {"F9 ", std::string(KEY_LABEL_LENGTH, ' ')},
-    {"F10", std::string(KEY_LABEL_LENGTH, ' ')},
-    {"F11", std::string(KEY_LABEL_LENGTH, ' ')},
-    {"F12", std::string(KEY_LABEL_LENGTH, ' ')},
-    {"Esc", "Parent Directory  "},
-}};
 
 MenuConfiguration Menus;
 
@@ -78,21 +63,6 @@ void LoadFunctionKeys(const std::string& iniPath) {
     }
 }
 
-void DrawKeyLabels(HWND mainWindow) {
-    const BaseUnits units{Shell.BaseX, Shell.BaseY};
-    HDC dc = GetDC(mainWindow);
-    if (dc) {
-        SetBkMode(dc, TRANSPARENT);
-        for (int n = 0; n < FUNCTION_KEY_COUNT; ++n) {
-            const std::string& label = KeyTable[n].Label;
-            const POINT at = KeyLabelPosition(units, n);
-            TextOut(dc, at.x, at.y, label.c_str(), static_cast<int>(label.size()));
-        }
-        ReleaseDC(mainWindow, dc);
-    }
-    InvalidateRect(mainWindow, nullptr, TRUE);
-}
-
 void LoadAlarmSlots(const std::string& iniPath) {
     for (int n = 1; n <= ALARM_SLOT_COUNT; ++n) {
         AlarmSlot& slot = UserSettings.AlarmSlots[n - 1];
@@ -108,13 +78,6 @@ void LoadAlarmSlots(const std::string& iniPath) {
 }
 
 }  // namespace
-
-std::string BuildCaptionText(const char* roleWord, const std::string& pvCaption) {
-    std::string caption = std::string(" Palvern ") + PALVERN_VERSION_TEXT + " [" + roleWord + "]";
-    if (!pvCaption.empty())
-        caption += " - " + pvCaption;
-    return caption;
-}
 
 HMENU BuildMenuBar(const MenuTables& tables, bool isRoot) {
     HMENU bar = CreateMenu();

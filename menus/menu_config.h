@@ -10,22 +10,10 @@
 #include <array>
 #include <string>
 
+#include "core/key_table.h"
 #include "core/main_layout.h"
 #include "menus/items_reader.h"
 #include "platform/types.h"
-
-constexpr int KEY_TABLE_ROWS = 13;  // F1 ... F12 and Esc
-
-// One row of the key table: the key's button text and the label painted
-// beside it.
-struct KeyTableRow {
-    const char* KeyName;
-    std::string Label;
-};
-
-// Rows 0 to 11 carry the names of the function keys' entries (18 blanks
-// before the first load); row 12 is Esc, "Parent Directory  ".
-extern std::array<KeyTableRow, KEY_TABLE_ROWS> KeyTable;
 
 struct MenuConfiguration : MenuTables {
     HMENU MenuBar = 0;  // none before a load, after a failed one, or without [ITEMS]
@@ -38,9 +26,6 @@ extern MenuConfiguration Menus;
 // file cannot be opened, -1 when [ITEMS] is missing and the user chose to
 // quit.
 int LoadMenuConfiguration(HWND mainWindow);
-
-// " Palvern 2.10a [ROOT]", with " - " and pvCaption when that is not empty.
-std::string BuildCaptionText(const char* roleWord, const std::string& pvCaption);
 
 // The menu bar of the tables: a pull-down per item, entry k as command k + 1.
 // Entries of the RESTART and REBOOT keywords are greyed unless isRoot.

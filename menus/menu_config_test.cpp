@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/shell_state.h"
 #include "platform/api.h"
 
 namespace {

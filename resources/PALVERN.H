@@ -175,3 +175,73 @@
 #define IDC_ABORT_PAGE 144
 #define IDC_ABORT_FILE 145
 #define IDC_ABORT_CANCEL 102
+
+// The PREFERENCES dialog.
+#define IDC_PREF_EDITOR_GROUP 236    // "Editor Settings"
+#define IDC_PREF_EDITOR_LABEL 183    // "Path for text editor:"
+#define IDC_PREF_EDITOR 204          // EditorName, upper case
+#define IDC_PREF_EDITLINE_LABEL 185  // "Command to start editor on a specified line:"
+#define IDC_PREF_EDITLINE 182        // EditLine
+#define IDC_PREF_KEYS_GROUP 199      // "User Assigned Commands"
+#define IDC_PREF_KEYS 240            // the function keys F1 ... F12, sorted
+#define IDC_PREF_CHANGE 191          // "Change", hidden until the key text is edited
+#define IDC_PREF_MAIL_GROUP 194      // "Paths for mail files"
+#define IDC_PREF_MAIL_IN_LABEL 179
+#define IDC_PREF_MAIL_IN 193
+#define IDC_PREF_MAIL_OUT_LABEL 196
+#define IDC_PREF_MAIL_OUT 197
+#define IDC_PREF_MODEM_GROUP 218  // "Modem (dialing) Setup"
+#define IDC_PREF_INIT_LABEL 234
+#define IDC_PREF_INIT 220
+#define IDC_PREF_PREFIX_LABEL 233
+#define IDC_PREF_PREFIX 221
+#define IDC_PREF_SUFFIX_LABEL 232
+#define IDC_PREF_SUFFIX 222
+#define IDC_PREF_SPEED_LABEL 231
+#define IDC_PREF_SPEED 223
+#define IDC_PREF_PORT_LABEL 225
+#define IDC_PREF_PORT 224
+#define IDC_PREF_MISC_GROUP 195  // "Miscellaneous"
+#define IDC_PREF_IGNORE_LABEL 202
+#define IDC_PREF_IGNORE 198  // IgnoreDrives, upper case
+#define IDC_PREF_CAPTION_LABEL 133
+#define IDC_PREF_CAPTION 129
+#define IDC_PREF_RED_LABEL 208
+#define IDC_PREF_RED 211
+#define IDC_PREF_GREEN_LABEL 209
+#define IDC_PREF_GREEN 205
+#define IDC_PREF_BLUE_LABEL 210
+#define IDC_PREF_BLUE 206
+#define IDC_PREF_WINCLOSE 235
+#define IDC_PREF_REQUIRECONF 173
+#define IDC_PREF_FLEXSIZE 184
+#define IDC_PREF_SHARETIME 128
+#define IDC_PREF_KEEPOPEN 180
+#define IDC_PREF_ALLOWDIAL 237
+#define IDC_PREF_BEEP 103
+#define IDC_PREF_CASESENSITIVE 245
+#define IDC_PREF_WHOLEWORD 247
+#define IDC_PREF_VISUALBEEP 175
+#define IDC_PREF_SHRINK 190
+#define IDC_PREF_LOG_GROUP 140  // "Palvern Log File"
+#define IDC_PREF_LOG 238
+#define IDC_PREF_LOGPATH_LABEL 244
+#define IDC_PREF_LOGPATH 239
+#define IDC_PREF_SORT_GROUP 170  // "Sort Files Based On"
+#define IDC_PREF_SORT_NAME 230
+#define IDC_PREF_SORT_EXTENSION 176
+#define IDC_PREF_SORT_DATE 171
+#define IDC_PREF_ACCEPT 201
+#define IDC_PREF_CANCEL 177
+#define IDC_PREF_RESET 178
+#define IDC_PREF_SAVE 203  // "Accept and &Save New Values", the default
+
+// The EXTENSIONS dialog.
+#define IDC_EXT_EXTENSION_LABEL 225  // "Extension to edit:"
+#define IDC_EXT_EXTENSION 231
+#define IDC_EXT_PATH_LABEL 234  // "Program path:"
+#define IDC_EXT_PATH 218
+#define IDC_EXT_CANCEL 246
+#define IDC_EXT_RESET 241
+#define IDC_EXT_CONTINUE 242  // "&Install this Extension and Continue", the default
+#define IDC_EXT_EXIT 243      // "Install this Extension and &Exit"

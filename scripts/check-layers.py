@@ -39,9 +39,10 @@ LAYERS = {
     "filepanel":  (["filepanel"], ["core"]),
     "fileops":    (["fileops"], ["filepanel"]),
     "accessories": (["accessories"], ["core"]),
+    "prefs":      (["prefs"], ["filepanel"]),
     "output":     (["output"], ["filepanel"]),
     "search":     (["search"], ["output"]),
-    "menus":      (["menus"], ["fileops", "search", "accessories"]),
+    "menus":      (["menus"], ["fileops", "search", "accessories", "prefs"]),
     "cmdline":    (["cmdline"], ["menus"]),
     "shell":      (["shell"], ["cmdline", "accessories"]),
 }

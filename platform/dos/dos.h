@@ -113,6 +113,14 @@ void dos_findclose(dos_find_t* entry);
 // DOS_ERROR_INVALID_PARAMETER when the name does not fit in `size`.
 int dos_hostname(const char* path, char* buffer, int size);
 
+// The DOS path of a host path (absolute, or relative to the host working
+// directory), for a program that lets the user name a host file: the drive
+// whose root holds it most closely, every name as its short name. 0, or -1:
+// DOS_ERROR_FILE_NOT_FOUND when there is no such host file,
+// DOS_ERROR_PATH_NOT_FOUND when no drive holds it or its DOS path would be
+// too long, DOS_ERROR_INVALID_PARAMETER when the path does not fit in `size`.
+int dos_dospath(const char* hostPath, char* buffer, int size);
+
 // ---- Drives and directories ----------------------------------------------------
 
 // The current drive (1 is A).

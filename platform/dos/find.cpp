@@ -405,3 +405,18 @@ int dos_hostname(const char* path, char* buffer, int size) {
     std::memcpy(buffer, name.c_str(), name.size() + 1);
     return 0;
 }
+
+int dos_dospath(const char* hostPath, char* buffer, int size) {
+    if (!hostPath || !*hostPath || !buffer || size <= 0)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    std::error_code ec;
+    if (!std::filesystem::exists(hostPath, ec))
+        return fail(DOS_ERROR_FILE_NOT_FOUND);
+    const auto dos = dos_path_of_host(hostPath);
+    if (!dos)
+        return fail(DOS_ERROR_PATH_NOT_FOUND);
+    if (dos->size() + 1 > static_cast<std::size_t>(size))
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    std::memcpy(buffer, dos->c_str(), dos->size() + 1);
+    return 0;
+}

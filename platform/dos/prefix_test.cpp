@@ -123,6 +123,38 @@ TEST_F(Prefix, StartDirectory) {
     EXPECT_FALSE(platform::dos::dos_path_of_host(windows() / "missing" / "file.txt"));
 }
 
+TEST_F(Prefix, DosPathOfAHostFileTheUserNames) {
+    add_drive('p', root() / "programs");
+    write_bytes(root() / "programs" / "bin" / "Edit Tool", "x");
+    write_bytes(windows() / "NOTE.EXE", "x");
+    write_bytes(root() / "outside" / "tool", "x");
+    fs::remove(prefix() / "dosdevices" / "z:");
+    platform::dos::reset_services();
+    struct Case {
+        fs::path host;
+        int result;
+        int error;
+        std::string dos;
+    } cases[] = {
+        {windows() / "NOTE.EXE", 0, 0, "C:\\WINDOWS\\NOTE.EXE"},
+        {root() / "programs" / "bin" / "Edit Tool", 0, 0, "P:\\BIN\\E"},
+        {root() / "programs" / "bin" / "missing", -1, DOS_ERROR_FILE_NOT_FOUND, ""},
+        {root() / "outside" / "tool", -1, DOS_ERROR_PATH_NOT_FOUND, ""},
+    };
+    for (const Case& c : cases) {
+        char dos[80] = {};
+        EXPECT_EQ(dos_dospath(c.host.c_str(), dos, sizeof dos), c.result) << c.host;
+        if (c.result == 0)
+            EXPECT_EQ(std::string(dos).substr(0, c.dos.size()), c.dos) << c.host;
+        else
+            EXPECT_EQ(dos_lasterror(), c.error) << c.host;
+    }
+    // Too small a buffer takes nothing.
+    char tiny[4] = {};
+    EXPECT_EQ(dos_dospath((windows() / "NOTE.EXE").c_str(), tiny, sizeof tiny), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_PARAMETER);
+}
+
 TEST_F(Prefix, DriveTypes) {
     add_drive('d', root() / "ddrive");
     fs::create_symlink(root() / "gone", prefix() / "dosdevices" / "g:");

@@ -40,3 +40,9 @@ platform::DialogTemplate WhereIsDialog();
 // (output_dialogs.cpp).
 platform::DialogTemplate ConfigDialog();
 platform::DialogTemplate AbortPrintDialog();
+
+// "PREFERENCES": the settings of the Preferences dialog (preferences_dialog.cpp).
+platform::DialogTemplate PreferencesDialog();
+
+// "EXTENSIONS": the editor of WIN.INI's extension associations (extension_dialog.cpp).
+platform::DialogTemplate ExtensionDialog();

@@ -27,6 +27,8 @@ const platform::ResourceTable& ProgramResources() {
         t.dialogs.push_back(WhereIsDialog());
         t.dialogs.push_back(ConfigDialog());
         t.dialogs.push_back(AbortPrintDialog());
+        t.dialogs.push_back(PreferencesDialog());
+        t.dialogs.push_back(ExtensionDialog());
         return t;
     }();
     return table;

@@ -49,7 +49,7 @@ protected:
 
     void Start(const std::string& options, const std::string& phones) {
         run.settings("[OPTIONS]\nIgnoreDrives=c\n" + options
-                     + "[MODEM]\nModemInit=ATZ\nModemSpeed=2400\nComPort=2\n"
+                     + "[MODEM]\nModemInit=ATZ\nModemSpeed=38400\nComPort=2\n"
                        "[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n[PHONES]\n"
                      + phones);
         run.start(work);
@@ -128,12 +128,12 @@ TEST_F(Phone, DialSendsTheInitThenTheNumberAndHangsUpAfterTheBox) {
     run.runKeyword("PHONE");
     ASSERT_TRUE(modem.waitFor("ATZ\r")) << modem.received();
     EXPECT_EQ(modem.received(), "ATZ\r");  // then 1.5 s before the number
-    // Meanwhile the port is open at the modem's speed ("COM2 2400, N, 8, 1").
+    // Meanwhile the port is open at the modem's speed ("COM2 38400, N, 8, 1").
     const int watcher = open(modem.slavePath().c_str(), O_RDONLY | O_NOCTTY);
     ASSERT_GE(watcher, 0);
     termios line{};
     ASSERT_EQ(tcgetattr(watcher, &line), 0);
-    EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B2400));
+    EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B38400));
     EXPECT_FALSE(line.c_cflag & CSTOPB);
     close(watcher);
     Seconds(1);
