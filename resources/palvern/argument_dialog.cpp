@@ -10,13 +10,15 @@ using namespace dialog_parts;
 
 platform::DialogTemplate ArgumentDialog() {
     platform::DialogTemplate d = ModalDialog(
-        "ARGUMENT", "Palvern Command Argument", 202, 49,
+        "ARGUMENT", "Palvern Command Argument", 238, 49,
         {
             Text(IDC_ARGUMENT_LABEL, "Enter value for", 0, 9, 60, SS_RIGHT),
-            Text(IDC_ARGUMENT_PROMPT, "Text", 64, 9, 84, SS_LEFT | SS_NOPREFIX),
-            Field(IDC_ARGUMENT_EDIT, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 8, 25, 127),
-            OkButton(IDC_ARGUMENT_OK, 149, 28, 37),
-            CancelButton(IDC_ARGUMENT_CANCEL, 149, 8, 37),
+            // Room for the longest prompt of the program's own,
+            // "Clipboard Save Filename", and a few more characters.
+            Text(IDC_ARGUMENT_PROMPT, "Text", 64, 9, 120, SS_LEFT | SS_NOPREFIX),
+            Field(IDC_ARGUMENT_EDIT, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 8, 25, 163),
+            OkButton(IDC_ARGUMENT_OK, 189, 28, 37),
+            CancelButton(IDC_ARGUMENT_CANCEL, 189, 8, 37),
         });
     // The one dialog without a system menu, and lower on its owner.
     d.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
