@@ -31,7 +31,9 @@ TEST_F(ClipboardEndToEnd, TheFileListGoesToTmuxAndTmuxTextComesBack) {
     ASSERT_TRUE(pollUntil([&] {
         buffer = tmux().tmux({"save-buffer", "-"}).output;
         return buffer.find("a.txt") != std::string::npos;
-    })) << buffer << "\n" << tmux().capture();
+    })) << buffer
+        << "\n"
+        << tmux().capture();
     EXPECT_EQ(buffer.find("b.txt"), std::string::npos) << buffer;
     EXPECT_EQ(buffer.find('\r'), std::string::npos) << "lines end in LF outside";
 
@@ -52,7 +54,9 @@ TEST_F(ClipboardEndToEnd, TheFileListGoesToTmuxAndTmuxTextComesBack) {
         std::ifstream in(work() / "saved.txt", std::ios::binary);
         saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return saved.find("copied on the desktop") != std::string::npos;
-    })) << saved << "\n" << tmux().capture();
+    })) << saved
+        << "\n"
+        << tmux().capture();
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 // Printing in a running Palvern, on the layer's PDF driver writing to a file
 // port: the tagged files with their headings, page and line numbers, the
 // files and lines that are refused, a listing with its heading and its cut
-// lines, and Cancel in ABORTPRINT. Each document is read back as text with
-// pdftotext.
+// lines, Cancel in ABORTPRINT, the listings that go through a temporary
+// file, and the default device's job reaching a CUPS queue of the test's
+// own. Each document is read back as text with pdftotext.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
 
 #include "output/list_export.h"
 #include "output/printing.h"
+#include "platform/printer/printer_test_support.h"
 #include "resources/PALVERN.H"
 #include "tests/palvern/filepanel_fixture.h"
 
@@ -214,6 +215,33 @@ TEST_F(PrintingFlow, PrintListAndPrintClipGoThroughATemporaryFileInTemp) {
     EXPECT_TRUE(run.script().seen().empty());
     // The temporary files are gone again.
     EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// The default setup's printer, "PDF" on LPT1:, sends the job to the default
+// CUPS queue: here that of a scheduler the test starts, whose raw queue
+// hands it to a socket the test listens on.
+TEST_F(PrintingFlow, PrintOnTheDefaultDeviceReachesTheCupsQueue) {
+    using namespace platform::printer::testing;
+    PrivateCups cups(prefix.root() / "cups");
+    const std::string why = cups.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    prefix.setEnv("CUPS_SERVER", cups.server());
+    SocketPrinter printer(prefix.root() / "queue.pdf", prefix.root() / "queue.log");
+    ASSERT_TRUE(printer.listening());
+    ASSERT_TRUE(cups.addRawQueue("office", printer.port()));
+    ASSERT_TRUE(cups.run({"lpadmin", "-d", "office"}));
+    TestPrefix::write(run.windows() / "WIN.INI", "[windows]\ndevice=PDF Printer,PDF,LPT1:\n");
+
+    Start("Headings=1\nPageNums=1\nLineNums=1\n");
+    Tag({"a.txt"});
+    run.runKeyword("PRINT");
+    ASSERT_TRUE(printer.received()) << cups.jobs();
+    const std::string text = PdfText(prefix.root() / "queue.pdf");
+    EXPECT_NE(text.find("A.TXT"), std::string::npos) << text;
+    EXPECT_NE(text.find("1> alpha line"), std::string::npos) << text;
+    EXPECT_TRUE(run.script().seen().empty());
+    cups.stop();
 }
 
 TEST_F(PrintingFlow, ALineSizeOfZeroPrintsAtTheDefault) {
