@@ -304,6 +304,10 @@ CopyStep copy_step(OpenFile& source, off_t in, int to, off_t out, std::size_t co
         return step;
     }
     const off_t end = st.st_size;
+    // A file with as many blocks as bytes has no holes to look for, which
+    // spares the search for the first one.
+    if (static_cast<off_t>(st.st_blocks) * 512 >= end)
+        sparse = Sparse::FillHoles;
     bool rangeRefused = false;
     std::size_t dataPassed = 0;  // `passed` where the last data ended
     while (step.passed < count && in + static_cast<off_t>(step.passed) < end) {
