@@ -174,7 +174,8 @@ LoopEnd CopyBlocks(int from, int to, CopyBuffer& buffer, bool safe) {
         if (inKernel) {
             const DWORD started = GetTickCount();
             got = dos_copydata(from, to, safe ? pace.step() : kKernelStepMax);
-            pace.took(GetTickCount() - started);
+            if (safe)
+                pace.took(GetTickCount() - started);
             if (got < 0 && dos_lasterror() == DOS_ERROR_INVALID_FUNCTION)
                 inKernel = false;
             else if (got < 0) {
