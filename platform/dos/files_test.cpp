@@ -14,6 +14,7 @@
 #include "platform/dos/dates.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
+#include "tests/support/data_ranges.h"
 
 namespace {
 
@@ -448,21 +449,6 @@ TEST_F(DosFiles, RenameWithoutNoReplaceStillNeverReplaces) {
     struct stat st {};
     ASSERT_EQ(stat((drive_c() / "moved.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_nlink, 1u);
-}
-
-// The data ranges of a file, as the file system reports them.
-std::vector<std::pair<off_t, off_t>> DataRanges(const fs::path& file) {
-    std::vector<std::pair<off_t, off_t>> ranges;
-    const int fd = open(file.c_str(), O_RDONLY);
-    for (off_t at = 0;;) {
-        const off_t data = lseek(fd, at, SEEK_DATA);
-        if (data < 0)
-            break;
-        at = lseek(fd, data, SEEK_HOLE);
-        ranges.emplace_back(data, at);
-    }
-    close(fd);
-    return ranges;
 }
 
 // A sparse file copies as one: its data at the same offsets, its holes kept

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "tests/palvern/filepanel_fixture.h"
+#include "tests/support/data_ranges.h"
 
 namespace {
 
@@ -208,21 +209,6 @@ void CopyEngine::CopyAllSizes(int shareTime) {
 
 TEST_F(CopyEngine, FastCopiesKeepBytesAndDate) { CopyAllSizes(0); }
 TEST_F(CopyEngine, SafeCopiesKeepBytesAndDate) { CopyAllSizes(1); }
-
-// The data ranges of a file, as the file system reports them.
-std::vector<std::pair<off_t, off_t>> DataRanges(const fs::path& file) {
-    std::vector<std::pair<off_t, off_t>> ranges;
-    const int fd = open(file.c_str(), O_RDONLY);
-    for (off_t at = 0;;) {
-        const off_t data = lseek(fd, at, SEEK_DATA);
-        if (data < 0)
-            break;
-        at = lseek(fd, data, SEEK_HOLE);
-        ranges.emplace_back(data, at);
-    }
-    close(fd);
-    return ranges;
-}
 
 // A sparse file copies as a sparse file in both modes: the holes stay holes
 // (the copy takes no more room than the source), the data stays at its
