@@ -33,7 +33,18 @@ NoReplaceMissing g_noReplace;
 // kernels across file systems), armed by a test.
 bool g_rangeCopyRefused = false;
 
+// A file system that cannot tell holes from data, armed by a test.
+bool g_seekDataRefused = false;
+
 }  // namespace
+
+extern "C" off_t lseek(int fd, off_t offset, int whence) noexcept {
+    if (g_seekDataRefused && (whence == SEEK_DATA || whence == SEEK_HOLE)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<off_t>(syscall(SYS_lseek, fd, offset, whence));
+}
 
 extern "C" ssize_t copy_file_range(int in, off64_t* inAt, int out, off64_t* outAt, size_t length, unsigned flags) {
     if (g_rangeCopyRefused) {
@@ -455,7 +466,8 @@ TEST_F(DosFiles, RenameWithoutNoReplaceStillNeverReplaces) {
 // as holes, its length kept although it ends in a hole; in small steps (a
 // hole spread over many calls, steps that end in one) and in one, through
 // either of the kernel's copies. Over bytes already in the destination, a
-// hole is copied as the zeros it reads.
+// hole is copied as the zeros it reads; where holes cannot be found, every
+// byte is copied.
 TEST_F(DosFiles, CopyDataKeepsHoles) {
     constexpr off_t kMiB = 1 << 20;
     const fs::path source = drive_c() / "sparse.dat";
@@ -518,6 +530,18 @@ TEST_F(DosFiles, CopyDataKeepsHoles) {
     dos_close(from);
     dos_close(to);
     EXPECT_TRUE(read_bytes(drive_c() / "old.dat") == expected);
+
+    // A file system that cannot tell holes from data gets a plain copy.
+    fs::remove(drive_c() / "copy.dat");
+    g_seekDataRefused = true;
+    const int plainFrom = dos_open("C:\\SPARSE.DAT", DOS_O_RDONLY | DOS_O_BINARY);
+    const int plainTo = dos_creat("C:\\COPY.DAT", DOS_A_NORMAL);
+    while (dos_copydata(plainFrom, plainTo, 12288) > 0) {
+    }
+    g_seekDataRefused = false;
+    dos_close(plainFrom);
+    dos_close(plainTo);
+    EXPECT_TRUE(read_bytes(drive_c() / "copy.dat") == expected);
 }
 
 // The calls a copy is made with: a file of its own in the destination's
