@@ -17,11 +17,14 @@
 // every capture made during the copies: the longest wait from one new
 // second to the next shows whether the clock kept ticking.
 //
-// Each poll runs a tmux client, so the figures include that cost. The
-// build directory is found from PALVERN_BUILD_DIR, else the directory above
-// this program's own (build/bench/..). The file and the prefix live in a
-// scratch directory in /tmp (or DIR), removed at the end.
+// The keys and the polls go through one tmux client in control mode, so a
+// poll costs a round trip to the tmux server and no more. The build
+// directory is found from PALVERN_BUILD_DIR, else the directory above this
+// program's own (build/bench/..). The file and the prefix live in a scratch
+// directory in /tmp (or DIR), removed at the end.
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,13 +65,125 @@ std::string ClockText(const std::string& screen) {
 
 bool Copying(const std::string& screen) { return screen.find("COPYING:") != std::string::npos; }
 
+// A tmux client in control mode on the session's server, kept for the whole
+// run: each command goes down one pipe and its answer comes back on the
+// other, so that no poll pays for starting a client, which on a machine busy
+// copying gigabytes can take longer than the program takes to answer.
+class ControlClient {
+public:
+    explicit ControlClient(const TmuxSession& tmux) {
+        int down[2];
+        int up[2];
+        if (pipe2(down, O_CLOEXEC) != 0 || pipe2(up, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, down[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, up[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::vector<std::string> args = {
+            "tmux", "-u", "-L", tmux.socketName(), "-f", tmux.configFile().string(), "-C", "attach", "-t", "S"};
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const bool started = posix_spawnp(&m_pid, "tmux", &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(down[0]);
+        close(up[1]);
+        m_to = down[1];
+        m_from = up[0];
+        // The answer to attaching comes first; a marker shows where it ends.
+        m_ready = started && command("refresh-client -f no-output").has_value()
+                  && SkipTo("display-message -p PV-READY", "PV-READY");
+    }
+    ~ControlClient() {
+        if (m_to >= 0)
+            close(m_to);  // the client detaches at the end of its input
+        if (m_from >= 0)
+            close(m_from);
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+    }
+    ControlClient(const ControlClient&) = delete;
+    ControlClient& operator=(const ControlClient&) = delete;
+
+    bool ready() const { return m_ready; }
+
+    // The lines of a command's answer, joined with "\n"; none on an error.
+    std::optional<std::string> command(const std::string& text) {
+        const std::string line = text + "\n";
+        if (write(m_to, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            return std::nullopt;
+        return NextAnswer();
+    }
+
+private:
+    bool SkipTo(const std::string& text, const std::string& answer) {
+        const std::string line = text + "\n";
+        if (write(m_to, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            return false;
+        for (int i = 0; i < 16; ++i) {
+            const std::optional<std::string> got = NextAnswer();
+            if (got && *got == answer)
+                return true;
+        }
+        return false;
+    }
+
+    // The next %begin ... %end block; notifications between blocks are
+    // passed over.
+    std::optional<std::string> NextAnswer() {
+        std::string body;
+        bool inside = false;
+        for (std::string line; ReadLine(line);) {
+            if (!inside) {
+                inside = line.rfind("%begin ", 0) == 0;
+                continue;
+            }
+            if (line.rfind("%end ", 0) == 0)
+                return body;
+            if (line.rfind("%error ", 0) == 0)
+                return std::nullopt;
+            body += body.empty() ? line : "\n" + line;
+        }
+        return std::nullopt;
+    }
+
+    bool ReadLine(std::string& line) {
+        for (;;) {
+            const std::size_t end = m_buffer.find('\n');
+            if (end != std::string::npos) {
+                line = m_buffer.substr(0, end);
+                m_buffer.erase(0, end + 1);
+                return true;
+            }
+            char chunk[65536];
+            const ssize_t got = read(m_from, chunk, sizeof chunk);
+            if (got <= 0)
+                return false;
+            m_buffer.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_to = -1;
+    int m_from = -1;
+    std::string m_buffer;
+    bool m_ready = false;
+};
+
+std::string CursorOf(ControlClient& tmux) {
+    return tmux.command("display-message -p -t S \"#{cursor_x},#{cursor_y}\"").value_or("");
+}
+
 // Sends Left or Right and waits until the pane's cursor has moved; the time
 // taken, or a negative value when it never moved.
-double TimeCaretKey(const TmuxSession& tmux, bool left) {
-    const std::string before = tmux.display("#{cursor_x},#{cursor_y}");
+double TimeCaretKey(ControlClient& tmux, bool left) {
+    const std::string before = CursorOf(tmux);
     const auto start = Clock::now();
-    tmux.sendKeys({left ? "Left" : "Right"});
-    const bool moved = e2e::pollUntil([&] { return tmux.display("#{cursor_x},#{cursor_y}") != before; }, 2s);
+    tmux.command(left ? "send-keys -t S Left" : "send-keys -t S Right");
+    const bool moved = e2e::pollUntil([&] { return CursorOf(tmux) != before; }, 2s);
     return moved ? Ms(Clock::now() - start).count() : -1;
 }
 
@@ -169,6 +284,10 @@ int main(int argc, char** argv) {
         TmuxSession tmux("cd '" + (root / "home").string() + "' && '" + palvern.string() + "'", options);
         if (!tmux.started() || !tmux.waitForText("Contains:"))
             fail("palvern did not start", tmux.capture());
+        ControlClient control(tmux);
+        if (status == 0 && !control.ready())
+            fail("no tmux client in control mode", tmux.capture());
+        const auto capture = [&] { return control.command("capture-pane -p -t S").value_or(""); };
         for (int round = 0; round < rounds && status == 0; ++round) {
             for (const auto& entry : fs::directory_iterator(dest))
                 fs::remove(entry.path());
@@ -183,7 +302,7 @@ int main(int argc, char** argv) {
                 break;
             }
             for (int i = 0; i < 10; ++i)
-                idle.push_back(TimeCaretKey(tmux, i % 2 == 0));
+                idle.push_back(TimeCaretKey(control, i % 2 == 0));
 
             tmux.sendKeys({"Enter"});
             if (!tmux.waitFor(Copying, 10s)) {
@@ -195,10 +314,10 @@ int main(int argc, char** argv) {
             const auto started = Clock::now();
             auto lastSeen = started;
             std::optional<Clock::time_point> lastTick;
-            std::string lastClock = ClockText(tmux.capture());
+            std::string lastClock = ClockText(capture());
             for (int i = 0;; ++i) {
-                const double took = TimeCaretKey(tmux, i % 2 == 0);
-                const std::string screen = tmux.capture();
+                const double took = TimeCaretKey(control, i % 2 == 0);
+                const std::string screen = capture();
                 const auto now = Clock::now();
                 if (!Copying(screen))
                     break;
