@@ -129,23 +129,43 @@ struct SecondCommand {
 
 const std::vector<KeyEvent> kDeliverBigToE = {Key('F', ModAlt), Key('P'), Key('E', ModCtrl | ModShift),
                                               Key('F', ModAlt), Key('V')};
-const std::vector<KeyEvent> kTagMoveToDest =
-    kTagMove + Typed("D:\\DEST") + std::vector<KeyEvent>{Key(VK_RETURN)};
+const std::vector<KeyEvent> kTagMoveToDest = kTagMove + Typed("D:\\DEST") + std::vector<KeyEvent>{Key(VK_RETURN)};
 
 const SecondCommand kSecondCommands[] = {
-    {"DeleteKeyDuringTreeRemoval", "TREE", false, kDeldirYes, {Key(VK_DELETE)}, nullptr, "Delete in Progress",
-     kDeleting, SecondCommand::Work::TreeRemoved},
+    {"DeleteKeyDuringTreeRemoval",
+     "TREE",
+     false,
+     kDeldirYes,
+     {Key(VK_DELETE)},
+     nullptr,
+     "Delete in Progress",
+     kDeleting,
+     SecondCommand::Work::TreeRemoved},
     {"DeldirDuringTreeRemoval", "TREE", false, kDeldirYes, kDeldir, nullptr, "Delete in Progress", kDeleting,
      SecondCommand::Work::TreeRemoved},
     {"CopyDuringTreeRemoval", "TREE", false, kDeldirYes, kCopy, nullptr, "Delete in Progress", kDeleting,
      SecondCommand::Work::TreeRemoved},
     {"DeldirDuringSafeDelivery", "big.dat", false, kDeliverBigToE, kDeldir, nullptr, "Copy in Progress", kCopying,
      SecondCommand::Work::BigDelivered},
-    {"DeleteKeyDuringSafeDelivery", "big.dat", false, kDeliverBigToE, {Key(VK_DELETE)}, nullptr, "Copy in Progress",
-     kCopying, SecondCommand::Work::BigDelivered},
+    {"DeleteKeyDuringSafeDelivery",
+     "big.dat",
+     false,
+     kDeliverBigToE,
+     {Key(VK_DELETE)},
+     nullptr,
+     "Copy in Progress",
+     kCopying,
+     SecondCommand::Work::BigDelivered},
     // The move dialog holds the keys while its walk runs; a timer still
     // reaches the program.
-    {"TimedTdeleteDuringTaggedMoves", "a.txt", true, kTagMoveToDest, {}, "TDELETE", "Move in Progress", kMoving,
+    {"TimedTdeleteDuringTaggedMoves",
+     "a.txt",
+     true,
+     kTagMoveToDest,
+     {},
+     "TDELETE",
+     "Move in Progress",
+     kMoving,
      SecondCommand::Work::TaggedMoved},
 };
 
