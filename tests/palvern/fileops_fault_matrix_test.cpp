@@ -42,6 +42,8 @@ struct Entry {
     std::int64_t size = 0;
     mode_t mode = 0;
     std::int64_t mtime = 0;
+    ino_t inode = 0;  // a file's, so that a name given another file shows
+    nlink_t links = 0;
     std::uint64_t hash = 0;  // of a file's contents
     std::string target;      // of a link
 
@@ -50,8 +52,8 @@ struct Entry {
 
 std::string Describe(const Entry& e) {
     std::ostringstream text;
-    text << e.type << " size " << e.size << " mode " << std::oct << (e.mode & 07777) << std::dec << " mtime "
-         << e.mtime << " hash " << std::hex << e.hash << std::dec;
+    text << e.type << " size " << e.size << " mode " << std::oct << (e.mode & 07777) << std::dec << " mtime " << e.mtime
+         << " inode " << e.inode << " links " << e.links << " hash " << std::hex << e.hash << std::dec;
     if (!e.target.empty())
         text << " -> " << e.target;
     return text.str();
@@ -110,6 +112,8 @@ void Take(const fs::path& base, const fs::path& at, Snapshot& into) {
         e.type = 'f';
         e.size = st.st_size;
         e.mtime = st.st_mtime;
+        e.inode = st.st_ino;
+        e.links = st.st_nlink;
         e.hash = ContentsHash(at);
     } else if (S_ISLNK(st.st_mode)) {
         e.type = 'l';
@@ -316,10 +320,14 @@ TEST_F(FaultMatrix, NothingButTheRowsOwnChangesEverHappens) {
         {"a hard link", "hard.txt", "NOTES.TXT"},
     };
     for (const auto& c : ontoItself) {
-        rows.push_back({std::string("copy onto itself by ") + c.what, copy(c.line, c.destination),
-                        {{"Bad Destination", kOntoItself}}, none});
-        rows.push_back({std::string("move onto itself by ") + c.what, move(c.line, c.destination),
-                        {{"Can't Move", kOntoItself}}, none});
+        rows.push_back({std::string("copy onto itself by ") + c.what,
+                        copy(c.line, c.destination),
+                        {{"Bad Destination", kOntoItself}},
+                        none});
+        rows.push_back({std::string("move onto itself by ") + c.what,
+                        move(c.line, c.destination),
+                        {{"Can't Move", kOntoItself}},
+                        none});
     }
 
     // Across drives onto a file system that fills up: the short copy is
@@ -340,29 +348,28 @@ TEST_F(FaultMatrix, NothingButTheRowsOwnChangesEverHappens) {
     // tree's own directory around it); the directory its link leads to and
     // everything in it stays.
     std::unique_ptr<WithoutRootsPowers> powers;
-    rows.push_back({"delete tree",
-                    [&] {
-                        run.script().whenBox("DELDIR", "Yes", 2).whenBox("DELDIR", "OK");
-                        bool lowered = false;
-                        run.call([&] {
-                            powers = std::make_unique<WithoutRootsPowers>();
-                            lowered = powers->ok();
-                        });
-                        EXPECT_TRUE(lowered) << "the capabilities that let root read any directory could not be "
-                                                "given up";
-                        KeywordOn("TREE", "DELDIR");
-                        run.call([&] { powers.reset(); });
-                    },
-                    {{"DELDIR", "about to become a piece of history"},
-                     {"DELDIR", "Are you really, REALLY sure?"},
-                     {"DELDIR",
-                      "Directory TREE was not removed whole: 0 files and 2 directories are left (1 directories "
-                      "could not be read)."}},
-                    [](Snapshot& expected, const Snapshot&) {
-                        for (const char* gone :
-                             {"ro.dat", "sub", "sub/inner.txt", "elsewhere"})
-                            expected.erase(std::string("roomy/disk/work/tree/") + gone);
-                    }});
+    rows.push_back(
+        {"delete tree",
+         [&] {
+             run.script().whenBox("DELDIR", "Yes", 2).whenBox("DELDIR", "OK");
+             bool lowered = false;
+             run.call([&] {
+                 powers = std::make_unique<WithoutRootsPowers>();
+                 lowered = powers->ok();
+             });
+             EXPECT_TRUE(lowered) << "the capabilities that let root read any directory could not be "
+                                     "given up";
+             KeywordOn("TREE", "DELDIR");
+             run.call([&] { powers.reset(); });
+         },
+         {{"DELDIR", "about to become a piece of history"},
+          {"DELDIR", "Are you really, REALLY sure?"},
+          {"DELDIR", "Directory TREE was not removed whole: 0 files and 2 directories are left (1 directories "
+                     "could not be read)."}},
+         [](Snapshot& expected, const Snapshot&) {
+             for (const char* gone : {"ro.dat", "sub", "sub/inner.txt", "elsewhere"})
+                 expected.erase(std::string("roomy/disk/work/tree/") + gone);
+         }});
 
     // A copy keeps the holes of a sparse file: the destination drive has
     // room for the data, not for five gibibytes.
@@ -387,10 +394,11 @@ TEST_F(FaultMatrix, NothingButTheRowsOwnChangesEverHappens) {
                         Entry copy = expected.at("roomy/disk/work/huge.bin");
                         const auto found = actual.find("roomy/disk/dest/huge.bin");
                         ASSERT_NE(found, actual.end());
-                        // A new file's own mode, and the source's time as
-                        // the file system keeps a DOS time.
+                        // A file of its own (mode, inode), with the
+                        // source's time as the file system keeps a DOS time.
                         copy.mode = found->second.mode;
                         copy.mtime = found->second.mtime;
+                        copy.inode = found->second.inode;
                         expected[found->first] = copy;
                     }});
 
