@@ -131,15 +131,11 @@ const std::vector<KeyEvent> kDeliverBigToE = {Key('F', ModAlt), Key('P'), Key('E
                                               Key('F', ModAlt), Key('V')};
 const std::vector<KeyEvent> kTagMoveToDest = kTagMove + Typed("D:\\DEST") + std::vector<KeyEvent>{Key(VK_RETURN)};
 
+const std::vector<KeyEvent> kDeleteKey = {Key(VK_DELETE)};
+const std::vector<KeyEvent> kNoKeys;
+
 const SecondCommand kSecondCommands[] = {
-    {"DeleteKeyDuringTreeRemoval",
-     "TREE",
-     false,
-     kDeldirYes,
-     {Key(VK_DELETE)},
-     nullptr,
-     "Delete in Progress",
-     kDeleting,
+    {"DeleteKeyDuringTreeRemoval", "TREE", false, kDeldirYes, kDeleteKey, nullptr, "Delete in Progress", kDeleting,
      SecondCommand::Work::TreeRemoved},
     {"DeldirDuringTreeRemoval", "TREE", false, kDeldirYes, kDeldir, nullptr, "Delete in Progress", kDeleting,
      SecondCommand::Work::TreeRemoved},
@@ -147,25 +143,11 @@ const SecondCommand kSecondCommands[] = {
      SecondCommand::Work::TreeRemoved},
     {"DeldirDuringSafeDelivery", "big.dat", false, kDeliverBigToE, kDeldir, nullptr, "Copy in Progress", kCopying,
      SecondCommand::Work::BigDelivered},
-    {"DeleteKeyDuringSafeDelivery",
-     "big.dat",
-     false,
-     kDeliverBigToE,
-     {Key(VK_DELETE)},
-     nullptr,
-     "Copy in Progress",
-     kCopying,
+    {"DeleteKeyDuringSafeDelivery", "big.dat", false, kDeliverBigToE, kDeleteKey, nullptr, "Copy in Progress", kCopying,
      SecondCommand::Work::BigDelivered},
     // The move dialog holds the keys while its walk runs; a timer still
     // reaches the program.
-    {"TimedTdeleteDuringTaggedMoves",
-     "a.txt",
-     true,
-     kTagMoveToDest,
-     {},
-     "TDELETE",
-     "Move in Progress",
-     kMoving,
+    {"TimedTdeleteDuringTaggedMoves", "a.txt", true, kTagMoveToDest, kNoKeys, "TDELETE", "Move in Progress", kMoving,
      SecondCommand::Work::TaggedMoved},
 };
 
