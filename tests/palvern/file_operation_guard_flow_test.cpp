@@ -47,6 +47,7 @@ std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEv
 const std::vector<KeyEvent> kDeldir = {Key('F', ModAlt), Key('D')};
 const std::vector<KeyEvent> kCopy = {Key('F', ModAlt), Key('C')};
 const std::vector<KeyEvent> kTagMove = {Key('F', ModAlt), Key('M')};
+const std::vector<KeyEvent> kShred = {Key('F', ModAlt), Key('S')};
 // Both DELDIR questions answered Yes by their mnemonic.
 const std::vector<KeyEvent> kDeldirYes = kDeldir + std::vector<KeyEvent>{Key('Y'), Key('Y')};
 
@@ -80,7 +81,7 @@ protected:
     void Start() {
         run.settings("[OPTIONS]\nIgnoreDrives=c\nShareTime=1\n[ITEMS]\nITEM {&File}\n{&Copy}{}{}{}{COPY}\n"
                      "{&Deldir}{}{}{}{DELDIR}\n{Tag &Move}{}{}{}{TMOVE}\n{&Pickup}{}{}{}{PICKUP}\n"
-                     "{Deli&ver}{}{}{}{DELIVER}\n");
+                     "{Deli&ver}{}{}{}{DELIVER}\n{&Shred}{}{}{}{SHRED}\n");
         run.start(work);
         ASSERT_TRUE(run.harness().programRunning()) << run.harness().text();
         // A box nobody expected is answered with its default, so that a
@@ -140,6 +141,8 @@ const SecondCommand kSecondCommands[] = {
     {"DeldirDuringTreeRemoval", "TREE", false, kDeldirYes, kDeldir, nullptr, "Delete in Progress", kDeleting,
      SecondCommand::Work::TreeRemoved},
     {"CopyDuringTreeRemoval", "TREE", false, kDeldirYes, kCopy, nullptr, "Delete in Progress", kDeleting,
+     SecondCommand::Work::TreeRemoved},
+    {"ShredDuringTreeRemoval", "TREE", false, kDeldirYes, kShred, nullptr, "Delete in Progress", kDeleting,
      SecondCommand::Work::TreeRemoved},
     {"DeldirDuringSafeDelivery", "big.dat", false, kDeliverBigToE, kDeldir, nullptr, "Copy in Progress", kCopying,
      SecondCommand::Work::BigDelivered},
