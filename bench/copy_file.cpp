@@ -1,7 +1,10 @@
 // Copies one large file with CopyOneFile in FAST and in SAFE mode, and with
-// `cp` in the same run, each best of five with the page cache warm.
+// `cp` in the same run, each best of five with the page cache warm. The
+// three take turns, round after round, so that a busy moment of the machine
+// weighs on all of them.
 //
-//   bench_copy_file [MiB] [--in DIR]     MiB: the file's size (default 1024)
+//   bench_copy_file [MiB] [--in DIR] [--rounds N]
+//       MiB: the file's size (default 1024); N: rounds (default 5)
 //
 // In SAFE mode a 10 ms timer runs beside the copy, and the longest gap
 // between two of its ticks is reported: that is how long a key or the clock
@@ -37,18 +40,27 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-double BestOf(int runs, const std::function<void()>& before, const std::function<bool()>& work) {
+// One way of copying the file, timed.
+struct Contender {
+    const char* label;
+    std::function<bool()> copy;
     double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        before();
-        const auto start = Clock::now();
-        if (!work()) {
-            std::fprintf(stderr, "a copy failed\n");
-            std::exit(1);
+};
+
+// Runs the contenders in turn, `rounds` times over, so that what else the
+// machine does in a moment weighs on all of them alike; each keeps its best.
+void BestOfRounds(int rounds, std::vector<Contender>& contenders, const std::function<void()>& before) {
+    for (int round = 0; round < rounds; ++round) {
+        for (Contender& c : contenders) {
+            before();
+            const auto start = Clock::now();
+            if (!c.copy()) {
+                std::fprintf(stderr, "%s: a copy failed\n", c.label);
+                std::exit(1);
+            }
+            c.best = std::min(c.best, SecondsSince(start));
         }
-        best = std::min(best, SecondsSince(start));
     }
-    return best;
 }
 
 bool RunCp(const fs::path& from, const fs::path& to) { return RunQuietly({"cp", from.string(), to.string()}) == 0; }
@@ -66,15 +78,18 @@ void Tick(HWND, UINT, UINT, DWORD) {
 
 int main(int argc, char** argv) {
     long mebibytes = 1024;
+    int rounds = 5;
     std::string scratchIn = "/tmp";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--in" && i + 1 < argc)
             scratchIn = argv[++i];
+        else if (a == "--rounds" && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
+            rounds = std::atoi(argv[++i]);
         else if (std::atol(a.c_str()) > 0)
             mebibytes = std::atol(a.c_str());
         else {
-            std::fprintf(stderr, "usage: %s [MiB] [--in DIR]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [MiB] [--in DIR] [--rounds N]\n", argv[0]);
             return 2;
         }
     }
@@ -118,33 +133,37 @@ int main(int argc, char** argv) {
     removeCopy();
 
     const double bytes = static_cast<double>(mebibytes) * 1024 * 1024;
-    const double cp = BestOf(5, removeCopy, [&] { return RunCp(source, copy); });
-    UserSettings.ShareTime = 0;
-    const double fast = BestOf(5, removeCopy, engineCopy);
-    UserSettings.ShareTime = 1;
     SetTimer(0, 0, 10, Tick);
     double longestGap = 0;
-    const double safe = BestOf(
-        5,
-        [&] {
-            removeCopy();
-            g_lastTick = Clock::now();
-            g_longestGap = 0;
-        },
-        [&] {
-            const bool done = engineCopy();
-            longestGap = std::max(longestGap, g_longestGap);
-            return done;
-        });
+    std::vector<Contender> contenders = {
+        {"cp", [&] { return RunCp(source, copy); }},
+        {"FAST",
+         [&] {
+             UserSettings.ShareTime = 0;
+             return engineCopy();
+         }},
+        {"SAFE",
+         [&] {
+             UserSettings.ShareTime = 1;
+             g_lastTick = Clock::now();
+             g_longestGap = 0;
+             const bool done = engineCopy();
+             longestGap = std::max(longestGap, g_longestGap);
+             return done;
+         }},
+    };
+    BestOfRounds(rounds, contenders, removeCopy);
     if (fs::file_size(copy) != fs::file_size(source))
         std::fprintf(stderr, "the copy has the wrong size\n");
 
-    std::printf("Copying a %ld MiB file, best of 5, page cache warm, in %s\n", mebibytes, scratchIn.c_str());
-    std::printf("  cp           %7.3f s  %7.0f MiB/s\n", cp, bytes / cp / 1048576);
-    std::printf("  FAST (56 KB) %7.3f s  %7.0f MiB/s  %.2fx cp's throughput\n", fast, bytes / fast / 1048576,
-                cp / fast);
-    std::printf("  SAFE (8 KB)  %7.3f s  %7.0f MiB/s  %.2fx cp's throughput\n", safe, bytes / safe / 1048576,
-                cp / safe);
+    std::printf("Copying a %ld MiB file, best of %d, page cache warm, in %s\n", mebibytes, rounds, scratchIn.c_str());
+    const double cp = contenders[0].best;
+    for (const Contender& c : contenders) {
+        std::printf("  %-12s %7.3f s  %7.0f MiB/s", c.label, c.best, bytes / c.best / 1048576);
+        if (&c != &contenders[0])
+            std::printf("  %.2fx cp's throughput", cp / c.best);
+        std::printf("\n");
+    }
     std::printf("  SAFE: longest wait of a 10 ms timer during the copies %.1f ms\n", longestGap);
     std::error_code ignored;
     fs::remove_all(root, ignored);

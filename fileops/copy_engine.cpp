@@ -120,18 +120,50 @@ private:
 
 enum class LoopEnd { Done, ReadFailed, WriteFailed, DiskFull };
 
+// The most the kernel copies in one step. The buffer's sizes are what one
+// read and one write carry; the kernel copies from file to file without
+// them, and at those sizes it spends more of its time on each call than on
+// the bytes. A FAST copy takes steps of this size throughout.
+constexpr DWORD kKernelStepMax = 2 << 20;
+
+// How much a SAFE copy lets the kernel copy between two rounds of messages.
+// From the page cache the kernel copies megabytes in the time a key or a
+// clock tick can wait unnoticed, a slow disk or a network drive far less;
+// so the step doubles while steps end within kQuickMs and halves when one
+// takes longer than kSlowMs, and messages are served every few
+// milliseconds on any disk. It never falls below the SAFE buffer's size.
+class CopyPace {
+public:
+    DWORD step() const { return m_step; }
+    void took(DWORD milliseconds) {
+        if (milliseconds <= kQuickMs && m_step < kKernelStepMax)
+            m_step *= 2;
+        else if (milliseconds > kSlowMs && m_step > SAFE_COPY_BUFFER)
+            m_step /= 2;
+    }
+
+private:
+    static constexpr DWORD kQuickMs = 1;
+    static constexpr DWORD kSlowMs = 4;
+    DWORD m_step = 8 * SAFE_COPY_BUFFER;
+};
+
 LoopEnd CopyBlocks(int from, int to, CopyBuffer& buffer, bool safe) {
     void* data = buffer.lock();
     LoopEnd end = LoopEnd::Done;
-    // Each block goes from file to file inside the kernel where it can,
+    // Each step goes from file to file inside the kernel where it can,
     // which spares the two copies through the buffer; the buffer carries
     // the blocks where the kernel cannot (another file system, an old
     // kernel), from the first block that meets that on.
     bool inKernel = true;
+    CopyPace pace;
     for (;;) {
         int got = -1;
         if (inKernel) {
-            got = dos_copydata(from, to, buffer.size());
+            const DWORD started = GetTickCount();
+            got = dos_copydata(from, to, safe ? pace.step() : kKernelStepMax);
+            if (safe)
+                pace.took(GetTickCount() - started);
             if (got < 0 && dos_lasterror() == DOS_ERROR_INVALID_FUNCTION)
                 inKernel = false;
             else if (got < 0) {

@@ -6,9 +6,12 @@
 // a message box, so callers only learn success (0) or failure (-1).
 //
 // The copy loop has two modes, chosen by the ShareTime setting at each use:
-// FAST holds the processor until the file is done, in blocks of at most
-// 57,344 bytes; SAFE copies 8,192 bytes at a time and dispatches the pending
-// messages between blocks, so the clock and the menus stay alive. A command
+// FAST holds the processor until the file is done, with a buffer of at most
+// 57,344 bytes; SAFE has a buffer of 8,192 bytes and dispatches the pending
+// messages between blocks, so the clock and the menus stay alive. Where the
+// kernel copies from file to file, it takes larger steps than the buffer
+// holds: FAST a few megabytes at a time, SAFE as much as keeps the messages
+// flowing every few milliseconds. A command
 // that such a message starts may reach the engine again: a copy or move
 // asked for while another copy, a move walk or a tree removal dispatches
 // messages is refused with a box (file_operation_guard.h), so two never

@@ -186,10 +186,15 @@ int dos_write(int handle, const void* buffer, unsigned count);
 
 // Copies up to `count` bytes from the position of `from` to the position of
 // `to` (both binary handles), inside the kernel where it can, and moves both
-// positions on. The number copied, 0 at the end of `from`, or -1:
-// DOS_ERROR_INVALID_FUNCTION when these two files cannot be copied that way
-// (the caller then reads and writes through its own buffer, nothing having
-// been copied), DOS_ERROR_DISK_FULL when the disk is full.
+// positions on. Where `to` holds nothing yet from its position on (a new
+// file, written from its start), a hole of `from` stays a hole: it is passed
+// over rather than written as zeros, and a copy that ends in one still gives
+// `to` its full length. The number of bytes of `from` passed over, holes
+// included; 0 at the end of `from`; or -1: DOS_ERROR_INVALID_FUNCTION when
+// these two files cannot be copied that way (the caller then reads and
+// writes through its own buffer, nothing having been copied),
+// DOS_ERROR_DISK_FULL when the disk is full. A failure after some bytes were
+// copied ends the call with those; the next call reports it.
 int dos_copydata(int from, int to, unsigned count);
 
 constexpr int DOS_SEEK_SET = 0;

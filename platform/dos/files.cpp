@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <map>
 #include <optional>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -43,6 +44,8 @@ struct OpenFile {
     bool endOfText = false;  // Ctrl-Z seen in text mode
     std::optional<PackedTime> pendingTime;
     std::string hostPath;
+    // The range of the file last found to hold data, for a copy from it.
+    std::optional<std::pair<off_t, off_t>> knownData;
 };
 
 std::map<int, OpenFile>& handles() {
@@ -214,6 +217,128 @@ int read_text(OpenFile& file, char* out, unsigned count) {
         out[produced++] = c;
     }
     return static_cast<int>(produced);
+}
+
+// Whether copy_file_range's failure means only that the kernel cannot copy
+// between these two files that way.
+bool range_copy_refused(int error) {
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
+}
+
+// Moves up to `count` bytes from offset `in` of `from` to offset `out` of
+// `to` inside the kernel: copy_file_range where the two files allow it,
+// else sendfile, which takes any two regular files. The number moved, 0 at
+// the end of `from`, or -1 with errno (EOPNOTSUPP when the kernel can do
+// neither). Neither file position is kept.
+ssize_t kernel_move(int from, off_t in, int to, off_t out, std::size_t count, bool& rangeRefused) {
+    for (;;) {
+        if (!rangeRefused) {
+            off_t inAt = in;
+            off_t outAt = out;
+            const ssize_t moved = copy_file_range(from, &inAt, to, &outAt, count, 0);
+            if (moved >= 0)
+                return moved;
+            if (errno == EINTR)
+                continue;
+            if (!range_copy_refused(errno))
+                return -1;
+            rangeRefused = true;
+        }
+        if (lseek(to, out, SEEK_SET) < 0)
+            return -1;
+        off_t inAt = in;
+        const ssize_t moved = sendfile(to, from, &inAt, count);
+        if (moved >= 0)
+            return moved;
+        if (errno == EINTR)
+            continue;
+        if (errno == EINVAL || errno == ENOSYS)
+            errno = EOPNOTSUPP;
+        return -1;
+    }
+}
+
+// What of `file` lies at `at` (before `end`, its length): data or a hole,
+// and up to where. A host that cannot tell the two apart has only data.
+// The last data found is kept on the handle, because on some file systems
+// the search for a hole walks every cached page between `at` and the hole:
+// asked again at every step, it would cost more than the copy. What is kept
+// can only be out of date by naming as data what has become a hole since,
+// which copies as the zeros it reads.
+struct Extent {
+    bool data = true;
+    off_t until = 0;
+};
+
+Extent extent_at(OpenFile& file, off_t at, off_t end) {
+    if (file.knownData && at >= file.knownData->first && at < file.knownData->second)
+        return {true, file.knownData->second};
+    const off_t data = lseek(file.fd, at, SEEK_DATA);
+    if (data < 0)
+        return {errno != ENXIO, end};  // ENXIO: nothing but a hole up to the end
+    if (data > at)
+        return {false, std::min(data, end)};
+    const off_t hole = lseek(file.fd, at, SEEK_HOLE);
+    const off_t until = hole > at ? std::min(hole, end) : end;
+    file.knownData = std::make_pair(at, until);
+    return {true, until};
+}
+
+enum class Sparse { KeepHoles, FillHoles };
+
+struct CopyStep {
+    std::size_t passed = 0;  // bytes of the source passed over, holes included
+    int error = 0;           // errno of a failure that ended the step early
+};
+
+// One step of dos_copydata: up to `count` bytes of `source` from offset
+// `in` to offset `out` of `to`. With KeepHoles, a hole of the source is
+// passed over and left a hole in the destination, which a step that ends
+// in one extends to its length (a file that ends in a hole gets its whole
+// length that way).
+CopyStep copy_step(OpenFile& source, off_t in, int to, off_t out, std::size_t count, Sparse sparse) {
+    CopyStep step;
+    struct stat st {};
+    if (fstat(source.fd, &st) != 0) {
+        step.error = errno;
+        return step;
+    }
+    const off_t end = st.st_size;
+    // A file with as many blocks as bytes has no holes to look for, which
+    // spares the search for the first one.
+    if (static_cast<off_t>(st.st_blocks) * 512 >= end)
+        sparse = Sparse::FillHoles;
+    bool rangeRefused = false;
+    std::size_t dataPassed = 0;  // `passed` where the last data ended
+    while (step.passed < count && in + static_cast<off_t>(step.passed) < end) {
+        const off_t at = in + static_cast<off_t>(step.passed);
+        std::size_t piece = count - step.passed;
+        if (sparse == Sparse::KeepHoles) {
+            const Extent extent = extent_at(source, at, end);
+            const std::size_t length = std::min(piece, static_cast<std::size_t>(extent.until - at));
+            if (!extent.data) {
+                step.passed += length;
+                continue;
+            }
+            piece = length;
+        }
+        const ssize_t moved =
+            kernel_move(source.fd, at, to, out + static_cast<off_t>(step.passed), piece, rangeRefused);
+        if (moved <= 0) {
+            if (moved < 0)
+                step.error = errno;
+            break;
+        }
+        step.passed += static_cast<std::size_t>(moved);
+        dataPassed = step.passed;
+    }
+    if (step.passed > dataPassed && ftruncate(to, out + static_cast<off_t>(step.passed)) != 0) {
+        // The hole that ends the step cannot be made: the step ends where
+        // its data did, and the next one meets the failure again.
+        step.error = errno;
+        step.passed = dataPassed;
+    }
+    return step;
 }
 
 }  // namespace
@@ -393,23 +518,30 @@ int dos_copydata(int from, int to, unsigned count) {
     if (source->text || target->text)
         return fail(DOS_ERROR_INVALID_FUNCTION);
     count = std::min(count, static_cast<unsigned>(INT_MAX));
-    for (;;) {
-        const ssize_t moved = copy_file_range(source->fd, nullptr, target->fd, nullptr, count, 0);
-        if (moved >= 0) {
-            if (moved > 0 && !target->archived) {
-                (void)mark_archived(target->fd);
-                target->archived = true;
-            }
-            return static_cast<int>(moved);
-        }
-        if (errno == EINTR)
-            continue;
+    const off_t in = lseek(source->fd, 0, SEEK_CUR);
+    const off_t out = lseek(target->fd, 0, SEEK_CUR);
+    struct stat written {};
+    if (in < 0 || out < 0 || fstat(target->fd, &written) != 0)
+        return fail(host_error(errno));
+    // A hole is skipped only where the destination holds nothing yet, so
+    // that what it reads there is the zeros the source reads.
+    const Sparse sparse = out >= written.st_size ? Sparse::KeepHoles : Sparse::FillHoles;
+    const CopyStep step = copy_step(*source, in, target->fd, out, count, sparse);
+    if (lseek(source->fd, in + static_cast<off_t>(step.passed), SEEK_SET) < 0
+        || lseek(target->fd, out + static_cast<off_t>(step.passed), SEEK_SET) < 0)
+        return fail(host_error(errno));
+    if (step.passed == 0 && step.error) {
         // The kernel cannot copy between these two files: the caller copies
         // through its own buffer.
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
-            return fail(Error{DOS_ERROR_INVALID_FUNCTION, errno});
-        return fail(host_error(errno));
+        if (step.error == EOPNOTSUPP)
+            return fail(Error{DOS_ERROR_INVALID_FUNCTION, step.error});
+        return fail(host_error(step.error));
     }
+    if (step.passed > 0 && !target->archived) {
+        (void)mark_archived(target->fd);
+        target->archived = true;
+    }
+    return static_cast<int>(step.passed);
 }
 
 LONG dos_lseek(int handle, LONG offset, int origin) {

@@ -14,6 +14,7 @@
 #include "platform/dos/dates.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
+#include "tests/support/data_ranges.h"
 
 namespace {
 
@@ -28,7 +29,30 @@ struct NoReplaceMissing {
 
 NoReplaceMissing g_noReplace;
 
+// A kernel that cannot copy between two files with copy_file_range (older
+// kernels across file systems), armed by a test.
+bool g_rangeCopyRefused = false;
+
+// A file system that cannot tell holes from data, armed by a test.
+bool g_seekDataRefused = false;
+
 }  // namespace
+
+extern "C" off_t lseek(int fd, off_t offset, int whence) noexcept {
+    if (g_seekDataRefused && (whence == SEEK_DATA || whence == SEEK_HOLE)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<off_t>(syscall(SYS_lseek, fd, offset, whence));
+}
+
+extern "C" ssize_t copy_file_range(int in, off64_t* inAt, int out, off64_t* outAt, size_t length, unsigned flags) {
+    if (g_rangeCopyRefused) {
+        errno = EXDEV;
+        return -1;
+    }
+    return syscall(SYS_copy_file_range, in, inAt, out, outAt, length, flags);
+}
 
 extern "C" int renameat2(int oldDir, const char* oldPath, int newDir, const char* newPath, unsigned flags) noexcept {
     if (g_noReplace.armed) {
@@ -436,6 +460,88 @@ TEST_F(DosFiles, RenameWithoutNoReplaceStillNeverReplaces) {
     struct stat st {};
     ASSERT_EQ(stat((drive_c() / "moved.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_nlink, 1u);
+}
+
+// A sparse file copies as one: its data at the same offsets, its holes kept
+// as holes, its length kept although it ends in a hole; in small steps (a
+// hole spread over many calls, steps that end in one) and in one, through
+// either of the kernel's copies. Over bytes already in the destination, a
+// hole is copied as the zeros it reads; where holes cannot be found, every
+// byte is copied.
+TEST_F(DosFiles, CopyDataKeepsHoles) {
+    constexpr off_t kMiB = 1 << 20;
+    const fs::path source = drive_c() / "sparse.dat";
+    const std::string head(4096, 'h');
+    const std::string middle(65536, 'm');
+    {
+        const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        ASSERT_EQ(pwrite(fd, middle.data(), middle.size(), 3 * kMiB), static_cast<ssize_t>(middle.size()));
+        ASSERT_EQ(ftruncate(fd, 8 * kMiB), 0);
+        fsync(fd);
+        close(fd);
+    }
+    const auto sourceRanges = DataRanges(source);
+    if (sourceRanges.size() != 2)
+        GTEST_SKIP() << "the file system of " << source << " keeps no holes";
+    std::string expected(8 * kMiB, '\0');
+    expected.replace(0, head.size(), head);
+    expected.replace(3 * kMiB, middle.size(), middle);
+
+    struct Case {
+        const char* what;
+        unsigned step;
+        bool rangeRefused;
+    } const cases[] = {
+        {"12 KiB steps", 12288, false},
+        {"one step", 1u << 30, false},
+        {"12 KiB steps by sendfile", 12288, true},
+        {"one step by sendfile", 1u << 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(drive_c() / "copy.dat");
+        const int from = dos_open("C:\\SPARSE.DAT", DOS_O_RDONLY | DOS_O_BINARY);
+        const int to = dos_creat("C:\\COPY.DAT", DOS_A_NORMAL);
+        ASSERT_GE(from, 0);
+        ASSERT_GE(to, 0);
+        g_rangeCopyRefused = c.rangeRefused;
+        std::int64_t passed = 0;
+        for (int got; (got = dos_copydata(from, to, c.step)) > 0;) {
+            EXPECT_LE(static_cast<unsigned>(got), c.step);
+            passed += got;
+        }
+        g_rangeCopyRefused = false;
+        EXPECT_EQ(passed, 8 * kMiB);
+        EXPECT_EQ(dos_filelength64(to), 8 * kMiB);
+        dos_close(from);
+        dos_close(to);
+        EXPECT_EQ(DataRanges(drive_c() / "copy.dat"), sourceRanges);
+        EXPECT_TRUE(read_bytes(drive_c() / "copy.dat") == expected);
+    }
+
+    // An existing file written from its start: its old bytes never show
+    // through where the source has a hole.
+    write_bytes(drive_c() / "old.dat", std::string(4 * kMiB, 'x'));
+    const int from = dos_open("C:\\SPARSE.DAT", DOS_O_RDONLY | DOS_O_BINARY);
+    const int to = dos_open("C:\\OLD.DAT", DOS_O_WRONLY | DOS_O_BINARY);
+    while (dos_copydata(from, to, 12288) > 0) {
+    }
+    dos_close(from);
+    dos_close(to);
+    EXPECT_TRUE(read_bytes(drive_c() / "old.dat") == expected);
+
+    // A file system that cannot tell holes from data gets a plain copy.
+    fs::remove(drive_c() / "copy.dat");
+    g_seekDataRefused = true;
+    const int plainFrom = dos_open("C:\\SPARSE.DAT", DOS_O_RDONLY | DOS_O_BINARY);
+    const int plainTo = dos_creat("C:\\COPY.DAT", DOS_A_NORMAL);
+    while (dos_copydata(plainFrom, plainTo, 12288) > 0) {
+    }
+    g_seekDataRefused = false;
+    dos_close(plainFrom);
+    dos_close(plainTo);
+    EXPECT_TRUE(read_bytes(drive_c() / "copy.dat") == expected);
 }
 
 // The calls a copy is made with: a file of its own in the destination's

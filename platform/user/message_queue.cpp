@@ -365,9 +365,9 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, Remove remove, Blo
         }
         if (block == Block::No) {
             // A program that polls (a long operation that lets messages
-            // through between its steps) never waits; what got painted is
-            // shown when it finds nothing more to do.
-            if (screen().anyChanged())
+            // through between its steps) never waits; what got painted, and
+            // a caret that moved, is shown when it finds nothing more to do.
+            if (screen().anyChanged() || caretCell() != screen().caret())
                 presentScreen();
             return false;
         }

@@ -278,19 +278,24 @@ void flushFrames() {
             drawFrame(*w);
 }
 
+std::optional<std::pair<int, int>> caretCell() {
+    auto& s = state();
+    Window* w = findWindow(s.caret.hwnd);
+    if (!w || s.caret.hideCount > 0 || !isVisibleOnScreen(*w))
+        return std::nullopt;
+    RECT c = clientScreenRect(*w);
+    int col = floorDiv(c.left + s.caret.x, kCellWidth), row = floorDiv(c.top + s.caret.y, kCellHeight);
+    CellOwner owner = ownerAt(col, row);
+    if (owner.hwnd != w->handle || owner.part != Part::Client)
+        return std::nullopt;
+    return std::make_pair(col, row);
+}
+
 void presentScreen() {
     auto& s = state();
     flushFrames();
     CellScreen& scr = screen();
-    std::optional<std::pair<int, int>> caret;
-    if (Window* w = findWindow(s.caret.hwnd); w && s.caret.hideCount <= 0 && isVisibleOnScreen(*w)) {
-        RECT c = clientScreenRect(*w);
-        int col = floorDiv(c.left + s.caret.x, kCellWidth), row = floorDiv(c.top + s.caret.y, kCellHeight);
-        CellOwner owner = ownerAt(col, row);
-        if (owner.hwnd == w->handle && owner.part == Part::Client)
-            caret = std::make_pair(col, row);
-    }
-    scr.setCaret(caret);
+    scr.setCaret(caretCell());
     // Where the person works, for a front-end that shows only part of the screen.
     auto cellsOf = [](const Window* w) -> std::optional<CellRect> {
         if (!w || !isVisibleOnScreen(*w))

@@ -219,6 +219,8 @@ Window* nextWindowToPaint(HWND filter);
 void drawFrame(Window& window);
 void drawDesktopCell(int col, int row);
 void presentScreen();
+// The cell where the caret shows, if it shows.
+std::optional<std::pair<int, int>> caretCell();
 
 // Activation and focus.
 void activateWindow(HWND hwnd, WORD how);

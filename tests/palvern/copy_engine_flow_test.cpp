@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <set>
 
 #include "tests/palvern/filepanel_fixture.h"
+#include "tests/support/data_ranges.h"
 
 namespace {
 
@@ -207,6 +209,48 @@ void CopyEngine::CopyAllSizes(int shareTime) {
 
 TEST_F(CopyEngine, FastCopiesKeepBytesAndDate) { CopyAllSizes(0); }
 TEST_F(CopyEngine, SafeCopiesKeepBytesAndDate) { CopyAllSizes(1); }
+
+// A sparse file copies as a sparse file in both modes: the holes stay holes
+// (the copy takes no more room than the source), the data stays at its
+// offsets and the length is whole, although the file ends in a hole.
+TEST_F(CopyEngine, SparseFilesStaySparse) {
+    constexpr off_t kMiB = 1 << 20;
+    const fs::path source = work / "sparse.dat";
+    const std::string head(8192, 'h');
+    const std::string middle(100000, 'm');
+    {
+        const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        ASSERT_EQ(pwrite(fd, middle.data(), middle.size(), 40 * kMiB), static_cast<ssize_t>(middle.size()));
+        ASSERT_EQ(ftruncate(fd, 64 * kMiB), 0);
+        fsync(fd);
+        close(fd);
+    }
+    const auto sourceRanges = DataRanges(source);
+    if (sourceRanges.size() != 2)
+        GTEST_SKIP() << "the file system of " << source << " keeps no holes";
+    DrivePrefix::stamp(source, 1994, 6, 5, 4, 3, 2);
+    std::string expected(64 * kMiB, '\0');
+    expected.replace(0, head.size(), head);
+    expected.replace(40 * kMiB, middle.size(), middle);
+    Start();
+    for (const std::int16_t shareTime : {0, 1}) {
+        SCOPED_TRACE(shareTime ? "SAFE" : "FAST");
+        fs::remove(dest / "sparse.dat");
+        int result = -1;
+        run.call([&] {
+            UserSettings.ShareTime = shareTime;
+            result = CopyOneFile(Shell.MainWindow, "SPARSE.DAT", "D:\\DEST\\SPARSE.DAT");
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(Boxes().empty());
+        const fs::path copy = dest / "sparse.dat";
+        EXPECT_EQ(fs::file_size(copy), static_cast<std::uintmax_t>(64 * kMiB));
+        EXPECT_EQ(DataRanges(copy), sourceRanges);
+        EXPECT_TRUE(TestPrefix::read(copy) == expected);
+        EXPECT_EQ(fs::last_write_time(copy), fs::last_write_time(source));
+    }
+}
 
 // A copy over an existing file replaces its contents and keeps its
 // permissions; a read-only one, or a directory, is left alone.

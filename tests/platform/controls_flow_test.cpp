@@ -156,6 +156,25 @@ TEST_F(ControlsTest, ListBoxMarksItsCaretLineWhileFocused) {
     EXPECT_EQ(harness.cell(c, r).attrs & AttrUnderline, 0);
 }
 
+// A long operation that lets messages through between its steps polls with
+// PeekMessage and never waits: a key that moves the caret there reaches the
+// terminal at once, although no cell changed.
+TEST_F(ControlsTest, ACaretMovedWhileTheProgramPollsIsShown) {
+    HWND edit = child("EDIT", "", ES_AUTOHSCROLL, 2, 2, 12, 1, 121);
+    SetFocus(edit);
+    harness.type("abc");
+    ASSERT_EQ(harness.caret(), cellOf(edit, 3, 0));
+    for (const auto& [vk, col] : {std::pair{VK_LEFT, 2}, {VK_LEFT, 1}, {VK_RIGHT, 2}}) {
+        harness.queue(platform::KeyEvent{static_cast<unsigned>(vk), 0, platform::ModNone});
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        EXPECT_EQ(harness.caret(), cellOf(edit, col, 0)) << "after a key to column " << col;
+    }
+}
+
 TEST_F(ControlsTest, EditCutCopyAndPasteThroughTheClipboard) {
     HWND from = child("EDIT", "", ES_AUTOHSCROLL, 2, 2, 20, 1, 1);
     HWND to = child("EDIT", "", ES_AUTOHSCROLL | ES_UPPERCASE, 2, 4, 20, 1, 2);
