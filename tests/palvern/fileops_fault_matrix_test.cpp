@@ -24,6 +24,7 @@
 
 #include "resources/PALVERN.H"
 #include "tests/palvern/filepanel_fixture.h"
+#include "tests/support/data_ranges.h"
 #include "tests/support/without_root_powers.h"
 
 namespace {
@@ -76,15 +77,10 @@ std::uint64_t ContentsHash(const fs::path& path) {
             hash *= 1099511628211ULL;
         }
     };
-    off_t at = 0;
-    for (;;) {
-        const off_t data = lseek(fd, at, SEEK_DATA);
-        if (data < 0)
-            break;
-        const off_t hole = lseek(fd, data, SEEK_HOLE);
-        if (hole <= data)
-            break;
-        for (off_t start = data / kBlock * kBlock; start < hole; start += kBlock) {
+    off_t next = 0;  // two ranges may meet in one block, which counts once
+    for (const auto& [data, hole] : DataRanges(path)) {
+        for (off_t start = std::max(next, data / kBlock * kBlock); start < hole; start += kBlock) {
+            next = start + kBlock;
             const ssize_t got = pread(fd, block.data(), block.size(), start);
             if (got <= 0)
                 break;
@@ -94,7 +90,6 @@ std::uint64_t ContentsHash(const fs::path& path) {
             mix(&start, sizeof start);
             mix(block.data(), used);
         }
-        at = hole;
     }
     close(fd);
     return hash;
