@@ -11,6 +11,7 @@
 #include "core/status_log.h"
 #include "fileops/copy_engine.h"
 #include "fileops/delete_shred.h"
+#include "fileops/file_operation_guard.h"
 #include "filepanel/file_list.h"
 #include "menus/delete_commands.h"
 #include "menus/execute_entry.h"
@@ -104,7 +105,9 @@ void CopyCommand(HWND dialog, const TypedCommand& command) {
     ShowStatus("%s", "");
 }
 
-void DeleteCommand(HWND, const TypedCommand& command) {
+void DeleteCommand(HWND dialog, const TypedCommand& command) {
+    if (RefusedWhileBusy(dialog))
+        return;
     for (const std::string& name : CommandNames(command)) {
         ShowStatus("DELETING: file %s", name.c_str());
         DeleteFileSpec(name.c_str());
@@ -127,7 +130,9 @@ void MakeDirectoryCommand(HWND, const TypedCommand& command) {
     RefreshFileList(1);
 }
 
-void RemoveDirectoryCommand(HWND, const TypedCommand& command) {
+void RemoveDirectoryCommand(HWND dialog, const TypedCommand& command) {
+    if (RefusedWhileBusy(dialog))
+        return;
     for (const std::string& name : CommandNames(command)) {
         ShowStatus("REMOVING: directory %s", name.c_str());
         dos_rmdir(name.c_str());
@@ -163,7 +168,9 @@ void FormFeedCommand(HWND, const TypedCommand&) {
     ShowStatus("%s", "");
 }
 
-void ShredCommand(HWND, const TypedCommand& command) {
+void ShredCommand(HWND dialog, const TypedCommand& command) {
+    if (RefusedWhileBusy(dialog))
+        return;
     ShowStatus("SHREDDING: %s %s", command.First.c_str(), command.Rest.c_str());
     if (MessageBoxPrintf(Shell.MainWindow, "Shredding", MB_OKCANCEL | MB_ICONQUESTION,
                          "Please verify shredding of %s %s.", command.First.c_str(), command.Rest.c_str())

@@ -10,24 +10,12 @@
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
+#include "fileops/file_operation_guard.h"
 #include "platform/api.h"
 
 namespace {
 
 constexpr UINT kBoxType = MB_OK | MB_ICONEXCLAMATION;
-
-// Set while the copy loop dispatches messages: whatever reaches the engine
-// then comes from a command started in the middle of a copy.
-bool g_pumping = false;
-
-bool RefusedWhileCopying(HWND ownerWindow) {
-    if (!g_pumping)
-        return false;
-    MessageBeep(0);
-    MessageBox(ownerWindow, "Another file is being copied.  Please try again when that copy is done.",
-               "Copy in Progress", kBoxType);
-    return true;
-}
 
 bool IsFastMode() { return UserSettings.ShareTime == 0; }
 
@@ -203,9 +191,7 @@ LoopEnd CopyBlocks(int from, int to, CopyBuffer& buffer, bool safe) {
         }
         if (safe) {
             buffer.unlock();
-            g_pumping = true;
-            PumpMessages();
-            g_pumping = false;
+            ShareTimeDuring(FileOperation::Copy);
             data = buffer.lock();
         }
     }
@@ -215,10 +201,10 @@ LoopEnd CopyBlocks(int from, int to, CopyBuffer& buffer, bool safe) {
 
 }  // namespace
 
-int CopyEngineBusy() { return g_pumping ? 1 : 0; }
+int CopyEngineBusy() { return FileOperationUnderWay() == FileOperation::Copy ? 1 : 0; }
 
 int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
-    if (!source || !destination || RefusedWhileCopying(ownerWindow))
+    if (!source || !destination || RefusedWhileBusy(ownerWindow))
         return -1;
     const int from = dos_sopen(source, DOS_O_RDONLY | DOS_O_BINARY, DOS_SH_DENYWR);
     if (from < 0) {
@@ -315,7 +301,7 @@ int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
 }
 
 int MoveOneFile(HWND ownerWindow, const char* source, const char* destination) {
-    if (!source || !destination || RefusedWhileCopying(ownerWindow))
+    if (!source || !destination || RefusedWhileBusy(ownerWindow))
         return -1;
     if (dos_samefile(source, destination)) {
         SignalTaskDone();
@@ -505,7 +491,7 @@ void SplitSourceSpec(const char* spec, char* outDir, WORD* hasWildcards) {
 
 void CopyOrMoveSpec(HWND ownerWindow, const char* source, const char* destination, int mode,
                     void (*refreshList)(WORD withSummary)) {
-    if (!source || RefusedWhileCopying(ownerWindow))
+    if (!source || RefusedWhileBusy(ownerWindow))
         return;
     const bool copy = mode == COPY_SPEC_COPY;
     WORD hasWildcards = 0;

@@ -13,8 +13,9 @@
 // holds: FAST a few megabytes at a time, SAFE as much as keeps the messages
 // flowing every few milliseconds. A command
 // that such a message starts may reach the engine again: a copy or move
-// asked for while another copy pumps messages is refused with a box, so two
-// never interleave.
+// asked for while another copy, a move walk or a tree removal dispatches
+// messages is refused with a box (file_operation_guard.h), so two never
+// interleave.
 //
 // Nothing is lost on the way: a copy is written under a name of its own in
 // the destination directory and takes its final name, in one step, only

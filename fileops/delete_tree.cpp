@@ -3,12 +3,21 @@
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
+#include "fileops/file_operation_guard.h"
 #include "platform/api.h"
 
 namespace {
 
 // SAFE mode: the program's other windows stay alive during a long walk.
-void ShareTimeAfterEntry() {
+// A removal is marked as under way meanwhile, so that no other file command
+// starts in its middle; a measurement changes nothing and leaves whatever
+// mark it runs under as it is.
+void ShareTimeAfterRemoval() {
+    if (UserSettings.ShareTime)
+        ShareTimeDuring(FileOperation::DeleteTree);
+}
+
+void ShareTimeAfterMeasure() {
     if (UserSettings.ShareTime)
         PumpMessages();
 }
@@ -66,7 +75,7 @@ void RemoveEntries(int directory, TreeRemoval& removal) {
             if (dos_unlinkat(directory, entry.name, DOS_UNLINK_READONLY) != 0 && !EntryGone())
                 ++removal.FilesLeft;
         }
-        ShareTimeAfterEntry();
+        ShareTimeAfterRemoval();
     }
 }
 
@@ -89,7 +98,7 @@ void MeasureEntries(int directory, TreeMeasure& measure) {
             ++measure.Files;
             measure.Bytes += entry.size64;
         }
-        ShareTimeAfterEntry();
+        ShareTimeAfterMeasure();
     }
 }
 

@@ -7,7 +7,9 @@
 // current drive or directory. In SAFE mode (ShareTime on) they dispatch the
 // waiting messages after each entry, so a command started meanwhile may
 // change the current directory or rebuild the file list; the walks hold
-// their directories open and are not disturbed by that.
+// their directories open and are not disturbed by that. A file command
+// started while a removal dispatches messages is refused
+// (file_operation_guard.h).
 //
 // A directory that cannot be entered is left whole and counted, so that the
 // callers can say what was left instead of saying nothing.

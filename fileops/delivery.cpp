@@ -7,6 +7,7 @@
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "fileops/copy_engine.h"
+#include "fileops/file_operation_guard.h"
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "platform/api.h"
@@ -77,7 +78,7 @@ void PickUpTagged() {
 }
 
 void DeliverFiles(int move) {
-    if (!DeliveryList.Created || DeliveryList.Paths.empty())
+    if (!DeliveryList.Created || DeliveryList.Paths.empty() || RefusedWhileBusy(Shell.MainWindow))
         return;
     const std::string directory = CurrentDirectoryWithBackslash();
     // A copy pumps messages in SAFE mode; a PICKUP or LOSE meanwhile must not

@@ -8,6 +8,7 @@
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "fileops/copy_engine.h"
+#include "fileops/file_operation_guard.h"
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "platform/api.h"
@@ -67,6 +68,13 @@ void WaitCursorInFastMode() {
 void PumpInSafeMode() {
     if (!FastMode())
         PumpMessages();
+}
+
+// Between two moves of the tagged files the walk lets messages through as
+// one operation under way.
+void ShareTimeBetweenMoves() {
+    if (!FastMode())
+        ShareTimeDuring(FileOperation::Move);
 }
 
 void SignalWhenBeepIsOn() {
@@ -507,7 +515,7 @@ void MoveTagged(HWND dialog, const std::string& spec, bool) {
     for (const std::string& name : TaggedFileNames()) {
         ShowStatus("MOVING: %s => %s", name.c_str(), spec.c_str());
         MoveOneFile(dialog, (sourceDirectory + name).c_str(), (destinationDirectory + name).c_str());
-        PumpInSafeMode();
+        ShareTimeBetweenMoves();
     }
     FinishMove();
 }
@@ -613,16 +621,23 @@ void RunDialog(HWND owner, const char* name, DialogProc procedure, LPARAM parame
     FreeProcInstance(proc);
 }
 
+// The dialogs that copy, move or rename files do not open while another
+// file operation is under way: the refusal comes before anything is typed.
+void RunFileDialog(HWND owner, const char* name, DialogProc procedure) {
+    if (!RefusedWhileBusy(owner))
+        RunDialog(owner, name, procedure, 0);
+}
+
 }  // namespace
 
 void ChangeAttributes(HWND owner) { RunDialog(owner, "CHGATTR", CHGATTRPROC, 0); }
 void SetFileDates(HWND owner) { RunDialog(owner, "SETDATE", SETDATEPROC, 0); }
 void SetSystemClock(HWND owner) { RunDialog(owner, "SETDATE", SETDATEPROC, 1); }
-void RenameCurrentEntry(HWND owner) { RunDialog(owner, "RENAME", RENAMEPROC, 0); }
-void CopyTaggedFiles(HWND owner) { RunDialog(owner, "FILECOPY", FILECOPYPROC, 0); }
-void MoveTaggedFiles(HWND owner) { RunDialog(owner, "FILEMOVE", FILEMOVEPROC, 0); }
-void CopyCurrentFile(HWND owner) { RunDialog(owner, "ONEFILECOPY", ONEFILECOPYPROC, 0); }
-void MoveCurrentFile(HWND owner) { RunDialog(owner, "ONEFILEMOVE", ONEFILEMOVEPROC, 0); }
+void RenameCurrentEntry(HWND owner) { RunFileDialog(owner, "RENAME", RENAMEPROC); }
+void CopyTaggedFiles(HWND owner) { RunFileDialog(owner, "FILECOPY", FILECOPYPROC); }
+void MoveTaggedFiles(HWND owner) { RunFileDialog(owner, "FILEMOVE", FILEMOVEPROC); }
+void CopyCurrentFile(HWND owner) { RunFileDialog(owner, "ONEFILECOPY", ONEFILECOPYPROC); }
+void MoveCurrentFile(HWND owner) { RunFileDialog(owner, "ONEFILEMOVE", ONEFILEMOVEPROC); }
 
 void TouchFiles(WORD tagged) {
     dos_date_t today;

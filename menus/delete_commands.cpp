@@ -8,6 +8,7 @@
 #include "core/status_log.h"
 #include "fileops/delete_shred.h"
 #include "fileops/delete_tree.h"
+#include "fileops/file_operation_guard.h"
 #include "filepanel/file_list.h"
 #include "filepanel/list_line.h"
 #include "filepanel/tagging.h"
@@ -101,7 +102,7 @@ std::string DeleteConfirmationText(const std::string& taggedNames) {
 }
 
 void DeleteTaggedFiles(HWND ownerWindow) {
-    if (!Shell.FileListBox)
+    if (!Shell.FileListBox || RefusedWhileBusy(ownerWindow))
         return;
     std::string names;
     ListTaggedNames(names, DELETE_NAMES_ROOM);
@@ -133,6 +134,8 @@ void DeleteTaggedFiles(HWND ownerWindow) {
 }
 
 void DeleteDirectoryTree(HWND ownerWindow, const char* name) {
+    if (RefusedWhileBusy(ownerWindow))
+        return;
     std::string directory = name ? name : "";
     if (directory.empty()) {
         std::string line;
@@ -164,6 +167,8 @@ void DeleteDirectoryTree(HWND ownerWindow, const char* name) {
 }
 
 void RemoveDirectoryLine() {
+    if (RefusedWhileBusy(Shell.MainWindow))
+        return;
     std::string line;
     const ListLineFields fields = CurrentLineFields(&line);
     if (!IsDirectoryEntry(fields, line))

@@ -6,7 +6,9 @@
 // operations, and rebuild the list where they changed what it shows. The
 // deletion of the tagged files takes the set of tagged lines once, when it
 // builds its question, and deletes exactly those files: a rebuild of the
-// list while its question waits cannot add, lose or shift a name.
+// list while its question waits cannot add, lose or shift a name. None of
+// them starts while another file operation lets messages through: they are
+// refused with its box (fileops/file_operation_guard.h).
 #pragma once
 
 #include <string>

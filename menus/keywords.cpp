@@ -13,6 +13,7 @@
 #include "fileops/delete_shred.h"
 #include "fileops/delivery.h"
 #include "fileops/file_dialogs.h"
+#include "fileops/file_operation_guard.h"
 #include "filepanel/file_list.h"
 #include "filepanel/tagging.h"
 #include "menus/delete_commands.h"
@@ -379,7 +380,7 @@ void ReloadMenus() {
 }
 
 void ConfirmListedFileRemoval(HWND owner, ListedFileRemoval kind, const RemoveListedFile& remove) {
-    if (!Shell.FileListBox)
+    if (!Shell.FileListBox || RefusedWhileBusy(owner))
         return;
     const LRESULT index = SendMessage(Shell.FileListBox, LB_GETCURSEL, 0, 0);
     if (index == LB_ERR)

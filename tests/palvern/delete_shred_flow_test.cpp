@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "menus/delete_commands.h"
 #include "menus/keywords.h"
 #include "tests/palvern/file_flow_fixture.h"
+#include "tests/support/without_root_powers.h"
 
 namespace {
 
@@ -398,40 +398,6 @@ TEST_F(DeleteShred, ARebuildWhileTheQuestionWaitsLosesNoTaggedFile) {
 }
 
 // ---- Directory trees ----------------------------------------------------------------
-
-// A directory that its owner may not read stops everybody but root; for the
-// length of a scope the program's thread gives up the capabilities that let
-// root read and change any file, so that it meets the directory as anybody
-// else would. Capabilities belong to one thread.
-class WithoutRootsPowers {
-public:
-    WithoutRootsPowers() {
-        if (geteuid() != 0) {
-            m_ok = true;
-            return;
-        }
-        if (syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        m_ok = syscall(SYS_capset, &m_header, lowered) == 0;
-        m_lowered = m_ok;
-    }
-    ~WithoutRootsPowers() {
-        if (m_lowered)
-            syscall(SYS_capset, &m_header, m_saved);
-    }
-    WithoutRootsPowers(const WithoutRootsPowers&) = delete;
-    WithoutRootsPowers& operator=(const WithoutRootsPowers&) = delete;
-
-    bool ok() const { return m_ok; }
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_ok = false;
-    bool m_lowered = false;
-};
 
 class DeleteTree : public DeleteShred {
 protected:
