@@ -277,6 +277,14 @@ const KeywordCommand kKeywords[] = {
 
 }  // namespace
 
+bool IsKeyword(const std::string& word) {
+    const std::string upper = platform::text::upperAscii(word);
+    for (const KeywordCommand& command : kKeywords)
+        if (upper == command.Keyword)
+            return true;
+    return false;
+}
+
 void RunKeyword(HWND owner, const std::string& keyword) {
     const std::string word = platform::text::upperAscii(keyword);
     for (const KeywordCommand& command : kKeywords) {

@@ -23,6 +23,9 @@
 // dialogs unless the action names the main window.
 void RunKeyword(HWND owner, const std::string& keyword);
 
+// Whether RunKeyword knows the word (in any case).
+bool IsKeyword(const std::string& word);
+
 // The texts of the About and system-information boxes.
 std::string AboutText(bool isFirstInstance, bool isRoot);
 std::string SystemInfoText(bool isFirstInstance, bool isRoot, DWORD winFlags, int freeResources);

@@ -8,8 +8,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
+#include <fstream>
 
+#include "core/brace_fields.h"
 #include "menus/keywords.h"
 #include "resources/PALVERN.H"
 #include "tests/palvern/file_flow_fixture.h"
@@ -441,6 +444,30 @@ TEST(FileDialogsMenus, TheDefaultMenusReachEachCommand) {
     h.key('T', platform::ModAlt);
     h.key('H');
     EXPECT_EQ(ModifiedAt(work / "b.txt"), stamp) << h.text();
+}
+
+// Every entry of the default setup's menus and function keys names a
+// keyword that runs, or a show word: no default entry meets "Bad Keyword".
+TEST(FileDialogsMenus, EveryKeywordOfTheDefaultSetupRuns) {
+    std::ifstream in(std::string(PALVERN_SOURCE_DIR) + "/resources/defaults/PALVERN.INI");
+    ASSERT_TRUE(in);
+    int keywords = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line.back() != '}' || line.find('{') == std::string::npos || line[0] == ';')
+            continue;
+        const std::size_t open = line.rfind('{');
+        const std::string fifth = line.substr(open + 1, line.size() - open - 2);
+        if (fifth.empty() || std::count(line.begin(), line.end(), '{') < 5)
+            continue;
+        MenuEntry entry;
+        if (ApplyShowWord(entry, fifth))
+            continue;
+        EXPECT_TRUE(IsKeyword(fifth)) << line;
+        ++keywords;
+    }
+    EXPECT_GT(keywords, 70) << "the default menus were not read";
 }
 
 }  // namespace
