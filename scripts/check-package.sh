@@ -64,8 +64,9 @@ for file in ./usr/bin/palvern ./usr/bin/pvinstal ./usr/bin/winhelp ./usr/share/p
     echo "$contents" | grep -q " $file\( \|$\)" || fail "$file is not in the package"
 done
 echo "$contents" | grep -q "install-manifest" && fail "the package holds make install's manifest"
-# Every library the programs need comes from a package named in Depends.
+# Depends names the packages of the libraries the programs need, and no others.
 dpkg-deb -x "$deb" "$tmp/x"
+needed=""
 for program in palvern pvinstal winhelp; do
     for library in $(ldd "$tmp/x/usr/bin/$program" | awk '$3 ~ /^\// { print $3 }'); do
         soname=$(basename "$library")
@@ -75,7 +76,11 @@ for program in palvern pvinstal winhelp; do
         owner=${owner%%:*}
         [ -n "$owner" ] || fail "no package holds $library"
         echo ", $depends," | grep -q ", $owner," || fail "$program needs $soname of $owner, not in Depends: $depends"
+        needed="$needed $owner"
     done
+done
+for package in $(echo "$depends" | tr -d ','); do
+    echo " $needed " | grep -q " $package " || fail "Depends names $package, which no program needs"
 done
 version=$("$tmp/x/usr/bin/palvern" --version)
 [ "$version" = "palvern $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] \
