@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A program's --help and its manual page name the same options, environment
-variables and files.
+variables and files, and the page the version the program reports.
 
     check-usage.py PROGRAM MANPAGE
 
@@ -55,6 +55,13 @@ def main():
         manual = f.read()
     in_help, in_man = help_entries(usage), man_entries(manual)
     failed = False
+    # The page's title line names the version the program reports.
+    version = subprocess.run([program, "--version"], capture_output=True, text=True, timeout=30,
+                             check=True).stdout.split()[-1]
+    title = next((line for line in manual.splitlines() if line.startswith(".TH ")), "")
+    if f'"Palvern {version}"' not in title:
+        print(f"{manpage}: the title line does not name version {version}: {title}")
+        failed = True
     for name in SECTIONS:
         if not in_help[name]:
             print(f"--help has no {name} entries:\n{usage}")
