@@ -7,8 +7,12 @@ TSAN_BUILD ?= build-tsan
 # second thread, in lock-step with the test's own.
 TSAN_TESTS ?= test_headless test_controls test_help test_palvern test_pvinstal
 CTEST_FLAGS ?= --output-on-failure --timeout 300
+# Where `make install` puts Palvern, and the staging root it is put under.
+PREFIX ?= /usr/local
+DESTDIR ?=
+destdir = $(if $(DESTDIR),$(abspath $(DESTDIR)))
 
-.PHONY: all deps configure build test test-unit test-sanitize test-tsan run dist bench format clean
+.PHONY: all deps configure build test test-unit test-sanitize test-tsan run dist install uninstall deb bench format clean
 
 all: build
 
@@ -56,6 +60,19 @@ run: build
 
 dist: build
 	cmake --build $(BUILD) --target dist
+
+# The programs, the default files and the manual pages under $(PREFIX), with a
+# manifest that `make uninstall` removes exactly that by.
+install: build
+	DESTDIR="$(destdir)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	cmake -DMANIFEST="$(destdir)$(PREFIX)/share/palvern/install-manifest.txt" -DDESTDIR="$(destdir)" \
+	    -P scripts/uninstall.cmake
+
+# A Debian package of the build, in $(BUILD)/.
+deb: build
+	scripts/make-deb.sh $(BUILD) $(BUILD)
 
 bench: build
 	cmake --build $(BUILD) --target benches

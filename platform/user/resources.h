@@ -112,6 +112,16 @@ struct ResourceTable {
     std::vector<MenuTemplate> menus;
     std::vector<StringResource> strings;
 
+    // What the program's --help says of it: the arguments after its name
+    // ("[SETTINGS-FILE]"), a description of what it does with them, and the
+    // files of its own, each line "  NAME  what it is". The host's main()
+    // adds the options and environment variables every program shares.
+    struct Usage {
+        std::string arguments;
+        std::string description;
+        std::string files;
+    } usage;
+
     // Each returns null when the table has no resource of that name.
     const DialogTemplate* findDialog(LPCSTR name) const;
     const AcceleratorTable* findAccelerators(LPCSTR name) const;

@@ -29,6 +29,13 @@ const platform::ResourceTable& ProgramResources() {
         t.dialogs.push_back(AbortPrintDialog());
         t.dialogs.push_back(PreferencesDialog());
         t.dialogs.push_back(ExtensionDialog());
+        t.usage.arguments = "[SETTINGS-FILE]";
+        t.usage.description = "Runs Palvern, the menu shell and file manager, in this terminal.\n"
+                              "SETTINGS-FILE is the settings file of the menus and function keys, a DOS path\n"
+                              "or a host path (a name without a directory is in the current directory);\n"
+                              "without one, C:\\WINDOWS\\PALVERN.INI.\n";
+        t.usage.files = "  C:\\WINDOWS\\PALVERN.INI            the menus, function keys and options\n"
+                        "  C:\\WINDOWS\\PALVERN.HLP            the manual (F1)\n";
         return t;
     }();
     return table;

@@ -49,6 +49,11 @@ const platform::ResourceTable& ProgramResources() {
     static const platform::ResourceTable table = [] {
         platform::ResourceTable t;
         t.dialogs.push_back(InstallDialog());
+        t.usage.description = "Runs PVINSTAL, the installer, in this terminal. It copies PALVERN.EXE, PALVERN.INI\n"
+                              "and PALVERN.HLP from the current directory (the distribution directory) into\n"
+                              "a Windows directory, C:\\WINDOWS unless you type another.\n";
+        t.usage.files = "  PVNOTES.WRI                       the release notes it shows\n"
+                        "  C:\\WINDOWS\\PALVERN.OLD            the settings an installation kept\n";
         return t;
     }();
     return table;

@@ -110,7 +110,8 @@ TEST_F(PalvernEndToEnd, ComingBackFromAnotherTmuxWindowListsWhatChanged) {
 }
 
 // --help and --version are answered on standard output without taking the
-// terminal or starting the program.
+// terminal or starting the program; an option it does not know is refused
+// rather than taken for a settings file.
 TEST_F(PalvernEndToEnd, AnswersHelpAndVersion) {
     const std::map<std::string, std::string> env{{"PALVERN_PREFIX", prefix().string()}};
     RunResult version = run({palvern().string(), "--version"}, env);
@@ -118,8 +119,11 @@ TEST_F(PalvernEndToEnd, AnswersHelpAndVersion) {
     EXPECT_EQ(version.output, std::string("palvern ") + PALVERN_VERSION + "\n");
     RunResult help = run({palvern().string(), "--help"}, env);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind("Usage: palvern [ARGUMENT...]\n", 0), 0u) << help.output;
-    // Neither starts the program, so nothing was written into the prefix.
+    EXPECT_EQ(help.output.rfind("Usage: palvern [OPTION] [SETTINGS-FILE]\n", 0), 0u) << help.output;
+    RunResult unknown = run({palvern().string(), "--settings"}, env);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.output, "");
+    // None starts the program, so nothing was written into the prefix.
     EXPECT_FALSE(fs::exists(prefix() / "drive_c" / "WINDOWS" / "palvern.ini"));
 }
 

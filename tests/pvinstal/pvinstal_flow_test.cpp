@@ -183,6 +183,25 @@ TEST_F(PvinstalFlow, InstallsIntoADirectoryTypedWithoutBackslashKeepingDates) {
     EXPECT_NE(readText(m_windows / "SYSTEM.INI").find("shell=progman.exe"), std::string::npos);
 }
 
+// An installed share/palvern is a distribution directory whose PALVERN.EXE is
+// a relative link to the installed program: the copy is the program itself,
+// a plain file that runs, not the link.
+TEST_F(PvinstalFlow, InstallsTheProgramALinkOfTheDistributionDirectoryNames) {
+    fs::create_directories(m_prefix / "drive_c" / "BIN");
+    writeText(m_prefix / "drive_c" / "BIN" / "palvern", "#!/bin/sh\necho the installed program\n");
+    fs::permissions(m_prefix / "drive_c" / "BIN" / "palvern", fs::perms::owner_all);
+    fs::remove(m_dist / "PALVERN.EXE");
+    fs::create_symlink("../BIN/palvern", m_dist / "PALVERN.EXE");
+    BoxScript script;
+    script.whenBox("Finished!", "OK");
+    install(script, "C:\\PV");
+
+    fs::path copy = m_dest / "palvern.exe";
+    EXPECT_FALSE(fs::is_symlink(copy));
+    EXPECT_TRUE(sameContent(copy, m_prefix / "drive_c" / "BIN" / "palvern"));
+    EXPECT_NE(fs::status(copy).permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
 TEST_F(PvinstalFlow, AnExistingSettingsFileIsKeptAsPalvernOldOrTheInstallStops) {
     struct Case {
         const char* answer;

@@ -97,6 +97,8 @@ const platform::ResourceTable& ProgramResources() {
                                       {FVIRTKEY | FALT, static_cast<WORD>('B'), IDC_HELP_BACK},
                                       {FVIRTKEY, static_cast<WORD>(VK_ESCAPE), IDM_HELP_CLOSE},
                                   }});
+        t.usage.arguments = "[FILE]";
+        t.usage.description = "Shows the help file FILE (a DOS path or a host path) in this terminal.\n";
         return t;
     }();
     return table;

@@ -1,0 +1,37 @@
+# Run twice by `cmake --install`: before the files are installed it notes which
+# of the installation's directories (and of the prefix's own) are not there
+# yet; after them it writes the manifest, share/palvern/install-manifest.txt,
+# which scripts/uninstall.cmake reads. Each line is "f PATH" (a file or link)
+# or "d PATH" (a directory the installation made), PATH without DESTDIR.
+set(palvern_root "$ENV{DESTDIR}")
+if(NOT DEFINED palvern_manifest_name)
+  set(palvern_new_dirs "")
+  # The prefix itself and its parents, outermost first, then the installation's own.
+  set(candidates "")
+  set(dir "${CMAKE_INSTALL_PREFIX}")
+  while(NOT dir STREQUAL "/" AND NOT dir STREQUAL "")
+    list(PREPEND candidates "${dir}")
+    get_filename_component(dir "${dir}" DIRECTORY)
+  endwhile()
+  foreach(sub IN LISTS palvern_installed_dirs)
+    list(APPEND candidates "${CMAKE_INSTALL_PREFIX}/${sub}")
+  endforeach()
+  foreach(dir IN LISTS candidates)
+    if(NOT IS_DIRECTORY "${palvern_root}${dir}")
+      list(APPEND palvern_new_dirs "${dir}")
+    endif()
+  endforeach()
+else()
+  set(manifest "${CMAKE_INSTALL_PREFIX}/${palvern_manifest_name}")
+  set(text "")
+  # CMake notes the installed files by their paths without DESTDIR.
+  foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+    string(APPEND text "f ${file}\n")
+  endforeach()
+  string(APPEND text "f ${manifest}\n")
+  foreach(dir IN LISTS palvern_new_dirs)
+    string(APPEND text "d ${dir}\n")
+  endforeach()
+  message(STATUS "Manifest: ${palvern_root}${manifest}")
+  file(WRITE "${palvern_root}${manifest}" "${text}")
+endif()
