@@ -8,7 +8,7 @@ TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= test_headless test_controls test_help test_palvern test_pvinstal
 CTEST_FLAGS ?= --output-on-failure --timeout 300
 
-.PHONY: all deps configure build test test-unit test-sanitize test-tsan run dist bench format clean
+.PHONY: all deps configure build test test-unit test-sanitize test-tsan faults run dist bench format clean
 
 all: build
 
@@ -50,6 +50,12 @@ test-tsan: deps
 	        sh -c '$(TSAN_BUILD)/tests/'$$prog' --gtest_brief=1 > $(TSAN_BUILD)/'$$prog'.{}.log 2>&1' \
 	    && echo "$$prog: passed" || { failed=1; echo "$$prog: FAILED (see $(TSAN_BUILD)/$$prog.*.log)"; }; \
 	done; exit $$failed
+
+# The fault matrix: settings writers killed outright, and the real program
+# ended by a signal or by its terminal while it copies. Each case checks
+# that its tree holds what it held before. `make test` runs them too.
+faults: build
+	cd $(BUILD) && ctest -R '^Faults' $(CTEST_FLAGS)
 
 run: build
 	$(BUILD)/palvern
