@@ -94,8 +94,7 @@ TEST_F(FaultsFullDisk, LogEntryAndCopyOnAFullDiskLoseNothing) {
     EXPECT_EQ(result, -1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].caption, "File Copy Warning");
-    EXPECT_EQ(faults::differences(before, faults::snapshot(prefix.root())),
-              "small/big.dat: - -> file \n");
+    EXPECT_EQ(faults::differences(before, faults::snapshot(prefix.root())), "small/big.dat: - -> file \n");
 }
 
 }  // namespace
