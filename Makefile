@@ -51,11 +51,13 @@ test-tsan: deps
 	    && echo "$$prog: passed" || { failed=1; echo "$$prog: FAILED (see $(TSAN_BUILD)/$$prog.*.log)"; }; \
 	done; exit $$failed
 
-# The fault matrix: settings writers killed outright, and the real program
-# ended by a signal or by its terminal while it copies. Each case checks
-# that its tree holds what it held before. `make test` runs them too.
+# The fault matrix (tests/faults/): settings writers killed outright, full
+# disks, entries and drives that change under the list, and the real program
+# ended by a signal or by its terminal while it copies. Each case checks that
+# its tree holds what it held before. `make test` runs them too; here the
+# program runs by itself, so that a skipped case prints its reason.
 faults: build
-	cd $(BUILD) && ctest -R '^Faults' $(CTEST_FLAGS)
+	cd $(BUILD) && PALVERN_BUILD_DIR=$(CURDIR)/$(BUILD) tests/test_faults --gtest_filter='Faults*'
 
 run: build
 	$(BUILD)/palvern
