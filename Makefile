@@ -12,7 +12,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 destdir = $(if $(DESTDIR),$(abspath $(DESTDIR)))
 
-.PHONY: all deps configure build test test-unit test-sanitize test-tsan run dist install uninstall deb bench format clean
+.PHONY: all deps configure build test test-unit test-sanitize test-tsan faults run dist install uninstall deb bench format clean
 
 all: build
 
@@ -54,6 +54,14 @@ test-tsan: deps
 	        sh -c '$(TSAN_BUILD)/tests/'$$prog' --gtest_brief=1 > $(TSAN_BUILD)/'$$prog'.{}.log 2>&1' \
 	    && echo "$$prog: passed" || { failed=1; echo "$$prog: FAILED (see $(TSAN_BUILD)/$$prog.*.log)"; }; \
 	done; exit $$failed
+
+# The fault matrix (tests/faults/): settings writers killed outright, full
+# disks, entries and drives that change under the list, and the real program
+# ended by a signal or by its terminal while it copies. Each case checks that
+# its tree holds what it held before. `make test` runs them too; here the
+# program runs by itself, so that a skipped case prints its reason.
+faults: build
+	cd $(BUILD) && PALVERN_BUILD_DIR=$(CURDIR)/$(BUILD) tests/test_faults --gtest_filter='Faults*'
 
 run: build
 	$(BUILD)/palvern

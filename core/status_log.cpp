@@ -42,8 +42,26 @@ int OpenLogForAppending(bool create) {
     return dos_sopen(UserSettings.LogFilePath.c_str(), flags, DOS_SH_DENYWR);
 }
 
-void WriteText(int handle, const std::string& text) {
-    dos_write(handle, text.data(), static_cast<unsigned>(text.size()));
+// Appends the whole text or nothing: a write the disk has no room for is
+// cut off again, so that the log ends with a whole entry.
+bool WriteText(int handle, const std::string& text) {
+    const LONG before = static_cast<LONG>(dos_filelength(handle));
+    if (dos_write(handle, text.data(), static_cast<unsigned>(text.size())) == static_cast<int>(text.size()))
+        return true;
+    (void)dos_chsize(handle, before);
+    return false;
+}
+
+// A log write that failed: the log keeps what it held, and logging stops
+// for this session rather than failing again at every status message.
+void LogWriteFailed(int handle) {
+    dos_close(handle);
+    UserSettings.LogActive = 0;
+    MessageBoxPrintf(Shell.MainWindow, "Log File Problem", MB_ICONEXCLAMATION | MB_OK,
+                     "Unable to write to the log file:\n\n    %s\n\nThe disk may be full.  The log keeps what it held "
+                     "before this entry.  Logging has been turned off for this session, though your Preferences entry "
+                     "has not been changed.",
+                     LogPathText());
 }
 
 }  // namespace
@@ -103,7 +121,10 @@ void WriteLogEntry(const char* entry) {
     }
     const std::string date = LogDateText();
     const std::string time = LogTimeText();
-    WriteText(handle, FormatLogEntry(date.c_str(), time.c_str(), entry));
+    if (!WriteText(handle, FormatLogEntry(date.c_str(), time.c_str(), entry))) {
+        LogWriteFailed(handle);
+        return;
+    }
     dos_close(handle);
 }
 
@@ -139,8 +160,11 @@ void StartLog() {
         }
         const std::string date = LogDateText();
         const std::string time = LogTimeText();
-        WriteText(handle, FormatBannerStart(Shell.IsFirstInstance != 0));
-        WriteText(handle, FormatBannerEnd(Shell.IsRoot != 0, date.c_str(), time.c_str()));
+        if (!WriteText(handle, FormatBannerStart(Shell.IsFirstInstance != 0)
+                                   + FormatBannerEnd(Shell.IsRoot != 0, date.c_str(), time.c_str()))) {
+            LogWriteFailed(handle);
+            return;
+        }
         dos_close(handle);
         return;
     }

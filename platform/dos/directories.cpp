@@ -15,6 +15,7 @@
 #include "platform/dos/prefix.h"
 #include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
+#include "platform/dos/temporaries.h"
 #include "platform/text_case.h"
 
 namespace platform::dos {
@@ -374,6 +375,10 @@ int dos_creattemp(char* path, unsigned attrib) {
             const unsigned wanted = attrib & (DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM);
             if (wanted)
                 (void)dos_setfileattr(text.c_str(), wanted | DOS_A_ARCH);
+            // Half-written until its holder closes it: a signal that ends
+            // the program meanwhile takes it away.
+            if (auto host = host_file(text, PathKind::File))
+                hold_temporary_handle(handle, host->path.string());
             std::memcpy(path, text.c_str(), text.size() + 1);
             return handle;
         }

@@ -25,6 +25,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/state.h"
+#include "platform/dos/temporaries.h"
 #include "platform/text_case.h"
 
 namespace platform::dos {
@@ -636,6 +637,7 @@ int dos_close(int handle) {
     }
     release(file);
     open.erase(it);
+    release_temporary_handle(handle);
     return result;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/dos/ini_text.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/prefix.h"
+#include "platform/dos/temporaries.h"
 #include "platform/kernel/profile_file.h"
 #include "platform/result.h"
 #include "platform/text_case.h"
@@ -142,12 +143,34 @@ private:
     int m_fd = -1;
 };
 
+// A new settings file is written beside the old one under the old one's
+// name with this and six more characters.
+constexpr const char* kTemporaryMark = ".pv~";
+
+// Removes the new files that writers killed before their rename left
+// beside `path`. Called under the directory's lock, where no other writer
+// can be between making its file and renaming it.
+void remove_stale_temporaries(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string stem = (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryMark;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0 && entry.is_regular_file(ec)
+            && !entry.is_symlink(ec))
+            (void)unlink(entry.path().c_str());
+    }
+}
+
 // Writes `bytes` to a sibling temporary file and renames it over `path`.
 Status replace_file(const std::string& path, const std::string& bytes, const struct stat* old) {
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = path + kTemporaryMark + "XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         return dos::host_error(errno);
+    // Until the rename, a signal that ends the program takes it away.
+    const int ticket = dos::hold_temporary(temporary);
     int failure = 0;
     std::size_t done = 0;
     while (!failure && done < bytes.size()) {
@@ -185,10 +208,11 @@ Status replace_file(const std::string& path, const std::string& bytes, const str
         failure = errno;
     if (!failure && g_rename(temporary.c_str(), path.c_str()) != 0)
         failure = errno;
-    if (failure) {
+    if (failure)
         unlink(temporary.c_str());
+    dos::release_temporary(ticket);
+    if (failure)
         return dos::host_error(failure);
-    }
     return ok_status();
 }
 
@@ -208,6 +232,7 @@ Status write_profile(const std::string& path, LPCSTR section, LPCSTR key, LPCSTR
     auto lock = DirectoryLock::take(target);
     if (!lock)
         return lock.error();
+    remove_stale_temporaries(target);
     struct stat st {};
     const bool exists = stat(target.c_str(), &st) == 0;
     std::string bytes;

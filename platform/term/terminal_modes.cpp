@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/dos/temporaries.h"
+
 namespace platform::term {
 
 namespace {
@@ -64,6 +66,9 @@ void restoreNow() {
 void onFatalSignal(int signal) {
     int saved = errno;
     restoreNow();
+    // A copy or a settings file half-written under its temporary name goes
+    // with the program; whatever stands under the final name stays whole.
+    platform::dos::remove_held_temporaries();
     errno = saved;
     // The handler was installed with SA_RESETHAND: raising again ends the
     // program by this signal, with its usual exit status and core dump.
