@@ -8,8 +8,8 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
-# The targets that read files change their working directory: the paths
-# they are given are absolute.
+# The paths the targets are given are absolute, so that a run can be
+# repeated from anywhere.
 FUZZ_DIR = $(abspath $(FUZZ_BUILD))
 FUZZ_TARGETS = $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 # The test programs whose tests run a program on the headless harness's
@@ -67,8 +67,8 @@ test-fuzz: fuzz-build
 fuzz: fuzz-build
 	@mkdir -p $(FUZZ_BUILD)/logs $(FUZZ_BUILD)/artifacts
 	@for name in $(FUZZ_TARGETS); do echo $$name; done | xargs -P $(FUZZ_JOBS) -I{} sh -c ' \
-	    mkdir -p $(FUZZ_DIR)/corpus/{}; \
-	    $(FUZZ_DIR)/fuzz/{}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    mkdir -p $(FUZZ_DIR)/corpus/{}; rm -rf $(FUZZ_DIR)/tmp/{}; mkdir -p $(FUZZ_DIR)/tmp/{}; \
+	    TMPDIR=$(FUZZ_DIR)/tmp/{} $(FUZZ_DIR)/fuzz/{}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	        -artifact_prefix=$(FUZZ_DIR)/artifacts/{}- $(FUZZ_DIR)/corpus/{} $(CURDIR)/fuzz/corpus/{} \
 	        > $(FUZZ_DIR)/logs/{}.log 2>&1 || echo "{}: FAULT FOUND (see $(FUZZ_BUILD)/logs/{}.log)"'
 	@failed=0; for name in $(FUZZ_TARGETS); do \

@@ -15,10 +15,12 @@
 
 namespace fuzz {
 
-// Makes a fresh directory under the temporary directory, points
-// PALVERN_PREFIX and HOME into it and sets the DOS services up there, with
-// the host working directory on drive C. Returns drive C's host directory.
-// The directory stays for the run: the fuzzer ends by exiting.
+// Makes a fresh directory under TMPDIR (else /tmp), points PALVERN_PREFIX
+// and HOME into it and sets the DOS services up there, with drive C current
+// (its root the current directory there). Returns drive C's host directory.
+// The directory stays: libFuzzer ends a run with _Exit, so nothing runs at
+// exit. `make fuzz` and the corpus tests give each target a TMPDIR of its own
+// in the build directory, emptied before each run.
 inline std::filesystem::path private_prefix(const char* tag) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / ("palvern-fuzz-" + std::string(tag) + "-XXXXXX")).string();
@@ -34,8 +36,14 @@ inline std::filesystem::path private_prefix(const char* tag) {
     if (!platform::dos::ensure_prefix().ok())
         throw std::runtime_error("cannot set the prefix up");
     const std::filesystem::path driveC = root / "prefix" / "drive_c";
+    // The services take their start directory from the host working
+    // directory when they set themselves up; the fuzzer's own paths (the
+    // corpus, the artifacts) stay relative to the one it was started in.
+    const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(driveC);
     platform::dos::reset_services();
+    (void)platform::dos::start_directory();
+    std::filesystem::current_path(started);
     return driveC;
 }
 
