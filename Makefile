@@ -3,6 +3,15 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
+# The fuzz targets (fuzz/), built with clang; `make fuzz` runs each for
+# FUZZ_SECONDS, FUZZ_JOBS of them at once.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
+# The paths the targets are given are absolute, so that a run can be
+# repeated from anywhere.
+FUZZ_DIR = $(abspath $(FUZZ_BUILD))
+FUZZ_TARGETS = $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 # The test programs whose tests run a program on the headless harness's
 # second thread, in lock-step with the test's own.
 TSAN_TESTS ?= test_headless test_controls test_help test_palvern test_pvinstal
@@ -12,7 +21,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 destdir = $(if $(DESTDIR),$(abspath $(DESTDIR)))
 
-.PHONY: all deps configure build test test-unit test-sanitize test-tsan faults run dist install uninstall deb bench format clean
+.PHONY: all deps configure build test test-unit test-sanitize test-tsan faults fuzz-build fuzz test-fuzz run dist install uninstall deb bench format clean
 
 all: build
 
@@ -35,12 +44,41 @@ build: configure
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) $(CTEST_FLAGS)
 	$(MAKE) --no-print-directory test-sanitize
+	$(MAKE) --no-print-directory test-fuzz
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPALVERN_SANITIZE=ON -DPALVERN_WERROR=ON -DPALVERN_E2E=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt \
 	    ctest -j $(JOBS) -LE e2e $(CTEST_FLAGS)
+
+# The fuzz targets: the whole tree compiled by clang with the fuzzer's
+# coverage, AddressSanitizer and UndefinedBehaviorSanitizer.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DPALVERN_FUZZ=ON -DPALVERN_WERROR=ON -DPALVERN_E2E=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+# Each target over its committed corpus only, no new inputs: an input that
+# once found a fault keeps being tried. Part of `make test`.
+test-fuzz: fuzz-build
+	cd $(FUZZ_BUILD) && ctest -j $(JOBS) -L fuzz $(CTEST_FLAGS)
+
+# Each target for FUZZ_SECONDS, from its committed corpus; what it finds new
+# goes to $(FUZZ_BUILD)/corpus/NAME (copy what is worth keeping into
+# fuzz/corpus/NAME), a crashing input to $(FUZZ_BUILD)/artifacts/, and the
+# run's log to $(FUZZ_BUILD)/logs/NAME.log. Ends with each target's figures.
+fuzz: fuzz-build
+	@mkdir -p $(FUZZ_BUILD)/logs $(FUZZ_BUILD)/artifacts
+	@for name in $(FUZZ_TARGETS); do echo $$name; done | xargs -P $(FUZZ_JOBS) -I{} sh -c ' \
+	    mkdir -p $(FUZZ_DIR)/corpus/{}; rm -rf $(FUZZ_DIR)/tmp/{}; mkdir -p $(FUZZ_DIR)/tmp/{}; \
+	    TMPDIR=$(FUZZ_DIR)/tmp/{} $(FUZZ_DIR)/fuzz/{}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	        -artifact_prefix=$(FUZZ_DIR)/artifacts/{}- $(FUZZ_DIR)/corpus/{} $(CURDIR)/fuzz/corpus/{} \
+	        > $(FUZZ_DIR)/logs/{}.log 2>&1 || echo "{}: FAULT FOUND (see $(FUZZ_BUILD)/logs/{}.log)"'
+	@failed=0; for name in $(FUZZ_TARGETS); do \
+	    line=$$(grep -E "^#[0-9]+[[:space:]]+DONE" $(FUZZ_BUILD)/logs/$$name.log | tail -1); \
+	    if [ -n "$$line" ]; then echo "$$name: $$line"; else echo "$$name: no result"; failed=1; fi; \
+	done; exit $$failed
 
 # The harness's two threads under ThreadSanitizer; not part of `make test`.
 # Each program runs in $(JOBS) gtest shards at once; any race report fails it.
@@ -91,4 +129,4 @@ format:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -5,8 +5,8 @@ beside its own.
 The layers are the ones written at the top of the root CMakeLists.txt. Each
 folder belongs to one layer; a layer may use the layers named in its `uses`
 (and, through them, everything those use). Tests (files ending in _test.cpp
-or _test_support.h, files that include gtest, and the folders tests/ and
-bench/) may include anything. Every #include "..." of every .cpp and .h file
+or _test_support.h, files that include gtest, and the folders tests/, bench/
+and fuzz/) may include anything. Every #include "..." of every .cpp and .h file
 is read.
 
 Usage: check-layers.py [SOURCE_DIR]
@@ -73,7 +73,7 @@ def reachable(layer):
 
 def is_test(path, text):
     name = os.path.basename(path)
-    return (path.startswith(("tests/", "bench/")) or name.endswith(("_test.cpp", "_test_support.h"))
+    return (path.startswith(("tests/", "bench/", "fuzz/")) or name.endswith(("_test.cpp", "_test_support.h"))
             or "#include <gtest/" in text or "#include <gmock/" in text)
 
 

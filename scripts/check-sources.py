@@ -24,6 +24,10 @@ def main():
             compiled[os.path.relpath(path, source_dir)] += 1
     faults = []
     for path in source_files(source_dir, (".cpp",)):
+        # The fuzz targets are compiled only by the fuzz build (`make fuzz`),
+        # which builds them all, each from its one file.
+        if path.startswith("fuzz" + os.sep):
+            continue
         if compiled[path] == 0:
             faults.append(f"{path}: named in no CMakeLists.txt")
     for path, count in sorted(compiled.items()):

@@ -232,7 +232,7 @@ int Escape(HDC hdc, int escape, int count, LPCSTR inData, LPVOID outData) {
         std::memcpy(&asked, inData, sizeof asked);
         return supported(asked) ? 1 : 0;
     }
-    case SETABORTPROC: return SetAbortProc(hdc, reinterpret_cast<ABORTPROC>(inData));
+    case SETABORTPROC: return SetAbortProc(hdc, reinterpret_cast<ABORTPROC>(const_cast<char*>(inData)));
     case STARTDOC: {
         std::string name;
         if (inData)
