@@ -8,7 +8,7 @@ TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= test_headless test_controls test_help test_palvern test_pvinstal
 CTEST_FLAGS ?= --output-on-failure --timeout 300
 
-.PHONY: all deps configure build test test-unit test-sanitize test-tsan run dist bench format clean
+.PHONY: all deps configure build test test-unit test-sanitize test-tsan run dist bench vs-mc format clean
 
 all: build
 
@@ -60,6 +60,12 @@ dist: build
 bench: build
 	cmake --build $(BUILD) --target benches
 	@echo "Benchmarks are in $(BUILD)/bench/; run each one by name."
+
+# Palvern against mc side by side in one private tmux (a few minutes, and
+# about 1.5 GB in /tmp); not part of `make test`. VS_MC_FLAGS go to the
+# program, e.g. VS_MC_FLAGS="--files 20000 --copy-mib 256".
+vs-mc: build
+	BUILD=$(BUILD) JOBS=$(JOBS) bench/vs-mc/run.sh $(VS_MC_FLAGS)
 
 # The one form of the C++ files (.clang-format); `make test` checks it.
 format:
