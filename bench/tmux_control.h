@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,8 +56,13 @@ public:
             close(m_to);  // the client detaches at the end of its input
         if (m_from >= 0)
             close(m_from);
-        if (m_pid > 0)
+        // The server reads the client's input itself and does not always
+        // notice its end; a client still there after a while is stopped.
+        if (m_pid > 0
+            && !e2e::pollUntil([&] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; }, std::chrono::seconds(2))) {
+            kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
+        }
     }
     ControlClient(const ControlClient&) = delete;
     ControlClient& operator=(const ControlClient&) = delete;

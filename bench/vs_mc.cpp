@@ -406,7 +406,7 @@ int main(int argc, char** argv) {
         Row rss{"resident memory there", "MiB", {}, {}};
         Row median{"key to screen, median", "ms", {}, {}};
         Row p90{"key to screen, p90", "ms", {}, {}};
-        Row idle{"idle CPU over " + std::to_string(idleSeconds) + " s", "s", {}, {}};
+        Row idle{"idle CPU over " + std::to_string(idleSeconds) + " s", "ms", {}, {}};
         for (int program = 0; program < 2; ++program) {
             const bool isPalvern = program == 0;
             const auto from = pane.start(isPalvern ? palvernIn("D:\\MANY") : mcIn(data / "many", data / "empty"));
@@ -434,7 +434,7 @@ int main(int argc, char** argv) {
             const double before = CpuSeconds(pid);
             const auto end = Clock::now() + std::chrono::seconds(idleSeconds);
             e2e::pollUntil([&] { return Clock::now() >= end; }, std::chrono::seconds(idleSeconds + 5));
-            (isPalvern ? idle.palvern : idle.mc) = Figure{CpuSeconds(pid) - before};
+            (isPalvern ? idle.palvern : idle.mc) = Figure{(CpuSeconds(pid) - before) * 1000};
         }
         rows.insert(rows.end(), {shown, rss, median, p90, idle});
     }
@@ -606,8 +606,11 @@ int main(int argc, char** argv) {
         else
             std::printf(" %8s", "n/a");
         std::string why = row.palvern.reason.empty() ? row.mc.reason : row.palvern.reason;
+        if (why.empty() && row.mc.value == 0)
+            why = "mc's figure is 0 (the kernel counts CPU time in ticks of 10 ms)";
         std::printf("%s%s\n", why.empty() ? "" : "  ", why.c_str());
     }
+    std::fflush(stdout);
     fs::remove_all(root, ignored);
     return 0;
 }
