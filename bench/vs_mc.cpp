@@ -497,6 +497,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s ...\n", "the tree delete");
     {
         Row row{"tree delete of " + std::to_string(files) + " files", "s", {}, {}};
+        // Each program deletes with the trees' making written back, so
+        // that neither pays for the other's.
+        bench::RunQuietly({"sync"});
         pane.start(palvernIn("D:\\TREE-PV"));
         const fs::path pvTree = data / "tree-pv" / "doomed";
         if (!pane.shows("Contains:")) {
@@ -518,6 +521,7 @@ int main(int argc, char** argv) {
             }
         }
         const fs::path mcTree = data / "tree-mc" / "doomed";
+        bench::RunQuietly({"sync"});
         pane.start(mcIn(data / "tree-mc", data / "empty"));
         if (!pane.shows("doomed")) {
             row.mc = failed("mc did not show the tree");
