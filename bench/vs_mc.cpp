@@ -39,6 +39,7 @@
 // this program's own; the scratch directory is made in /tmp (or DIR) and
 // removed at the end.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -277,7 +278,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const fs::path build = std::getenv("PALVERN_BUILD_DIR") ? fs::path(std::getenv("PALVERN_BUILD_DIR"))
+    // Absolute: each program starts in a directory of its own.
+    const fs::path build = std::getenv("PALVERN_BUILD_DIR") ? fs::absolute(std::getenv("PALVERN_BUILD_DIR"))
                                                             : fs::absolute(argv[0]).parent_path().parent_path();
     const fs::path palvern = build / "palvern";
     if (!fs::exists(palvern)) {
@@ -350,9 +352,11 @@ int main(int argc, char** argv) {
     const std::string palvernUp = "Contains:";
     const std::string mcUp = "10Quit";
 
-    TmuxSession::Options options;
-    options.extraConfig = "set -g remain-on-exit off\n";
-    TmuxSession tmux("exec cat", options);
+    // A program that ends leaves its pane (remain-on-exit), so that the
+    // session lives on for the next one; a client that has gone shows as
+    // a failed command rather than a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    TmuxSession tmux("exec cat", TmuxSession::Options{});
     // The session's guard stops a test after two minutes; this run takes
     // longer, and each of its waits has a deadline of its own.
     alarm(0);

@@ -4,7 +4,8 @@
 # --idle-seconds T --keys K --in DIR); see bench/vs_mc.cpp.
 set -eu
 here=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD:-$here/build}
+build=${BUILD:-build}
+case $build in /*) ;; *) build=$here/$build ;; esac
 if ! command -v mc >/dev/null 2>&1; then
     if [ "$(id -u)" = 0 ]; then
         apt-get install -y mc
