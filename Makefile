@@ -62,7 +62,7 @@ bench: build
 	@echo "Benchmarks are in $(BUILD)/bench/; run each one by name."
 
 # Palvern against mc side by side in one private tmux (a few minutes, and
-# about 1.5 GB in /tmp); not part of `make test`. VS_MC_FLAGS go to the
+# about 3.5 GB in /tmp); not part of `make test`. VS_MC_FLAGS go to the
 # program, e.g. VS_MC_FLAGS="--files 20000 --copy-mib 256".
 vs-mc: build
 	BUILD=$(BUILD) JOBS=$(JOBS) bench/vs-mc/run.sh $(VS_MC_FLAGS)
