@@ -21,7 +21,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 destdir = $(if $(DESTDIR),$(abspath $(DESTDIR)))
 
-.PHONY: all deps configure build test test-unit test-sanitize test-tsan faults fuzz-build fuzz test-fuzz run dist install uninstall deb bench format clean
+.PHONY: all deps configure build test test-unit test-sanitize test-tsan faults fuzz-build fuzz test-fuzz run dist install uninstall deb bench vs-mc format clean
 
 all: build
 
@@ -123,6 +123,12 @@ deb: build
 bench: build
 	cmake --build $(BUILD) --target benches
 	@echo "Benchmarks are in $(BUILD)/bench/; run each one by name."
+
+# Palvern against mc side by side in one private tmux (a few minutes, and
+# about 3.5 GB in /tmp); not part of `make test`. VS_MC_FLAGS go to the
+# program, e.g. VS_MC_FLAGS="--files 20000 --copy-mib 256".
+vs-mc: build
+	BUILD=$(BUILD) JOBS=$(JOBS) bench/vs-mc/run.sh $(VS_MC_FLAGS)
 
 # The one form of the C++ files (.clang-format); `make test` checks it.
 format:
