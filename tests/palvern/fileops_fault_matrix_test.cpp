@@ -242,6 +242,9 @@ protected:
         return snapshot;
     }
 
+    // The snapshot's name for a host path of the fixture.
+    std::string KeyOf(const fs::path& path) const { return path.lexically_relative(prefix.root()).string(); }
+
     // The name the list shows for a host name of the work directory.
     std::string ShownAs(const std::string& hostName) {
         for (const std::string& line : run.entryLines()) {
@@ -330,8 +333,8 @@ TEST_F(FaultMatrix, NothingButTheRowsOwnChangesEverHappens) {
     rows.push_back({"cross-drive move onto a full file system",
                     move("big.dat", "G:"),
                     {{"File Copy Warning", kShortCopy}, {"Can't Move", "original file retained"}},
-                    [](Snapshot& expected, const Snapshot& actual) {
-                        const auto copy = actual.find("full/big.dat");
+                    [this](Snapshot& expected, const Snapshot& actual) {
+                        const auto copy = actual.find(KeyOf(prefix.root() / "full" / "big.dat"));
                         ASSERT_NE(copy, actual.end());
                         EXPECT_EQ(copy->second.type, 'f');
                         EXPECT_GT(copy->second.size, 0);
@@ -361,9 +364,9 @@ TEST_F(FaultMatrix, NothingButTheRowsOwnChangesEverHappens) {
           {"DELDIR", "Are you really, REALLY sure?"},
           {"DELDIR", "Directory TREE was not removed whole: 0 files and 2 directories are left (1 directories "
                      "could not be read)."}},
-         [](Snapshot& expected, const Snapshot&) {
+         [this](Snapshot& expected, const Snapshot&) {
              for (const char* gone : {"ro.dat", "sub", "sub/inner.txt", "elsewhere"})
-                 expected.erase(std::string("roomy/disk/work/tree/") + gone);
+                 expected.erase(KeyOf(work / "tree" / gone));
          }});
 
     // A copy keeps the holes of a sparse file: the destination drive has
@@ -386,8 +389,8 @@ TEST_F(FaultMatrix, NothingButTheRowsOwnChangesEverHappens) {
                         if (fd >= 0)
                             close(fd);
 
-                        Entry copy = expected.at("roomy/disk/work/huge.bin");
-                        const auto found = actual.find("roomy/disk/dest/huge.bin");
+                        Entry copy = expected.at(KeyOf(work / "huge.bin"));
+                        const auto found = actual.find(KeyOf(disk / "dest" / "huge.bin"));
                         ASSERT_NE(found, actual.end());
                         // A file of its own (mode, inode), with the
                         // source's time as the file system keeps a DOS time.
