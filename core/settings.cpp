@@ -70,3 +70,17 @@ void SetAlarmTime(AlarmSlot& slot, const std::string& timeText) {
     slot.Hour = static_cast<std::int16_t>(std::atoi(timeText.c_str()));
     slot.Minute = static_cast<std::int16_t>(timeText.size() > 3 ? std::atoi(timeText.c_str() + 3) : 0);
 }
+
+std::string EnvironmentValue(const std::string& name) {
+    std::vector<char> buffer(256, '\0');
+    for (;;) {
+        const UINT length = GetEnvironmentVariable(name.c_str(), buffer.data(), static_cast<UINT>(buffer.size()));
+        if (length == 0)
+            return {};
+        if (length < buffer.size())
+            return std::string(buffer.data(), length);
+        buffer.assign(length + 1, '\0');
+    }
+}
+
+std::string CommandInterpreter() { return EnvironmentValue("COMSPEC"); }

@@ -106,5 +106,12 @@ void ReadRemainingSettings(const std::string& iniPath, Settings& settings);
 std::string ReadProfileText(const std::string& iniPath, const char* section, const char* key, const char* defaultText,
                             std::size_t maxLength);
 
+// The value of an environment variable, whatever its length; empty when it is
+// not set.
+std::string EnvironmentValue(const std::string& name);
+
+// The command interpreter COMSPEC names (empty when it is not set).
+std::string CommandInterpreter();
+
 // Reads an integer key through the profile services, as a 16-bit signed value.
 std::int16_t ReadProfileInt(const std::string& iniPath, const char* section, const char* key, int defaultValue);

@@ -98,17 +98,6 @@ void AdoptEntryDirectory() {
         SetWindowText(Shell.PathLabel, Shell.CurrentDirectory.c_str());
 }
 
-std::string CommandInterpreter() {
-    char buffer[256] = {};
-    const UINT length = GetEnvironmentVariable("COMSPEC", buffer, sizeof buffer);
-    if (length >= sizeof buffer) {
-        std::vector<char> longer(length + 1, '\0');
-        GetEnvironmentVariable("COMSPEC", longer.data(), static_cast<UINT>(longer.size()));
-        return longer.data();
-    }
-    return buffer;
-}
-
 CommandText ThroughInterpreter(const CommandText& line) {
     CommandText through = line;
     through.prepend(CommandInterpreter() + " /c ");

@@ -32,16 +32,6 @@
 
 namespace {
 
-std::string CommandInterpreter() {
-    std::vector<char> buffer(256, '\0');
-    const UINT length = GetEnvironmentVariable("COMSPEC", buffer.data(), static_cast<UINT>(buffer.size()));
-    if (length >= buffer.size()) {
-        buffer.assign(length + 1, '\0');
-        GetEnvironmentVariable("COMSPEC", buffer.data(), static_cast<UINT>(buffer.size()));
-    }
-    return buffer.data();
-}
-
 void ShowAbout(HWND) {
     MessageBoxPrintf(Shell.MainWindow, "About Palvern...", MB_OK, "%s",
                      AboutText(Shell.IsFirstInstance, Shell.IsRoot).c_str());

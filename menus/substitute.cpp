@@ -40,18 +40,6 @@ std::optional<std::string> CurrentFileName() {
     return fields.Name + "." + fields.Extension;
 }
 
-std::string EnvironmentValue(const std::string& name) {
-    std::vector<char> buffer(256, '\0');
-    for (;;) {
-        const UINT length = GetEnvironmentVariable(name.c_str(), buffer.data(), static_cast<UINT>(buffer.size()));
-        if (length == 0)
-            return {};
-        if (length < buffer.size())
-            return std::string(buffer.data(), length);
-        buffer.assign(length + 1, '\0');
-    }
-}
-
 std::string WindowsDirectory() {
     char directory[MAX_WINDIR_TEXT + 1] = {};
     const UINT length = GetWindowsDirectory(directory, sizeof directory);

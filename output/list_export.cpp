@@ -92,13 +92,8 @@ std::string ListFileLine(int identity, int taken, const std::string& line) {
 }
 
 bool CreateTemporaryListFile(std::string& path) {
-    std::vector<char> temp(512, '\0');
-    UINT length = GetEnvironmentVariable("TEMP", temp.data(), static_cast<UINT>(temp.size()));
-    if (length >= temp.size()) {
-        temp.assign(length + 1, '\0');
-        length = GetEnvironmentVariable("TEMP", temp.data(), static_cast<UINT>(temp.size()));
-    }
-    std::string directory(temp.data(), length < temp.size() ? length : 0);
+    const std::string temp = EnvironmentValue("TEMP");
+    std::string directory = temp;
     if (directory.empty()) {
         char current[DOS_MAX_FILE_PATH + 1] = {};
         if (dos_getcwd(current, sizeof current))
@@ -111,7 +106,7 @@ bool CreateTemporaryListFile(std::string& path) {
                          "Palvern is unable to create the temporary file that is needed to hold the data for "
                          "printing, because the directory your TEMP environment variable names is too long:\n\n   "
                          "  %s\n\nSet TEMP to a directory whose path is at most 56 characters long.",
-                         temp.data());
+                         temp.c_str());
         return false;
     }
     char made[DOS_MAX_FILE_PATH + 1] = {};

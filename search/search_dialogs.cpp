@@ -34,16 +34,6 @@ void RestoreCurrentDirectory() {
         dos_chdir(Shell.CurrentDirectory.c_str() + 2);
 }
 
-std::string CommandInterpreter() {
-    std::vector<char> buffer(256, '\0');
-    const UINT length = GetEnvironmentVariable("COMSPEC", buffer.data(), static_cast<UINT>(buffer.size()));
-    if (length >= buffer.size()) {
-        buffer.assign(length + 1, '\0');
-        GetEnvironmentVariable("COMSPEC", buffer.data(), static_cast<UINT>(buffer.size()));
-    }
-    return buffer.data();
-}
-
 // The selected line of a result list; none selected gives -1.
 int SelectedLine(HWND list, std::string& line) {
     const LRESULT index = SendMessage(list, LB_GETCURSEL, 0, 0);
