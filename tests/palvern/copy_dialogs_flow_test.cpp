@@ -32,17 +32,6 @@ protected:
         StartWith("ShareTime=" + std::to_string(shareTime) + "\n", "ITEM {&Files}\n{&About}{}{}{}{ABOUT}\n");
     }
 
-    // The name the list shows for a host name.
-    std::string LineOf(const std::string& hostName) {
-        for (const std::string& line : run.entryLines()) {
-            std::string host;
-            run.call([&] { host = HostNameOfLine(line); });
-            if (host == hostName)
-                return ListLineName(line);
-        }
-        return {};
-    }
-
     fs::path other;
 };
 
@@ -64,7 +53,7 @@ TEST_F(CopyDialogsFlow, CopyOneFileToAnotherDriveAndToANewName) {
     EXPECT_FALSE(fs::exists(work / "NEW.TXT"));
 
     // A file shown by its alias keeps its host name in another directory.
-    const std::string alias = LineOf("Quarterly Report.txt");
+    const std::string alias = run.shownName("Quarterly Report.txt");
     ASSERT_FALSE(alias.empty());
     run.script().whenDialog(kSafeCopy, {{IDC_ONEFILECOPY_DEST, std::string("E:\\"), {}}}, IDC_ONEFILECOPY_OK);
     KeywordOn(alias, "COPY");
@@ -152,7 +141,7 @@ TEST_F(CopyDialogsFlow, MoveTaggedAndMoveOne) {
     EXPECT_TRUE(run.script().unanswered().empty());
 
     // One file, by its alias, into a directory: its host name kept.
-    const std::string alias = LineOf("Quarterly Report.txt");
+    const std::string alias = run.shownName("Quarterly Report.txt");
     ASSERT_FALSE(alias.empty());
     run.script().whenDialog(kMoveOne, {{IDC_ONEFILEMOVE_DEST, std::string("SUB"), {}}}, IDC_ONEFILEMOVE_OK);
     KeywordOn(alias, "MOVE");

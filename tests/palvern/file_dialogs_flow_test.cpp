@@ -291,19 +291,8 @@ TEST_F(FileDialogsFlow, RenameTakesTheTypedNameAndNeverReplaces) {
 
     // Files with names a shell would read are found by their aliases and
     // renamed as themselves; nothing else moves.
-    const std::vector<std::string> before = run.entryLines();
-    std::string oddLine, dashLine;
-    for (const std::string& line : before) {
-        const std::string host = [&] {
-            std::string h;
-            run.call([&] { h = HostNameOfLine(line); });
-            return h;
-        }();
-        if (host == "it's $x & y.txt")
-            oddLine = ListLineName(line);
-        if (host == "-rf")
-            dashLine = ListLineName(line);
-    }
+    const std::string oddLine = run.shownName("it's $x & y.txt");
+    const std::string dashLine = run.shownName("-rf");
     ASSERT_FALSE(oddLine.empty());
     ASSERT_FALSE(dashLine.empty());
     renameTo(oddLine, "PLAIN.TXT");

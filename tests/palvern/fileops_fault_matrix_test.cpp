@@ -245,17 +245,6 @@ protected:
     // The snapshot's name for a host path of the fixture.
     std::string KeyOf(const fs::path& path) const { return path.lexically_relative(prefix.root()).string(); }
 
-    // The name the list shows for a host name of the work directory.
-    std::string ShownAs(const std::string& hostName) {
-        for (const std::string& line : run.entryLines()) {
-            std::string host;
-            run.call([&] { host = HostNameOfLine(line); });
-            if (host == hostName)
-                return ListLineName(line);
-        }
-        return {};
-    }
-
     void KeywordOn(const std::string& name, const char* keyword) {
         const int i = run.entryIndex(name);
         ASSERT_GE(i, 0) << name;
@@ -283,7 +272,7 @@ const char* const kOntoItself = " onto itself.";
 const char* const kShortCopy = "is not the same size as the original file";
 
 TEST_F(FaultMatrix, NothingButTheRowsOwnChangesEverHappens) {
-    const std::string alias = ShownAs("Quarterly Report.txt");
+    const std::string alias = run.shownName("Quarterly Report.txt");
     ASSERT_FALSE(alias.empty());
     ASSERT_NE(alias, "Quarterly Report.txt");
 

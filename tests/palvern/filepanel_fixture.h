@@ -152,6 +152,18 @@ public:
         return -1;
     }
 
+    // The name the list shows for the entry whose host name is `hostName`
+    // (an alias for a name DOS cannot show), or nothing.
+    std::string shownName(const std::string& hostName) {
+        for (const std::string& line : entryLines()) {
+            std::string host;
+            call([&] { host = HostNameOfLine(line); });
+            if (host == hostName)
+                return ListLineName(line);
+        }
+        return {};
+    }
+
     // Runs a keyword as a menu entry would; on a given line, that line
     // becomes the current one first.
     void runKeyword(const char* keyword) {
