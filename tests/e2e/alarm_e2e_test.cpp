@@ -1,7 +1,7 @@
 // An alarm end to end: the real PALVERN in a real tmux, the ALARM dialog
 // filled in with the keys for the coming minute, and its box when that
 // minute comes on the machine's own clock.
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/palvern_session.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 namespace e2e {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // "HH:MM" of the next minute that is still at least 20 seconds away, so that
@@ -25,30 +24,15 @@ std::string ComingMinute() {
     return text;
 }
 
-TEST(AlarmEndToEnd, AnAlarmSetForTheComingMinuteShowsItsBox) {
-    ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
-    const fs::path palvern = buildDirectory() / "palvern";
-    ASSERT_TRUE(fs::exists(palvern)) << palvern;
+using AlarmEndToEnd = PalvernSession;
 
-    TempDir dir;
-    const fs::path home = dir.path() / "home";
-    const fs::path driveC = dir.path() / "prefix" / "drive_c";
-    fs::create_directories(home);
-    fs::create_directories(driveC / "WINDOWS");
-    std::ofstream(driveC / "WINDOWS" / "palvern.ini") << "[ITEMS]\n"
-                                                         "ITEM {Opt&ions}\n"
-                                                         "{&Alarms...}{}{}{}{ALARM}\n"
-                                                         "{E&xit}{}{}{}{EXIT}\n";
-
-    TmuxSession::Options options;
-    options.cols = 100;
-    options.rows = 35;
-    options.env["PALVERN_PREFIX"] = (dir.path() / "prefix").string();
-    options.env["HOME"] = home.string();
-    const std::string command = "cd '" + home.string() + "' && '" + palvern.string() + "'; echo \"exit $?\"; exec cat";
-    TmuxSession tmux(command, options);
-    ASSERT_TRUE(tmux.started());
-    ASSERT_TRUE(tmux.waitForText("Options")) << tmux.capture();
+TEST_F(AlarmEndToEnd, AnAlarmSetForTheComingMinuteShowsItsBox) {
+    writeSettings("[ITEMS]\n"
+                  "ITEM {Opt&ions}\n"
+                  "{&Alarms...}{}{}{}{ALARM}\n"
+                  "{E&xit}{}{}{}{EXIT}\n");
+    ASSERT_NO_FATAL_FAILURE(start(home()));
+    TmuxSession& tmux = this->tmux();
 
     tmux.sendKeys({"M-i", "a"});
     ASSERT_TRUE(tmux.waitForText("Palvern Alarms")) << tmux.capture();

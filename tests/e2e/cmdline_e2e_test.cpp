@@ -3,7 +3,7 @@
 // directory, a typed DEL deletes the files of a pattern in another
 // directory, a typed program runs with its arguments, and a typed WHERE
 // finds a file whose Goto shows it in its directory.
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/palvern_session.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,27 +15,17 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCaption = "Enter Palvern, Windows or DOS Command:";
 
-TEST(CommandLineEndToEnd, ShiftEnterThenCdDelAProgramAndWhereWithGoto) {
-    ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
-    const fs::path palvern = buildDirectory() / "palvern";
-    ASSERT_TRUE(fs::exists(palvern)) << palvern;
+using CommandLineEndToEnd = PalvernSession;
 
-    TempDir dir;
-    const fs::path home = dir.path() / "home";
-    const fs::path driveC = dir.path() / "prefix" / "drive_c";
-    const fs::path work = driveC / "work";
-    const fs::path record = dir.path() / "record.txt";
-    fs::create_directories(home);
-    fs::create_directories(work / "sub");
-    fs::create_directories(driveC / "TOOLS");
-    fs::create_directories(driveC / "WINDOWS");
-    for (const char* name : {"a.tmp", "b.tmp", "keep.txt"})
-        std::ofstream(work / name) << name;
-    std::ofstream(work / "sub" / "a.tmp") << "stays";
+TEST_F(CommandLineEndToEnd, ShiftEnterThenCdDelAProgramAndWhereWithGoto) {
+    const fs::path record = root() / "record.txt";
+    makeWork({{"a.tmp", "a.tmp"}, {"b.tmp", "b.tmp"}, {"keep.txt", "keep.txt"}});
+    fs::create_directories(driveC() / "TOOLS");
+    std::ofstream(work() / "sub" / "a.tmp") << "stays";
 
     // The program writes its arguments and directory to a side file and
     // renames it, so that the record is whole once it exists.
-    const fs::path script = driveC / "TOOLS" / "record.sh";
+    const fs::path script = driveC() / "TOOLS" / "record.sh";
     std::ofstream(script) << "#!/bin/sh\n"
                              "out='"
                           << record.string()
@@ -45,18 +35,14 @@ TEST(CommandLineEndToEnd, ShiftEnterThenCdDelAProgramAndWhereWithGoto) {
                              "pwd >> \"$out.part\"\n"
                              "mv \"$out.part\" \"$out\"\n";
     ::chmod(script.c_str(), 0755);
-    std::ofstream(driveC / "WINDOWS" / "palvern.ini") << "[ITEMS]\n"
-                                                         "ITEM {&File}\n"
-                                                         "{E&xit}{}{}{}{EXIT}\n"
-                                                         "[AUTOEXEC]\n"
-                                                         "{Work}{C:\\WORK}{}{}{}\n";
-
-    TmuxSession::Options options;
-    options.env["PALVERN_PREFIX"] = (dir.path() / "prefix").string();
-    options.env["HOME"] = home.string();
-    const std::string command = "cd '" + home.string() + "' && '" + palvern.string() + "'; echo \"exit $?\"; exec cat";
-    TmuxSession tmux(command, options);
-    ASSERT_TRUE(tmux.started());
+    writeSettings("[ITEMS]\n"
+                  "ITEM {&File}\n"
+                  "{E&xit}{}{}{}{EXIT}\n"
+                  "[AUTOEXEC]\n"
+                  "{Work}{C:\\WORK}{}{}{}\n");
+    ASSERT_NO_FATAL_FAILURE(start(home()));
+    TmuxSession& tmux = this->tmux();
+    const fs::path work = this->work();
     ASSERT_TRUE(tmux.waitForText("Contains:  1 subdirectory and 3 files")) << tmux.capture();
 
     auto typeCommand = [&](const std::string& text) {

@@ -1,7 +1,7 @@
 // FIND and WHERE end to end: the real PALVERN in a real tmux, each from its
 // function key, with the text typed in the prompt; Goto moves the file list
 // to the directory of the file found.
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/palvern_session.h"
 
 #include <gtest/gtest.h>
 
@@ -10,38 +10,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SearchEndToEnd, FindThenWhereWithGoto) {
-    ASSERT_TRUE(haveTmux()) << "tmux is needed (scripts/packages.txt)";
-    const fs::path palvern = buildDirectory() / "palvern";
-    ASSERT_TRUE(fs::exists(palvern)) << palvern;
+using SearchEndToEnd = PalvernSession;
 
-    TempDir dir;
-    const fs::path home = dir.path() / "home";
-    const fs::path driveC = dir.path() / "prefix" / "drive_c";
-    const fs::path work = driveC / "work";
-    fs::create_directories(home);
-    fs::create_directories(work / "deep" / "er");
-    std::ofstream(work / "notes.txt") << "first line\n  a needle here\n";
-    std::ofstream(work / "other.txt") << "nothing\n";
-    std::ofstream(work / "deep" / "er" / "found.txt") << "x";
-    fs::create_directories(driveC / "WINDOWS");
-    std::ofstream(driveC / "WINDOWS" / "palvern.ini") << "[OPTIONS]\n"
-                                                         "User1={Where}{}{}{}{WHERE}\n"
-                                                         "User2={Find}{}{}{}{FIND}\n"
-                                                         "[ITEMS]\n"
-                                                         "ITEM {&File}\n"
-                                                         "{&About}{}{}{}{ABOUT}\n"
-                                                         "[AUTOEXEC]\n"
-                                                         "{Work}{C:\\WORK}{}{}{}\n";
-
-    TmuxSession::Options options;
-    options.cols = 100;
-    options.rows = 35;
-    options.env["PALVERN_PREFIX"] = (dir.path() / "prefix").string();
-    options.env["HOME"] = home.string();
-    const std::string command = "cd '" + home.string() + "' && '" + palvern.string() + "'; echo \"exit $?\"; exec cat";
-    TmuxSession tmux(command, options);
-    ASSERT_TRUE(tmux.started());
+TEST_F(SearchEndToEnd, FindThenWhereWithGoto) {
+    fs::create_directories(work() / "deep" / "er");
+    std::ofstream(work() / "notes.txt") << "first line\n  a needle here\n";
+    std::ofstream(work() / "other.txt") << "nothing\n";
+    std::ofstream(work() / "deep" / "er" / "found.txt") << "x";
+    writeSettings("[OPTIONS]\n"
+                  "User1={Where}{}{}{}{WHERE}\n"
+                  "User2={Find}{}{}{}{FIND}\n"
+                  "[ITEMS]\n"
+                  "ITEM {&File}\n"
+                  "{&About}{}{}{}{ABOUT}\n"
+                  "[AUTOEXEC]\n"
+                  "{Work}{C:\\WORK}{}{}{}\n");
+    ASSERT_NO_FATAL_FAILURE(start(home()));
+    TmuxSession& tmux = this->tmux();
     ASSERT_TRUE(tmux.waitForText("Contains:  1 subdirectory and 2 files")) << tmux.capture();
 
     tmux.sendKeys({"F2"});
