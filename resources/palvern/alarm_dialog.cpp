@@ -3,7 +3,10 @@
 // terminal's cells (a dialog unit is a quarter of a cell across and an
 // eighth down): each alarm takes four rows.
 #include "resources/PALVERN.H"
+#include "resources/palvern/dialog_parts.h"
 #include "resources/palvern/dialog_templates.h"
+
+using namespace dialog_parts;
 
 namespace {
 
@@ -22,31 +25,24 @@ constexpr AlarmIds kAlarms[] = {
 
 constexpr int kAlarmHeight = 32;
 constexpr DWORD kEdit = ES_LEFT | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
-constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
 
 }  // namespace
 
 platform::DialogTemplate AlarmDialog() {
-    platform::DialogTemplate d;
-    d.name = "ALARM";
-    d.caption = "Palvern Alarms";
-    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    platform::DialogTemplate d = ModalDialog("ALARM", "Palvern Alarms", 313, 5 * kAlarmHeight + 24, {});
     d.x = 6;
     d.y = 8;
-    d.cx = 313;
-    d.cy = 5 * kAlarmHeight + 24;
     for (int n = 0; n < 5; ++n) {
         const AlarmIds& a = kAlarms[n];
         const int y = n * kAlarmHeight;
         d.items.push_back({a.group, "BUTTON", a.caption, BS_GROUPBOX | WS_VISIBLE, 3, y, 306, kAlarmHeight});
-        d.items.push_back({-1, "STATIC", "Time", kLabel, 10, y + 8, 20, 8});
-        d.items.push_back({a.time, "EDIT", "", kEdit, 34, y + 8, 32, 12});
-        d.items.push_back({-1, "STATIC", "Message", kLabel, 74, y + 8, 30, 8});
-        d.items.push_back({a.message, "EDIT", "", kEdit | ES_AUTOHSCROLL, 107, y + 8, 198, 12});
-        d.items.push_back({-1, "STATIC", "Event", kLabel, 10, y + 16, 22, 8});
-        d.items.push_back({a.event, "EDIT", "", kEdit | ES_AUTOHSCROLL, 34, y + 16, 218, 12});
-        d.items.push_back(
-            {a.enabled, "BUTTON", "Enabled", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 258, y + 16, 44, 8});
+        d.items.push_back(Text(-1, "Time", 10, y + 8, 20));
+        d.items.push_back(Field(a.time, kEdit, 34, y + 8, 32));
+        d.items.push_back(Text(-1, "Message", 74, y + 8, 30));
+        d.items.push_back(Field(a.message, kEdit | ES_AUTOHSCROLL, 107, y + 8, 198));
+        d.items.push_back(Text(-1, "Event", 10, y + 16, 22));
+        d.items.push_back(Field(a.event, kEdit | ES_AUTOHSCROLL, 34, y + 16, 218));
+        d.items.push_back(CheckBox(a.enabled, "Enabled", 258, y + 16, 44));
     }
     const int buttons = 5 * kAlarmHeight + 6;
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
