@@ -34,6 +34,7 @@ void CellScreen::set(int col, int row, const Cell& cell) {
     if (!m_changed[i]) {
         m_changed[i] = true;
         ++m_changedCount;
+        m_changedList.push_back(i);
     }
 }
 
@@ -42,11 +43,19 @@ bool CellScreen::changed(int col, int row) const { return inside(col, row) && m_
 void CellScreen::markAllChanged() {
     m_changed.assign(m_cells.size(), true);
     m_changedCount = m_cells.size();
+    m_changedList.clear();
+    m_allChanged = true;
 }
 
 void CellScreen::clearChanged() {
-    m_changed.assign(m_cells.size(), false);
+    if (m_allChanged)
+        m_changed.assign(m_cells.size(), false);
+    else
+        for (std::size_t i : m_changedList)
+            m_changed[i] = false;
     m_changedCount = 0;
+    m_changedList.clear();
+    m_allChanged = false;
 }
 
 Rgb toRgb(COLORREF color) { return {GetRValue(color), GetGValue(color), GetBValue(color)}; }

@@ -5,6 +5,7 @@
 // last presented, so that a front-end writes only those.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -74,6 +75,10 @@ public:
     bool anyChanged() const { return m_changedCount > 0; }
     void markAllChanged();
     void clearChanged();
+    // Calls visit(col, row) for each changed cell, row by row, left to right;
+    // the cost follows the number of changed cells, not the screen's size.
+    template <typename Visit>
+    void forEachChanged(Visit visit) const;
 
     // The text caret, where a control with the focus shows it.
     void setCaret(std::optional<std::pair<int, int>> colRow) { m_caret = colRow; }
@@ -96,10 +101,26 @@ private:
     std::vector<Cell> m_cells;
     std::vector<bool> m_changed;
     std::size_t m_changedCount = 0;
+    // The changed cells' indexes, unless every cell changed.
+    mutable std::vector<std::size_t> m_changedList;  // sorted when read
+    bool m_allChanged = true;
     std::optional<std::pair<int, int>> m_caret;
     std::optional<CellRect> m_focusWindow;
     std::optional<CellRect> m_focusControl;
 };
+
+template <typename Visit>
+void CellScreen::forEachChanged(Visit visit) const {
+    if (m_allChanged) {
+        for (int row = 0; row < m_size.rows; ++row)
+            for (int col = 0; col < m_size.cols; ++col)
+                visit(col, row);
+        return;
+    }
+    std::sort(m_changedList.begin(), m_changedList.end());
+    for (std::size_t i : m_changedList)
+        visit(static_cast<int>(i % m_size.cols), static_cast<int>(i / m_size.cols));
+}
 
 Rgb toRgb(COLORREF color);
 COLORREF toColorRef(Rgb rgb);

@@ -64,6 +64,9 @@ public:
     Clock::time_point now() const override;
     void beep() override;
     void setTerminalClipboard(const std::string& text) override { m_terminalClipboard.push_back(text); }
+    // Every frame is presented unless a test paces them as a terminal does.
+    Clock::duration frameInterval() const override { return m_frameInterval; }
+    void setFrameInterval(Clock::duration interval) { m_frameInterval = interval; }
 
     // The cells as last presented.
     const CellScreen& presented() const { return m_presented; }
@@ -77,6 +80,7 @@ private:
     CellSize m_size;
     std::optional<CellSize> m_view;
     CellScreen m_presented;
+    Clock::duration m_frameInterval = Clock::duration::zero();
     int m_beeps = 0;
     std::vector<std::string> m_terminalClipboard;
     Harness* m_harness = nullptr;

@@ -18,6 +18,7 @@ void ScreenWriter::forget(CellSize terminal) {
     std::size_t count = static_cast<std::size_t>(std::max(0, terminal.cols)) * std::max(0, terminal.rows);
     m_shown.assign(count, Cell{});
     m_known.assign(count, false);
+    m_allKnown = count == 0;
     m_pen.reset();
     m_cursor.reset();
     m_cursorVisible.reset();
@@ -66,35 +67,42 @@ void ScreenWriter::usePen(const Cell& cell, std::string& out) {
     m_pen = std::move(pen);
 }
 
+void ScreenWriter::drawCell(const CellScreen& screen, int col, int row, int originCol, int originRow,
+                            std::string& out) {
+    const std::size_t i = index(col, row);
+    const int screenCol = col + originCol, screenRow = row + originRow;
+    const bool inside = screenCol < screen.size().cols && screenRow < screen.size().rows;
+    const Cell& cell = inside ? screen.at(screenCol, screenRow) : kOutside;
+    if (m_known[i] && m_shown[i] == cell)
+        return;
+    moveTo(col, row, out);
+    usePen(cell, out);
+    appendUtf8(out, windows1252ToDisplay(cell.ch));
+    m_shown[i] = cell;
+    m_known[i] = true;
+    // At the right margin the terminal's cursor waits to wrap; where it then
+    // stands differs between terminals.
+    if (col + 1 < m_size.cols)
+        m_cursor = {col + 1, row};
+    else
+        m_cursor.reset();
+}
+
 void ScreenWriter::render(const CellScreen& screen, const Viewport& view, Compare compare, std::string& out) {
     if (view.terminal() != m_size)
         forget(view.terminal());
     const int originCol = view.originCol(), originRow = view.originRow();
-    std::string glyph;
-    for (int row = 0; row < m_size.rows; ++row) {
-        for (int col = 0; col < m_size.cols; ++col) {
-            std::size_t i = index(col, row);
-            int screenCol = col + originCol, screenRow = row + originRow;
-            if (compare == Compare::ChangedCells && m_known[i] && !screen.changed(screenCol, screenRow))
-                continue;
-            bool inside = screenCol < screen.size().cols && screenRow < screen.size().rows;
-            const Cell& cell = inside ? screen.at(screenCol, screenRow) : kOutside;
-            if (m_known[i] && m_shown[i] == cell)
-                continue;
-            moveTo(col, row, out);
-            usePen(cell, out);
-            glyph.clear();
-            appendUtf8(glyph, windows1252ToDisplay(cell.ch));
-            out += glyph;
-            m_shown[i] = cell;
-            m_known[i] = true;
-            // At the right margin the terminal's cursor waits to wrap; where
-            // it then stands differs between terminals.
-            if (col + 1 < m_size.cols)
-                m_cursor = {col + 1, row};
-            else
-                m_cursor.reset();
-        }
+    if (compare == Compare::EveryCell || !m_allKnown) {
+        for (int row = 0; row < m_size.rows; ++row)
+            for (int col = 0; col < m_size.cols; ++col)
+                drawCell(screen, col, row, originCol, originRow, out);
+        m_allKnown = true;
+    } else {
+        screen.forEachChanged([&](int screenCol, int screenRow) {
+            const int col = screenCol - originCol, row = screenRow - originRow;
+            if (col >= 0 && row >= 0 && col < m_size.cols && row < m_size.rows)
+                drawCell(screen, col, row, originCol, originRow, out);
+        });
     }
 
     std::optional<std::pair<int, int>> caret;

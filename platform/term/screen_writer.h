@@ -44,6 +44,8 @@ private:
         friend bool operator==(const Pen&, const Pen&) = default;
     };
 
+    // Brings terminal cell (col, row) to show the screen's cell under it.
+    void drawCell(const CellScreen& screen, int col, int row, int originCol, int originRow, std::string& out);
     void moveTo(int col, int row, std::string& out);
     void usePen(const Cell& cell, std::string& out);
     std::size_t index(int col, int row) const { return static_cast<std::size_t>(row) * m_size.cols + col; }
@@ -52,6 +54,7 @@ private:
     CellSize m_size{0, 0};
     std::vector<Cell> m_shown;
     std::vector<bool> m_known;
+    bool m_allKnown = false;
     std::optional<Pen> m_pen;
     std::optional<std::pair<int, int>> m_cursor;  // nullopt: unknown
     std::optional<bool> m_cursorVisible;          // nullopt: unknown

@@ -109,11 +109,7 @@ void TerminalFrontEnd::present(CellScreen& screen) {
         everyCell = true;
     }
     if (screen.anyChanged()) {
-        CellSize size = screen.size();
-        for (int row = 0; row < size.rows; ++row)
-            for (int col = 0; col < size.cols; ++col)
-                if (screen.changed(col, row))
-                    m_shown.set(col, row, screen.at(col, row));
+        screen.forEachChanged([&](int col, int row) { m_shown.set(col, row, screen.at(col, row)); });
         screen.clearChanged();
     }
     m_shown.setCaret(screen.caret());

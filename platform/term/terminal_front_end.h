@@ -47,6 +47,9 @@ public:
     std::optional<InputEvent> waitInput(std::optional<Clock::time_point> deadline) override;
     Clock::time_point now() const override { return Clock::now(); }
     void beep() override;
+    // A hundred frames a second is more than a person reads, and each one
+    // costs a write to the terminal and the terminal's work to show it.
+    Clock::duration frameInterval() const override { return std::chrono::milliseconds(10); }
     void suspend() override;
     void resume() override;
     // OSC 52: the terminal (or the tmux it runs in) takes the text as its

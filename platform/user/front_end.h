@@ -82,6 +82,10 @@ public:
     virtual std::optional<InputEvent> waitInput(std::optional<Clock::time_point> deadline) = 0;
     virtual Clock::time_point now() const = 0;
     virtual void beep() = 0;
+    // The shortest time between two frames shown while a program works
+    // rather than waits: what it draws meanwhile shows with the next frame.
+    // Zero shows every frame.
+    virtual Clock::duration frameInterval() const { return Clock::duration::zero(); }
 
     // Around a program run in the foreground on the same terminal: leave the
     // screen and give the terminal away, then take it back and redraw.

@@ -368,7 +368,7 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, Remove remove, Blo
             // through between its steps) never waits; what got painted, and
             // a caret that moved, is shown when it finds nothing more to do.
             if (screen().anyChanged() || caretCell() != screen().caret())
-                presentScreen();
+                presentScreenPaced();
             return false;
         }
         if (null) {

@@ -291,8 +291,22 @@ std::optional<std::pair<int, int>> caretCell() {
     return std::make_pair(col, row);
 }
 
+namespace {
+
+std::optional<Clock::time_point> lastPresented;
+
+}  // namespace
+
+// A long operation that draws a line per step would otherwise spend its
+// time writing frames nobody can read.
+void presentScreenPaced() {
+    if (!lastPresented || frontEnd()->now() - *lastPresented >= frontEnd()->frameInterval())
+        presentScreen();
+}
+
 void presentScreen() {
     auto& s = state();
+    lastPresented = frontEnd()->now();
     flushFrames();
     CellScreen& scr = screen();
     scr.setCaret(caretCell());
@@ -370,9 +384,11 @@ int ReleaseDC(HWND, HDC hdc) {
     if (!gdi::deleteDC(hdc))
         return 0;
     // What a program draws outside WM_PAINT (a status line during a long
-    // operation) shows at once, as it did on a real screen, without waiting
-    // for the program to wait for input.
-    presentScreen();
+    // operation) shows without waiting for the program to wait for input:
+    // at once, or with the next frame when one was shown just now. That
+    // frame comes when the program draws again, looks for a message, waits
+    // or sets the cursor, as a busy cursor is set before long work.
+    presentScreenPaced();
     return 1;
 }
 

@@ -219,6 +219,9 @@ Window* nextWindowToPaint(HWND filter);
 void drawFrame(Window& window);
 void drawDesktopCell(int col, int row);
 void presentScreen();
+// presentScreen, unless a frame was shown a moment ago: for what a program
+// draws while it works, as the next frame will show it.
+void presentScreenPaced();
 // The cell where the caret shows, if it shows.
 std::optional<std::pair<int, int>> caretCell();
 

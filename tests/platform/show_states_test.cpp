@@ -204,6 +204,40 @@ TEST_F(ShowStates, DrawingOutsidePaintShowsBeforeTheProgramWaits) {
     EXPECT_TRUE(flashGone);
 }
 
+// On a terminal the frames drawn while a program works come at most at the
+// front-end's pace: what is drawn just after a frame shows with the next one
+// (here, once the program waits), except a busy cursor, which shows at once.
+TEST_F(ShowStates, DrawingWhileWorkingShowsAtTheFrontEndsPace) {
+    h.start(IconWinMain, Resources());
+    h.frontEnd().setFrameInterval(std::chrono::hours(1));
+    bool drawnShown = true, polledShown = true, shownWithCursor = false;
+    h.call([&] {
+        HCURSOR arrow = LoadCursor(0, IDC_ARROW);
+        HCURSOR busy = LoadCursor(HINSTANCE(GetWindowWord(g_seen.main, GWW_HINSTANCE)), "Sleepy");
+        HDC hdc = GetDC(g_seen.main);
+        TextOut(hdc, 0, 0, "DELETING: A", 11);
+        ReleaseDC(g_seen.main, hdc);
+        drawnShown = h.contains("DELETING: A");
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        polledShown = h.contains("DELETING: A");
+        hdc = GetDC(g_seen.main);
+        TextOut(hdc, 0, 0, "COPYING: B ", 11);
+        ReleaseDC(g_seen.main, hdc);
+        SetCursor(busy);
+        shownWithCursor = h.contains("COPYING: B");
+        SetCursor(arrow);
+        hdc = GetDC(g_seen.main);
+        TextOut(hdc, 0, 0, "DONE       ", 11);
+        ReleaseDC(g_seen.main, hdc);
+    });
+    EXPECT_FALSE(drawnShown);
+    EXPECT_FALSE(polledShown);
+    EXPECT_TRUE(shownWithCursor);
+    EXPECT_TRUE(h.contains("DONE")) << h.text();
+}
+
 TEST_F(ShowStates, FlashWindowInvertsTheCaption) {
     h.start(IconWinMain, Resources());
     auto title = h.find("Shell");
