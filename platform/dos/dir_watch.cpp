@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <sys/inotify.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <system_error>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_changes.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
@@ -21,28 +21,6 @@ namespace {
 
 constexpr std::uint32_t kWatchedEvents = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO
                                          | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-
-// File systems whose changes made by other machines or by a user-space
-// server inotify does not report.
-bool IsUnwatchableFileSystem(const std::filesystem::path& dir) {
-    struct statfs info {};
-    if (statfs(dir.c_str(), &info) != 0)
-        return true;
-    switch (static_cast<unsigned long>(info.f_type)) {
-    case 0x6969UL:      // NFS
-    case 0x517BUL:      // SMB
-    case 0xFF534D42UL:  // CIFS
-    case 0xFE534D42UL:  // SMB2
-    case 0x65735546UL:  // FUSE
-    case 0x01021997UL:  // 9P
-    case 0x00C36400UL:  // Ceph
-    case 0x5346414FUL:  // AFS
-    case 0x73757245UL:  // Coda
-    case 0x564CUL:      // NCP
-        return true;
-    default: return false;
-    }
-}
 
 // A link's target can change without an event in the directory that holds
 // the link, so such a directory is never taken as unchanged. The short-name
@@ -178,7 +156,7 @@ int dos_watchdir(const char* path) {
     }
     // Checked after the watch is in place, so that a link created meanwhile
     // is reported as an event.
-    if (IsUnwatchableFileSystem(w.host) || HoldsSymbolicLinks(w.host)) {
+    if (!changes_are_reported(w.host) || HoldsSymbolicLinks(w.host)) {
         w.changed = true;
         w.inPlace = false;
     }

@@ -1,5 +1,7 @@
 #include "platform/dos/short_names.h"
 
+#include "platform/dos/host_changes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -7,6 +9,8 @@
 #include <fcntl.h>
 #include <map>
 #include <optional>
+#include <set>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -305,10 +309,12 @@ struct CachedTable {
     ino_t inode = 0;
     struct timespec modified {};
     // A table read within two seconds of the directory's last change is
-    // not trusted again: a change in the same tick of the file system's
-    // clock (two seconds on FAT) would leave the modification time as it
-    // was.
+    // not trusted by its modification time alone: a change in the same tick
+    // of the file system's clock (two seconds on FAT) would leave the time
+    // as it was. Until it settles, a watch on the directory vouches for it.
     bool settled = false;
+    int watch = -1;        // the watch while not settled; -1 for none
+    bool changed = false;  // the watch saw entries come or go
     std::uint64_t used = 0;
     std::shared_ptr<const NameTable> table;
 };
@@ -325,6 +331,86 @@ std::uint64_t& use_counter() {
     return counter;
 }
 
+// One inotify instance watches every directory whose table has not settled,
+// so that a directory being written to is not read again on every lookup.
+// Two paths to one directory share its watch descriptor.
+class UnsettledWatches {
+public:
+    ~UnsettledWatches() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
+    // Watches `dir` for entries that come and go; -1 when it cannot.
+    int watch(const std::string& dir) {
+        if (m_fd < 0)
+            m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd < 0 || !changes_are_reported(dir))
+            return -1;
+        constexpr std::uint32_t events =
+            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        const int wd = inotify_add_watch(m_fd, dir.c_str(), events);
+        if (wd >= 0)
+            m_watched[wd].insert(dir);
+        return wd;
+    }
+
+    void forget(int wd, const std::string& dir) {
+        auto it = m_watched.find(wd);
+        if (it == m_watched.end())
+            return;
+        it->second.erase(dir);
+        if (it->second.empty()) {
+            inotify_rm_watch(m_fd, wd);
+            m_watched.erase(it);
+        }
+    }
+
+    // Marks the tables whose directories changed since the last call.
+    void take_events(std::map<std::string, CachedTable>& cache) {
+        if (m_fd < 0 || m_watched.empty())
+            return;
+        alignas(inotify_event) char buffer[16384];
+        ssize_t n;
+        while ((n = read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    for (auto& [dir, table] : cache)
+                        table.changed = true;
+                    continue;
+                }
+                auto watched = m_watched.find(event->wd);
+                if (watched == m_watched.end())
+                    continue;
+                for (const std::string& dir : watched->second) {
+                    auto it = cache.find(dir);
+                    if (it != cache.end() && it->second.watch == event->wd)
+                        it->second.changed = true;
+                }
+                // The kernel ended the watch (the directory went): a later
+                // reading watches it afresh.
+                if (event->mask & IN_IGNORED)
+                    m_watched.erase(watched);
+            }
+        }
+    }
+
+private:
+    int m_fd = -1;
+    std::map<int, std::set<std::string>> m_watched;  // watch descriptor -> directories
+};
+
+UnsettledWatches& unsettled_watches() {
+    static UnsettledWatches watches;
+    return watches;
+}
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 }  // namespace
 
 Result<std::shared_ptr<const NameTable>> directory_table(const std::string& directory) {
@@ -338,32 +424,59 @@ Result<std::shared_ptr<const NameTable>> directory_table(const std::string& dire
     if (!S_ISDIR(st.st_mode))
         return host_error(ENOTDIR);
     auto& cache = table_cache();
-    auto it = cache.find(hostDirectory);
-    if (it != cache.end() && it->second.settled && it->second.device == st.st_dev && it->second.inode == st.st_ino
-        && it->second.modified.tv_sec == st.st_mtim.tv_sec && it->second.modified.tv_nsec == st.st_mtim.tv_nsec) {
-        it->second.used = ++use_counter();
-        return it->second.table;
-    }
+    auto& watches = unsettled_watches();
+    watches.take_events(cache);
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    auto table = NameTable::read(hostDirectory);
-    if (!table)
-        return table.error();
+    auto it = cache.find(hostDirectory);
+    if (it != cache.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino
+        && same_time(it->second.modified, st.st_mtim)) {
+        CachedTable& cached = it->second;
+        if (!cached.settled && cached.watch >= 0 && !cached.changed && st.st_mtim.tv_sec + 2 < now.tv_sec) {
+            // The watch saw nothing until the clock left the tick of the
+            // last change: from now on a change shows in the time.
+            cached.settled = true;
+            watches.forget(cached.watch, hostDirectory);
+            cached.watch = -1;
+        }
+        if (cached.settled || (cached.watch >= 0 && !cached.changed)) {
+            cached.used = ++use_counter();
+            return cached.table;
+        }
+    }
     if (it == cache.end() && cache.size() >= kCachedTables) {
         auto oldest = std::min_element(cache.begin(), cache.end(),
                                        [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        watches.forget(oldest->second.watch, oldest->first);
         cache.erase(oldest);
     }
     CachedTable& slot = cache[hostDirectory];
+    slot.settled = st.st_mtim.tv_sec + 2 < now.tv_sec;
+    // The watch starts before the reading, so that what changes during it
+    // is seen; watching the same directory again keeps its descriptor.
+    const int watch = slot.settled ? -1 : watches.watch(hostDirectory);
+    if (slot.watch != watch)
+        watches.forget(slot.watch, hostDirectory);
+    slot.watch = watch;
+    slot.changed = false;
+    auto table = NameTable::read(hostDirectory);
+    if (!table) {
+        watches.forget(slot.watch, hostDirectory);
+        cache.erase(hostDirectory);
+        return table.error();
+    }
     slot.device = st.st_dev;
     slot.inode = st.st_ino;
     slot.modified = st.st_mtim;
-    slot.settled = st.st_mtim.tv_sec + 2 < now.tv_sec;
     slot.used = ++use_counter();
     slot.table = std::make_shared<const NameTable>(std::move(*table));
     return slot.table;
 }
 
-void clear_directory_tables() { table_cache().clear(); }
+void clear_directory_tables() {
+    for (auto& [dir, table] : table_cache())
+        unsettled_watches().forget(table.watch, dir);
+    table_cache().clear();
+}
 
 }  // namespace platform::dos

@@ -207,4 +207,27 @@ TEST_F(NameTableCache, ChangesToAnOldDirectoryAreSeen) {
     EXPECT_EQ(count(), 1);
 }
 
+// A directory written to just now is read once, not on every lookup, and
+// its watch still sees a name that came in the same tick of the clock.
+TEST_F(NameTableCache, AJustChangedDirectoryIsReadAgainOnlyWhenItChanges) {
+    namespace fs = std::filesystem;
+    const fs::path dir = drive_c() / "busy";
+    fs::create_directories(dir);
+    std::ofstream(dir / "first.txt") << "1";
+    auto first = platform::dos::directory_table(dir.string());
+    auto again = platform::dos::directory_table(dir.string());
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->get(), again->get());
+
+    struct stat before {};
+    ASSERT_EQ(stat(dir.c_str(), &before), 0);
+    std::ofstream(dir / "Second Name.txt") << "2";
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+    auto after = platform::dos::directory_table(dir.string());
+    ASSERT_TRUE(after);
+    EXPECT_EQ((*after)->size(), 2u);
+    EXPECT_EQ(platform::dos::directory_table(dir.string())->get(), after->get());
+}
+
 }  // namespace

@@ -1,0 +1,27 @@
+#include "platform/dos/host_changes.h"
+
+#include <sys/vfs.h>
+
+namespace platform::dos {
+
+bool changes_are_reported(const std::filesystem::path& dir) {
+    struct statfs info {};
+    if (statfs(dir.c_str(), &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x65735546UL:  // FUSE
+    case 0x01021997UL:  // 9P
+    case 0x00C36400UL:  // Ceph
+    case 0x5346414FUL:  // AFS
+    case 0x73757245UL:  // Coda
+    case 0x564CUL:      // NCP
+        return false;
+    default: return true;
+    }
+}
+
+}  // namespace platform::dos
