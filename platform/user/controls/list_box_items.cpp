@@ -279,12 +279,16 @@ void ListBoxItems::setSelectedRange(std::size_t first, std::size_t last, bool se
 }
 
 void ListBoxItems::clearSelection() {
-    if (m_selectedCount == 0)
-        return;
-    for (auto& chunk : m_chunks)
-        for (std::size_t k = 0; k < chunk.count; ++k)
-            chunk.line(k).selected = false;
-    m_selectedCount = 0;
+    for (std::size_t c = 0; c < m_chunks.size() && m_selectedCount > 0; ++c) {
+        Chunk& chunk = m_chunks[c];
+        for (std::size_t k = 0; k < chunk.count && m_selectedCount > 0; ++k) {
+            auto& item = chunk.line(k);
+            if (item.selected) {
+                item.selected = false;
+                --m_selectedCount;
+            }
+        }
+    }
 }
 
 std::vector<std::size_t> ListBoxItems::selectedIndexes(std::size_t limit) const {

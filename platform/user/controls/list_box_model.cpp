@@ -227,7 +227,12 @@ bool ListBoxModel::selectOnly(std::size_t index) {
     } else {
         changed = m_items.selectedCount() != 1 || !m_items.selected(index);
         if (changed) {
-            m_items.clearSelection();
+            // Moving a selection of one line, the usual step of an arrow
+            // key, is done without a walk over the list.
+            if (m_items.selectedCount() == 1 && m_caret < m_items.size() && m_items.selected(m_caret))
+                m_items.setSelected(m_caret, false);
+            else
+                m_items.clearSelection();
             m_items.setSelected(index, true);
         }
     }
