@@ -18,7 +18,7 @@
 //    directory, each timed until the pane's text or colours change (the
 //    clock's digits left out); median and p90;
 //  - idle CPU over T seconds in that directory, the clock panel running:
-//    utime + stime of the process from /proc;
+//    the process's time on a CPU from /proc/PID/schedstat;
 //  - copy: one file of M MiB to another drive (Palvern: tag it, F5 bound to
 //    TCOPY, the destination E:\, another drive, typed; mc: F5 and Enter into the other
 //    panel), timed from the key that starts it to the whole file there and
@@ -48,7 +48,6 @@
 #include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,25 +137,15 @@ long ResidentKiB(pid_t pid) {
     return -1;
 }
 
-// utime + stime in seconds.
+// The time the process has run on a CPU, in seconds, from the scheduler's
+// own count in nanoseconds (utime and stime come in ticks of 10 ms, too
+// coarse for a program that sleeps); -1 when it cannot be read.
 double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos)
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    unsigned long long nanoseconds = 0;
+    if (!(schedstat >> nanoseconds))
         return -1;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0;
-    unsigned long long stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(nanoseconds) / 1e9;
 }
 
 bool WriteBigFile(const fs::path& path, long mebibytes) {
@@ -615,7 +604,7 @@ int main(int argc, char** argv) {
             std::printf(" %8s", "n/a");
         std::string why = row.palvern.reason.empty() ? row.mc.reason : row.palvern.reason;
         if (why.empty() && row.mc.value == 0)
-            why = "mc's figure is 0 (the kernel counts CPU time in ticks of 10 ms)";
+            why = "mc did not run at all";
         std::printf("%s%s\n", why.empty() ? "" : "  ", why.c_str());
     }
     std::fflush(stdout);

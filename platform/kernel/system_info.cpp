@@ -1,8 +1,11 @@
 // What the system tells about itself: version, flags, memory, the Windows
 // directory, and the layer's own modules and their exports.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <string>
 
@@ -50,17 +53,21 @@ DWORD GetVersion() {
 
 DWORD GetWinFlags() { return WF_PMODE | WF_ENHANCED | WF_CPU486 | WF_80x87; }
 
+// The clock asks once a second, so the figure is read with plain calls.
 std::uint64_t GetFreeSpace64() {
-    std::ifstream in("/proc/meminfo");
-    std::string name;
-    std::uint64_t kilobytes = 0;
-    std::string unit;
-    while (in >> name >> kilobytes) {
-        std::getline(in, unit);
-        if (name == "MemAvailable:")
-            return kilobytes * 1024;
-    }
-    return 0;
+    const int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[4096];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
+    const char* line = std::strstr(text, "MemAvailable:");
+    if (!line)
+        return 0;
+    return std::strtoull(line + std::strlen("MemAvailable:"), nullptr, 10) * 1024;
 }
 
 DWORD GetFreeSpace(UINT /*flags*/) {
