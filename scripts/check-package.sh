@@ -79,6 +79,20 @@ for program in palvern pvinstal winhelp; do
         needed="$needed $owner"
     done
 done
+# The printer driver opens its libraries when a printer is first used
+# (platform/printer/print_libraries.cpp): they are needed as much as the
+# linked ones, and the program must still name each of them.
+for soname in libcairo.so.2 libfontconfig.so.1 libcups.so.2; do
+    grep -qa "$soname" "$tmp/x/usr/bin/palvern" || fail "palvern no longer opens $soname: update this list"
+    library=$(ldconfig -p | awk -v s="$soname" '$1 == s && $NF ~ /^\// { print $NF; exit }')
+    [ -n "$library" ] || fail "$soname is not installed"
+    owner=$(dpkg -S "$library" 2>/dev/null || dpkg -S "$(realpath "$library")" 2>/dev/null ||
+            dpkg -S "/usr$library" 2>/dev/null || true)
+    owner=${owner%%:*}
+    [ -n "$owner" ] || fail "no package holds $library"
+    echo ", $depends," | grep -q ", $owner," || fail "the printer opens $soname of $owner, not in Depends: $depends"
+    needed="$needed $owner"
+done
 for package in $(echo "$depends" | tr -d ','); do
     echo " $needed " | grep -q " $package " || fail "Depends names $package, which no program needs"
 done

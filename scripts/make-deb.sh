@@ -16,8 +16,9 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr --strip >/dev/null
 rm "$stage/usr/share/palvern/install-manifest.txt"
 gzip -9n "$stage"/usr/share/man/man1/*.1
 # The packages of the libraries the programs link with (terminfo, not the
-# rest of ncurses: the screen is written by the front-end itself); the
-# package check compares this with what the programs need. tmux, which opens
+# rest of ncurses: the screen is written by the front-end itself) and of
+# those the printer driver opens when it is first used; the package check
+# compares this with what the programs need. tmux, which opens
 # the programs Palvern starts in windows of their own, is recommended.
 depends="libc6, libgcc-s1, libstdc++6, libtinfo6, libcairo2, libcups2, libfontconfig1"
 size=$(du -sk "$stage/usr" | cut -f1)

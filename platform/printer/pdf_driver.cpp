@@ -1,8 +1,5 @@
 #include "platform/printer/pdf_driver.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -15,6 +12,7 @@
 #include "platform/kernel/driver_modules.h"
 #include "platform/printer/pdf_fonts.h"
 #include "platform/printer/print_delivery.h"
+#include "platform/printer/print_libraries.h"
 #include "platform/printer/printer_settings.h"
 #include "platform/printer/setup_dialogs.h"
 #include "platform/text_case.h"
@@ -88,13 +86,15 @@ public:
             return;
         const auto& pdfFont = static_cast<const PdfFont&>(font);
         if (drawing.opaque) {
-            cairo_set_source_rgb(m_cr, channel(GetRValue(drawing.background)), channel(GetGValue(drawing.background)),
-                                 channel(GetBValue(drawing.background)));
-            cairo_rectangle(m_cr, drawing.x, drawing.y, pdfFont.width(drawing.text), pdfFont.metrics().tmHeight);
-            cairo_fill(m_cr);
+            libraries().cairo_set_source_rgb(m_cr, channel(GetRValue(drawing.background)),
+                                             channel(GetGValue(drawing.background)),
+                                             channel(GetBValue(drawing.background)));
+            libraries().cairo_rectangle(m_cr, drawing.x, drawing.y, pdfFont.width(drawing.text),
+                                        pdfFont.metrics().tmHeight);
+            libraries().cairo_fill(m_cr);
         }
-        cairo_set_source_rgb(m_cr, channel(GetRValue(drawing.color)), channel(GetGValue(drawing.color)),
-                             channel(GetBValue(drawing.color)));
+        libraries().cairo_set_source_rgb(m_cr, channel(GetRValue(drawing.color)), channel(GetGValue(drawing.color)),
+                                         channel(GetBValue(drawing.color)));
         pdfFont.draw(m_cr, drawing.x, drawing.y, drawing.text);
         m_pageDrawn = true;
     }
@@ -124,16 +124,16 @@ public:
 
         m_document.clear();
         double widthPt = m_page.width * 72.0 / kPdfDpi, heightPt = m_page.height * 72.0 / kPdfDpi;
-        m_surface = cairo_pdf_surface_create_for_stream(&PdfDevice::collect, this, widthPt, heightPt);
-        if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
+        m_surface = libraries().cairo_pdf_surface_create_for_stream(&PdfDevice::collect, this, widthPt, heightPt);
+        if (libraries().cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
             discard();
             return SP_OUTOFMEMORY;
         }
-        cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_TITLE, m_title.c_str());
+        libraries().cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_TITLE, m_title.c_str());
         std::string date = creationDate();
-        cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
-        m_cr = cairo_create(m_surface);
-        cairo_scale(m_cr, 72.0 / kPdfDpi, 72.0 / kPdfDpi);
+        libraries().cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
+        m_cr = libraries().cairo_create(m_surface);
+        libraries().cairo_scale(m_cr, 72.0 / kPdfDpi, 72.0 / kPdfDpi);
         m_pages = 0;
         m_pageDrawn = false;
         return 1;
@@ -142,7 +142,7 @@ public:
     int endPage() override {
         if (!m_cr)
             return SP_ERROR;
-        cairo_show_page(m_cr);
+        libraries().cairo_show_page(m_cr);
         ++m_pages;
         m_pageDrawn = false;
         return statusResult();
@@ -154,12 +154,12 @@ public:
         // A page drawn and never ended still prints; an empty document is
         // one blank page, which is how a program ejects one.
         if (m_pageDrawn || m_pages == 0)
-            cairo_show_page(m_cr);
-        cairo_destroy(m_cr);
+            libraries().cairo_show_page(m_cr);
+        libraries().cairo_destroy(m_cr);
         m_cr = nullptr;
-        cairo_surface_finish(m_surface);
+        libraries().cairo_surface_finish(m_surface);
         int result = statusResult();
-        cairo_surface_destroy(m_surface);
+        libraries().cairo_surface_destroy(m_surface);
         m_surface = nullptr;
         if (result > 0) {
             if (m_kind == PortKind::Queue)
@@ -173,10 +173,10 @@ public:
 
     void discard() override {
         if (m_cr)
-            cairo_destroy(m_cr);
+            libraries().cairo_destroy(m_cr);
         if (m_surface) {
-            cairo_surface_finish(m_surface);
-            cairo_surface_destroy(m_surface);
+            libraries().cairo_surface_finish(m_surface);
+            libraries().cairo_surface_destroy(m_surface);
         }
         m_cr = nullptr;
         m_surface = nullptr;
@@ -195,7 +195,7 @@ private:
     }
 
     int statusResult() const {
-        cairo_status_t status = m_surface ? cairo_surface_status(m_surface) : CAIRO_STATUS_NULL_POINTER;
+        cairo_status_t status = m_surface ? libraries().cairo_surface_status(m_surface) : CAIRO_STATUS_NULL_POINTER;
         if (status == CAIRO_STATUS_SUCCESS)
             return 1;
         return status == CAIRO_STATUS_NO_MEMORY ? SP_OUTOFMEMORY : SP_ERROR;
@@ -219,7 +219,11 @@ private:
 
 class PdfDriver final : public gdi::PrinterDriver {
 public:
+    // Without its libraries the driver opens no device, and the program
+    // finds the printer unavailable.
     std::unique_ptr<gdi::PrinterDevice> open(std::string_view device, std::string_view port) override {
+        if (!printLibrariesOpen())
+            return nullptr;
         return std::make_unique<PdfDevice>(std::string(device), std::string(port));
     }
 };

@@ -5,9 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
-
+#include "platform/printer/print_libraries.h"
 #include "platform/text_case.h"
 #include "platform/user/code_pages.h"
 
@@ -65,32 +63,32 @@ const KnownFace* knownFace(std::string_view name) {
 // have it, then the generic face, then what the weight, slant and spacing
 // ask.
 FcPattern* patternFor(const LOGFONT& request) {
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = libraries().FcPatternCreate();
     std::string face = faceNameOf(request);
     GenericFace generic = genericFaceFor(request);
     if (!face.empty() && !knownFace(face))
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fontconfigName(generic)));
+        libraries().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    libraries().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fontconfigName(generic)));
     int weight = request.lfWeight <= 0 ? FW_NORMAL : std::min(request.lfWeight, 1000);
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, request.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    libraries().FcPatternAddInteger(pattern, FC_WEIGHT, libraries().FcWeightFromOpenType(weight));
+    libraries().FcPatternAddInteger(pattern, FC_SLANT, request.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     if (generic == GenericFace::Monospace)
-        FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+        libraries().FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    libraries().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    libraries().FcDefaultSubstitute(pattern);
     return pattern;
 }
 
 cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, double sx, double sy) {
     cairo_matrix_t fontMatrix, identity;
-    cairo_matrix_init_scale(&fontMatrix, sx, sy);
-    cairo_matrix_init_identity(&identity);
+    libraries().cairo_matrix_init_scale(&fontMatrix, sx, sy);
+    libraries().cairo_matrix_init_identity(&identity);
     // Metrics that do not depend on where the page is shown.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &fontMatrix, &identity, options);
-    cairo_font_options_destroy(options);
+    cairo_font_options_t* options = libraries().cairo_font_options_create();
+    libraries().cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    libraries().cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_scaled_font_t* scaled = libraries().cairo_scaled_font_create(face, &fontMatrix, &identity, options);
+    libraries().cairo_font_options_destroy(options);
     return scaled;
 }
 
@@ -99,16 +97,16 @@ unsigned long glyphOf(cairo_scaled_font_t* scaled, const std::string& utf8, doub
     int count = 0;
     *advance = 0;
     unsigned long index = 0;
-    if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count,
-                                         nullptr, nullptr, nullptr)
+    if (libraries().cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
+                                                     &count, nullptr, nullptr, nullptr)
             == CAIRO_STATUS_SUCCESS
         && count > 0) {
         index = glyphs[0].index;
         cairo_text_extents_t extents;
-        cairo_scaled_font_glyph_extents(scaled, glyphs, 1, &extents);
+        libraries().cairo_scaled_font_glyph_extents(scaled, glyphs, 1, &extents);
         *advance = extents.x_advance;
     }
-    cairo_glyph_free(glyphs);
+    libraries().cairo_glyph_free(glyphs);
     return index;
 }
 
@@ -137,29 +135,31 @@ GenericFace genericFaceFor(const LOGFONT& request) {
 }
 
 std::shared_ptr<PdfFont> PdfFont::realize(const LOGFONT& request, int dpi) {
+    if (!printLibrariesOpen())
+        return nullptr;
     FcPattern* pattern = patternFor(request);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = libraries().FcFontMatch(nullptr, pattern, &result);
+    libraries().FcPatternDestroy(pattern);
     if (!match)
         return nullptr;
 
     std::shared_ptr<PdfFont> font(new PdfFont);
     FcChar8* family = nullptr;
-    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
+    if (libraries().FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
         font->m_family = reinterpret_cast<const char*>(family);
     int spacing = FC_PROPORTIONAL, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(match, FC_SPACING, 0, &spacing);
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
-    FcPatternDestroy(match);
+    libraries().FcPatternGetInteger(match, FC_SPACING, 0, &spacing);
+    libraries().FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    libraries().FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    cairo_font_face_t* face = libraries().cairo_ft_font_face_create_for_pattern(match);
+    libraries().FcPatternDestroy(match);
 
     // The font's proportions, from a large size.
     constexpr double kProbe = 1000;
     cairo_scaled_font_t* probe = scaledFont(face, kProbe, kProbe);
     cairo_font_extents_t extents;
-    cairo_scaled_font_extents(probe, &extents);
+    libraries().cairo_scaled_font_extents(probe, &extents);
     double cell = std::max(1.0, extents.ascent + extents.descent);
     // Sizes as a 16-bit GDI took them; a request beyond them gets the
     // largest there is.
@@ -172,9 +172,9 @@ std::shared_ptr<PdfFont> PdfFont::realize(const LOGFONT& request, int dpi) {
         if (natural > 0)
             sx = em * width / natural;
     }
-    cairo_scaled_font_destroy(probe);
+    libraries().cairo_scaled_font_destroy(probe);
     font->m_scaled = scaledFont(face, sx, em);
-    cairo_font_face_destroy(face);
+    libraries().cairo_font_face_destroy(face);
     font->m_em = em;
     font->m_underline = request.lfUnderline != 0;
     font->m_strikeOut = request.lfStrikeOut != 0;
@@ -203,7 +203,7 @@ std::shared_ptr<PdfFont> PdfFont::realize(const LOGFONT& request, int dpi) {
         sum += font->m_advance[static_cast<std::uint8_t>(c)];
     tm.tmAveCharWidth = (sum + 13) / 26;
     tm.tmMaxCharWidth = *std::max_element(font->m_advance.begin() + 0x20, font->m_advance.end());
-    tm.tmWeight = FcWeightToOpenType(weight);
+    tm.tmWeight = libraries().FcWeightToOpenType(weight);
     tm.tmItalic = slant != FC_SLANT_ROMAN ? 1 : 0;
     tm.tmUnderlined = font->m_underline ? 1 : 0;
     tm.tmStruckOut = font->m_strikeOut ? 1 : 0;
@@ -227,7 +227,7 @@ std::shared_ptr<PdfFont> PdfFont::realize(const LOGFONT& request, int dpi) {
 
 PdfFont::~PdfFont() {
     if (m_scaled)
-        cairo_scaled_font_destroy(m_scaled);
+        libraries().cairo_scaled_font_destroy(m_scaled);
 }
 
 int PdfFont::width(std::string_view text) const {
@@ -252,14 +252,14 @@ void PdfFont::draw(cairo_t* cr, int x, int y, std::string_view text) const {
         utf8 += m_utf8[byte];
         pen += m_advance[byte];
     }
-    cairo_set_scaled_font(cr, m_scaled);
-    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
-                           static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
-                           cairo_text_cluster_flags_t(0));
+    libraries().cairo_set_scaled_font(cr, m_scaled);
+    libraries().cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                                       static_cast<int>(glyphs.size()), clusters.data(),
+                                       static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
     double thickness = std::max(1.0, m_em / 14);
     auto line = [&](double at) {
-        cairo_rectangle(cr, x, at - thickness / 2, pen - x, thickness);
-        cairo_fill(cr);
+        libraries().cairo_rectangle(cr, x, at - thickness / 2, pen - x, thickness);
+        libraries().cairo_fill(cr);
     };
     if (m_underline)
         line(baseline + m_metrics.tmDescent / 2.0);

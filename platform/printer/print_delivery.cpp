@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <cups/cups.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/dos_bridge.h"
+#include "platform/printer/print_libraries.h"
 
 namespace platform::printer {
 
@@ -29,12 +29,13 @@ int diskError(int error) { return error == ENOSPC || error == EDQUOT ? SP_OUTOFD
 class CupsConnection {
 public:
     CupsConnection() {
-        cupsSetServer(nullptr);
-        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
+        libraries().cupsSetServer(nullptr);
+        m_http = libraries().httpConnect2(libraries().cupsServer(), libraries().ippPort(), nullptr, AF_UNSPEC,
+                                          libraries().cupsEncryption(), 1, kConnectMs, nullptr);
     }
     ~CupsConnection() {
         if (m_http)
-            httpClose(m_http);
+            libraries().httpClose(m_http);
     }
     CupsConnection(const CupsConnection&) = delete;
     CupsConnection& operator=(const CupsConnection&) = delete;
@@ -50,7 +51,7 @@ cups_dest_t* findDest(http_t* http, std::string_view queue) {
     if (!http)
         return nullptr;
     std::string name(queue);
-    return cupsGetNamedDest(http, name.empty() ? nullptr : name.c_str(), nullptr);
+    return libraries().cupsGetNamedDest(http, name.empty() ? nullptr : name.c_str(), nullptr);
 }
 
 }  // namespace
@@ -101,45 +102,51 @@ int deliverToFile(const std::string& document, std::string_view dosPath, const K
 }
 
 int checkQueue(std::string_view queue) {
+    if (!printLibrariesOpen())
+        return SP_ERROR;
     CupsConnection connection;
     cups_dest_t* dest = findDest(connection.http(), queue);
     if (!dest)
         return SP_ERROR;
     // A queue that refuses jobs would only refuse this one at the end.
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const char* accepting = libraries().cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     bool refuses = accepting && std::string_view(accepting) == "false";
-    cupsFreeDests(1, dest);
+    libraries().cupsFreeDests(1, dest);
     return refuses ? SP_ERROR : 1;
 }
 
 int deliverToQueue(const std::string& document, std::string_view queue, std::string_view title, Paper paper,
                    const KeepGoing& keepGoing) {
+    if (!printLibrariesOpen())
+        return SP_ERROR;
     CupsConnection connection;
     http_t* http = connection.http();
     cups_dest_t* dest = findDest(http, queue);
     if (!dest)
         return SP_ERROR;
-    cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+    cups_dinfo_t* info = libraries().cupsCopyDestInfo(http, dest);
     cups_option_t* options = nullptr;
     int optionCount =
-        cupsAddOption("media", paper == Paper::A4 ? "iso_a4_210x297mm" : "na_letter_8.5x11in", 0, &options);
+        libraries().cupsAddOption("media", paper == Paper::A4 ? "iso_a4_210x297mm" : "na_letter_8.5x11in", 0, &options);
     std::string name(title.empty() ? "Document" : title);
     int jobId = 0;
     int result = SP_ERROR;
-    if (info && cupsCreateDestJob(http, dest, info, &jobId, name.c_str(), optionCount, options) == IPP_STATUS_OK
+    if (info
+        && libraries().cupsCreateDestJob(http, dest, info, &jobId, name.c_str(), optionCount, options) == IPP_STATUS_OK
         && jobId > 0) {
-        bool sent = cupsStartDestDocument(http, dest, info, jobId, name.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1)
-                    == HTTP_STATUS_CONTINUE;
+        bool sent =
+            libraries().cupsStartDestDocument(http, dest, info, jobId, name.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1)
+            == HTTP_STATUS_CONTINUE;
         bool stopped = false;
         for (std::size_t at = 0; sent && at < document.size(); at += kPiece) {
             if (at > 0 && !keepGoing()) {
                 stopped = true;
                 break;
             }
-            sent = cupsWriteRequestData(http, document.data() + at, std::min(kPiece, document.size() - at))
+            sent = libraries().cupsWriteRequestData(http, document.data() + at, std::min(kPiece, document.size() - at))
                    == HTTP_STATUS_CONTINUE;
         }
-        if (sent && !stopped && cupsFinishDestDocument(http, dest, info) == IPP_STATUS_OK) {
+        if (sent && !stopped && libraries().cupsFinishDestDocument(http, dest, info) == IPP_STATUS_OK) {
             result = 1;
         } else {
             // What the server has of the job is no document: it goes, on a
@@ -147,25 +154,27 @@ int deliverToQueue(const std::string& document, std::string_view queue, std::str
             // request.
             CupsConnection again;
             if (again.http())
-                cupsCancelDestJob(again.http(), dest, jobId);
+                libraries().cupsCancelDestJob(again.http(), dest, jobId);
             result = stopped ? SP_APPABORT : SP_ERROR;
         }
     }
-    cupsFreeOptions(optionCount, options);
+    libraries().cupsFreeOptions(optionCount, options);
     if (info)
-        cupsFreeDestInfo(info);
-    cupsFreeDests(1, dest);
+        libraries().cupsFreeDestInfo(info);
+    libraries().cupsFreeDests(1, dest);
     return result;
 }
 
 QueueList listQueues() {
     QueueList list;
+    if (!printLibrariesOpen())
+        return list;
     CupsConnection connection;
     if (!connection.http())
         return list;
     list.reached = true;
     cups_dest_t* dests = nullptr;
-    int count = cupsGetDests2(connection.http(), &dests);
+    int count = libraries().cupsGetDests2(connection.http(), &dests);
     for (int i = 0; i < count; ++i) {
         if (dests[i].instance)
             continue;
@@ -173,7 +182,7 @@ QueueList listQueues() {
         if (dests[i].is_default)
             list.defaultName = dests[i].name;
     }
-    cupsFreeDests(count, dests);
+    libraries().cupsFreeDests(count, dests);
     return list;
 }
 
