@@ -17,7 +17,8 @@ mkdir -p "$root/opt/pv/bin"
 echo mine > "$root/opt/pv/bin/other"
 DESTDIR="$root" cmake --install "$build" --prefix /opt/pv >/dev/null
 for file in bin/palvern bin/pvinstal bin/winhelp share/palvern/PALVERN.INI share/palvern/WIN.INI \
-            share/palvern/PALVERN.HLP share/palvern/PVNOTES.WRI share/man/man1/palvern.1 share/man/man1/pvinstal.1; do
+            share/palvern/PALVERN.HLP share/palvern/PVNOTES.WRI share/man/man1/palvern.1 share/man/man1/pvinstal.1 \
+            share/man/man1/winhelp.1; do
     [ -s "$root/opt/pv/$file" ] || fail "make install did not install $file"
 done
 # The share directory is a distribution directory: its PALVERN.EXE is the installed program.
@@ -60,7 +61,8 @@ echo "$depends" | grep -q -- "-dev" && fail "a build package in Depends: $depend
 echo "$info" | grep -q "^ Recommends: tmux$" || fail "tmux not recommended: $info"
 contents=$(dpkg-deb --contents "$deb")
 for file in ./usr/bin/palvern ./usr/bin/pvinstal ./usr/bin/winhelp ./usr/share/palvern/PALVERN.HLP \
-            ./usr/share/man/man1/palvern.1.gz ./usr/share/man/man1/pvinstal.1.gz; do
+            ./usr/share/man/man1/palvern.1.gz ./usr/share/man/man1/pvinstal.1.gz ./usr/share/man/man1/winhelp.1.gz \
+            ./usr/share/doc/palvern/copyright; do
     echo "$contents" | grep -q " $file\( \|$\)" || fail "$file is not in the package"
 done
 echo "$contents" | grep -q "install-manifest" && fail "the package holds make install's manifest"

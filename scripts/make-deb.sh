@@ -15,6 +15,9 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr --strip >/dev/null
 # no place in it.
 rm "$stage/usr/share/palvern/install-manifest.txt"
 gzip -9n "$stage"/usr/share/man/man1/*.1
+# Every Debian package says who holds the copyright of what it installs.
+mkdir -p "$stage/usr/share/doc/palvern"
+cp "$(dirname "$0")/../packaging/copyright" "$stage/usr/share/doc/palvern/copyright"
 # The packages of the libraries the programs link with (terminfo, not the
 # rest of ncurses: the screen is written by the front-end itself) and of
 # those the printer driver opens when it is first used; the package check
