@@ -1,5 +1,8 @@
 #include "platform/dos/prefix.h"
 
+#include <fcntl.h>
+#include <limits.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
@@ -158,6 +161,32 @@ Status ensure_prefix() {
 
 void set_template_writer(TemplateWriter writer) { template_writer() = std::move(writer); }
 
+namespace {
+
+// The directory `link` leads to, with every link on the way followed, as the
+// kernel resolves it: opened without access and named by /proc, which takes
+// three calls where resolving it a component at a time takes one per
+// component (and every DOS call resolves its drive). Elsewhere, or when
+// /proc is not mounted, the path is resolved a component at a time.
+std::optional<fs::path> resolved_directory(const fs::path& link) {
+    const int fd = open(link.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char target[PATH_MAX + 1];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(self.c_str(), target, sizeof target - 1);
+    close(fd);
+    if (length > 0 && target[0] == '/')
+        return fs::path(std::string(target, static_cast<std::size_t>(length)));
+    std::error_code ec;
+    fs::path root = fs::canonical(link, ec);
+    if (ec || !fs::is_directory(root, ec))
+        return std::nullopt;
+    return root;
+}
+
+}  // namespace
+
 std::optional<fs::path> drive_root(int drive) {
     if (drive < 0 || drive >= 26)
         return std::nullopt;
@@ -166,12 +195,7 @@ std::optional<fs::path> drive_root(int drive) {
     (void)services();
     const fs::path devices = prefix_directory() / "dosdevices";
     for (char letter : {static_cast<char>('a' + drive), static_cast<char>('A' + drive)}) {
-        const fs::path link = devices / (std::string(1, letter) + ":");
-        std::error_code ec;
-        fs::path root = fs::canonical(link, ec);
-        if (ec)
-            continue;
-        if (fs::is_directory(root, ec))
+        if (auto root = resolved_directory(devices / (std::string(1, letter) + ":")))
             return root;
     }
     return std::nullopt;
