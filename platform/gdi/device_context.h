@@ -68,7 +68,22 @@ GdiObject* findObject(HGDIOBJ handle);
 
 // The screen-pixel origin of the context's coordinates.
 POINT dcOrigin(const DeviceContext& dc);
-bool cellAllowed(const DeviceContext& dc, int col, int row);
+
+// Which cells a context may draw into: those on the screen and inside its
+// clip, and for a window's context those where the window shows (its client
+// area, for a client context). A gate serves one drawing call, while no
+// window moves: it asks the display what shows on a row once, not per cell.
+class CellGate {
+public:
+    explicit CellGate(const DeviceContext& dc);
+    bool allows(int col, int row);
+
+private:
+    const DeviceContext& m_dc;
+    CellSize m_size;
+    int m_row = -1;
+    std::vector<CellShowing> m_showing;  // of m_row
+};
 
 // A printer context's drawing, or false for a screen context (the caller
 // then draws on the screen). Both in platform/gdi/printer_dc.cpp.

@@ -33,6 +33,12 @@ public:
     // whole window; none for a window that does not exist.
     virtual std::optional<RECT> windowScreenRect(HWND hwnd, DcKind kind) = 0;
     virtual CellShowing showingAt(int col, int row) = 0;
+    // What shows at `count` cells of `row` from `col` on, into out[0..count):
+    // the cells of a row at once, for drawing that visits them in turn.
+    virtual void showingRow(int row, int col, int count, CellShowing* out) {
+        for (int i = 0; i < count; ++i)
+            out[i] = showingAt(col + i, row);
+    }
     // The colour of a system colour index (COLOR_WINDOW and the rest); none
     // for a number that is no such index.
     virtual std::optional<COLORREF> systemColor(int index) = 0;

@@ -136,9 +136,10 @@ COLORREF brushColor(HGDIOBJ handle, bool* hollow) {
 
 void fillCellRange(const DeviceContext& dc, const CellRange& range, Rgb bg) {
     auto& scr = display().screen();
+    CellGate gate(dc);
     for (int row = range.row0; row < range.row1; ++row)
         for (int col = range.col0; col < range.col1; ++col) {
-            if (!cellAllowed(dc, col, row))
+            if (!gate.allows(col, row))
                 continue;
             Cell cell = scr.at(col, row);
             cell.ch = ' ';
@@ -157,8 +158,9 @@ struct Edges {
 // bottom, bars at the sides.
 void outlineCellRange(const DeviceContext& dc, const CellRange& range, Rgb fg, Edges edges = {}) {
     auto& scr = display().screen();
+    CellGate gate(dc);
     auto mark = [&](int col, int row, std::uint8_t ch) {
-        if (!cellAllowed(dc, col, row))
+        if (!gate.allows(col, row))
             return;
         Cell cell = scr.at(col, row);
         cell.ch = ch;
@@ -238,23 +240,31 @@ POINT dcOrigin(const DeviceContext& dc) {
     return {r->left, r->top};
 }
 
-bool cellAllowed(const DeviceContext& dc, int col, int row) {
-    CellSize size = display().screen().size();
-    if (col < 0 || row < 0 || col >= size.cols || row >= size.rows)
+CellGate::CellGate(const DeviceContext& dc) : m_dc(dc), m_size(display().screen().size()) {}
+
+bool CellGate::allows(int col, int row) {
+    if (col < 0 || row < 0 || col >= m_size.cols || row >= m_size.rows)
         return false;
-    if (dc.clip) {
+    if (m_dc.clip) {
         int x = col * kCellWidth, y = row * kCellHeight;
         // A cell is inside the clip when the clip covers any of its pixels.
-        if (x + kCellWidth <= dc.clip->left || x >= dc.clip->right || y + kCellHeight <= dc.clip->top
-            || y >= dc.clip->bottom)
+        if (x + kCellWidth <= m_dc.clip->left || x >= m_dc.clip->right || y + kCellHeight <= m_dc.clip->top
+            || y >= m_dc.clip->bottom)
             return false;
     }
-    if (dc.kind == DcKind::Screen)
+    if (m_dc.kind == DcKind::Screen)
         return true;
-    CellShowing showing = display().showingAt(col, row);
-    if (showing.window != dc.hwnd || dc.hwnd == 0)
+    if (m_dc.hwnd == 0)
         return false;
-    return dc.kind == DcKind::Window || showing.clientArea;
+    if (row != m_row) {
+        m_showing.resize(static_cast<std::size_t>(m_size.cols));
+        display().showingRow(row, 0, m_size.cols, m_showing.data());
+        m_row = row;
+    }
+    const CellShowing& showing = m_showing[static_cast<std::size_t>(col)];
+    if (showing.window != m_dc.hwnd)
+        return false;
+    return m_dc.kind == DcKind::Window || showing.clientArea;
 }
 
 namespace {
@@ -510,10 +520,11 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
     int col0 = floorDiv(o.x + x, kCellWidth);
     int row = floorDiv(o.y + y, kCellHeight);
     auto& scr = display().screen();
+    CellGate gate(*dc);
     Rgb fg = toRgb(dc->st.textColor), bg = toRgb(dc->st.bkColor);
     for (std::size_t i = 0; i < s.size(); ++i) {
         int col = col0 + static_cast<int>(i);
-        if (!cellAllowed(*dc, col, row))
+        if (!gate.allows(col, row))
             continue;
         Cell cell = scr.at(col, row);
         auto ch = static_cast<std::uint8_t>(s[i]);
@@ -644,6 +655,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     CellRange clip = cellsOf(toScreen(*dc, *rect));
     POINT o = dcOrigin(*dc);
     auto& scr = display().screen();
+    CellGate gate(*dc);
     Rgb fg = toRgb(dc->st.textColor), bg = toRgb(dc->st.bkColor);
     for (auto& line : lines) {
         int w = static_cast<int>(line.text.size()) * kCellWidth;
@@ -658,7 +670,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
             int col = col0 + static_cast<int>(i);
             if (!(format & DT_NOCLIP) && (col < clip.col0 || col >= clip.col1 || row < clip.row0 || row >= clip.row1))
                 continue;
-            if (!cellAllowed(*dc, col, row))
+            if (!gate.allows(col, row))
                 continue;
             Cell cell = scr.at(col, row);
             auto ch = static_cast<std::uint8_t>(line.text[i]);
@@ -735,9 +747,10 @@ void InvertRect(HDC hdc, const RECT* rect) {
         return;
     CellRange range = cellsOf(toScreen(*dc, *rect));
     auto& scr = display().screen();
+    CellGate gate(*dc);
     for (int row = range.row0; row < range.row1; ++row)
         for (int col = range.col0; col < range.col1; ++col) {
-            if (!cellAllowed(*dc, col, row))
+            if (!gate.allows(col, row))
                 continue;
             Cell cell = scr.at(col, row);
             cell.attrs ^= AttrReverse;
@@ -801,8 +814,9 @@ BOOL LineTo(HDC hdc, int x, int y) {
     int c1 = floorDiv(o.x + x, kCellWidth), r1 = floorDiv(o.y + y, kCellHeight);
     Rgb fg = toRgb(pen->color);
     auto& scr = display().screen();
+    CellGate gate(*dc);
     auto mark = [&](int col, int row, std::uint8_t ch) {
-        if (!cellAllowed(*dc, col, row))
+        if (!gate.allows(col, row))
             return;
         Cell cell = scr.at(col, row);
         cell.ch = ch;

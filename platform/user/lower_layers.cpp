@@ -41,6 +41,18 @@ public:
         CellOwner owner = ownerAt(col, row);
         return {owner.hwnd, owner.part == Part::Client};
     }
+    void showingRow(int row, int col, int count, gdi::CellShowing* out) override {
+        ensureOwnerMap();
+        const auto& s = state();
+        const bool rowInside = row >= 0 && row < s.mapSize.rows;
+        for (int i = 0; i < count; ++i) {
+            const int at = col + i;
+            CellOwner owner;
+            if (rowInside && at >= 0 && at < s.mapSize.cols)
+                owner = s.ownerMap[static_cast<std::size_t>(row) * s.mapSize.cols + at];
+            out[i] = {owner.hwnd, owner.part == Part::Client};
+        }
+    }
     std::optional<COLORREF> systemColor(int index) override {
         if (index < 0 || index > COLOR_BTNTEXT)
             return std::nullopt;

@@ -57,9 +57,10 @@ int drawCells(HDC hdc, int x, int y, std::string_view text, const CellStyle& sty
     int col0 = floorDiv(o.x + x, kCellWidth);
     int row = floorDiv(o.y + y, kCellHeight);
     auto& scr = user::screen();
+    gdi::CellGate gate(*dc);
     for (std::size_t i = 0; i < text.size(); ++i) {
         int col = col0 + static_cast<int>(i);
-        if (!gdi::cellAllowed(*dc, col, row))
+        if (!gate.allows(col, row))
             continue;
         auto ch = static_cast<std::uint8_t>(text[i]);
         scr.set(col, row, Cell{ch < 0x20 ? std::uint8_t(' ') : ch, style.fg, style.bg, style.attrs});
@@ -75,9 +76,10 @@ void fillCells(HDC hdc, const RECT& rect, std::uint8_t ch, const CellStyle& styl
     int col0 = floorDiv(o.x + rect.left, kCellWidth), col1 = floorDiv(o.x + rect.right - 1, kCellWidth) + 1;
     int row0 = floorDiv(o.y + rect.top, kCellHeight), row1 = floorDiv(o.y + rect.bottom - 1, kCellHeight) + 1;
     auto& scr = user::screen();
+    gdi::CellGate gate(*dc);
     for (int row = row0; row < row1; ++row)
         for (int col = col0; col < col1; ++col)
-            if (gdi::cellAllowed(*dc, col, row))
+            if (gate.allows(col, row))
                 scr.set(col, row, Cell{ch, style.fg, style.bg, style.attrs});
 }
 
@@ -89,9 +91,10 @@ void addCellAttributes(HDC hdc, const RECT& rect, std::uint8_t attrs) {
     int col0 = floorDiv(o.x + rect.left, kCellWidth), col1 = floorDiv(o.x + rect.right - 1, kCellWidth) + 1;
     int row0 = floorDiv(o.y + rect.top, kCellHeight), row1 = floorDiv(o.y + rect.bottom - 1, kCellHeight) + 1;
     auto& scr = user::screen();
+    gdi::CellGate gate(*dc);
     for (int row = row0; row < row1; ++row)
         for (int col = col0; col < col1; ++col)
-            if (gdi::cellAllowed(*dc, col, row)) {
+            if (gate.allows(col, row)) {
                 Cell cell = scr.at(col, row);
                 cell.attrs |= attrs;
                 scr.set(col, row, cell);
