@@ -16,7 +16,8 @@
 //  - resident memory there: VmRSS of the program's process;
 //  - key to screen: K presses of Down moving the selection in that
 //    directory, each timed until the pane's text or colours change (the
-//    clock's digits left out); median and p90;
+//    clock's digits left out); median and p90. Both programs run at once
+//    for it, in two windows, and the keys go to each in turn;
 //  - idle CPU over T seconds in that directory, the clock panel running:
 //    the process's time on a CPU from /proc/PID/schedstat;
 //  - copy: one file of M MiB to another drive (Palvern: tag it, F5 bound to
@@ -47,8 +48,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -82,20 +85,23 @@ struct Row {
 // The pane, the program in it and the one control client that drives it.
 class Pane {
 public:
-    explicit Pane(ControlClient& control) : m_control(control) {}
+    explicit Pane(ControlClient& control, std::string target = "S") : m_control(control), m_target(std::move(target)) {}
 
     // Replaces whatever runs in the pane with `command` (run by sh); the
     // moment it was started.
     Clock::time_point start(const std::string& command) {
         const auto at = Clock::now();
-        m_control.command("respawn-pane -k -t S " + Quoted(command));
+        m_control.command("respawn-pane -k -t " + m_target + " " + Quoted(command));
         return at;
     }
-    std::string screen() { return m_control.command("capture-pane -p -t S").value_or(""); }
-    std::string colours() { return m_control.command("capture-pane -p -e -t S").value_or(""); }
-    void keys(const std::string& names) { m_control.command("send-keys -t S " + names); }
-    void text(const std::string& bytes) { m_control.command("send-keys -t S -l " + Quoted(bytes)); }
-    pid_t pid() { return static_cast<pid_t>(std::atol(m_control.command("display -p -t S '#{pane_pid}'")->c_str())); }
+    std::string screen() { return m_control.command("capture-pane -p -t " + m_target).value_or(""); }
+    std::string colours() { return m_control.command("capture-pane -p -e -t " + m_target).value_or(""); }
+    void keys(const std::string& names) { m_control.command("send-keys -t " + m_target + " " + names); }
+    void text(const std::string& bytes) { m_control.command("send-keys -t " + m_target + " -l " + Quoted(bytes)); }
+    pid_t pid() {
+        return static_cast<pid_t>(
+            std::atol(m_control.command("display -p -t " + m_target + " '#{pane_pid}'").value_or("0").c_str()));
+    }
 
     // Polls until `holds` of the screen; the seconds since `from`, or a
     // negative value at the deadline.
@@ -120,6 +126,7 @@ public:
 
 private:
     ControlClient& m_control;
+    std::string m_target;
 };
 
 // The screen with every time of day ("20:31:07") blanked, so that the
@@ -214,18 +221,15 @@ double P90(std::vector<double> v) {
     return v.empty() ? -1 : v[std::min(v.size() - 1, v.size() * 9 / 10)];
 }
 
-// Presses Down `count` times, each timed until the screen has changed; the
-// times in milliseconds (a key that changed nothing in 2 s is left out).
-std::vector<double> TimeDownKeys(Pane& pane, int count) {
-    std::vector<double> times;
-    for (int i = 0; i < count; ++i) {
-        const std::string before = WithoutClock(pane.colours());
-        const auto start = Clock::now();
-        pane.keys("Down");
-        if (e2e::pollUntil([&] { return WithoutClock(pane.colours()) != before; }, 2s))
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return times;
+// One press of Down, timed until the pane's text or colours change; none
+// when nothing changed in 2 s.
+std::optional<double> TimeDownKey(Pane& pane) {
+    const std::string before = WithoutClock(pane.colours());
+    const auto start = Clock::now();
+    pane.keys("Down");
+    if (!e2e::pollUntil([&] { return WithoutClock(pane.colours()) != before; }, 2s))
+        return std::nullopt;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void PrintFigure(const Figure& f) {
@@ -418,17 +422,46 @@ int main(int argc, char** argv) {
             s = Figure{t};
             const pid_t pid = pane.pid();
             (isPalvern ? rss.palvern : rss.mc) = Figure{static_cast<double>(ResidentKiB(pid)) / 1024.0};
-            const std::vector<double> keys = TimeDownKeys(pane, keyCount);
-            if (static_cast<int>(keys.size()) < keyCount)
-                std::fprintf(stderr, "%s: %zu of %d keys changed the screen\n", isPalvern ? "palvern" : "mc",
-                             keys.size(), keyCount);
-            (isPalvern ? median.palvern : median.mc) = Figure{Median(keys)};
-            (isPalvern ? p90.palvern : p90.mc) = Figure{P90(keys)};
             const double before = CpuSeconds(pid);
             const auto end = Clock::now() + std::chrono::seconds(idleSeconds);
             e2e::pollUntil([&] { return Clock::now() >= end; }, std::chrono::seconds(idleSeconds + 5));
             (isPalvern ? idle.palvern : idle.mc) = Figure{(CpuSeconds(pid) - before) * 1000};
         }
+        // The keys: both programs in that directory at once, Palvern in
+        // this window and mc in a second one, the keys pressed to each in
+        // turn, so that a busy moment of the machine falls on both alike.
+        control.command("new-window -d -n keys -t S: 'exec cat'");
+        Pane other(control, "S:keys");
+        const auto mcFrom = other.start(mcIn(data / "many", data / "empty"));
+        pane.start(palvernIn("D:\\MANY"));
+        const bool bothUp =
+            other.waitForText("f000000", mcFrom, 120s) >= 0
+            && pane.waitFor(
+                   [](const std::string& s) {
+                       return s.find("Contains:") != std::string::npos && s.find("f000000") != std::string::npos;
+                   },
+                   Clock::now(), 120s)
+                   >= 0;
+        std::vector<double> pvKeys, mcKeys;
+        for (int i = 0; bothUp && i < keyCount; ++i) {
+            if (auto t = TimeDownKey(pane))
+                pvKeys.push_back(*t);
+            if (auto t = TimeDownKey(other))
+                mcKeys.push_back(*t);
+        }
+        // Palvern ends before the next row starts one: a second copy that
+        // finds it still running starts as an additional one.
+        const pid_t keysPalvern = pane.pid();
+        pane.start("exec cat");
+        e2e::pollUntil([&] { return keysPalvern <= 0 || kill(keysPalvern, 0) != 0; }, 10s);
+        control.command("kill-window -t S:keys");
+        for (const auto& [who, keys] : {std::pair{"palvern", &pvKeys}, std::pair{"mc", &mcKeys}})
+            if (static_cast<int>(keys->size()) < keyCount)
+                std::fprintf(stderr, "%s: %zu of %d keys changed the screen\n", who, keys->size(), keyCount);
+        median.palvern = pvKeys.empty() ? failed("no key moved Palvern's selection") : Figure{Median(pvKeys)};
+        median.mc = mcKeys.empty() ? failed("no key moved mc's selection") : Figure{Median(mcKeys)};
+        p90.palvern = pvKeys.empty() ? Figure{-1, "no key"} : Figure{P90(pvKeys)};
+        p90.mc = mcKeys.empty() ? Figure{-1, "no key"} : Figure{P90(mcKeys)};
         rows.insert(rows.end(), {shown, rss, median, p90, idle});
     }
 

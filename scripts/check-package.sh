@@ -69,16 +69,19 @@ echo "$contents" | grep -q "install-manifest" && fail "the package holds make in
 # Depends names the packages of the libraries the programs need, and no others.
 dpkg-deb -x "$deb" "$tmp/x"
 needed=""
+# need LIBRARY WHO: the package that holds LIBRARY is in Depends; noted as needed.
+need() {
+    owner=$(dpkg -S "$1" 2>/dev/null || dpkg -S "$(realpath "$1")" 2>/dev/null || dpkg -S "/usr$1" 2>/dev/null || true)
+    owner=${owner%%:*}
+    [ -n "$owner" ] || fail "no package holds $1"
+    echo ", $depends," | grep -q ", $owner," || fail "$2 $(basename "$1") of $owner, not in Depends: $depends"
+    needed="$needed $owner"
+}
 for program in palvern pvinstal winhelp; do
     for library in $(ldd "$tmp/x/usr/bin/$program" | awk '$3 ~ /^\// { print $3 }'); do
         soname=$(basename "$library")
         readelf -d "$tmp/x/usr/bin/$program" | grep -q "NEEDED.*\[$soname\]" || continue
-        owner=$(dpkg -S "$library" 2>/dev/null || dpkg -S "$(realpath "$library")" 2>/dev/null ||
-                dpkg -S "/usr$library" 2>/dev/null || true)
-        owner=${owner%%:*}
-        [ -n "$owner" ] || fail "no package holds $library"
-        echo ", $depends," | grep -q ", $owner," || fail "$program needs $soname of $owner, not in Depends: $depends"
-        needed="$needed $owner"
+        need "$library" "$program needs"
     done
 done
 # The printer driver opens its libraries when a printer is first used
@@ -88,12 +91,7 @@ for soname in libcairo.so.2 libfontconfig.so.1 libcups.so.2; do
     grep -qa "$soname" "$tmp/x/usr/bin/palvern" || fail "palvern no longer opens $soname: update this list"
     library=$(ldconfig -p | awk -v s="$soname" '$1 == s && $NF ~ /^\// { print $NF; exit }')
     [ -n "$library" ] || fail "$soname is not installed"
-    owner=$(dpkg -S "$library" 2>/dev/null || dpkg -S "$(realpath "$library")" 2>/dev/null ||
-            dpkg -S "/usr$library" 2>/dev/null || true)
-    owner=${owner%%:*}
-    [ -n "$owner" ] || fail "no package holds $library"
-    echo ", $depends," | grep -q ", $owner," || fail "the printer opens $soname of $owner, not in Depends: $depends"
-    needed="$needed $owner"
+    need "$library" "the printer opens"
 done
 for package in $(echo "$depends" | tr -d ','); do
     echo " $needed " | grep -q " $package " || fail "Depends names $package, which no program needs"
