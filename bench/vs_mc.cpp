@@ -32,7 +32,8 @@
 //    Find file, Alt-?, with the word as Content and its own default of
 //    matching case), until the result shows.
 // Both run in the same tmux server (its own -L socket), one after the
-// other in the same pane, 100 columns by 35 rows. Palvern runs on a prefix
+// other in the same pane (for the keys, at once in two windows), 100
+// columns by 35 rows. Palvern runs on a prefix
 // of its own; mc with HOME and the XDG directories in the scratch directory
 // and without its subshell (-u), so that neither touches anything of the
 // user's. Keys and polls go through one tmux client in control mode. The
