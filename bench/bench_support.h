@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,16 +72,16 @@ inline double Now() {
 }
 
 // Runs argv (looked up on PATH, as words, never through a shell) with stdout
-// and stderr on /dev/null; returns the exit status, -1 when it did not start
-// or did not exit.
-inline int RunQuietly(const std::vector<std::string>& args) {
+// into the file `output` and stderr on /dev/null; returns the exit status,
+// -1 when it did not start or did not exit.
+inline int RunWithOutput(const std::vector<std::string>& args, const std::filesystem::path& output) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -90,6 +91,38 @@ inline int RunQuietly(const std::vector<std::string>& args) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The same with stdout on /dev/null.
+inline int RunQuietly(const std::vector<std::string>& args) { return RunWithOutput(args, "/dev/null"); }
+
+// The best of several timings of one thing, in seconds.
+struct Timing {
+    double best = 1e30;
+    void add(double seconds) { best = std::min(best, seconds); }
+};
+
+// a / b as "1.23x".
+inline std::string Ratio(double a, double b) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", b > 0 ? a / b : 0.0);
+    return text;
+}
+
+// The program `relative` (a path below the build directory) that a bench
+// runs; none, and the reason on stderr, when it is not built. The build
+// directory is PALVERN_BUILD_DIR, else the one above the bench's own
+// (build/bench/..), made absolute, since the programs start elsewhere.
+inline std::optional<std::filesystem::path> BuiltProgram(const char* argv0, const std::string& relative) {
+    const char* dir = std::getenv("PALVERN_BUILD_DIR");
+    const std::filesystem::path build =
+        dir ? std::filesystem::absolute(dir) : std::filesystem::absolute(argv0).parent_path().parent_path();
+    const std::filesystem::path program = build / relative;
+    if (!std::filesystem::exists(program)) {
+        std::fprintf(stderr, "%s is not built\n", program.c_str());
+        return std::nullopt;
+    }
+    return program;
 }
 
 class QuietFrontEnd : public platform::FrontEnd {

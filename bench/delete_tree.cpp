@@ -40,7 +40,9 @@ namespace {
 namespace fs = std::filesystem;
 using bench::Now;
 using bench::QuietFrontEnd;
+using bench::Ratio;
 using bench::RunQuietly;
+using bench::Timing;
 
 // `dirs` directories of `files` files each, written with the host calls so
 // that making the tree costs as little as it can.
@@ -66,17 +68,6 @@ void MakeTree(const fs::path& root, int dirs, int files) {
     }
     // The disk's share of the cost is the same for every contender.
     sync();
-}
-
-struct Timing {
-    double best = 1e30;
-    void add(double seconds) { best = std::min(best, seconds); }
-};
-
-std::string Ratio(double a, double b) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2fx", b > 0 ? a / b : 0.0);
-    return text;
 }
 
 }  // namespace

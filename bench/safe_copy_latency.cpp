@@ -116,13 +116,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const fs::path build = std::getenv("PALVERN_BUILD_DIR") ? fs::path(std::getenv("PALVERN_BUILD_DIR"))
-                                                            : fs::absolute(argv[0]).parent_path().parent_path();
-    const fs::path palvern = build / "palvern";
-    if (!fs::exists(palvern)) {
-        std::fprintf(stderr, "%s is not built\n", palvern.c_str());
+    const std::optional<fs::path> built = bench::BuiltProgram(argv[0], "palvern");
+    if (!built)
         return 1;
-    }
+    const fs::path palvern = *built;
     if (!e2e::haveTmux()) {
         std::fprintf(stderr, "tmux is needed\n");
         return 1;
@@ -175,7 +172,8 @@ int main(int argc, char** argv) {
         TmuxSession::Options options;
         options.env["PALVERN_PREFIX"] = (root / "prefix").string();
         options.env["HOME"] = (root / "home").string();
-        TmuxSession tmux("cd '" + (root / "home").string() + "' && '" + palvern.string() + "'", options);
+        TmuxSession tmux(
+            "cd " + e2e::shellQuoted((root / "home").string()) + " && " + e2e::shellQuoted(palvern.string()), options);
         if (!tmux.started() || !tmux.waitForText("Contains:"))
             fail("palvern did not start", tmux.capture());
         ControlClient control(tmux);

@@ -39,23 +39,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Now;
 using bench::QuietFrontEnd;
+using bench::Ratio;
+using bench::Timing;
 using Seconds = std::chrono::duration<double>;
-
-double Now() {
-    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct Timing {
-    double best = 1e30;
-    void add(double seconds) { best = std::min(best, seconds); }
-};
-
-std::string Ratio(double a, double b) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2fx", b > 0 ? a / b : 0.0);
-    return text;
-}
 
 // Text files of words; every thousandth line holds "needle".
 void MakeTextFiles(const fs::path& dir, int files, int megabytes) {
@@ -116,27 +104,6 @@ void MakeTree(const fs::path& root, int dirs, int entries) {
                 close(fd);
         }
     }
-}
-
-// Runs argv with its output in `output`: grep stops at its first match when
-// its output is /dev/null, so the tools must write somewhere real.
-int RunToFile(const std::vector<std::string>& args, const fs::path& output) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 HWND MakeList() {
@@ -202,7 +169,7 @@ int main(int argc, char** argv) {
     dos_chdir("D:\\");
     const std::string textDir = texts.string();
     const fs::path toolOutput = scratch / "tool-output.txt";
-    RunToFile({"grep", "-F", "-n", "-r", "needle", textDir}, toolOutput);  // the cache warm for all
+    bench::RunWithOutput({"grep", "-F", "-n", "-r", "needle", textDir}, toolOutput);  // the cache warm for all
     Timing findSensitive, findFolded, findSafe, grepSensitive, grepFolded;
     int findLines = 0;
     for (int run = 0; run < runs; ++run) {
@@ -224,10 +191,10 @@ int main(int argc, char** argv) {
             DestroyWindow(list);
         }
         double t0 = Now();
-        RunToFile({"grep", "-F", "-n", "-r", "needle", textDir}, toolOutput);
+        bench::RunWithOutput({"grep", "-F", "-n", "-r", "needle", textDir}, toolOutput);
         grepSensitive.add(Now() - t0);
         t0 = Now();
-        RunToFile({"grep", "-F", "-i", "-n", "-r", "needle", textDir}, toolOutput);
+        bench::RunWithOutput({"grep", "-F", "-i", "-n", "-r", "needle", textDir}, toolOutput);
         grepFolded.add(Now() - t0);
     }
     const double megabytesTotal = static_cast<double>(files) * megabytes;
@@ -236,7 +203,7 @@ int main(int argc, char** argv) {
     dos_chdrive(5);
     dos_chdir("E:\\");
     const std::string treeDir = tree.string();
-    RunToFile({"find", treeDir, "-name", "target.txt"}, toolOutput);
+    bench::RunWithOutput({"find", treeDir, "-name", "target.txt"}, toolOutput);
     struct WhereCase {
         const char* pattern;
         const char* findPattern;
@@ -257,7 +224,7 @@ int main(int argc, char** argv) {
                 DestroyWindow(list);
             }
             const double t0 = Now();
-            RunToFile({"find", treeDir, "-name", c.findPattern}, toolOutput);
+            bench::RunWithOutput({"find", treeDir, "-name", c.findPattern}, toolOutput);
             c.find.add(Now() - t0);
         }
     }

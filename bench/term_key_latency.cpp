@@ -12,6 +12,7 @@
 // The build directory is found from PALVERN_BUILD_DIR, else the directory
 // above this program's own (build/bench/..). Nothing outside a scratch
 // directory is touched: HOME, the prefix and the tmux server are the bench's.
+#include "bench/bench_support.h"
 #include "tests/e2e/tmux_session.h"
 
 #include <algorithm>
@@ -67,14 +68,9 @@ void print(const char* what, const Figures& f) {
 
 int main(int argc, char** argv) {
     int samples = argc > 1 ? std::max(2, std::atoi(argv[1])) : 40;
-    std::filesystem::path build = std::getenv("PALVERN_BUILD_DIR")
-                                      ? std::filesystem::path(std::getenv("PALVERN_BUILD_DIR"))
-                                      : std::filesystem::absolute(argv[0]).parent_path().parent_path();
-    auto demo = build / "tests" / "programs" / "term_demo";
-    if (!std::filesystem::exists(demo)) {
-        std::fprintf(stderr, "%s is not built\n", demo.c_str());
+    const std::optional<std::filesystem::path> demo = bench::BuiltProgram(argv[0], "tests/programs/term_demo");
+    if (!demo)
         return 1;
-    }
     e2e::TempDir scratch;
     std::filesystem::create_directories(scratch.path() / "files");
     for (int i = 0; i < 30; ++i)
@@ -89,7 +85,7 @@ int main(int argc, char** argv) {
     std::printf("key to changed capture, milliseconds\n%-10s %8s %8s %8s %8s\n", "program", "median", "p90", "best",
                 "samples");
     {
-        TmuxSession tmux("'" + demo.string() + "'", options);
+        TmuxSession tmux(e2e::shellQuoted(demo->string()), options);
         if (!tmux.waitForText("Ready")) {
             std::fprintf(stderr, "the demo did not start\n");
             return 1;
@@ -99,7 +95,7 @@ int main(int argc, char** argv) {
         print("term_demo", summarise(measure(tmux, samples)));
     }
     if (e2e::run({"sh", "-c", "command -v mc"}).status == 0) {
-        TmuxSession tmux("cd '" + (scratch.path() / "files").string() + "' && mc -u", options);
+        TmuxSession tmux("cd " + e2e::shellQuoted((scratch.path() / "files").string()) + " && mc -u", options);
         if (tmux.waitForText("file29.txt"))
             print("mc", summarise(measure(tmux, samples)));
         else

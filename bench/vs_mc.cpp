@@ -92,13 +92,15 @@ public:
     // moment it was started.
     Clock::time_point start(const std::string& command) {
         const auto at = Clock::now();
-        m_control.command("respawn-pane -k -t " + m_target + " " + Quoted(command));
+        m_control.command("respawn-pane -k -t " + m_target + " " + e2e::shellQuoted(command));
         return at;
     }
     std::string screen() { return m_control.command("capture-pane -p -t " + m_target).value_or(""); }
     std::string colours() { return m_control.command("capture-pane -p -e -t " + m_target).value_or(""); }
     void keys(const std::string& names) { m_control.command("send-keys -t " + m_target + " " + names); }
-    void text(const std::string& bytes) { m_control.command("send-keys -t " + m_target + " -l " + Quoted(bytes)); }
+    void text(const std::string& bytes) {
+        m_control.command("send-keys -t " + m_target + " -l " + e2e::shellQuoted(bytes));
+    }
     pid_t pid() {
         return static_cast<pid_t>(
             std::atol(m_control.command("display -p -t " + m_target + " '#{pane_pid}'").value_or("0").c_str()));
@@ -118,17 +120,12 @@ public:
         return waitForText(text, Clock::now(), limit) >= 0;
     }
 
-    static std::string Quoted(const std::string& text) {
-        std::string quoted = "'";
-        for (char c : text)
-            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return quoted + "'";
-    }
-
 private:
     ControlClient& m_control;
     std::string m_target;
 };
+
+std::string Quoted(const fs::path& path) { return e2e::shellQuoted(path.string()); }
 
 // The screen with every time of day ("20:31:07") blanked, so that the
 // clock's tick does not count as the answer to a key.
@@ -272,14 +269,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    // Absolute: each program starts in a directory of its own.
-    const fs::path build = std::getenv("PALVERN_BUILD_DIR") ? fs::absolute(std::getenv("PALVERN_BUILD_DIR"))
-                                                            : fs::absolute(argv[0]).parent_path().parent_path();
-    const fs::path palvern = build / "palvern";
-    if (!fs::exists(palvern)) {
-        std::fprintf(stderr, "%s is not built\n", palvern.c_str());
+    const std::optional<fs::path> built = bench::BuiltProgram(argv[0], "palvern");
+    if (!built)
         return 1;
-    }
+    const fs::path palvern = *built;
     if (!e2e::haveTmux()) {
         std::fprintf(stderr, "tmux is needed\n");
         return 1;
@@ -332,14 +325,14 @@ int main(int argc, char** argv) {
                                                                          "[AUTOEXEC]\n"
                                                                          "{Here}{"
                                                                       << dosDir << "}{}{}{}\n";
-        return "cd '" + home.string() + "' && exec env HOME='" + home.string() + "' PALVERN_PREFIX='" + prefix.string()
-               + "' '" + palvern.string() + "'";
+        return "cd " + Quoted(home) + " && exec env HOME=" + Quoted(home) + " PALVERN_PREFIX=" + Quoted(prefix) + " "
+               + Quoted(palvern);
     };
     const auto mcIn = [&](const fs::path& left, const fs::path& right) {
-        return "cd '" + mcHome.string() + "' && exec env HOME='" + mcHome.string() + "' XDG_CONFIG_HOME='"
-               + (mcHome / "config").string() + "' XDG_DATA_HOME='" + (mcHome / "data").string() + "' XDG_CACHE_HOME='"
-               + (mcHome / "cache").string() + "' XDG_STATE_HOME='" + (mcHome / "state").string() + "' mc -u '"
-               + left.string() + "' '" + right.string() + "'";
+        return "cd " + Quoted(mcHome) + " && exec env HOME=" + Quoted(mcHome)
+               + " XDG_CONFIG_HOME=" + Quoted(mcHome / "config") + " XDG_DATA_HOME=" + Quoted(mcHome / "data")
+               + " XDG_CACHE_HOME=" + Quoted(mcHome / "cache") + " XDG_STATE_HOME=" + Quoted(mcHome / "state")
+               + " mc -u " + Quoted(left) + " " + Quoted(right);
     };
     // What shows each program's first frame: Palvern's file window status,
     // mc's button bar.

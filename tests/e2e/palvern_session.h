@@ -75,7 +75,8 @@ protected:
     // The shell line that runs the program in `directory`, then prints its
     // exit status and keeps the pane open.
     std::string command(const std::filesystem::path& directory) const {
-        return "cd '" + directory.string() + "' && '" + m_palvern.string() + "'; echo \"exit $?\"; exec cat";
+        return "cd " + shellQuoted(directory.string()) + " && " + shellQuoted(m_palvern.string())
+               + "; echo \"exit $?\"; exec cat";
     }
 
     // Starts the program in `directory` and waits for its first frame.

@@ -118,6 +118,15 @@ inline std::vector<pid_t> childrenOf(pid_t parent) {
     return children;
 }
 
+// `text` as one word of a shell line (and of a tmux command): in single
+// quotes, a quote inside it closed, escaped and opened again.
+inline std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // Where the tests find the built programs.
 inline std::filesystem::path buildDirectory() {
     const char* dir = std::getenv("PALVERN_BUILD_DIR");
