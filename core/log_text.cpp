@@ -22,8 +22,8 @@ char g_timeText[9];
 // would pass 255 characters is cut off rather than written past its end.
 constexpr std::size_t kMaxLogRecord = 255;
 
-// The DOS clock, not the machine's directly: the clock panel, the log and
-// the alarms follow the date and time the program itself sees and sets.
+}  // namespace
+
 std::tm LocalNow() {
     dos_date_t date;
     dos_time_t time;
@@ -39,8 +39,6 @@ std::tm LocalNow() {
     local.tm_sec = time.second;
     return local;
 }
-
-}  // namespace
 
 std::string FormatLogDate(const std::tm& when) {
     char text[32];

@@ -52,6 +52,11 @@ void PumpMessages();
 // 1 at once; 0 when the queue ran empty without one.
 int PumpMessagesUntilEscape();
 
+// The date and time of the DOS clock, not the machine's directly: the clock
+// panel, the log, the alarms and the printed headings follow the date and
+// time the program itself sees and sets.
+std::tm LocalNow();
+
 // The date and time texts of a given moment.
 std::string FormatLogDate(const std::tm& when);
 std::string FormatLogTime(const std::tm& when);

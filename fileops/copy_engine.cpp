@@ -17,8 +17,6 @@ namespace {
 
 constexpr UINT kBoxType = MB_OK | MB_ICONEXCLAMATION;
 
-bool IsFastMode() { return UserSettings.ShareTime == 0; }
-
 std::string Resolved(const char* path) {
     char full[COPY_PATH_SIZE];
     if (path && dos_fullpath(full, path, sizeof full))
@@ -201,6 +199,8 @@ LoopEnd CopyBlocks(int from, int to, CopyBuffer& buffer, bool safe) {
 
 }  // namespace
 
+CopyMode CurrentCopyMode() { return UserSettings.ShareTime ? CopyMode::Safe : CopyMode::Fast; }
+
 int CopyEngineBusy() { return FileOperationUnderWay() == FileOperation::Copy ? 1 : 0; }
 
 int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
@@ -235,7 +235,7 @@ int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
     }
 
     const std::int64_t length = dos_filelength64(from);
-    const bool fast = IsFastMode();
+    const bool fast = CurrentCopyMode() == CopyMode::Fast;
     DWORD size = SAFE_COPY_BUFFER;
     if (fast) {
         SetCursor(Shell.BusyCursor);
@@ -325,7 +325,7 @@ int MoveOneFile(HWND ownerWindow, const char* source, const char* destination) {
         return -1;
     }
     ShowStatus("MOVING: %s => %s", source, destination);
-    if (IsFastMode())
+    if (CurrentCopyMode() == CopyMode::Fast)
         SetCursor(Shell.BusyCursor);
     // CopyOneFile succeeds only with the whole copy in place under its
     // final name and of the source's length; only then does the source go.

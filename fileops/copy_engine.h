@@ -39,6 +39,11 @@ constexpr DWORD SAFE_COPY_BUFFER = 8192;
 constexpr int COPY_SPEC_COPY = 1;  // CopyOrMoveSpec's mode; any other value moves
 constexpr int COPY_SPEC_MOVE = 2;
 
+// SAFE when the ShareTime setting is on, FAST when it is off; read at each
+// use, never kept.
+enum class CopyMode { Fast, Safe };
+CopyMode CurrentCopyMode();
+
 int CopyOneFile(HWND ownerWindow, const char* source, const char* destination);
 // Both paths full, each beginning with its drive letter.
 int MoveOneFile(HWND ownerWindow, const char* source, const char* destination);

@@ -58,22 +58,20 @@ bool CurrentOperand(Operand& operand) {
     return true;
 }
 
-bool FastMode() { return UserSettings.ShareTime == 0; }
-
 void WaitCursorInFastMode() {
-    if (FastMode())
+    if (CurrentCopyMode() == CopyMode::Fast)
         SetCursor(LoadCursor(0, IDC_WAIT));
 }
 
 void PumpInSafeMode() {
-    if (!FastMode())
+    if (CurrentCopyMode() == CopyMode::Safe)
         PumpMessages();
 }
 
 // Between two moves of the tagged files the walk lets messages through as
 // one operation under way.
 void ShareTimeBetweenMoves() {
-    if (!FastMode())
+    if (CurrentCopyMode() == CopyMode::Safe)
         ShareTimeDuring(FileOperation::Move);
 }
 
@@ -447,7 +445,7 @@ void FinishMove() {
 }
 
 void SetCopyCaption(HWND dialog) {
-    SetWindowText(dialog, FastMode() ? "Palvern FAST File Copy" : "Palvern SAFE File Copy");
+    SetWindowText(dialog, CurrentCopyMode() == CopyMode::Fast ? "Palvern FAST File Copy" : "Palvern SAFE File Copy");
 }
 
 // The files of the tagged lines, directories passed over.

@@ -181,19 +181,7 @@ bool PrintBody(PrintJob& job, int handle) {
     return EjectPage(job);
 }
 
-std::string PrintedNow(bool hour24) {
-    dos_date_t date;
-    dos_time_t time;
-    dos_getdate(&date);
-    dos_gettime(&time);
-    std::tm now{};
-    now.tm_year = date.year - 1900;
-    now.tm_mon = date.month - 1;
-    now.tm_mday = date.day;
-    now.tm_hour = time.hour;
-    now.tm_min = time.minute;
-    return PrintedHeading(now, hour24);
-}
+std::string PrintedNow(bool hour24) { return PrintedHeading(LocalNow(), hour24); }
 
 // False when the whole print is to end.
 bool PrintListing(PrintJob& job, const char* path) {
