@@ -6,6 +6,7 @@
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/program_lookup.h"
 #include "platform/text_case.h"
 
 extern char** environ;
@@ -39,6 +40,11 @@ bool hasName(const std::vector<std::string>& entries, std::string_view name) {
 
 std::vector<std::string> dosEnvironment() {
     std::vector<std::string> entries = hostEnvironment();
+    // The programs started and the shell lines run look their words up in
+    // the absolute directories only, as the program itself does.
+    for (std::string& entry : entries)
+        if (entry.rfind("PATH=", 0) == 0)
+            entry = "PATH=" + absoluteSearchPath(std::string_view(entry).substr(5));
     if (!hasName(entries, "COMSPEC"))
         entries.push_back("COMSPEC=C:\\COMMAND.COM");
     if (!hasName(entries, "TEMP"))

@@ -127,9 +127,19 @@ TEST_F(WinExecTest, AFileOfTheCurrentDirectoryNeverReplacesAWordOfAShellLine) {
     // Downloaded files named like the commands of the line.
     for (const char* name : {"cat", "tr", "echo"})
         writeFile(work() / name, "#!/bin/sh\ntouch '" + (m_root / "PWNED").string() + "'\n", true);
-    EXPECT_GE(WinExec("C:\\COMMAND.COM /c echo hi | tr a-z A-Z | cat > OUT.TXT", kNormal), 33u);
-    EXPECT_EQ(readFile(work() / "OUT.TXT"), "HI\n");
-    EXPECT_FALSE(fs::exists(m_root / "PWNED"));
+    fs::create_directories(work() / "bin");
+    writeFile(work() / "bin" / "tr", "#!/bin/sh\ntouch '" + (m_root / "PWNED").string() + "'\n", true);
+    // Also when the person's PATH names the current directory: empty,
+    // "." and relative entries.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    for (const std::string& sloppy : {path, ".:" + path, ":" + path, path + ":", "bin:" + path, path + "::."}) {
+        ::setenv("PATH", sloppy.c_str(), 1);
+        fs::remove(work() / "OUT.TXT");
+        EXPECT_GE(WinExec("C:\\COMMAND.COM /c echo hi | tr a-z A-Z | cat > OUT.TXT", kNormal), 33u) << sloppy;
+        EXPECT_EQ(readFile(work() / "OUT.TXT"), "HI\n") << sloppy;
+        EXPECT_FALSE(fs::exists(m_root / "PWNED")) << "PATH=" << sloppy;
+    }
+    ::setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(WinExecTest, TheInterpreterWithSlashCInsideAShellLineRunsTheRestOfIt) {

@@ -144,6 +144,24 @@ ProgramLookup foundFile(const fs::path& file, std::string module) {
 
 }  // namespace
 
+std::string absoluteSearchPath(std::string_view path) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t colon = path.find(':', start);
+        if (colon == std::string_view::npos)
+            colon = path.size();
+        const std::string_view directory = path.substr(start, colon - start);
+        if (!directory.empty() && directory.front() == '/') {
+            if (!kept.empty())
+                kept += ':';
+            kept += directory;
+        }
+        start = colon + 1;
+    }
+    return kept;
+}
+
 std::optional<fs::path> findOnHostPath(std::string_view name) {
     if (name.empty())
         return std::nullopt;
@@ -152,20 +170,15 @@ std::optional<fs::path> findOnHostPath(std::string_view name) {
         return isExecutableFile(file) ? std::optional<fs::path>(file) : std::nullopt;
     }
     const char* path = std::getenv("PATH");
-    std::string_view entries = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    const std::string entries = absoluteSearchPath(path ? path : "/usr/local/bin:/usr/bin:/bin");
     std::size_t start = 0;
-    while (start <= entries.size()) {
+    while (start < entries.size()) {
         std::size_t colon = entries.find(':', start);
-        if (colon == std::string_view::npos)
+        if (colon == std::string::npos)
             colon = entries.size();
-        std::string_view directory = entries.substr(start, colon - start);
-        // An empty or relative entry ("", ".", "bin") means the current
-        // directory, which follows the directory the person browses.
-        if (!directory.empty() && directory.front() == '/') {
-            fs::path candidate = fs::path(std::string(directory)) / std::string(name);
-            if (isExecutableFile(candidate))
-                return candidate;
-        }
+        fs::path candidate = fs::path(entries.substr(start, colon - start)) / std::string(name);
+        if (isExecutableFile(candidate))
+            return candidate;
         start = colon + 1;
     }
     return std::nullopt;

@@ -59,9 +59,13 @@ ProgramLookup findProgram(std::string_view word, ProgramSearch search = ProgramS
 // The command interpreter's host command (COMMAND.COM's mapping).
 std::vector<std::string> interpreterCommand();
 
+// A PATH value without its empty and relative entries ("", ".", "bin"):
+// they mean the current directory, which follows the directory the person
+// browses, where a downloaded file could stand in for a program.
+std::string absoluteSearchPath(std::string_view path);
+
 // An executable regular file of that name in an absolute directory of the
-// host PATH (or the path itself when the name holds a "/"). Relative entries
-// are passed over: they would find the program in the current directory.
+// host PATH (or the path itself when the name holds a "/").
 std::optional<std::filesystem::path> findOnHostPath(std::string_view name);
 
 // Whether the host can run the file directly: 0 when it can, else the
