@@ -132,6 +132,53 @@ void EditFoundFile(HWND dialog) {
     ShowStatus("%s", "");
 }
 
+namespace {
+
+// The controls of a results dialog and what its first button does to the
+// line chosen (a double click on the line does the same).
+struct ResultsControls {
+    int list;
+    int act;
+    int cancel;
+    int clipboard;
+    int print;
+    ListIdentity kind;
+    void (*actOnChoice)(HWND dialog);
+};
+
+const ResultsControls kFindResults{IDC_FIND_LIST,  IDC_FIND_EDIT, IDC_FIND_CANCEL, IDC_FIND_CLIPBOARD,
+                                   IDC_FIND_PRINT, FIND_LIST,     EditFoundFile};
+const ResultsControls kWhereResults{IDC_WHERE_LIST,  IDC_WHERE_GOTO, IDC_WHERE_CANCEL, IDC_WHERE_CLIPBOARD,
+                                    IDC_WHERE_PRINT, WHERE_LIST,     GotoFoundFile};
+
+BOOL ResultsCommand(HWND dialog, const ResultsControls& controls, WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(static_cast<LPARAM>(wParam));
+    const WORD code = HIWORD(lParam);
+    if (id == controls.list) {
+        if (code == LBN_DBLCLK)
+            controls.actOnChoice(dialog);
+        return TRUE;
+    }
+    if (code != 0)
+        return FALSE;
+    if (id == controls.act) {
+        controls.actOnChoice(dialog);
+    } else if (id == controls.cancel || id == IDCANCEL) {
+        CloseAndRestore(dialog);
+    } else if (id == controls.clipboard) {
+        CopyListToClipboard(GetDlgItem(dialog, controls.list), controls.kind);
+        SetFocus(GetDlgItem(dialog, controls.act));
+    } else if (id == controls.print) {
+        PrintList(GetDlgItem(dialog, controls.list), controls.kind);
+        SetFocus(GetDlgItem(dialog, controls.act));
+    } else {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL FINDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND list = GetDlgItem(dialog, IDC_FIND_LIST);
     switch (message) {
@@ -154,31 +201,7 @@ BOOL FINDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         SetCursor(Shell.ArrowCursor);
         return FALSE;
     }
-    case WM_COMMAND: {
-        const WORD id = LOWORD(static_cast<LPARAM>(wParam));
-        const WORD code = HIWORD(lParam);
-        if (id == IDC_FIND_LIST) {
-            if (code == LBN_DBLCLK)
-                EditFoundFile(dialog);
-            return TRUE;
-        }
-        if (code != 0)
-            return FALSE;
-        switch (id) {
-        case IDC_FIND_EDIT: EditFoundFile(dialog); return TRUE;
-        case IDC_FIND_CANCEL:
-        case IDCANCEL: CloseAndRestore(dialog); return TRUE;
-        case IDC_FIND_CLIPBOARD:
-            CopyListToClipboard(list, FIND_LIST);
-            SetFocus(GetDlgItem(dialog, IDC_FIND_EDIT));
-            return TRUE;
-        case IDC_FIND_PRINT:
-            PrintList(list, FIND_LIST);
-            SetFocus(GetDlgItem(dialog, IDC_FIND_EDIT));
-            return TRUE;
-        default: return FALSE;
-        }
-    }
+    case WM_COMMAND: return ResultsCommand(dialog, kFindResults, wParam, lParam);
     default: return FALSE;
     }
 }
@@ -223,31 +246,7 @@ BOOL WHEREPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             SignalTaskDone();
         return FALSE;
     }
-    case WM_COMMAND: {
-        const WORD id = LOWORD(static_cast<LPARAM>(wParam));
-        const WORD code = HIWORD(lParam);
-        if (id == IDC_WHERE_LIST) {
-            if (code == LBN_DBLCLK)
-                GotoFoundFile(dialog);
-            return TRUE;
-        }
-        if (code != 0)
-            return FALSE;
-        switch (id) {
-        case IDC_WHERE_GOTO: GotoFoundFile(dialog); return TRUE;
-        case IDC_WHERE_CANCEL:
-        case IDCANCEL: CloseAndRestore(dialog); return TRUE;
-        case IDC_WHERE_CLIPBOARD:
-            CopyListToClipboard(list, WHERE_LIST);
-            SetFocus(GetDlgItem(dialog, IDC_WHERE_GOTO));
-            return TRUE;
-        case IDC_WHERE_PRINT:
-            PrintList(list, WHERE_LIST);
-            SetFocus(GetDlgItem(dialog, IDC_WHERE_GOTO));
-            return TRUE;
-        default: return FALSE;
-        }
-    }
+    case WM_COMMAND: return ResultsCommand(dialog, kWhereResults, wParam, lParam);
     default: return FALSE;
     }
 }
