@@ -45,11 +45,9 @@ platform::DialogTemplate AlarmDialog() {
         d.items.push_back(CheckBox(a.enabled, "Enabled", 258, y + 16, 44));
     }
     const int buttons = 5 * kAlarmHeight + 6;
-    const DWORD button = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
-    d.items.push_back(
-        {IDC_ALARM_ACCEPT, "BUTTON", "&Accept", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 20, buttons, 40, 14});
-    d.items.push_back({IDC_ALARM_CANCEL, "BUTTON", "&Cancel", button, 64, buttons, 40, 14});
-    d.items.push_back({IDC_ALARM_RESET, "BUTTON", "&Reset", button, 108, buttons, 40, 14});
-    d.items.push_back({IDC_ALARM_STORE, "BUTTON", "Accept and &store new settings", button, 157, buttons, 136, 14});
+    d.items.push_back(dialog_parts::PushButton(IDC_ALARM_ACCEPT, "&Accept", 20, buttons, 40, true));
+    d.items.push_back(dialog_parts::CancelButton(IDC_ALARM_CANCEL, 64, buttons));
+    d.items.push_back(dialog_parts::PushButton(IDC_ALARM_RESET, "&Reset", 108, buttons, 40));
+    d.items.push_back(dialog_parts::PushButton(IDC_ALARM_STORE, "Accept and &store new settings", 157, buttons, 136));
     return d;
 }

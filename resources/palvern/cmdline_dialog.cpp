@@ -12,6 +12,7 @@
 // from the field, where a line of the history has just been chosen, that
 // is the cleanup option, never the button that would run the line.
 #include "resources/PALVERN.H"
+#include "resources/palvern/dialog_parts.h"
 #include "resources/palvern/dialog_templates.h"
 
 namespace {
@@ -40,8 +41,8 @@ platform::DialogTemplate CommandLineDialog() {
         {IDC_CMDLINE_DOWNWARDS, "BUTTON", "Delete D&ownwards", kRadio, 16, 18, 80, 12},
         {IDC_CMDLINE_CURRENT, "BUTTON", "Delete Cu&rrent", kRadio, 16, 27, 80, 12},
         {IDC_CMDLINE_DELETE, "BUTTON", "&Delete", kButton | WS_GROUP, 108, 8, 40, 14},
-        {IDC_CMDLINE_OK, "BUTTON", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 152, 24, 40, 14},
-        {IDC_CMDLINE_CANCEL, "BUTTON", "&Cancel", kButton, 152, 8, 40, 14},
+        dialog_parts::OkButton(IDC_CMDLINE_OK, 152, 24),
+        dialog_parts::CancelButton(IDC_CMDLINE_CANCEL, 152, 8),
         {IDC_CMDLINE_ICON, "BUTTON", "Load as icon", kFirstRadio, 204, 8, 76, 12},
         {IDC_CMDLINE_FULLSCREEN, "BUTTON", "Run full screen", kRadio, 204, 18, 76, 12},
         {IDC_CMDLINE_NORMAL, "BUTTON", "Run normal size", kRadio, 204, 28, 76, 12},

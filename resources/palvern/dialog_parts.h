@@ -44,13 +44,18 @@ inline platform::DialogItemTemplate CheckBox(int id, const char* text, int x, in
     return {id, "BUTTON", text, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, x, y, cx, 8};
 }
 
-// "&OK", the default button that Enter presses, and "&Cancel".
+// A push button; the default one is what Enter presses.
+inline platform::DialogItemTemplate PushButton(int id, const char* text, int x, int y, int cx, bool isDefault = false) {
+    return {id, "BUTTON", text, (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_VISIBLE, x, y, cx, 14};
+}
+
+// "&OK", the default button, and "&Cancel".
 inline platform::DialogItemTemplate OkButton(int id, int x, int y, int cx = 40) {
-    return {id, "BUTTON", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, x, y, cx, 14};
+    return PushButton(id, "&OK", x, y, cx, true);
 }
 
 inline platform::DialogItemTemplate CancelButton(int id, int x, int y, int cx = 40) {
-    return {id, "BUTTON", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, x, y, cx, 14};
+    return PushButton(id, "&Cancel", x, y, cx);
 }
 
 }  // namespace dialog_parts

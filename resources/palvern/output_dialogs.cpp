@@ -8,16 +8,13 @@
 namespace {
 
 using dialog_parts::CheckBox;
+using dialog_parts::PushButton;
 using dialog_parts::Text;
 
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_VISIBLE;
 
 platform::DialogItemTemplate Radio(int id, const char* text, int y, DWORD extra = 0) {
     return {id, "BUTTON", text, kRadio | extra, 16, y, 112, 8};
-}
-
-platform::DialogItemTemplate PushButton(int id, const char* text, int x, int y, int cx, bool isDefault = false) {
-    return {id, "BUTTON", text, (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_VISIBLE, x, y, cx, 14};
 }
 
 }  // namespace

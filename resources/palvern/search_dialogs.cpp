@@ -3,12 +3,11 @@
 // quarter of a cell across and an eighth down): the list takes 72 columns
 // and 16 rows, so a whole result line shows beside its directory or text.
 #include "resources/PALVERN.H"
+#include "resources/palvern/dialog_parts.h"
 #include "resources/palvern/dialog_templates.h"
 
 namespace {
 
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
-constexpr DWORD kDefaultButton = BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
 constexpr DWORD kList = LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
 
 struct ResultDialogIds {
@@ -31,10 +30,10 @@ platform::DialogTemplate ResultDialog(const char* name, const char* caption, DWO
     d.cy = 168;
     d.items = {
         {ids.list, "LISTBOX", "", listStyle, 8, 8, 288, 128},
-        {ids.main, "BUTTON", mainText, kDefaultButton, 8, 144, 56, 14},
-        {ids.cancel, "BUTTON", "&Cancel", kButton, 72, 144, 56, 14},
-        {ids.clipboard, "BUTTON", "Cop&y to Clipboard", kButton, 136, 144, 80, 14},
-        {ids.print, "BUTTON", "Copy to &Printer", kButton, 224, 144, 72, 14},
+        dialog_parts::PushButton(ids.main, mainText, 8, 144, 56, true),
+        dialog_parts::PushButton(ids.cancel, "&Cancel", 72, 144, 56),
+        dialog_parts::PushButton(ids.clipboard, "Cop&y to Clipboard", 136, 144, 80),
+        dialog_parts::PushButton(ids.print, "Copy to &Printer", 224, 144, 72),
     };
     return d;
 }
