@@ -16,13 +16,12 @@ namespace {
 
 using namespace platform::printer::testing;
 
-class CupsDeliveryTest : public ::testing::Test {
+class CupsDeliveryTest : public PrinterTest {
 protected:
+    CupsDeliveryTest() : PrinterTest("cups", "A4") {}
+
     void SetUp() override {
-        platform::printer::installPrinterDrivers();
-        platform::dos::set_host_clock(&m_clock);
-        std::filesystem::create_directories(m_prefix.windows());
-        WritePrivateProfileString("Printer", "Paper", "A4", "SYSTEM.INI");
+        PrinterTest::SetUp();
         std::string why = m_cups.start();
         if (!why.empty())
             GTEST_SKIP() << why;
@@ -30,13 +29,11 @@ protected:
     }
     void TearDown() override {
         m_cups.stop();
-        platform::dos::set_host_clock(nullptr);
+        PrinterTest::TearDown();
     }
 
     std::filesystem::path scratch(const std::string& name) const { return m_prefix.root() / name; }
 
-    TestPrefix m_prefix{"cups"};
-    StillClock m_clock;
     PrivateCups m_cups{m_prefix.root() / "cups"};
 };
 

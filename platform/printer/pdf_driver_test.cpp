@@ -16,20 +16,11 @@ namespace {
 
 using namespace platform::printer::testing;
 
-class PdfDriverTest : public ::testing::Test {
+class PdfDriverTest : public PrinterTest {
 protected:
-    void SetUp() override {
-        platform::printer::installPrinterDrivers();
-        platform::dos::set_host_clock(&m_clock);
-        std::filesystem::create_directories(m_prefix.windows());
-        WritePrivateProfileString("Printer", "Paper", "Letter", "SYSTEM.INI");
-    }
-    void TearDown() override { platform::dos::set_host_clock(nullptr); }
+    PdfDriverTest() : PrinterTest("printer", "Letter") {}
 
     std::filesystem::path hostFile(const char* name) const { return m_prefix.driveC() / name; }
-
-    TestPrefix m_prefix{"printer"};
-    StillClock m_clock;
 };
 
 HFONT courier(int height, int width = 0) {

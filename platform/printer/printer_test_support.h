@@ -24,7 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/api.h"
 #include "platform/dos/host_clock.h"
+#include "platform/printer/pdf_driver.h"
+#include "tests/support/test_prefix.h"
 
 namespace platform::printer::testing {
 
@@ -119,6 +122,27 @@ public:
     timespec now() const override { return {1767268800, 0}; }  // 2026-01-01 12:00 UTC
     bool maySet() const override { return false; }
     int set(const timespec&) override { return EPERM; }
+};
+
+// A prefix of the test's own with the PDF driver installed, the clock
+// standing still and SYSTEM.INI's [Printer] Paper set.
+class PrinterTest : public ::testing::Test {
+protected:
+    PrinterTest(const char* prefixName, const char* paper) : m_prefix(prefixName), m_paper(paper) {}
+
+    void SetUp() override {
+        installPrinterDrivers();
+        dos::set_host_clock(&m_clock);
+        std::filesystem::create_directories(m_prefix.windows());
+        WritePrivateProfileString("Printer", "Paper", m_paper, "SYSTEM.INI");
+    }
+    void TearDown() override { dos::set_host_clock(nullptr); }
+
+    TestPrefix m_prefix;
+    StillClock m_clock;
+
+private:
+    const char* m_paper;
 };
 
 // Polls `done` until it holds or the deadline passes.
