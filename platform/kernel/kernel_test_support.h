@@ -21,21 +21,13 @@
 
 #include "platform/dos/prefix.h"
 #include "tests/support/test_prefix.h"
+#include "tests/support/wait_for.h"
 
 namespace platform::kernel::testing {
 
-namespace fs = std::filesystem;
+using ::waitFor;
 
-// Polls `done` until it holds or the deadline passes.
-inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
+namespace fs = std::filesystem;
 
 inline std::string readFile(const fs::path& file) {
     std::ifstream in(file);

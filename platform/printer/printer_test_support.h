@@ -28,8 +28,11 @@
 #include "platform/dos/host_clock.h"
 #include "platform/printer/pdf_driver.h"
 #include "tests/support/test_prefix.h"
+#include "tests/support/wait_for.h"
 
 namespace platform::printer::testing {
+
+using ::waitFor;
 
 // What a host program printed on its standard output (its arguments are
 // passed as they are, never through a shell); empty when it cannot run.
@@ -145,17 +148,6 @@ private:
     const char* m_paper;
 };
 
-// Polls `done` until it holds or the deadline passes.
-inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
 inline std::string readAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream bytes;
@@ -269,10 +261,12 @@ public:
         m_cupsd.emplace(std::vector<std::string>{"cupsd", "-f", "-c", (m_dir / "cupsd.conf").string(), "-s",
                                                  (m_dir / "cups-files.conf").string()},
                         m_dir / "cupsd.out");
-        bool running = waitFor([&] {
-            return !m_cupsd->ended()
-                   && runTool({"lpstat", "-h", server(), "-r"}).find("is running") != std::string::npos;
-        });
+        bool running = waitFor(
+            [&] {
+                return !m_cupsd->ended()
+                       && runTool({"lpstat", "-h", server(), "-r"}).find("is running") != std::string::npos;
+            },
+            std::chrono::seconds(20));
         if (!running) {
             m_cupsd.reset();
             return "cupsd does not start here: " + readAll(m_dir / "cupsd.out") + readAll(m_dir / "logs" / "ErrorLog");
@@ -317,7 +311,8 @@ public:
 
     int port() const { return m_port; }
     bool listening() {
-        return waitFor([&] { return readAll(m_log).find("listening on") != std::string::npos; });
+        return waitFor([&] { return readAll(m_log).find("listening on") != std::string::npos; },
+                       std::chrono::seconds(20));
     }
     // What the printer got, once the job's connection has closed; none when
     // nothing came before the deadline.
