@@ -209,14 +209,7 @@ TEST_F(CopyEngine, SparseFilesStaySparse) {
     const fs::path source = work / "sparse.dat";
     const std::string head(8192, 'h');
     const std::string middle(100000, 'm');
-    {
-        const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-        ASSERT_EQ(pwrite(fd, middle.data(), middle.size(), 40 * kMiB), static_cast<ssize_t>(middle.size()));
-        ASSERT_EQ(ftruncate(fd, 64 * kMiB), 0);
-        fsync(fd);
-        close(fd);
-    }
+    ASSERT_TRUE(MakeSparseFile(source, 64 * kMiB, {{0, head}, {40 * kMiB, middle}}));
     const auto sourceRanges = DataRanges(source);
     if (sourceRanges.size() != 2)
         GTEST_SKIP() << "the file system of " << source << " keeps no holes";

@@ -214,12 +214,7 @@ protected:
         chmod((tree / "locked").c_str(), 0);
 
         // Five gibibytes of which a few blocks hold data, the rest holes.
-        const int fd = open((work / "huge.bin").c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, kSparseSize), 0);
-        for (const auto& [offset, text] : SparseData())
-            ASSERT_EQ(pwrite(fd, text.data(), text.size(), offset), static_cast<ssize_t>(text.size()));
-        close(fd);
+        ASSERT_TRUE(MakeSparseFile(work / "huge.bin", kSparseSize, SparseData()));
 
         run.settings("[OPTIONS]\nIgnoreDrives=c\nShareTime=1\n[ITEMS]\nITEM {&File}\n{E&xit}{}{}{}{EXIT}\n");
         run.start(work);

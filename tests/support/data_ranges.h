@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,4 +26,18 @@ inline std::vector<std::pair<off_t, off_t>> DataRanges(const std::filesystem::pa
     }
     close(fd);
     return ranges;
+}
+
+// A new file of `length` bytes that holds `pieces` (offset, bytes) and holes
+// everywhere else, written back to the disk; false when it cannot be made.
+inline bool MakeSparseFile(const std::filesystem::path& file, off_t length,
+                           const std::vector<std::pair<off_t, std::string>>& pieces) {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool written = ftruncate(fd, length) == 0;
+    for (const auto& [offset, bytes] : pieces)
+        written = written && pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
+    written = written && fsync(fd) == 0;
+    return close(fd) == 0 && written;
 }
