@@ -20,21 +20,8 @@ using CommandLineEndToEnd = PalvernSession;
 TEST_F(CommandLineEndToEnd, ShiftEnterThenCdDelAProgramAndWhereWithGoto) {
     const fs::path record = root() / "record.txt";
     makeWork({{"a.tmp", "a.tmp"}, {"b.tmp", "b.tmp"}, {"keep.txt", "keep.txt"}});
-    fs::create_directories(driveC() / "TOOLS");
     std::ofstream(work() / "sub" / "a.tmp") << "stays";
-
-    // The program writes its arguments and directory to a side file and
-    // renames it, so that the record is whole once it exists.
-    const fs::path script = driveC() / "TOOLS" / "record.sh";
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "out='"
-                          << record.string()
-                          << "'\n"
-                             ": > \"$out.part\"\n"
-                             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.part\"; done\n"
-                             "pwd >> \"$out.part\"\n"
-                             "mv \"$out.part\" \"$out\"\n";
-    ::chmod(script.c_str(), 0755);
+    writeRecorder(record);
     writeSettings("[ITEMS]\n"
                   "ITEM {&File}\n"
                   "{E&xit}{}{}{}{EXIT}\n"

@@ -62,20 +62,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(PalvernSession::SetUp());
         makeWork({{"a.txt", "a\n"}, {TrickyName, "tricky\n"}});
-        fs::create_directories(driveC() / "TOOLS");
-
-        // Written to a side file and renamed, so that the record is whole
-        // once it exists.
-        const fs::path script = driveC() / "TOOLS" / "record.sh";
-        std::ofstream(script) << "#!/bin/sh\n"
-                                 "out='"
-                              << record().string()
-                              << "'\n"
-                                 ": > \"$out.part\"\n"
-                                 "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.part\"; done\n"
-                                 "pwd >> \"$out.part\"\n"
-                                 "mv \"$out.part\" \"$out\"\n";
-        ::chmod(script.c_str(), 0755);
+        writeRecorder(record());
 
         writeSettings("[OPTIONS]\n"
                       "User2={About}{}{}{}{ABOUT}\n"

@@ -9,6 +9,8 @@
 // session, and the tmux server with it, goes when the test ends.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -56,6 +58,23 @@ protected:
         std::filesystem::create_directories(work() / "sub");
         for (const auto& [name, text] : files)
             std::ofstream(work() / name) << text;
+    }
+
+    // C:\TOOLS\RECORD.SH, a program that writes its arguments and its
+    // directory to `record`, a line each: to a side file first, renamed, so
+    // that the record is whole once it exists.
+    void writeRecorder(const std::filesystem::path& record) const {
+        std::filesystem::create_directories(driveC() / "TOOLS");
+        const std::filesystem::path script = driveC() / "TOOLS" / "record.sh";
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "out="
+                              << shellQuoted(record.string())
+                              << "\n"
+                                 ": > \"$out.part\"\n"
+                                 "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.part\"; done\n"
+                                 "pwd >> \"$out.part\"\n"
+                                 "mv \"$out.part\" \"$out\"\n";
+        ::chmod(script.c_str(), 0755);
     }
 
     // Writes the settings file the program reads instead of its default one.
