@@ -96,6 +96,21 @@ inline int RunWithOutput(const std::vector<std::string>& args, const std::filesy
 // The same with stdout on /dev/null.
 inline int RunQuietly(const std::vector<std::string>& args) { return RunWithOutput(args, "/dev/null"); }
 
+// A new file of `mebibytes` MiB of a pattern that no file system compresses
+// away; false when it cannot be written whole.
+inline bool WriteBigFile(const std::filesystem::path& path, long mebibytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    std::vector<char> block(1 << 20);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 31 + i / 4093);
+    bool written = true;
+    for (long i = 0; i < mebibytes && written; ++i)
+        written = write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+    return close(fd) == 0 && written;
+}
+
 // The best of several timings of one thing, in seconds.
 struct Timing {
     double best = 1e30;

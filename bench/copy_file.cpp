@@ -102,18 +102,9 @@ int main(int argc, char** argv) {
     const fs::path drive = root / "prefix" / "drive_c";
     const fs::path source = drive / "source.dat";
     const fs::path copy = drive / "copy.dat";
-    {
-        const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char> block(1 << 20);
-        for (std::size_t i = 0; i < block.size(); ++i)
-            block[i] = static_cast<char>(i * 31 + i / 4093);
-        for (long i = 0; i < mebibytes; ++i) {
-            if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) {
-                std::perror("write");
-                return 1;
-            }
-        }
-        close(fd);
+    if (!bench::WriteBigFile(source, mebibytes)) {
+        std::perror("write");
+        return 1;
     }
 
     QuietFrontEnd frontEnd;

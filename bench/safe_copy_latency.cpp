@@ -81,19 +81,6 @@ double TimeCaretKey(ControlClient& tmux, bool left) {
     return moved ? Ms(Clock::now() - start).count() : -1;
 }
 
-bool WriteFile(const fs::path& path, long mebibytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    std::vector<char> block(1 << 20);
-    for (std::size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<char>(i * 31 + i / 4093);
-    bool written = true;
-    for (long i = 0; i < mebibytes && written; ++i)
-        written = write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
-    return close(fd) == 0 && written;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,7 +137,7 @@ int main(int argc, char** argv) {
         status = 1;
     };
     // One file, and hard links to it: every copy reads the same cached pages.
-    if (!WriteFile(work / "big1.dat", mebibytes)) {
+    if (!bench::WriteBigFile(work / "big1.dat", mebibytes)) {
         std::perror("writing the file to copy");
         status = 1;
     }

@@ -153,19 +153,6 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(nanoseconds) / 1e9;
 }
 
-bool WriteBigFile(const fs::path& path, long mebibytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    std::vector<char> block(1 << 20);
-    for (std::size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<char>(i * 31 + i / 4093);
-    bool written = true;
-    for (long i = 0; i < mebibytes && written; ++i)
-        written = write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
-    return close(fd) == 0 && written;
-}
-
 bool MakeEmptyFiles(const fs::path& dir, long count, const std::string& stem) {
     fs::create_directories(dir);
     char name[64];
@@ -299,7 +286,7 @@ int main(int argc, char** argv) {
     fs::create_directories(home);
     std::ofstream(data / "small" / "readme.txt") << "a\n";
     ready = ready && MakeEmptyFiles(data / "many", files, "f");
-    ready = ready && WriteBigFile(data / "src" / "big.dat", copyMib);
+    ready = ready && bench::WriteBigFile(data / "src" / "big.dat", copyMib);
     ready = ready && MakeTree(data / "tree-pv" / "doomed", files) && MakeTree(data / "tree-mc" / "doomed", files);
     ready = ready && MakeTexts(data / "text", searchFiles, word);
     bench::MakePrefixWithDriveD(prefix, data);
