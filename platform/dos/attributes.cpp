@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <sys/xattr.h>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/dos/dos.h"
@@ -112,23 +114,35 @@ unsigned read_attributes(const std::string& hostPath) {
     return read_attributes(hostPath, base_name(hostPath), linkStat, targetStat, targetOk);
 }
 
-Status write_attributes(const std::string& hostPath, unsigned attrib) {
-    struct stat st {};
-    if (lstat(hostPath.c_str(), &st) != 0)
-        return host_error(errno);
+namespace {
+
+// The permission bits a file gets for `attrib`: read-only clears every
+// write bit, clearing it gives the owner write. Nothing else changes, so a
+// set-id or sticky bit is never added.
+mode_t mode_for(mode_t current, unsigned attrib) {
+    mode_t mode = current & 07777;
+    if (attrib & DOS_A_RDONLY)
+        mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    return mode;
+}
+
+// Sets the attributes of the entry open as `fd` (O_PATH, not following a
+// link), whose fstat is `st`. The mode and the extended attribute are set
+// through the descriptor, by /proc's name for it, so they reach the inode
+// that was looked at and never a file a name leads to by now.
+Status write_attributes_of(int fd, const struct stat& st, unsigned attrib) {
     const unsigned wanted = attrib & (kStoredBits | DOS_A_RDONLY);
     if (S_ISLNK(st.st_mode)) {
         session_attributes()[{st.st_dev, st.st_ino}] = wanted;
         return ok_status();
     }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     const bool isDirectory = S_ISDIR(st.st_mode);
     if (!isDirectory) {
-        mode_t mode = st.st_mode & 07777;
-        if (attrib & DOS_A_RDONLY)
-            mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-        else
-            mode |= S_IWUSR;
-        if (mode != (st.st_mode & 07777) && chmod(hostPath.c_str(), mode) != 0)
+        const mode_t mode = mode_for(st.st_mode, attrib);
+        if (mode != (st.st_mode & 07777) && chmod(self.c_str(), mode) != 0)
             return host_error(errno);
     }
     unsigned stored = attrib & kStoredBits;
@@ -136,7 +150,7 @@ Status write_attributes(const std::string& hostPath, unsigned attrib) {
         stored |= (attrib & DOS_A_RDONLY) | DOS_A_SUBDIR;
     char text[16];
     const int length = std::snprintf(text, sizeof text, "0x%x", stored);
-    if (setxattr(hostPath.c_str(), kAttributeName, text, static_cast<std::size_t>(length), 0) != 0) {
+    if (setxattr(self.c_str(), kAttributeName, text, static_cast<std::size_t>(length), 0) != 0) {
         if (!refuses_attributes(errno))
             return host_error(errno);
         session_attributes()[{st.st_dev, st.st_ino}] = wanted;
@@ -144,18 +158,37 @@ Status write_attributes(const std::string& hostPath, unsigned attrib) {
     return ok_status();
 }
 
-Status mark_archived(const std::string& hostPath) {
-    const unsigned current = read_attributes(hostPath);
-    if (current & DOS_A_ARCH)
-        return ok_status();
-    // Only the stored bits change; the write bits stay as they are.
-    struct stat st {};
-    if (lstat(hostPath.c_str(), &st) != 0)
+}  // namespace
+
+Status write_attributes_at(int directoryFd, const char* name, unsigned attrib) {
+    const int fd = openat(directoryFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return host_error(errno);
-    unsigned attrib = current | DOS_A_ARCH;
-    if (!S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR))
-        attrib &= ~DOS_A_RDONLY;
-    return write_attributes(hostPath, attrib);
+    struct stat st {};
+    Status done = fstat(fd, &st) == 0 ? write_attributes_of(fd, st, attrib) : Status(host_error(errno));
+    close(fd);
+    return done;
+}
+
+Status write_attributes(int fd, unsigned attrib) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return host_error(errno);
+    return write_attributes_of(fd, st, attrib);
+}
+
+unsigned read_attributes_at(int directoryFd, const char* name, const std::string& procPath) {
+    struct stat linkStat {};
+    struct stat targetStat {};
+    if (fstatat(directoryFd, name, &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    bool targetOk = true;
+    if (S_ISLNK(linkStat.st_mode))
+        targetOk = fstatat(directoryFd, name, &targetStat, 0) == 0;
+    else
+        targetStat = linkStat;
+    const std::string_view shown = std::string_view(name) == "." ? std::string_view() : std::string_view(name);
+    return read_attributes(procPath, shown, linkStat, targetStat, targetOk);
 }
 
 Status mark_archived(int fd) {

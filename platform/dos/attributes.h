@@ -21,13 +21,21 @@ namespace platform::dos {
 unsigned read_attributes(const std::string& hostPath, std::string_view name, const struct stat& linkStat,
                          const struct stat& targetStat, bool targetOk);
 unsigned read_attributes(const std::string& hostPath);
+// The attributes of the entry `name` of the directory open as
+// `directoryFd`; `procPath` names that entry through /proc for the
+// extended attribute.
+unsigned read_attributes_at(int directoryFd, const char* name, const std::string& procPath);
 
-// Sets read-only, hidden, system and archive of a host file.
-Status write_attributes(const std::string& hostPath, unsigned attrib);
-// Adds the archive bit, keeping the others.
-Status mark_archived(const std::string& hostPath);
-// The same for an open file, through its descriptor: the bit reaches the
-// file that was opened, whatever its name leads to by now.
+// Sets read-only, hidden, system and archive of a host file: of the entry
+// `name` of the directory open as `directoryFd`, never following a link
+// (the attributes of a link are kept for the session), and through the
+// entry's own descriptor.
+Status write_attributes_at(int directoryFd, const char* name, unsigned attrib);
+// The same for an open file.
+Status write_attributes(int fd, unsigned attrib);
+// Adds the archive bit of an open file, keeping the others, through its
+// descriptor: the bit reaches the file that was opened, whatever its name
+// leads to by now.
 Status mark_archived(int fd);
 
 // Drops the attributes kept for the session.

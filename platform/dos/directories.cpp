@@ -81,13 +81,10 @@ int fail(Error error) {
 int fail(int dosError) { return fail(Error{dosError, 0}); }
 
 void follow_current_directory() {
-    ServiceState& state = services();
-    auto host = host_file(current_directory_of(state.currentDrive));
-    if (host && host->exists) {
-        if (chdir(host->path.c_str()) != 0) {
-            // The host directory stays where it was; the DOS view does not
-            // depend on it.
-        }
+    auto held = held_directory(services().currentDrive);
+    if (held && fchdir((*held)->directory->fd()) != 0) {
+        // The host directory stays where it was; the DOS view does not
+        // depend on it.
     }
 }
 
@@ -133,18 +130,22 @@ int dos_chdir(const char* path) {
     auto dos = resolve_dos_path(path, PathKind::Directory);
     if (!dos)
         return fail(dos.error());
-    auto host = host_file(*dos);
-    if (!host)
-        return fail(host.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_PATH_NOT_FOUND, 0} : host.error());
-    struct stat st {};
-    if (!host->exists || stat(host->path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return fail(DOS_ERROR_PATH_NOT_FOUND);
+    // Entering follows the links the path holds, whoever made them: the
+    // user chose to go there, and sees where it led. From now on the
+    // directory is held, and a call reaches it only while its way still
+    // leads where it led now.
+    auto entered = enter_directory(dos->drive, dos->names);
+    if (!entered)
+        return fail(entered.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_PATH_NOT_FOUND, 0}
+                                                                     : entered.error());
     // A directory that cannot be listed is refused, so that a current
     // directory can always be shown.
-    if (access(host->path.c_str(), R_OK | X_OK) != 0)
+    if (faccessat(entered->directory->fd(), ".", R_OK | X_OK, 0) != 0)
         return fail(DOS_ERROR_ACCESS_DENIED);
     ServiceState& state = services();
-    state.currentDirectories[static_cast<std::size_t>(dos->drive)] = dos->names;
+    const auto index = static_cast<std::size_t>(dos->drive);
+    state.currentDirectories[index] = dos->names;
+    state.held[index] = std::move(*entered);
     if (dos->drive == state.currentDrive)
         follow_current_directory();
     return 0;
@@ -156,12 +157,12 @@ int dos_mkdir(const char* path) {
     auto dos = resolve_below_root(path, PathKind::Directory);
     if (!dos)
         return fail(dos.error());
-    auto host = host_file(*dos);
+    auto host = host_entry(*dos);
     if (!host)
         return fail(host.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0} : host.error());
     if (host->exists)
         return fail(DOS_ERROR_ACCESS_DENIED);
-    if (mkdir(host->path.c_str(), 0777) != 0)
+    if (mkdirat(host->fd(), host->at(), 0777) != 0)
         return fail(host_error(errno));
     return 0;
 }
@@ -176,23 +177,25 @@ int dos_rmdir(const char* path) {
     const auto& current = state.currentDirectories[static_cast<std::size_t>(dos->drive)];
     if (current.size() >= dos->names.size() && std::equal(dos->names.begin(), dos->names.end(), current.begin()))
         return fail(DOS_ERROR_CURRENT_DIRECTORY);
-    auto host = host_file(*dos);
-    if (!host || !host->exists)
+    auto host = host_entry(*dos);
+    if (!host)
+        return fail(host.error().code == DOS_ERROR_ACCESS_DENIED ? host.error() : Error{DOS_ERROR_PATH_NOT_FOUND, 0});
+    if (!host->exists)
         return fail(DOS_ERROR_PATH_NOT_FOUND);
     struct stat st {};
-    if (lstat(host->path.c_str(), &st) != 0)
+    if (fstatat(host->fd(), host->at(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(host_error(errno));
     if (S_ISLNK(st.st_mode)) {
         struct stat target {};
-        if (stat(host->path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
+        if (fstatat(host->fd(), host->at(), &target, 0) != 0 || !S_ISDIR(target.st_mode))
             return fail(DOS_ERROR_PATH_NOT_FOUND);
-        if (unlink(host->path.c_str()) != 0)
+        if (unlinkat(host->fd(), host->at(), 0) != 0)
             return fail(host_error(errno));
         return 0;
     }
     if (!S_ISDIR(st.st_mode))
         return fail(DOS_ERROR_PATH_NOT_FOUND);
-    if (rmdir(host->path.c_str()) != 0)
+    if (unlinkat(host->fd(), host->at(), AT_REMOVEDIR) != 0)
         return fail(errno == ENOTEMPTY || errno == EEXIST ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno));
     return 0;
 }
@@ -213,12 +216,12 @@ char* dos_fullpath(char* buffer, const char* path, int size) {
 int dos_getfileattr(const char* path, unsigned* attrib) {
     if (!path || !attrib)
         return fail(DOS_ERROR_INVALID_PARAMETER);
-    auto host = host_file(path, PathKind::File);
+    auto host = host_entry(path, PathKind::File);
     if (!host)
         return fail(host.error());
     if (!host->exists)
         return fail(DOS_ERROR_FILE_NOT_FOUND);
-    *attrib = read_attributes(host->path.string());
+    *attrib = read_attributes_at(host->fd(), host->at(), host->proc_path());
     return 0;
 }
 
@@ -228,12 +231,12 @@ int dos_setfileattr(const char* path, unsigned attrib) {
     auto dos = resolve_below_root(path, PathKind::File);
     if (!dos)
         return fail(dos.error());
-    auto host = host_file(*dos);
+    auto host = host_entry(*dos);
     if (!host)
         return fail(host.error());
     if (!host->exists)
         return fail(DOS_ERROR_FILE_NOT_FOUND);
-    if (auto done = write_attributes(host->path.string(), attrib); !done)
+    if (auto done = write_attributes_at(host->fd(), host->at(), attrib); !done)
         return fail(done.error());
     return 0;
 }
@@ -251,19 +254,25 @@ std::string shown_name(const std::string& hostName) {
     return text::upperAscii(hostName);
 }
 
+// An entry of a held directory: the directory's descriptor and a host name.
+struct At {
+    int fd;
+    const char* name;
+};
+
 // Gives `from` the name `to` without ever replacing what is there: in one
 // step where the file system offers it, else as a hard link and the removal
 // of the old name (a file), or as a rename once more checked (a directory,
 // which cannot be linked).
-Status rename_no_replace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+Status rename_no_replace(At from, At to) {
+    if (renameat2(from.fd, from.name, to.fd, to.name, RENAME_NOREPLACE) == 0)
         return ok_status();
     if (errno != EINVAL && errno != ENOSYS)
         return errno == EEXIST ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno);
-    if (link(from.c_str(), to.c_str()) == 0) {
-        if (unlink(from.c_str()) != 0) {
+    if (linkat(from.fd, from.name, to.fd, to.name, 0) == 0) {
+        if (unlinkat(from.fd, from.name, 0) != 0) {
             const int error = errno;
-            unlink(to.c_str());
+            unlinkat(to.fd, to.name, 0);
             return host_error(error);
         }
         return ok_status();
@@ -271,22 +280,30 @@ Status rename_no_replace(const std::string& from, const std::string& to) {
     if (errno == EEXIST)
         return Error{DOS_ERROR_ACCESS_DENIED, errno};
     struct stat st {};
-    if (lstat(to.c_str(), &st) == 0)
+    if (fstatat(to.fd, to.name, &st, AT_SYMLINK_NOFOLLOW) == 0)
         return Error{DOS_ERROR_ACCESS_DENIED, EEXIST};
-    if (rename(from.c_str(), to.c_str()) != 0)
+    if (renameat(from.fd, from.name, to.fd, to.name) != 0)
         return host_error(errno);
     return ok_status();
 }
 
 // Replaces the regular, writable file `to` with `from` in one step.
-Status rename_replacing(const std::string& from, const std::string& to) {
+Status rename_replacing(At from, At to) {
     struct stat replaced {};
-    if (lstat(to.c_str(), &replaced) != 0)
+    if (fstatat(to.fd, to.name, &replaced, AT_SYMLINK_NOFOLLOW) != 0)
         return host_error(errno);
     if (!S_ISREG(replaced.st_mode) || !(replaced.st_mode & S_IWUSR))
         return Error{DOS_ERROR_ACCESS_DENIED, 0};
-    (void)chmod(from.c_str(), replaced.st_mode & 07777);
-    if (rename(from.c_str(), to.c_str()) != 0)
+    // The mode goes to the entry itself, never to what a link leads to.
+    const int source = openat(from.fd, from.name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (source >= 0 && fstat(source, &st) == 0 && S_ISREG(st.st_mode)) {
+        const std::string self = "/proc/self/fd/" + std::to_string(source);
+        (void)chmod(self.c_str(), replaced.st_mode & 07777);
+    }
+    if (source >= 0)
+        close(source);
+    if (renameat(from.fd, from.name, to.fd, to.name) != 0)
         return host_error(errno);
     return ok_status();
 }
@@ -310,16 +327,18 @@ int dos_renameas(const char* oldPath, const char* newPath, const char* hostName,
         return fail(DOS_ERROR_NOT_SAME_DEVICE);
     if (from->is_root() || to->is_root())
         return fail(DOS_ERROR_ACCESS_DENIED);
-    auto source = host_file(*from);
+    auto source = host_entry(*from);
     if (!source)
         return fail(source.error());
     if (!source->exists)
         return fail(DOS_ERROR_FILE_NOT_FOUND);
-    std::string targetPath;
+    DirectoryRef targetDirectory;
+    std::string targetName;
     bool targetExists = false;
-    auto target = host_file(*to);
+    auto target = host_entry(*to);
     if (target) {
-        targetPath = target->path.string();
+        targetDirectory = target->directory;
+        targetName = target->name;
         targetExists = target->exists;
     } else if (target.error().code != DOS_ERROR_FILE_NOT_FOUND || !hostName) {
         return fail(target.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0}
@@ -329,25 +348,25 @@ int dos_renameas(const char* oldPath, const char* newPath, const char* hostName,
         const std::string wanted = hostName;
         if (!wanted.empty() && wanted != "." && wanted != ".." && wanted.find('/') == std::string::npos
             && platform::text::equalsNoCase(shown_name(wanted), to->names.back())) {
-            auto directory = host_file(to->parent());
+            auto directory = open_directory(to->parent(), Links::Trusted);
             if (!directory)
                 return fail(directory.error());
-            std::string candidate = directory->path.string();
-            if (candidate.back() != '/')
-                candidate += '/';
-            candidate += wanted;
             // A host name taken by an entry that shows under another name
             // is left to it: the new entry then takes the short name itself.
             struct stat st {};
-            if (lstat(candidate.c_str(), &st) != 0)
-                targetPath = candidate;
+            if (fstatat((*directory)->fd(), wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                targetDirectory = *directory;
+                targetName = wanted;
+            }
         }
-        if (targetPath.empty())
+        if (targetName.empty())
             return fail(DOS_ERROR_ACCESS_DENIED);
     }
-    Status done = targetExists ? ((flags & DOS_RENAME_REPLACE) ? rename_replacing(source->path.string(), targetPath)
+    const At oldEntry{source->fd(), source->at()};
+    const At newEntry{targetDirectory->fd(), targetName.c_str()};
+    Status done = targetExists ? ((flags & DOS_RENAME_REPLACE) ? rename_replacing(oldEntry, newEntry)
                                                                : Status(Error{DOS_ERROR_ACCESS_DENIED, EEXIST}))
-                               : rename_no_replace(source->path.string(), targetPath);
+                               : rename_no_replace(oldEntry, newEntry);
     if (!done)
         return fail(done.error());
     return 0;
@@ -391,13 +410,13 @@ int dos_creattemp(char* path, unsigned attrib) {
 int dos_samefile(const char* firstPath, const char* secondPath) {
     if (!firstPath || !secondPath)
         return 0;
-    auto first = host_file(firstPath, PathKind::File);
-    auto second = host_file(secondPath, PathKind::File);
+    auto first = host_entry(firstPath, PathKind::File);
+    auto second = host_entry(secondPath, PathKind::File);
     if (!first || !second || !first->exists || !second->exists)
         return 0;
     struct stat a {};
     struct stat b {};
-    if (stat(first->path.c_str(), &a) != 0 || stat(second->path.c_str(), &b) != 0)
+    if (fstatat(first->fd(), first->at(), &a, 0) != 0 || fstatat(second->fd(), second->at(), &b, 0) != 0)
         return 0;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? 1 : 0;
 }
@@ -405,19 +424,19 @@ int dos_samefile(const char* firstPath, const char* secondPath) {
 int dos_unlink(const char* path) {
     if (!path)
         return fail(DOS_ERROR_INVALID_PARAMETER);
-    auto host = host_file(path, PathKind::File);
+    auto host = host_entry(path, PathKind::File);
     if (!host)
         return fail(host.error());
     if (!host->exists)
         return fail(DOS_ERROR_FILE_NOT_FOUND);
     struct stat st {};
-    if (lstat(host->path.c_str(), &st) != 0)
+    if (fstatat(host->fd(), host->at(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(host_error(errno));
     if (!S_ISLNK(st.st_mode)) {
         if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))
             return fail(DOS_ERROR_ACCESS_DENIED);
     }
-    if (unlink(host->path.c_str()) != 0)
+    if (unlinkat(host->fd(), host->at(), 0) != 0)
         return fail(host_error(errno));
     return 0;
 }

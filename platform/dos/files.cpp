@@ -374,13 +374,15 @@ int dos_sopen(const char* path, int oflag, int shflag) {
     default: return fail(DOS_ERROR_INVALID_FUNCTION);
     }
 
-    auto host = host_file(path, PathKind::File);
+    auto host = host_entry(path, PathKind::File);
     if (!host) {
         if (host.error().code == DOS_ERROR_FILE_NOT_FOUND && (oflag & DOS_O_CREAT))
             return fail(DOS_ERROR_ACCESS_DENIED);
         return fail(host.error());
     }
-    const std::string hostPath = host->path.string();
+    if (host->is_root())
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    const std::string hostPath = host->host_path();
     const int handle = allocate_handle();
     if (handle < 0)
         return fail(DOS_ERROR_TOO_MANY_OPEN_FILES);
@@ -400,13 +402,13 @@ int dos_sopen(const char* path, int oflag, int shflag) {
         // opened at all; the check on the open file below is the one that
         // holds when the entry changes in between.
         struct stat st {};
-        if ((noFollow ? lstat(hostPath.c_str(), &st) : stat(hostPath.c_str(), &st)) != 0)
+        if (fstatat(host->fd(), host->at(), &st, noFollow ? AT_SYMLINK_NOFOLLOW : 0) != 0)
             return fail(host_error(errno));
         if (!S_ISREG(st.st_mode))
             return fail(DOS_ERROR_ACCESS_DENIED);
         if ((oflag & DOS_O_CREAT) && (oflag & DOS_O_EXCL))
             return fail(DOS_ERROR_FILE_EXISTS);
-        fd = open(hostPath.c_str(), flags);
+        fd = openat(host->fd(), host->at(), flags);
         if (fd < 0)
             return fail(errno == ELOOP || errno == ENXIO || errno == EISDIR ? Error{DOS_ERROR_ACCESS_DENIED, errno}
                                                                             : host_error(errno));
@@ -420,7 +422,7 @@ int dos_sopen(const char* path, int oflag, int shflag) {
             return fail(DOS_ERROR_FILE_NOT_FOUND);
         // O_EXCL: a name that something took since the lookup, a link
         // included, is never written through.
-        fd = open(hostPath.c_str(), flags | O_CREAT | O_EXCL, runs_by_name(hostPath) ? 0777 : 0666);
+        fd = openat(host->fd(), host->at(), flags | O_CREAT | O_EXCL, runs_by_name(host->name) ? 0777 : 0666);
         if (fd < 0)
             return fail(host_error(errno));
         created = true;
@@ -437,7 +439,7 @@ int dos_sopen(const char* path, int oflag, int shflag) {
     if (file.lockFd >= 0 && !share(file.lockFd, read, write, denyRead, denyWrite)) {
         release(file);
         if (created)
-            unlink(hostPath.c_str());
+            unlinkat(host->fd(), host->at(), 0);
         return fail(DOS_ERROR_SHARING_VIOLATION);
     }
     if (!created && (oflag & DOS_O_TRUNC)) {
@@ -463,7 +465,7 @@ int dos_creat(const char* path, unsigned attrib) {
         return -1;
     const unsigned wanted = (attrib & (DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM)) | DOS_A_ARCH;
     if (wanted != DOS_A_ARCH)
-        (void)write_attributes(find_handle(handle)->hostPath, wanted);
+        (void)write_attributes(find_handle(handle)->fd, wanted);
     return handle;
 }
 

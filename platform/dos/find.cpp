@@ -108,7 +108,12 @@ struct EntryFacts {
 };
 
 struct Search {
-    std::string directory;  // host path, with a trailing '/'
+    // The directory searched and its parent, held open; the paths name
+    // them through /proc ("/proc/self/fd/N/"), for the calls that take a
+    // path, so that no name on the way is looked up again.
+    DirectoryRef held;
+    DirectoryRef heldParent;
+    std::string directory;  // with a trailing '/'
     std::string parentDirectory;
     std::shared_ptr<const NameTable> table;
     Pattern pattern{};
@@ -125,10 +130,6 @@ struct Search {
     Search() = default;
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
-    ~Search() {
-        if (directoryFd >= 0)
-            close(directoryFd);
-    }
 };
 
 constexpr std::size_t kOpenSearches = 64;
@@ -325,25 +326,23 @@ int dos_findfirst(const char* pattern, unsigned attrib, dos_find_t* entry) {
         last = directory.names.back();
         directory.names.pop_back();
     }
-    auto host = host_file(directory);
-    if (!host)
-        return fail(host.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_PATH_NOT_FOUND, 0} : host.error());
+    auto held = open_directory(directory, Links::Trusted);
+    if (!held)
+        return fail(held.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_PATH_NOT_FOUND, 0} : held.error());
     auto search = std::make_unique<Search>();
-    search->directory = host->path.string();
-    if (search->directory.back() != '/')
-        search->directory += '/';
+    search->held = *held;
+    search->directory = search->held->proc_path() + "/";
     search->pattern = Pattern::parse(last);
     search->attrib = attrib;
     search->isRoot = directory.is_root();
     search->drive = directory.drive;
     if (!search->isRoot) {
-        auto parent = host_file(directory.parent());
-        search->parentDirectory = parent ? parent->path.string() : search->directory;
+        if (auto parent = open_directory(directory.parent(), Links::Trusted))
+            search->heldParent = *parent;
+        search->parentDirectory = search->heldParent ? search->heldParent->proc_path() : search->directory;
     }
-    search->directoryFd = open(search->directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (search->directoryFd < 0)
-        return fail(errno == EACCES ? Error{DOS_ERROR_ACCESS_DENIED, errno} : Error{DOS_ERROR_PATH_NOT_FOUND, errno});
-    auto table = directory_table(search->directory);
+    search->directoryFd = search->held->fd();
+    auto table = directory_table_at(*search->held);
     if (!table)
         return fail(table.error().host == EACCES ? Error{DOS_ERROR_ACCESS_DENIED, EACCES}
                                                  : Error{DOS_ERROR_PATH_NOT_FOUND, table.error().host});
@@ -394,12 +393,12 @@ int dos_hostname(const char* path, char* buffer, int size) {
         return fail(dos.error());
     if (dos->is_root())
         return fail(DOS_ERROR_FILE_NOT_FOUND);
-    auto host = host_file(*dos);
+    auto host = host_entry(*dos);
     if (!host)
         return fail(host.error());
     if (!host->exists)
         return fail(DOS_ERROR_FILE_NOT_FOUND);
-    const std::string name = host->path.filename().string();
+    const std::string& name = host->name;
     if (name.size() + 1 > static_cast<std::size_t>(size))
         return fail(DOS_ERROR_INVALID_PARAMETER);
     std::memcpy(buffer, name.c_str(), name.size() + 1);

@@ -1,9 +1,11 @@
 #include "platform/dos/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_directory.h"
 #include "platform/dos/prefix.h"
 #include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
@@ -95,46 +97,143 @@ Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind) {
     return result;
 }
 
-Result<HostFile> host_file(const DosPath& path) {
-    auto root = drive_root(path.drive);
-    if (!root)
-        return path_not_found();
-    HostFile result;
-    std::string current = root->string();
+std::string HostEntry::proc_path() const {
+    std::string path = directory->proc_path();
+    if (!name.empty())
+        path += "/" + name;
+    return path;
+}
+
+std::string HostEntry::host_path() const {
+    std::string path = directory->host_path();
+    if (!name.empty()) {
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        path += name;
+    }
+    return path;
+}
+
+Result<const HeldDirectory*> held_directory(int drive) {
+    ServiceState& state = services();
+    const auto index = static_cast<std::size_t>(drive);
+    HeldDirectory& held = state.held[index];
+    if (!held.directory || held.names != state.currentDirectories[index]) {
+        auto entered = enter_directory(drive, state.currentDirectories[index]);
+        if (!entered)
+            return entered.error();
+        held = std::move(*entered);
+    }
+    return &held;
+}
+
+namespace {
+
+// How many leading names `path` shares with the current directory of its
+// drive.
+std::size_t shared_levels(const std::vector<std::string>& current, const std::vector<std::string>& names) {
+    std::size_t level = 0;
+    while (level < current.size() && level < names.size() && current[level] == names[level])
+        ++level;
+    return level;
+}
+
+// The directory `levels` names into `path`, and its identity checked where
+// the way runs through the drive's current directory.
+Result<DirectoryRef> directory_at_level(const DosPath& path, std::size_t levels) {
+    std::size_t from = 0;
+    DirectoryRef directory;
+    auto held = held_directory(path.drive);
+    if (held)
+        from = std::min(levels, shared_levels((*held)->names, path.names));
+    // The root is whatever the drive's link names now; only a way through
+    // the current directory is checked against what was entered.
+    if (from > 0) {
+        auto verified = verified_level(path.drive, **held, from);
+        if (!verified)
+            return verified.error();
+        directory = *verified;
+    } else {
+        auto root = open_drive_root(path.drive);
+        if (!root)
+            return root.error();
+        directory = *root;
+    }
+    for (std::size_t level = from; level < levels; ++level) {
+        auto table = directory_table_at(*directory);
+        if (!table)
+            return table.error().host == EACCES ? Error{DOS_ERROR_ACCESS_DENIED, EACCES} : path_not_found();
+        auto entry = (*table)->find_dos(path.names[level]);
+        if (!entry)
+            return path_not_found();
+        auto next = open_subdirectory(*directory, std::string(entry->host), Links::Trusted);
+        if (!next)
+            return next.error();
+        directory = *next;
+    }
+    return directory;
+}
+
+}  // namespace
+
+Result<HostEntry> host_entry(const DosPath& path) {
+    HostEntry result;
     if (path.is_root()) {
-        result.path = current;
+        auto root = directory_at_level(path, 0);
+        if (!root)
+            return root.error();
+        result.directory = *root;
         result.exists = true;
         return result;
     }
-    for (std::size_t i = 0; i < path.names.size(); ++i) {
-        const bool last = i + 1 == path.names.size();
-        auto table = directory_table(current);
-        if (!table) {
-            if (table.error().host == EACCES)
-                return Error{DOS_ERROR_ACCESS_DENIED, EACCES};
-            return path_not_found();
-        }
-        auto entry = (*table)->find_dos(path.names[i]);
-        if (!entry) {
-            if (!last)
-                return path_not_found();
-            if (!is_legal_short_name(path.names[i]) || is_device_name(path.names[i]))
-                return Error{DOS_ERROR_FILE_NOT_FOUND, 0};
-            result.path = current + "/" + text::lowerAscii(path.names[i]);
-            result.exists = false;
-            return result;
-        }
-        if (current.back() != '/')
-            current += '/';
-        current += entry->host;
-        if (!last) {
-            struct stat st {};
-            if (stat(current.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-                return path_not_found();
-        }
+    auto directory = directory_at_level(path, path.names.size() - 1);
+    if (!directory)
+        return directory.error();
+    result.directory = *directory;
+    auto table = directory_table_at(*result.directory);
+    if (!table)
+        return table.error().host == EACCES ? Error{DOS_ERROR_ACCESS_DENIED, EACCES} : path_not_found();
+    const std::string& last = path.names.back();
+    if (auto entry = (*table)->find_dos(last)) {
+        result.name = std::string(entry->host);
+        result.exists = true;
+        return result;
     }
-    result.path = current;
-    result.exists = true;
+    if (!is_legal_short_name(last) || is_device_name(last))
+        return Error{DOS_ERROR_FILE_NOT_FOUND, 0};
+    result.name = text::lowerAscii(last);
+    result.exists = false;
+    return result;
+}
+
+Result<HostEntry> host_entry(std::string_view path, PathKind kind) {
+    auto dos = resolve_dos_path(path, kind);
+    if (!dos)
+        return dos.error();
+    return host_entry(*dos);
+}
+
+Result<DirectoryRef> open_directory(const DosPath& path, Links links) {
+    auto held = held_directory(path.drive);
+    if (held && (*held)->names == path.names)
+        return verified_level(path.drive, **held, path.names.size());
+    auto entry = host_entry(path);
+    if (!entry)
+        return entry.error();
+    if (!entry->exists)
+        return path_not_found();
+    if (entry->is_root())
+        return entry->directory;
+    return open_subdirectory(*entry->directory, entry->name, links);
+}
+
+Result<HostFile> host_file(const DosPath& path) {
+    auto entry = host_entry(path);
+    if (!entry)
+        return entry.error();
+    HostFile result;
+    result.path = entry->host_path();
+    result.exists = entry->exists;
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/host_directory.h"
 #include "platform/dos/host_error.h"
 
 namespace platform::dos {
@@ -39,15 +40,50 @@ enum class PathKind { Directory, File };
 // allows, DOS_ERROR_INVALID_DRIVE for a drive that does not exist.
 Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind);
 
-// What a DOS path is on the host.
+// What a DOS path is on the host: an entry of a directory held open. Every
+// call on it goes through the directory's descriptor with `name`, never
+// through a path, so what it reaches is the entry the walk checked.
+struct HostEntry {
+    DirectoryRef directory;  // the directory that holds the entry; a root itself
+    std::string name;        // the host name there; empty for a drive's root
+    bool exists = false;     // whether the last name named an entry
+
+    int fd() const { return directory->fd(); }
+    // The name for the *at calls: "." for a root.
+    const char* at() const { return name.empty() ? "." : name.c_str(); }
+    bool is_root() const { return name.empty(); }
+    // "/proc/self/fd/N/name", for calls that take only a path.
+    std::string proc_path() const;
+    // The host path as it is now, for messages and programs.
+    std::string host_path() const;
+};
+
+// The host entry of `path`. Where the path runs through the current
+// directory of its drive (or one of the directories on the way to it), it
+// goes through that held directory once its way is checked; the rest of
+// the path is walked a name at a time with the *at calls, following only
+// links that the user or root owns. Every directory on the way must exist;
+// the last name may be new, in which case it must be a legal short name,
+// and the entry's name is that name in lower case.
+Result<HostEntry> host_entry(const DosPath& path);
+Result<HostEntry> host_entry(std::string_view path, PathKind kind);
+
+// The directory `path` names, opened without access. A last name that is a
+// link is treated as `links` says.
+Result<DirectoryRef> open_directory(const DosPath& path, Links links);
+
+// The current directory of `drive`, held open; entered now if no call
+// needed it since it was made current.
+Result<const HeldDirectory*> held_directory(int drive);
+
+// What a DOS path is on the host, as a path: for the Windows directory's
+// own files and for programs, which are handed paths.
 struct HostFile {
     std::filesystem::path path;  // the host file, or where a new one goes
     bool exists = false;         // whether the last name named an entry
 };
 
-// The host path of `path`. Every directory on the way must exist; the last
-// name may be new, in which case it must be a legal short name, and the host
-// path ends in that name in lower case.
+// The host path of `path`, as host_entry finds it.
 Result<HostFile> host_file(const DosPath& path);
 Result<HostFile> host_file(std::string_view path, PathKind kind);
 

@@ -1,12 +1,14 @@
 #include "platform/dos/short_names.h"
 
 #include "platform/dos/host_changes.h"
+#include "platform/dos/host_directory.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -269,6 +271,8 @@ Result<NameTable> NameTable::read(const std::string& hostDirectory) {
     return read_owned(fd);
 }
 
+Result<NameTable> NameTable::read_fd_owned(int fd) { return read_owned(fd); }
+
 Result<NameTable> NameTable::read_fd(int directoryFd) {
     const int own = fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
     if (own < 0)
@@ -341,17 +345,18 @@ public:
             close(m_fd);
     }
 
-    // Watches `dir` for entries that come and go; -1 when it cannot.
-    int watch(const std::string& dir) {
+    // Watches `path` for entries that come and go, as the table `key`;
+    // -1 when it cannot.
+    int watch(const std::string& path, const std::string& key) {
         if (m_fd < 0)
             m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (m_fd < 0 || !changes_are_reported(dir))
+        if (m_fd < 0 || !changes_are_reported(path))
             return -1;
         constexpr std::uint32_t events =
             IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-        const int wd = inotify_add_watch(m_fd, dir.c_str(), events);
+        const int wd = inotify_add_watch(m_fd, path.c_str(), events);
         if (wd >= 0)
-            m_watched[wd].insert(dir);
+            m_watched[wd].insert(key);
         return wd;
     }
 
@@ -413,14 +418,14 @@ bool same_time(const struct timespec& a, const struct timespec& b) {
 
 }  // namespace
 
-Result<std::shared_ptr<const NameTable>> directory_table(const std::string& directory) {
-    // One entry per directory, however its path ends.
-    std::string hostDirectory = directory;
-    while (hostDirectory.size() > 1 && hostDirectory.back() == '/')
-        hostDirectory.pop_back();
-    struct stat st {};
-    if (stat(hostDirectory.c_str(), &st) != 0)
-        return host_error(errno);
+namespace {
+
+// The cached table of the directory `st` describes, read again through
+// `read` when the directory has changed. `key` names the directory in the
+// cache, `watchPath` for inotify.
+Result<std::shared_ptr<const NameTable>> cached_table(const std::string& key, const std::string& watchPath,
+                                                      const struct stat& st,
+                                                      const std::function<Result<NameTable>()>& read) {
     if (!S_ISDIR(st.st_mode))
         return host_error(ENOTDIR);
     auto& cache = table_cache();
@@ -428,7 +433,7 @@ Result<std::shared_ptr<const NameTable>> directory_table(const std::string& dire
     watches.take_events(cache);
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    auto it = cache.find(hostDirectory);
+    auto it = cache.find(key);
     if (it != cache.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino
         && same_time(it->second.modified, st.st_mtim)) {
         CachedTable& cached = it->second;
@@ -436,7 +441,7 @@ Result<std::shared_ptr<const NameTable>> directory_table(const std::string& dire
             // The watch saw nothing until the clock left the tick of the
             // last change: from now on a change shows in the time.
             cached.settled = true;
-            watches.forget(cached.watch, hostDirectory);
+            watches.forget(cached.watch, key);
             cached.watch = -1;
         }
         if (cached.settled || (cached.watch >= 0 && !cached.changed)) {
@@ -450,19 +455,19 @@ Result<std::shared_ptr<const NameTable>> directory_table(const std::string& dire
         watches.forget(oldest->second.watch, oldest->first);
         cache.erase(oldest);
     }
-    CachedTable& slot = cache[hostDirectory];
+    CachedTable& slot = cache[key];
     slot.settled = st.st_mtim.tv_sec + 2 < now.tv_sec;
     // The watch starts before the reading, so that what changes during it
     // is seen; watching the same directory again keeps its descriptor.
-    const int watch = slot.settled ? -1 : watches.watch(hostDirectory);
+    const int watch = slot.settled ? -1 : watches.watch(watchPath, key);
     if (slot.watch != watch)
-        watches.forget(slot.watch, hostDirectory);
+        watches.forget(slot.watch, key);
     slot.watch = watch;
     slot.changed = false;
-    auto table = NameTable::read(hostDirectory);
+    auto table = read();
     if (!table) {
-        watches.forget(slot.watch, hostDirectory);
-        cache.erase(hostDirectory);
+        watches.forget(slot.watch, key);
+        cache.erase(key);
         return table.error();
     }
     slot.device = st.st_dev;
@@ -471,6 +476,34 @@ Result<std::shared_ptr<const NameTable>> directory_table(const std::string& dire
     slot.used = ++use_counter();
     slot.table = std::make_shared<const NameTable>(std::move(*table));
     return slot.table;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const NameTable>> directory_table(const std::string& directory) {
+    // One entry per directory, however its path ends.
+    std::string hostDirectory = directory;
+    while (hostDirectory.size() > 1 && hostDirectory.back() == '/')
+        hostDirectory.pop_back();
+    struct stat st {};
+    if (stat(hostDirectory.c_str(), &st) != 0)
+        return host_error(errno);
+    return cached_table(hostDirectory, hostDirectory, st, [&] { return NameTable::read(hostDirectory); });
+}
+
+Result<std::shared_ptr<const NameTable>> directory_table_at(const HostDirectory& directory) {
+    struct stat st {};
+    if (fstat(directory.fd(), &st) != 0)
+        return host_error(errno);
+    // Held directories are known by their identity, which no name change
+    // can give to another directory.
+    const std::string key = "#" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    return cached_table(key, directory.proc_path(), st, [&]() -> Result<NameTable> {
+        const int fd = openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return host_error(errno);
+        return NameTable::read_fd_owned(fd);
+    });
 }
 
 void clear_directory_tables() {

@@ -27,6 +27,8 @@
 
 namespace platform::dos {
 
+class HostDirectory;
+
 // Whether `name` (any case) is a legal 8.3 name by its characters alone.
 bool is_legal_short_name(std::string_view name);
 // Whether the part before the dot is a DOS device name (CON, PRN, AUX, NUL,
@@ -57,6 +59,8 @@ public:
     // Reads the directory open as `directoryFd` from its start; the
     // descriptor stays open (its position moves, being shared).
     static Result<NameTable> read_fd(int directoryFd);
+    // Reads the directory open as `fd` and closes `fd`.
+    static Result<NameTable> read_fd_owned(int fd);
 
     std::size_t size() const { return m_slots.size(); }
     NameEntry entry(std::size_t index) const {
@@ -98,6 +102,8 @@ private:
 // The table of a host directory, from a cache that rebuilds it when the
 // directory has changed.
 Result<std::shared_ptr<const NameTable>> directory_table(const std::string& hostDirectory);
+// The same for a directory held open, known by its device and inode.
+Result<std::shared_ptr<const NameTable>> directory_table_at(const HostDirectory& directory);
 void clear_directory_tables();
 
 }  // namespace platform::dos

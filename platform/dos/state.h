@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/host_directory.h"
 #include "platform/dos/host_error.h"
 
 namespace platform::dos {
@@ -15,6 +16,9 @@ struct ServiceState {
     int currentDrive = 2;  // 0 is A
     // The names below each drive's root of its current directory.
     std::array<std::vector<std::string>, 26> currentDirectories;
+    // Each drive's current directory held open, once a call has needed it;
+    // entered afresh when its names are no longer the current ones.
+    std::array<HeldDirectory, 26> held;
     std::string startDirectory;
 };
 

@@ -152,16 +152,16 @@ using namespace platform::dos;
 int dos_opendir(const char* path, unsigned flags) {
     if (!path)
         return fail(DOS_ERROR_PATH_NOT_FOUND);
-    auto host = host_file(path, PathKind::Directory);
-    if (!host)
-        return fail(host.error());
-    if (!host->exists)
-        return fail(DOS_ERROR_PATH_NOT_FOUND);
-    const int noFollow = (flags & DOS_DIR_NOFOLLOW) ? O_NOFOLLOW : 0;
-    const int fd = open(host->path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
+    auto dos = resolve_dos_path(path, PathKind::Directory);
+    if (!dos)
+        return fail(dos.error());
+    auto held = open_directory(*dos, (flags & DOS_DIR_NOFOLLOW) ? Links::Never : Links::Trusted);
+    if (!held)
+        return fail(held.error());
+    const int fd = openat((*held)->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return fail(noFollow ? no_follow_error(errno, AT_FDCWD, host->path.c_str()) : open_error(errno));
-    return adopt(fd, flags, host->path.string());
+        return fail(open_error(errno));
+    return adopt(fd, flags, "/proc/self/fd/" + std::to_string(fd));
 }
 
 int dos_opendirat(int dir, const char* name, unsigned flags) {

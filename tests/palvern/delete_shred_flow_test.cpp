@@ -17,42 +17,8 @@
 #include "menus/delete_commands.h"
 #include "menus/keywords.h"
 #include "tests/palvern/file_flow_fixture.h"
+#include "tests/support/open_hooks.h"
 #include "tests/support/without_root_powers.h"
-
-namespace {
-
-// Another user's move, made at the worst moment: when the host file `path`
-// is opened next, it is first replaced by a symbolic link to `target`, as a
-// rename over it would do after any check the program made on the name.
-struct SwapOnOpen {
-    std::string path;
-    std::string target;
-    std::atomic<bool> armed{false};
-};
-
-SwapOnOpen g_swap;
-
-}  // namespace
-
-// Every open of the program's code in this test binary comes here, so that
-// the swap happens inside the open itself; the open then goes to the kernel
-// as it would have.
-extern "C" int open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, unsigned));
-        va_end(args);
-    }
-    if (g_swap.armed.load() && g_swap.path == path) {
-        g_swap.armed = false;
-        const std::string swapped = g_swap.path + ".swap";
-        if (symlink(g_swap.target.c_str(), swapped.c_str()) == 0)
-            (void)rename(swapped.c_str(), g_swap.path.c_str());
-    }
-    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
-}
 
 namespace {
 
@@ -192,11 +158,9 @@ TEST_F(DeleteShred, ShredNeverWritesThroughALinkSwappedInAtTheOpen) {
     TestPrefix::write(work / "swap.txt", "mine");
     Start();
     run.script().whenBox("Shred?", "OK").whenBox("swap.txt", "OK");
-    g_swap.path = (work / "swap.txt").string();
-    g_swap.target = target.string();
-    g_swap.armed = true;
+    testing_support::swapForLinkAtNextOpen((work / "swap.txt").string(), target.string());
     KeywordOn("swap.txt", "SHRED");
-    g_swap.armed = false;
+    testing_support::setOpenHook({});
 
     EXPECT_EQ(TestPrefix::read(target), "another user's file");
     EXPECT_TRUE(fs::is_symlink(work / "swap.txt"));

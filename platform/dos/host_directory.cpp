@@ -1,0 +1,157 @@
+#include "platform/dos/host_directory.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/prefix.h"
+#include "platform/dos/short_names.h"
+
+namespace platform::dos {
+
+namespace {
+
+Error path_not_found(int host = 0) { return Error{DOS_ERROR_PATH_NOT_FOUND, host}; }
+Error access_denied(int host = 0) { return Error{DOS_ERROR_ACCESS_DENIED, host}; }
+
+// Whether nobody but the user (or root, who could do anything anyway) can
+// have made the link `st` describes.
+bool owned_by_user_or_root(const struct stat& st) { return st.st_uid == geteuid() || st.st_uid == 0; }
+
+Error open_error(int host) {
+    if (host == ENOENT || host == ENOTDIR)
+        return path_not_found(host);
+    if (host == EACCES || host == EPERM || host == ELOOP)
+        return access_denied(host);
+    return host_error(host);
+}
+
+}  // namespace
+
+HostDirectory::~HostDirectory() {
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+std::string HostDirectory::proc_path() const { return "/proc/self/fd/" + std::to_string(m_fd); }
+
+std::string HostDirectory::host_path() const {
+    char target[PATH_MAX + 1];
+    const ssize_t length = readlink(proc_path().c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return {};
+    return std::string(target, static_cast<std::size_t>(length));
+}
+
+Result<DirectoryRef> adopt_directory(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        return open_error(error);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        close(fd);
+        return path_not_found(ENOTDIR);
+    }
+    return DirectoryRef(std::make_shared<const HostDirectory>(fd, st.st_dev, st.st_ino));
+}
+
+Result<DirectoryRef> open_drive_root(int drive) {
+    auto root = drive_root(drive);
+    if (!root)
+        return path_not_found();
+    const int fd = open(root->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return open_error(errno);
+    return adopt_directory(fd);
+}
+
+Result<DirectoryRef> open_subdirectory(const HostDirectory& parent, const std::string& name, Links links,
+                                       bool* wasLink) {
+    if (wasLink)
+        *wasLink = false;
+    const int fd = openat(parent.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return open_error(errno);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        return open_error(error);
+    }
+    if (!S_ISLNK(st.st_mode))
+        return adopt_directory(fd);
+    close(fd);
+    if (links == Links::Never || (links == Links::Trusted && !owned_by_user_or_root(st)))
+        return access_denied(ELOOP);
+    const int target = openat(parent.fd(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (target < 0)
+        return open_error(errno);
+    // The link followed must be the one whose owner was checked: a name
+    // swapped between the two opens is refused.
+    struct stat again {};
+    if (fstatat(parent.fd(), name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 || again.st_dev != st.st_dev
+        || again.st_ino != st.st_ino) {
+        close(target);
+        return access_denied(ELOOP);
+    }
+    if (wasLink)
+        *wasLink = true;
+    return adopt_directory(target);
+}
+
+Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>& names) {
+    auto root = open_drive_root(drive);
+    if (!root)
+        return root.error();
+    HeldDirectory held;
+    held.names = names;
+    held.way.push_back(WayStep{{}, (*root)->device(), (*root)->inode(), false});
+    DirectoryRef current = *root;
+    for (const std::string& dosName : names) {
+        auto table = directory_table_at(*current);
+        if (!table)
+            return open_error(table.error().host);
+        auto entry = (*table)->find_dos(dosName);
+        if (!entry)
+            return path_not_found(ENOENT);
+        std::string host(entry->host);
+        bool link = false;
+        auto next = open_subdirectory(*current, host, Links::Any, &link);
+        if (!next)
+            return next.error();
+        current = *next;
+        held.way.push_back(WayStep{std::move(host), current->device(), current->inode(), link});
+    }
+    held.directory = current;
+    return held;
+}
+
+Result<DirectoryRef> verified_level(int drive, const HeldDirectory& held, std::size_t levels) {
+    auto root = open_drive_root(drive);
+    if (!root)
+        return root.error();
+    if (held.way.empty() || !(*root)->same_as(held.way[0].device, held.way[0].inode))
+        return access_denied();
+    DirectoryRef current = *root;
+    for (std::size_t level = 1; level <= levels && level < held.way.size(); ++level) {
+        const WayStep& step = held.way[level];
+        // Only a name that was a link when it was entered may be one now,
+        // and then only to the same directory as before.
+        auto next = open_subdirectory(*current, step.host, step.link ? Links::Any : Links::Never);
+        if (!next)
+            return next.error();
+        if (!(*next)->same_as(step.device, step.inode))
+            return access_denied();
+        current = *next;
+    }
+    if (levels + 1 == held.way.size() && held.directory)
+        return held.directory;
+    return current;
+}
+
+}  // namespace platform::dos

@@ -1,0 +1,107 @@
+// Host directories held open, and the walk from one to the next.
+//
+// Every DOS call reaches its host entry through descriptors rather than
+// paths: a drive's root is opened through its dosdevices link, and each
+// name below it is opened with O_NOFOLLOW relative to the directory before
+// it. A name that another user can swap for a symbolic link after the
+// program looked at it therefore never takes a call elsewhere: the walk
+// either meets the directory it expects or refuses.
+//
+// A link met on the way is followed only when the user or root owns it,
+// since nobody else can make a link with that owner; a link of anyone else
+// is refused with access denied. A drive's current directory, which the
+// user entered (following whatever links the user chose to enter), is held
+// with the identity of every directory on its way, so that a later call
+// can tell whether that way still leads where it did.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "platform/dos/host_error.h"
+
+namespace platform::dos {
+
+// A host directory opened without access (O_PATH): a place to resolve
+// names in with the *at calls, and the device and inode it had when opened.
+class HostDirectory {
+public:
+    HostDirectory(int fd, dev_t device, ino_t inode) : m_fd(fd), m_device(device), m_inode(inode) {}
+    ~HostDirectory();
+    HostDirectory(const HostDirectory&) = delete;
+    HostDirectory& operator=(const HostDirectory&) = delete;
+
+    int fd() const { return m_fd; }
+    dev_t device() const { return m_device; }
+    ino_t inode() const { return m_inode; }
+    bool same_as(dev_t device, ino_t inode) const { return m_device == device && m_inode == inode; }
+    // "/proc/self/fd/N": the directory named for calls that take only a
+    // path (extended attributes, inotify), which the kernel resolves
+    // through the descriptor and no name.
+    std::string proc_path() const;
+    // The host path the directory has now, for messages and for programs
+    // that are handed a path.
+    std::string host_path() const;
+
+private:
+    int m_fd;
+    dev_t m_device;
+    ino_t m_inode;
+};
+
+using DirectoryRef = std::shared_ptr<const HostDirectory>;
+
+// Takes over `fd`, a directory opened with O_PATH.
+Result<DirectoryRef> adopt_directory(int fd);
+
+// The root of drive `drive` (0 is A), through its dosdevices link.
+Result<DirectoryRef> open_drive_root(int drive);
+
+// How a walk treats a name that is a symbolic link.
+enum class Links {
+    Trusted,  // followed when the user or root owns the link, else refused
+    Any,      // followed whoever owns it: the user chose to enter it
+    Never,    // always refused
+};
+
+// One step of a walk: the directory `name` (a host name) of `parent`.
+// Fails with DOS_ERROR_PATH_NOT_FOUND when there is no such entry or it is
+// no directory, DOS_ERROR_ACCESS_DENIED for a link the rule refuses.
+// `wasLink`, when given, tells whether the step followed a link.
+Result<DirectoryRef> open_subdirectory(const HostDirectory& parent, const std::string& name, Links links,
+                                       bool* wasLink = nullptr);
+
+// The identity of one directory on the way to a held directory.
+struct WayStep {
+    std::string host;  // its host name in the directory before it
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool link = false;  // entered through a symbolic link
+};
+
+// A drive's current directory, held open: the DOS names below the root,
+// the directory itself and the identity of every directory on the way
+// (the root first, then one per name).
+struct HeldDirectory {
+    std::vector<std::string> names;
+    DirectoryRef directory;
+    std::vector<WayStep> way;
+};
+
+// Enters `names` (DOS names below the drive's root), following links of
+// any owner, as a change of directory does.
+Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>& names);
+
+// The directory `levels` steps below the root on the way of `held`,
+// opened afresh from the drive's root and checked against the identity
+// each directory had when it was entered. A way that no longer leads where
+// it did (a name swapped for a link or for another directory, a link
+// retargeted, the drive pointed elsewhere) fails with
+// DOS_ERROR_ACCESS_DENIED; a name that is gone with
+// DOS_ERROR_PATH_NOT_FOUND.
+Result<DirectoryRef> verified_level(int drive, const HeldDirectory& held, std::size_t levels);
+
+}  // namespace platform::dos
