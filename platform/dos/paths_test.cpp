@@ -228,3 +228,60 @@ TEST_F(DosPaths, UnreadableDirectoryIsRefusedCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A typed path that passes through a link: the user's own link (or root's)
+// is followed, since nobody else can make one with that owner; a link of
+// another user is refused, so that a directory swapped for such a link on
+// the way to a copy's destination cannot send the copy elsewhere.
+TEST_F(DosPaths, ALinkOnTheWayIsFollowedOnlyWhenTheUserOrRootOwnsIt) {
+    add_drive('d', root() / "ddrive");
+    fs::create_directories(root() / "ddrive" / "mine");
+    fs::create_directories(root() / "elsewhere");
+    fs::create_directory_symlink(root() / "elsewhere", root() / "ddrive" / "mine" / "linked");
+    ASSERT_EQ(dos_chdrive(3), 0);
+
+    const int made = dos_creat("D:\\MINE\\LINKED\\OWN.TXT", DOS_A_NORMAL);
+    ASSERT_GE(made, 0) << dos_lasterror();
+    dos_close(made);
+    EXPECT_TRUE(fs::exists(root() / "elsewhere" / "own.txt"));
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user can only be made by root (lchown)";
+    ASSERT_EQ(lchown((root() / "ddrive" / "mine" / "linked").c_str(), 4242, 4242), 0);
+    EXPECT_EQ(dos_creat("D:\\MINE\\LINKED\\THEIRS.TXT", DOS_A_NORMAL), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(fs::exists(root() / "elsewhere" / "theirs.txt"));
+    // Entering it is the user's choice, and shows where it leads.
+    EXPECT_EQ(dos_chdir("D:\\MINE\\LINKED"), 0);
+}
+
+// The current directory is held as it was entered: moved away and replaced
+// by another of the same name, or swapped for a link, it is refused rather
+// than the call going to what now has its name; gone, it is not found.
+TEST_F(DosPaths, TheCurrentDirectoryIsReachedOnlyWhileItsWayLeadsWhereItDid) {
+    add_drive('d', root() / "ddrive");
+    const fs::path shared = root() / "ddrive" / "shared";
+    for (const char* swap : {"another", "link", "gone"}) {
+        SCOPED_TRACE(swap);
+        fs::remove_all(shared);
+        fs::remove_all(root() / "moved");
+        fs::create_directories(shared);
+        write_bytes(shared / "a.txt", "listed");
+        ASSERT_EQ(dos_chdir("D:\\SHARED"), 0);
+        fs::rename(shared, root() / "moved");
+        if (std::string(swap) == "another") {
+            fs::create_directories(shared);
+            write_bytes(shared / "a.txt", "another");
+        } else if (std::string(swap) == "link") {
+            fs::create_directory_symlink(root() / "moved", shared);
+        }
+        EXPECT_EQ(dos_unlink("D:A.TXT"), -1);
+        EXPECT_EQ(dos_lasterror(), std::string(swap) == "gone" ? DOS_ERROR_PATH_NOT_FOUND : DOS_ERROR_ACCESS_DENIED);
+        EXPECT_EQ(read_bytes(root() / "moved" / "a.txt"), "listed");
+        ASSERT_EQ(dos_chdir("D:\\"), 0);
+    }
+}
+
+}  // namespace
