@@ -501,6 +501,37 @@ TEST_F(WinExecTmuxTest, ADirectoryNameIsNeverReadAsATmuxFormat) {
         EXPECT_FALSE(fs::exists(place / "PWNED")) << place;
 }
 
+// tmux ends a command at a word ending in ";" and turns a final "\\;" into
+// ";": no directory, argument or variable of the program may come to it as
+// a word, nor may the path of the prefix the window's file lies in.
+TEST_F(WinExecTmuxTest, NoNameReachesTmuxAsASeparatorOrAFormat) {
+    const fs::path prefix = m_root / "pre 'fix\\; #{pane_id}";
+    fs::create_directories(prefix);
+    m_tempPrefix->setEnv("PALVERN_PREFIX", prefix.string());
+    platform::dos::reset_services();
+    fs::create_directories(work() / "proj;");
+    for (const std::string name : {"proj\\;", "proj;", "end\\;;", "#{pane_id}", "-d"}) {
+        fs::remove(recordFile());
+        const fs::path directory = work() / name;
+        fs::create_directories(directory);
+        LaunchRequest request;
+        request.argv = {(windows() / "RECORD.EXE").string(), name, "-t", name + ";"};
+        request.directory = directory;
+        request.environment = {"PATH=" + std::string(std::getenv("PATH")), "RECORD_FILE=" + recordFile().string(),
+                               "COMSPEC=" + name};
+        request.title = name;
+        ASSERT_TRUE(launchProgram(request)) << name;
+        auto record = waitForRecord();
+        ASSERT_TRUE(record) << name;
+        EXPECT_EQ(record->values["pane"].substr(0, 1), "%") << name << ": not in a tmux window";
+        EXPECT_EQ(record->values["cwd"], directory.string()) << name;
+        EXPECT_EQ(record->args, (std::vector<std::string>{name, "-t", name + ";"})) << name;
+        EXPECT_EQ(record->values["COMSPEC"], name);
+    }
+    const fs::path files = prefix / "windows";
+    EXPECT_TRUE(waitFor([&] { return !fs::exists(files) || fs::is_empty(files); })) << "a window's file stays";
+}
+
 TEST_F(WinExecTmuxTest, AWindowWhoseProgramFailedStaysOpenUntilAKey) {
     ::setenv("RECORD_STATUS", "3", 1);
     EXPECT_GE(WinExec("C:\\COMMAND.COM /c RECORD.EXE \x1b[31m\x07 && true", 1), 33u);

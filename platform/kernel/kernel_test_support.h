@@ -150,15 +150,16 @@ protected:
     void writeSystemIni(const std::string& text) { writeFile(windows() / "SYSTEM.INI", text); }
 
     // Writes its arguments, one a line, its working directory, some of its
-    // environment and whether it has a terminal, then prints a line, waits
-    // (up to 20 s) for the file $RECORD_HOLD when that is set, and ends with
-    // $RECORD_STATUS.
+    // environment (its tmux pane among it) and whether it has a terminal,
+    // then prints a line, waits (up to 20 s) for the file $RECORD_HOLD when
+    // that is set, and ends with $RECORD_STATUS.
     static constexpr const char* kRecorder = "#!/bin/sh\n"
                                              "{\n"
                                              "  echo \"cwd=$(pwd -P)\"\n"
                                              "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
                                              "  echo \"COMSPEC=$COMSPEC\"\n"
                                              "  echo \"TEMP=$TEMP\"\n"
+                                             "  echo \"pane=$TMUX_PANE\"\n"
                                              "  if (: </dev/tty) 2>/dev/null; then echo tty=yes; else echo tty=no; fi\n"
                                              "  echo \"sid=$(cut -d' ' -f6 /proc/$$/stat)\"\n"
                                              "} > \"$RECORD_FILE.part\" && mv \"$RECORD_FILE.part\" \"$RECORD_FILE\"\n"

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -23,6 +24,7 @@
 #include "platform/dos/host_error.h"
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
+#include "platform/kernel/private_files.h"
 #include "platform/kernel/program_lookup.h"
 #include "platform/kernel/tasks.h"
 #include "platform/kernel/visible_text.h"
@@ -55,16 +57,24 @@ std::string timeStamp() {
     return stamp;
 }
 
-// A wrapper for a tmux window: "sh -c WRAPPER sh DIRECTORY TITLE PROGRAM
-// ARGS...". It changes to the directory, runs the program and, when that
-// fails, keeps the window open until a key is pressed. tmux expands formats
-// in a window's start directory ("#(...)" runs a command), so the directory
-// reaches the wrapper as an argument, never as new-window's -c.
+// A wrapper for a tmux window: "sh -c WRAPPER sh FILE". tmux reads its
+// own arguments for separators (a word ending in ";" ends the command, a
+// final "\;" becomes ";") and some as formats, so no name of ours is one
+// of them. The directory, the title, the program and its environment wait
+// in FILE, a private file of "set --" words the wrapper reads and removes;
+// FILE reaches it as printf %b escapes of every byte tmux could read as
+// more than a letter of a path. The wrapper changes to the directory, runs
+// the program with exactly its environment and the window's TMUX and
+// TMUX_PANE, and, when it fails, keeps the window open until a key is
+// pressed.
 constexpr const char* kWindowWrapper =
+    "file=$(printf '%b' \"$1\")\n"
+    ". \"$file\"\n"
+    "rm -f -- \"$file\"\n"
     "title=$2\n"
     "if cd -- \"$1\"; then\n"
     "  shift 2\n"
-    "  \"$@\"\n"
+    "  env -i -- \"TMUX=$TMUX\" \"TMUX_PANE=$TMUX_PANE\" \"$@\"\n"
     "  status=$?\n"
     "else\n"
     "  status=127\n"
@@ -386,7 +396,86 @@ Result<HINSTANCE> runDetached(const LaunchRequest& request) {
 bool startsMinimized(UINT show) { return show == 2 || show == 6 || show == 7; }
 bool startsInactive(UINT show) { return startsMinimized(show) || show == 4 || show == 8; }
 
+// A word for sh: quoted, a quote inside as '\''.
+std::string shellWord(std::string_view text) {
+    std::string word = "'";
+    for (char c : text) {
+        if (c == '\'')
+            word += "'\\''";
+        else
+            word += c;
+    }
+    return word + "'";
+}
+
+// A path as printf %b reads it back, in letters, digits, "/", "." and "_"
+// and backslash escapes ("\0ooo") for every other byte.
+std::string printfEscaped(std::string_view path) {
+    std::string escaped;
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (plain || c == '/' || c == '.' || c == '_') {
+            escaped += static_cast<char>(c);
+            continue;
+        }
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "\\0%03o", c);
+        escaped += octal;
+    }
+    return escaped;
+}
+
+// The variables a window's program gets: its own environment, but for the
+// window's tmux ones, which the wrapper adds. env takes a word beginning
+// "-" for an option and one without a name for an error.
+bool passesToWindow(const std::string& entry) {
+    if (entry.rfind("TMUX=", 0) == 0 || entry.rfind("TMUX_PANE=", 0) == 0)
+        return false;
+    return entry.find('=') != std::string::npos && entry.front() != '=';
+}
+
+// What the window's wrapper reads: its arguments, DIRECTORY TITLE and the
+// words of env that run the program. A program whose path holds "=" would
+// be taken by env for one more variable: sh starts it instead.
+std::string windowFileText(const LaunchRequest& request) {
+    std::string text = "set --";
+    auto add = [&](std::string_view word) {
+        text += ' ';
+        text += shellWord(word);
+    };
+    add(request.directory.string());
+    add(titleOf(request));
+    for (const auto& entry : request.environment)
+        if (passesToWindow(entry))
+            add(entry);
+    for (const char* word : {"/bin/sh", "-c", "exec \"$@\"", "sh"})
+        add(word);
+    for (const auto& word : request.argv)
+        add(word);
+    return text + "\n";
+}
+
+// The window's file, in a directory of the session that only this user
+// may write; the wrapper, which starts in "/", removes it once read.
+Result<fs::path> writeWindowFile(const LaunchRequest& request) {
+    std::error_code ec;
+    const fs::path directory = fs::absolute(prefixDirectory() / "windows", ec);
+    if (ec)
+        return dos::host_error(ec.value());
+    if (auto made = makePrivateDirectory(directory); !made)
+        return made.error();
+    static unsigned counter = 0;
+    fs::path file = directory / ("window-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    if (auto written = writeNewFile(file, windowFileText(request)); !written)
+        return written.error();
+    return file;
+}
+
 Result<HINSTANCE> runInTmuxWindow(const LaunchRequest& request, const TmuxSession& tmux) {
+    auto file = writeWindowFile(request);
+    if (!file)
+        return file.error();
+    // Every word but the escaped file is ours and fixed.
     std::vector<std::string> arguments = {"new-window", "-P", "-F", "#{pane_pid} #{window_id}"};
     if (startsInactive(request.show))
         arguments.push_back("-d");
@@ -395,34 +484,22 @@ Result<HINSTANCE> runInTmuxWindow(const LaunchRequest& request, const TmuxSessio
         arguments.push_back("$" + tmux.sessionId + ":");
     }
     // The wrapper changes to the program's directory itself.
-    arguments.push_back("-c");
-    arguments.push_back("/");
-    // The window's program gets this program's environment, not the
-    // server's. tmux takes -e values as they are (no formats).
-    for (const auto& entry : request.environment) {
-        if (entry.rfind("TMUX=", 0) == 0 || entry.rfind("TMUX_PANE=", 0) == 0)
-            continue;
-        arguments.push_back("-e");
-        arguments.push_back(entry);
-    }
-    arguments.push_back("--");
-    arguments.push_back("/bin/sh");
-    arguments.push_back("-c");
-    arguments.push_back(kWindowWrapper);
-    arguments.push_back("sh");
-    arguments.push_back(request.directory.string());
-    arguments.push_back(titleOf(request));
-    arguments.insert(arguments.end(), request.argv.begin(), request.argv.end());
+    for (const char* word : {"-c", "/", "--", "/bin/sh", "-c", kWindowWrapper, "sh"})
+        arguments.push_back(word);
+    arguments.push_back(printfEscaped(file->string()));
 
     auto printed = runTmux(tmux.socket, arguments);
-    if (!printed)
+    if (!printed) {
+        std::error_code ec;
+        fs::remove(*file, ec);
         return printed.error();
+    }
     pid_t pid = static_cast<pid_t>(std::atol(printed->c_str()));
     auto blank = printed->find(' ');
     std::string window = blank == std::string::npos ? std::string() : printed->substr(blank + 1);
     while (!window.empty() && (window.back() == '\n' || window.back() == '\r'))
         window.pop_back();
-    if (pid <= 0 || window.empty())
+    if (pid <= 0 || !isTmuxWindowId(window))
         return Error{DOS_ERROR_INVALID_DATA, 0};
     if (request.show == 3) {
         // A window that cannot be zoomed still runs its program.
@@ -493,6 +570,10 @@ TmuxSession currentTmuxSession() {
             session.sessionId.clear();
     }
     return session;
+}
+
+bool isTmuxWindowId(std::string_view text) {
+    return text.size() > 1 && text[0] == '@' && text.find_first_not_of("0123456789", 1) == std::string_view::npos;
 }
 
 // A tmux server socket of this user. A registry entry or $TMUX naming

@@ -13,10 +13,11 @@
 // Every process started here is entered in the session's task registry for
 // as long as it lives.
 //
-// No name reaches tmux where tmux reads formats: the window starts in "/"
-// and its wrapper changes to the program's directory, which it gets as a
-// plain argument, as it gets the program and the title it shows. Names
-// written to the terminal or the session's log go through visibleText.
+// No name reaches tmux, which reads its arguments for command separators
+// and formats: the window starts in "/" with a wrapper of fixed text that
+// reads the program's directory, the program, its environment and the
+// title it shows from a private file, and changes to the directory itself.
+// Names written to the terminal or the session's log go through visibleText.
 #pragma once
 
 #include <chrono>
@@ -75,6 +76,11 @@ struct TmuxSession {
     std::string sessionId;
 };
 TmuxSession currentTmuxSession();
+
+// A window id as tmux gives it ("@" and a number): the only window target
+// the layer hands back to tmux, so that no name read from a file becomes
+// a tmux word.
+bool isTmuxWindowId(std::string_view text);
 
 // A short-lived host program the layer asks something of (tmux, the
 // desktop's clipboard tools): started from an argument vector, never through

@@ -17,6 +17,7 @@
 #include "platform/dos/host_error.h"
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/dos_bridge.h"
+#include "platform/kernel/launcher.h"
 #include "platform/kernel/private_files.h"
 #include "platform/text_case.h"
 
@@ -130,7 +131,7 @@ std::optional<TaskEntry> TaskRegistry::read(const fs::path& file) const {
             entry.module = value;
         else if (key == "tmux-socket")
             entry.tmuxSocket = value;
-        else if (key == "tmux-window")
+        else if (key == "tmux-window" && isTmuxWindowId(value))
             entry.tmuxWindow = value;
     }
     if (entry.pid <= 0 || file.filename() != std::to_string(entry.pid))

@@ -201,5 +201,22 @@ TEST_F(TasksTest, TheRegistryIsPrivateAndTrustsOnlyTheUsersOwnEntries) {
     EXPECT_TRUE(fs::is_symlink(tasks / std::to_string(linked)));
 }
 
+// A window the registry names goes back to tmux as a target: only an id
+// tmux gave ("@" and a number) is one.
+TEST_F(TasksTest, AnEntryNamesOnlyAWindowIdTmuxGave) {
+    const fs::path tasks = m_prefix / "tasks";
+    fs::create_directories(tasks);
+    pid_t sleeper = startSleeper();
+    ASSERT_TRUE(testing::waitFor([&] { return processStartTime(sleeper).has_value(); }));
+    for (const std::string window : {"@12", "@1;", "@1\\;", "kill-server;", "-t", "#{pane_id}", "@", "@1 @2"}) {
+        testing::writeFile(tasks / std::to_string(sleeper),
+                           "pid=" + std::to_string(sleeper) + "\nstart=" + std::to_string(*processStartTime(sleeper))
+                               + "\nkind=started\ntmux-socket=/tmp/x\ntmux-window=" + window + "\n");
+        auto entries = registry().liveEntries();
+        ASSERT_EQ(entries.size(), 1u) << window;
+        EXPECT_EQ(entries[0].tmuxWindow, window == "@12" ? window : "") << window;
+    }
+}
+
 }  // namespace
 }  // namespace platform::kernel
