@@ -108,9 +108,10 @@ dist: build
 	cmake --build $(BUILD) --target dist
 
 # The programs, the default files and the manual pages under $(PREFIX), with a
-# manifest that `make uninstall` removes exactly that by.
+# manifest that `make uninstall` removes exactly that by. Each is given its
+# mode; the umask keeps what is made on the way there as closed.
 install: build
-	DESTDIR="$(destdir)" cmake --install $(BUILD) --prefix $(PREFIX)
+	umask 022 && DESTDIR="$(destdir)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 uninstall:
 	cmake -DMANIFEST="$(destdir)$(PREFIX)/share/palvern/install-manifest.txt" -DDESTDIR="$(destdir)" \

@@ -1,7 +1,9 @@
 #!/bin/sh
 # make install and make uninstall into a temporary DESTDIR beside a file that
-# was there before, then (as root, with dpkg-deb) the Debian package: its
-# control data, its contents and its staged programs.
+# was there before; the modes they give whatever the umask, and an uninstall
+# that removes only what is still as it was installed; then (as root, with
+# dpkg-deb) the Debian package: its control data, its contents, its modes and
+# its staged programs.
 #
 #   check-package.sh SOURCE_DIR BUILD_DIR      exit 77: the package part skipped
 set -eu
@@ -10,6 +12,15 @@ build=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# The Makefile's own recipes on the build that is there, without building.
+run_make() { env -u MAKEFLAGS -u MAKELEVEL make -s -C "$source" -o build BUILD="$build" "$@"; }
+# The entries under DIR whose mode is not the one they are given: 0755 for
+# directories and programs, 0644 for every other file. Links have none.
+wrong_modes() {
+    (cd "$1" && find . -mindepth 1 \( -type d ! -perm 0755 -o -type f -path "*/bin/*" ! -perm 0755 \
+        -o -type f ! -path "*/bin/*" ! -perm 0644 -o ! -type d ! -type f ! -type l \) -printf '%m %p\n')
+}
+listing() { (cd "$1" && find . -mindepth 1 | sort | tr '\n' ' '); }
 
 # ---- install and uninstall
 root="$tmp/root"
@@ -24,8 +35,10 @@ done
 # The share directory is a distribution directory: its PALVERN.EXE is the installed program.
 [ "$("$root/opt/pv/share/palvern/PALVERN.EXE" --version)" = "$("$root/opt/pv/bin/palvern" --version)" ] \
     || fail "share/palvern/PALVERN.EXE does not run the installed palvern"
-grep -qx "f /opt/pv/bin/palvern" "$root/opt/pv/share/palvern/install-manifest.txt" \
-    || fail "the manifest does not list bin/palvern without DESTDIR"
+size=$(stat -c %s "$root/opt/pv/bin/palvern")
+sum=$(sha256sum < "$root/opt/pv/bin/palvern" | cut -d' ' -f1)
+grep -qx "f $size $sum /opt/pv/bin/palvern" "$root/opt/pv/share/palvern/install-manifest.txt" \
+    || fail "the manifest does not list bin/palvern without DESTDIR, with its size and checksum"
 cmake -DMANIFEST="$root/opt/pv/share/palvern/install-manifest.txt" -DDESTDIR="$root" \
     -P "$source/scripts/uninstall.cmake" >/dev/null
 left=$(cd "$root" && find . -mindepth 1 | sort | tr '\n' ' ')
@@ -40,20 +53,57 @@ cmake -DMANIFEST="$empty/usr/local/share/palvern/install-manifest.txt" -DDESTDIR
     -P "$source/scripts/uninstall.cmake" >/dev/null
 [ -z "$(ls -A "$empty")" ] || fail "make uninstall left $(cd "$empty" && find . -mindepth 1 | tr '\n' ' ')"
 
-# A manifest line outside what was installed is refused, and nothing removed.
-mkdir -p "$tmp/bad/share/palvern"
-echo kept > "$tmp/kept"
-printf 'f /../kept\n' > "$tmp/bad/share/palvern/install-manifest.txt"
-if cmake -DMANIFEST="$tmp/bad/share/palvern/install-manifest.txt" -DDESTDIR="$tmp/bad" \
-    -P "$source/scripts/uninstall.cmake" >/dev/null 2>&1; then
-    fail "make uninstall took a manifest line with .."
-fi
-[ -f "$tmp/kept" ] || fail "a refused manifest removed a file"
+# A manifest line outside the prefix, or in the form without a checksum, is
+# refused, and nothing removed.
+bad="$tmp/bad"
+mkdir -p "$bad/opt/pv/share/palvern"
+echo kept > "$bad/kept"
+kept="$(stat -c %s "$bad/kept") $(sha256sum < "$bad/kept" | cut -d' ' -f1)"
+for line in "f $kept /kept" "f $kept /opt/pv/../kept" "f $kept /opt/pv/./../../kept" "d /kept" "f /opt/pv/kept"; do
+    printf '%s\n' "$line" > "$bad/opt/pv/share/palvern/install-manifest.txt"
+    if run_make uninstall DESTDIR="$bad" PREFIX=/opt/pv >/dev/null 2>&1; then
+        fail "make uninstall took the manifest line: $line"
+    fi
+    [ -f "$bad/kept" ] || fail "a refused manifest removed a file: $line"
+done
+
+# With umask 000, make install still gives each directory and file its mode,
+# the manifest's included.
+staged="$tmp/staged"
+(umask 000 && run_make install DESTDIR="$staged" PREFIX=/opt/pv >/dev/null)
+wrong=$(wrong_modes "$staged")
+[ -z "$wrong" ] || fail "make install under umask 000 gave these modes: $wrong"
+
+# A manifest others may write, or (seen by root) another user's, is refused
+# whole.
+manifest="$staged/opt/pv/share/palvern/install-manifest.txt"
+before=$(listing "$staged")
+for change in "chmod 0666" "chmod 0646" "chown 65534"; do
+    [ "$change" != "chown 65534" ] || [ "$(id -u)" = 0 ] || continue
+    $change "$manifest"
+    if run_make uninstall DESTDIR="$staged" PREFIX=/opt/pv >/dev/null 2>&1; then
+        fail "make uninstall took a manifest after $change"
+    fi
+    [ "$(listing "$staged")" = "$before" ] || fail "a manifest after $change removed: $(listing "$staged")"
+    chmod 0644 "$manifest"
+    chown "$(id -u)" "$manifest"
+done
+
+# A file changed after the installation, and one the manifest was made to
+# name that the installation did not put there, are kept; the rest goes.
+echo "; my own" >> "$staged/opt/pv/share/palvern/PALVERN.INI"
+echo mine > "$staged/opt/pv/share/palvern/NOTES.TXT"
+echo "f $(stat -c %s "$staged/opt/pv/share/palvern/NOTES.TXT") $(printf '%064d' 0) /opt/pv/share/palvern/NOTES.TXT" \
+    >> "$manifest"
+run_make uninstall DESTDIR="$staged" PREFIX=/opt/pv >/dev/null || fail "make uninstall failed"
+[ "$(listing "$staged")" = "./opt ./opt/pv ./opt/pv/share ./opt/pv/share/palvern \
+./opt/pv/share/palvern/NOTES.TXT ./opt/pv/share/palvern/PALVERN.INI " ] \
+    || fail "make uninstall removed other things than it installed unchanged: $(listing "$staged")"
 
 # ---- the Debian package
 if [ "$(id -u)" != 0 ]; then echo "SKIP: the Debian package is checked as root only"; exit 77; fi
 command -v dpkg-deb >/dev/null || { echo "SKIP: no dpkg-deb"; exit 77; }
-deb=$("$source/scripts/make-deb.sh" "$build" "$tmp")
+deb=$(umask 000 && "$source/scripts/make-deb.sh" "$build" "$tmp")
 info=$(dpkg-deb --info "$deb")
 echo "$info" | grep -q "^ Package: palvern$" || fail "no package name in: $info"
 depends=$(echo "$info" | sed -n 's/^ Depends: //p')
@@ -66,6 +116,10 @@ for file in ./usr/bin/palvern ./usr/bin/pvinstal ./usr/bin/winhelp ./usr/share/p
     echo "$contents" | grep -q " $file\( \|$\)" || fail "$file is not in the package"
 done
 echo "$contents" | grep -q "install-manifest" && fail "the package holds make install's manifest"
+# Built under umask 000, the package still gives its entries their modes.
+echo "$contents" | awk '$1 !~ /^(drwxr-xr-x|lrwxrwxrwx)$/ && !($1 == "-rwxr-xr-x" && $6 ~ /^\.\/usr\/bin\//) \
+    && !($1 == "-rw-r--r--" && $6 !~ /^\.\/usr\/bin\//) { bad = bad " " $1 " " $6 } END { if (bad) { print bad; exit 1 } }' \
+    || fail "the package built under umask 000 has these modes"
 # Depends names the packages of the libraries the programs need, and no others.
 dpkg-deb -x "$deb" "$tmp/x"
 needed=""

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -11,26 +10,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/comm/port_lock.h"
 #include "platform/dos/ini_text.h"
 #include "platform/text_case.h"
 
 namespace {
 
+using platform::comm::PortLock;
 using platform::dos::system_ini_value;
 
 struct Port {
     int fd = -1;
     termios saved{};
-    std::string device;    // the device as its real path
-    std::string lockFile;  // empty when none was made
+    std::string device;  // the device as its real path
+    PortLock lock;
 };
 
 std::vector<std::optional<Port>>& ports() {
@@ -102,53 +103,13 @@ std::string lockName(const std::string& device) {
     return "LCK.." + name;
 }
 
-bool processAlive(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
-
-long lockOwner(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    char text[32] = {};
-    const ssize_t got = read(fd, text, sizeof text - 1);
-    close(fd);
-    return got > 0 ? std::strtol(text, nullptr, 10) : 0;
-}
-
-// Makes the lock file; false when a living process holds the port. Where
-// no lock directory can be written, flock alone guards the port.
-bool takeLockFile(const std::string& device, std::string& made) {
+// The lock file of `device`; nothing when the port cannot be locked. Where no
+// lock directory can be written, flock alone guards the port.
+std::optional<PortLock> lockPort(const std::string& device) {
     const std::string dir = lockDirectory();
     if (dir.empty())
-        return true;
-    const std::string path = dir + "/" + lockName(device);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            char text[16];
-            const int length = std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(getpid()));
-            const bool written = write(fd, text, static_cast<std::size_t>(length)) == length;
-            close(fd);
-            if (!written) {
-                unlink(path.c_str());
-                return true;
-            }
-            made = path;
-            return true;
-        }
-        if (errno != EEXIST)
-            return true;
-        const long owner = lockOwner(path);
-        if (owner != 0 && processAlive(owner))
-            return false;
-        // Left by a process that is gone (or unreadable as a pid): stale.
-        unlink(path.c_str());
-    }
-    return false;
-}
-
-void releaseLockFile(const std::string& path) {
-    if (!path.empty() && lockOwner(path) == static_cast<long>(getpid()))
-        unlink(path.c_str());
+        return PortLock();
+    return PortLock::take(dir, lockName(device));
 }
 
 std::optional<speed_t> speedFor(UINT baud) {
@@ -273,17 +234,19 @@ int OpenComm(LPCSTR port, UINT, UINT) {
         close(fd);
         return IE_HARDWARE;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !takeLockFile(device, opened.lockFile)) {
+    std::optional<PortLock> lock;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !(lock = lockPort(device))) {
         close(fd);
         return IE_OPEN;
     }
+    opened.lock = std::move(*lock);
     auto& table = ports();
     for (std::size_t i = 0; i < table.size(); ++i)
         if (!table[i]) {
-            table[i] = opened;
+            table[i] = std::move(opened);
             return static_cast<int>(i);
         }
-    table.push_back(opened);
+    table.push_back(std::move(opened));
     return static_cast<int>(table.size() - 1);
 }
 
@@ -376,7 +339,7 @@ int CloseComm(int id) {
         return IE_NOPEN;
     drainBriefly(port->fd);
     tcsetattr(port->fd, TCSANOW, &port->saved);
-    releaseLockFile(port->lockFile);
+    port->lock.release();
     close(port->fd);
     ports()[static_cast<std::size_t>(id)].reset();
     return 0;

@@ -6,8 +6,9 @@
 // controlling terminal, and locked against a second user: flock on the
 // device and a lock file named after it (LCK..ttyS0, holding the owner's
 // pid) in the lock directory ([Ports] LockDirectory=, else /run/lock or
-// /var/lock where writable). Closing puts the line settings back as they
-// were found. [Ports] DialTimeout= (seconds, default 30) is how long a
+// /var/lock where writable). A lock whose process is gone is taken over;
+// anything else under the lock's name keeps the port closed (port_lock.h).
+// Closing puts the line settings back as they were found. [Ports] DialTimeout= (seconds, default 30) is how long a
 // program waits for a modem's answer.
 #pragma once
 

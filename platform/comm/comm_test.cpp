@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <optional>
 
 #include "platform/dos/dos_test_support.h"
 #include "tests/support/pty_modem.h"
@@ -65,6 +71,29 @@ protected:
             if (c == '/')
                 c = '_';
         return locks / ("LCK.." + name);
+    }
+    static pid_t EndedProcess() {
+        const pid_t gone = fork();
+        if (gone == 0)
+            _exit(0);
+        waitpid(gone, nullptr, 0);
+        return gone;
+    }
+    // OpenComm("COM1") on a thread of its own, so that a call that blocks
+    // fails the test instead of stopping it: nothing when it has not
+    // returned within a few seconds. The lock's entry is then opened for
+    // writing and closed, which lets an open waiting on a FIFO go on.
+    std::optional<int> OpenWithinSeconds() {
+        auto opening = std::async(std::launch::async, [] { return OpenComm("COM1", 32, 32); });
+        if (opening.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+            return opening.get();
+        const int writer = open(LockFile().c_str(), O_RDWR | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+        const int id = opening.get();
+        if (id >= 0)
+            CloseComm(id);
+        return std::nullopt;
     }
 
     PtyModem modem;
@@ -137,15 +166,78 @@ TEST_F(CommPort, ASecondUserIsKeptOutAndAStaleLockIsTakenOver) {
     EXPECT_EQ(read_bytes(LockFile()), "         1\n");
 
     // A lock file left by a process that has ended.
-    const pid_t gone = fork();
-    if (gone == 0)
-        _exit(0);
-    waitpid(gone, nullptr, 0);
+    const pid_t gone = EndedProcess();
     write_bytes(LockFile(), std::to_string(gone) + "\n");
     const int again = OpenComm("COM1", 32, 32);
     ASSERT_GE(again, 0);
     EXPECT_EQ(std::stol(read_bytes(LockFile())), static_cast<long>(getpid()));
     EXPECT_EQ(CloseComm(again), 0);
+}
+
+// What an entry under the lock's name is, enough to tell that it changed.
+std::string Describe(const fs::path& entry) {
+    switch (fs::symlink_status(entry).type()) {
+    case fs::file_type::fifo: return "FIFO";
+    case fs::file_type::directory: return "directory";
+    case fs::file_type::regular: {
+        const std::string text = read_bytes(entry);
+        return std::to_string(text.size()) + "-byte file starting \"" + text.substr(0, 16) + "\"";
+    }
+    case fs::file_type::symlink:
+        return "link to " + fs::read_symlink(entry).string() + ", " + Describe(fs::read_symlink(entry));
+    case fs::file_type::not_found: return "nothing";
+    default: return "something else";
+    }
+}
+
+TEST_F(CommPort, AnEntryThatIsNotALockKeepsThePortClosedAndIsLeftAlone) {
+    const std::string stale = std::to_string(EndedProcess()) + "\n";
+    const fs::path target = root() / "target";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& entry) { ASSERT_EQ(mkfifo(entry.c_str(), 0666), 0); }},
+        {"a link to a stale lock",
+         [&](const fs::path& entry) {
+             write_bytes(target, stale);
+             fs::create_symlink(target, entry);
+         }},
+        {"a directory", [](const fs::path& entry) { fs::create_directory(entry); }},
+        {"a file of other text", [](const fs::path& entry) { write_bytes(entry, "not a pid\n"); }},
+        {"a big file that starts like a stale lock",
+         [&](const fs::path& entry) { write_bytes(entry, stale + std::string(1 << 20, ' ')); }},
+    };
+    for (const Case& c : cases) {
+        c.make(LockFile());
+        const std::string before = Describe(LockFile());
+        const std::optional<int> id = OpenWithinSeconds();
+        EXPECT_TRUE(id) << c.what << ": OpenComm did not return";
+        if (id) {
+            EXPECT_EQ(*id, IE_OPEN) << c.what;
+            if (*id >= 0)
+                CloseComm(*id);
+        }
+        EXPECT_EQ(Describe(LockFile()), before) << c.what;
+        fs::remove_all(LockFile());
+    }
+}
+
+TEST_F(CommPort, TheLockIsReadableByAllAndRemovedAtCloseOnlyWhileItIsOurs) {
+    const mode_t umaskBefore = umask(077);
+    const int id = OpenComm("COM1", 32, 32);
+    umask(umaskBefore);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(fs::status(LockFile()).permissions(), fs::perms(0644));
+
+    // Another file put in the lock's place, though with the same text, is
+    // not the lock made here.
+    const std::string text = read_bytes(LockFile());
+    write_bytes(root() / "replacement", text);
+    fs::rename(root() / "replacement", LockFile());
+    EXPECT_EQ(CloseComm(id), 0);
+    EXPECT_EQ(read_bytes(LockFile()), text);
 }
 
 TEST_F(CommPort, PortsThatCannotBeUsedAndTheDialTimeout) {
