@@ -36,19 +36,21 @@ std::string trimmed(std::string_view text) {
 
 bool isSettingsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// The queue's name as the Queue line holds it. Reading a line drops the
-// blanks around its value and a pair of quotes around it; a name that
-// would lose either is written between double quotes, which go instead.
-std::string settingsValue(const std::string& queue) {
+}  // namespace
+
+bool settingsHoldQueue(std::string_view queue) { return queue.find_first_of("\r\n") == std::string_view::npos; }
+
+// Reading a line drops the blanks around its value and a pair of quotes
+// around it; a name that would lose either is written between double
+// quotes, which go instead.
+std::string queueSettingValue(const std::string& queue) {
+    if (queue.empty())
+        return queue;
     const bool blankEnds = isSettingsBlank(queue.front()) || isSettingsBlank(queue.back());
     const bool quoted =
         queue.size() >= 2 && (queue.front() == '"' || queue.front() == '\'') && queue.back() == queue.front();
     return blankEnds || quoted ? '"' + queue + '"' : queue;
 }
-
-}  // namespace
-
-bool settingsHoldQueue(std::string_view queue) { return queue.find_first_of("\r\n") == std::string_view::npos; }
 
 PrinterSettings readPrinterSettings() {
     PrinterSettings settings;
@@ -69,7 +71,7 @@ bool writePrinterSettings(const PrinterSettings& settings) {
         return false;
     const char* orientation = settings.orientation == Orientation::Landscape ? "Landscape" : "Portrait";
     // An empty queue is no key at all: the default destination then.
-    const std::string queue = settings.queue.empty() ? std::string() : settingsValue(settings.queue);
+    const std::string queue = queueSettingValue(settings.queue);
     return WritePrivateProfileString(kSection, "Paper", paperName(settings.paper), kFile)
            && WritePrivateProfileString(kSection, "Orientation", orientation, kFile)
            && WritePrivateProfileString(kSection, "Queue", queue.empty() ? nullptr : queue.c_str(), kFile);

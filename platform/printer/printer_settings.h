@@ -30,6 +30,8 @@ bool writePrinterSettings(const PrinterSettings& settings);
 // any name but one with a line break in it (blanks at its ends and quotes
 // around it are kept by quoting it).
 bool settingsHoldQueue(std::string_view queue);
+// The value the Queue line holds for the name of a queue.
+std::string queueSettingValue(const std::string& queue);
 
 const char* paperName(Paper paper);
 
