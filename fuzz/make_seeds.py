@@ -43,6 +43,13 @@ SEEDS = {
     "help_file": [b"@help Tiny\n@; a comment\n@topic index Index\nSee [[keys]] and [[keys|the keys]].\n"
                   b"@topic keys Keys and mouse\n@@ at the start\n\\[[ not a link\n\ttab\there   \n",
                   b"@help Bad\ntext before\n@topic a A\n[[missing]]\n", b"@help X\r\n@topic a A\r\n[[a|unclosed\r\n"],
+    # The queue stored before, then name, instance, flags and options of
+    # each destination, all separated by NUL bytes.
+    "queue_choices": [b"beta\0alpha\0\0\x01\0media=iso_a4_210x297mm\nprinter-info=Office\0alpha\0duplex\0\0sides=two-sided"
+                      b"\0beta\0\0\0printer-is-accepting-jobs=false",
+                      b"q" * 300 + b"\0" + b"q" * 300 + b"\0\0\x01\0media=" + b"m" * 300 + b"\0\0\0\x01\0",
+                      b"  blank ends \0'quoted'\0\0\0\0\"x\"\0\0\x01\0media\0two\nlines\0\0\0=no key",
+                      b"gone\0a&b (default)\0\0\0\0a&b\0\0\x01\0\0a&b\0\0\0"],
     "dos_paths": [b"C:\\WORK\\README.TXT\0readme.txt\0README.TXT\0a very long name.text",
                   b"\\PROGRA~1\\..\\..\\WORK\\SUB\0..\\..\0D:\\X\0C:WORK",
                   b"CON\0clock$.txt\0~abc\0-dash\0\xc3\x84\xc3\x96\xc3\x9c.dir\0.hidden\0a.b.c.d"],

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,6 +54,20 @@ cups_dest_t* findDest(http_t* http, std::string_view queue) {
         return nullptr;
     std::string name(queue);
     return libraries().cupsGetNamedDest(http, name.empty() ? nullptr : name.c_str(), nullptr);
+}
+
+std::string textOf(const char* text) { return text ? text : ""; }
+
+// libcups's answer in strings of their own, whatever their length.
+std::vector<CupsDestination> plainDestinations(const cups_dest_t* dests, int count) {
+    std::vector<CupsDestination> plain;
+    for (int i = 0; dests && i < count; ++i) {
+        CupsDestination destination{textOf(dests[i].name), textOf(dests[i].instance), dests[i].is_default != 0, {}};
+        for (int o = 0; dests[i].options && o < dests[i].num_options; ++o)
+            destination.options.emplace_back(textOf(dests[i].options[o].name), textOf(dests[i].options[o].value));
+        plain.push_back(std::move(destination));
+    }
+    return plain;
 }
 
 }  // namespace
@@ -166,22 +182,14 @@ int deliverToQueue(const std::string& document, std::string_view queue, std::str
 }
 
 QueueList listQueues() {
-    QueueList list;
     if (!printLibrariesOpen())
-        return list;
+        return {};
     CupsConnection connection;
     if (!connection.http())
-        return list;
-    list.reached = true;
+        return {};
     cups_dest_t* dests = nullptr;
     int count = libraries().cupsGetDests2(connection.http(), &dests);
-    for (int i = 0; i < count; ++i) {
-        if (dests[i].instance)
-            continue;
-        list.names.emplace_back(dests[i].name);
-        if (dests[i].is_default)
-            list.defaultName = dests[i].name;
-    }
+    QueueList list = queueListOf(plainDestinations(dests, count));
     libraries().cupsFreeDests(count, dests);
     return list;
 }

@@ -13,9 +13,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/printer/printer_settings.h"
+#include "platform/printer/queue_choices.h"
 
 namespace platform::printer {
 
@@ -31,11 +31,7 @@ int checkQueue(std::string_view queue);
 int deliverToQueue(const std::string& document, std::string_view queue, std::string_view title, Paper paper,
                    const KeepGoing& keepGoing);
 
-struct QueueList {
-    std::vector<std::string> names;
-    std::string defaultName;  // empty when CUPS has no default
-    bool reached = false;     // whether the server answered at all
-};
+// The server's queues; not reached when there is none to ask.
 QueueList listQueues();
 
 }  // namespace platform::printer

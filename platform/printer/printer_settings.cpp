@@ -34,7 +34,23 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
+bool isSettingsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 }  // namespace
+
+bool settingsHoldQueue(std::string_view queue) { return queue.find_first_of("\r\n") == std::string_view::npos; }
+
+// Reading a line drops the blanks around its value and a pair of quotes
+// around it; a name that would lose either is written between double
+// quotes, which go instead.
+std::string queueSettingValue(const std::string& queue) {
+    if (queue.empty())
+        return queue;
+    const bool blankEnds = isSettingsBlank(queue.front()) || isSettingsBlank(queue.back());
+    const bool quoted =
+        queue.size() >= 2 && (queue.front() == '"' || queue.front() == '\'') && queue.back() == queue.front();
+    return blankEnds || quoted ? '"' + queue + '"' : queue;
+}
 
 PrinterSettings readPrinterSettings() {
     PrinterSettings settings;
@@ -51,12 +67,14 @@ PrinterSettings readPrinterSettings() {
 }
 
 bool writePrinterSettings(const PrinterSettings& settings) {
+    if (!settingsHoldQueue(settings.queue))
+        return false;
     const char* orientation = settings.orientation == Orientation::Landscape ? "Landscape" : "Portrait";
     // An empty queue is no key at all: the default destination then.
+    const std::string queue = queueSettingValue(settings.queue);
     return WritePrivateProfileString(kSection, "Paper", paperName(settings.paper), kFile)
            && WritePrivateProfileString(kSection, "Orientation", orientation, kFile)
-           && WritePrivateProfileString(kSection, "Queue", settings.queue.empty() ? nullptr : settings.queue.c_str(),
-                                        kFile);
+           && WritePrivateProfileString(kSection, "Queue", queue.empty() ? nullptr : queue.c_str(), kFile);
 }
 
 const char* paperName(Paper paper) { return paper == Paper::A4 ? "A4" : "Letter"; }

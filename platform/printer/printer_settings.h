@@ -3,6 +3,7 @@
 //   Paper=Letter or A4 (default: A4 where /etc/papersize says so, else Letter)
 //   Orientation=Portrait or Landscape (default Portrait)
 //   Queue=the CUPS queue for the LPT and COM ports (default: CUPS's default)
+//         (between double quotes when the name has blanks or quotes at its ends)
 //
 // and what a port names: a CUPS queue, a file, or a file to ask for.
 #pragma once
@@ -22,8 +23,15 @@ struct PrinterSettings {
 };
 
 PrinterSettings readPrinterSettings();
-// False when SYSTEM.INI cannot be written; it is then as it was.
+// False when SYSTEM.INI cannot be written, or cannot hold the queue's name;
+// it is then as it was.
 bool writePrinterSettings(const PrinterSettings& settings);
+// Whether the Queue line holds the name whole and reads it back as it is:
+// any name but one with a line break in it (blanks at its ends and quotes
+// around it are kept by quoting it).
+bool settingsHoldQueue(std::string_view queue);
+// The value the Queue line holds for the name of a queue.
+std::string queueSettingValue(const std::string& queue);
 
 const char* paperName(Paper paper);
 

@@ -229,6 +229,18 @@ class PrivateCups {
 public:
     explicit PrivateCups(const std::filesystem::path& directory) : m_dir(directory) {}
 
+    // A queue the scheduler finds in its printers.conf when it starts,
+    // sending to a port nothing listens on. lpadmin refuses what a broken
+    // or hostile server may hold (a name longer than 127 bytes, say); the
+    // file the scheduler reads back does not.
+    void preloadQueue(const std::string& name, const std::vector<std::pair<std::string, std::string>>& options = {}) {
+        m_printersConf << "<Printer " << name
+                       << ">\nState Idle\nAccepting Yes\nDeviceURI socket://127.0.0.1:" << freeLoopbackPort() << "\n";
+        for (const auto& [key, value] : options)
+            m_printersConf << "Option " << key << " " << value << "\n";
+        m_printersConf << "</Printer>\n";
+    }
+
     // Empty when it runs; else why it cannot.
     std::string start() {
         namespace fs = std::filesystem;
@@ -236,6 +248,8 @@ public:
             return "cupsd is not installed";
         for (const char* sub : {"spool", "cache", "state", "tmp", "logs"})
             fs::create_directories(m_dir / sub);
+        if (!m_printersConf.str().empty())
+            std::ofstream(m_dir / "printers.conf") << m_printersConf.str();
         // The scheduler runs its backends as another user, which must reach
         // the spool: this directory and the test's own, which holds it, may
         // be passed through.
@@ -295,6 +309,7 @@ public:
 
 private:
     std::filesystem::path m_dir;
+    std::ostringstream m_printersConf;
     int m_port = 0;
     std::optional<Background> m_cupsd;
 };

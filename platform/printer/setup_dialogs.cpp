@@ -6,6 +6,7 @@
 
 #include "platform/printer/print_delivery.h"
 #include "platform/printer/printer_settings.h"
+#include "platform/printer/queue_choices.h"
 #include "platform/user/dialogs/dialog_manager.h"
 #include "platform/user/user.h"
 
@@ -20,8 +21,6 @@ constexpr int kLandscape = 204;
 constexpr int kQueues = 205;
 constexpr int kQueueNote = 206;
 constexpr int kFileName = 301;
-
-constexpr const char* kDefaultQueue = "(the default destination)";
 
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
 constexpr DWORD kRadio = WS_VISIBLE | BS_AUTORADIOBUTTON | WS_TABSTOP;
@@ -44,7 +43,9 @@ DialogTemplate setupTemplate() {
         {kLandscape, "BUTTON", "La&ndscape", kRadio, 116, 28, 72, 8},
         {-1, "STATIC", "&Queue:", WS_VISIBLE | SS_LEFT | WS_GROUP, 8, 52, 60, 8},
         {kQueues, "LISTBOX", "", WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 8, 62, 192, 48},
-        {kQueueNote, "STATIC", "", WS_VISIBLE | SS_LEFT, 8, 114, 192, 8},
+        // The note holds the server's text: one line, cut to the field, with
+        // no '&' taken for a mnemonic.
+        {kQueueNote, "STATIC", "", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 8, 114, 192, 8},
         {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 44, 128, 48, 14},
         {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 116, 128, 48, 14},
     };
@@ -71,68 +72,61 @@ DialogTemplate fileTemplate() {
 
 struct SetupState {
     PrinterSettings settings;
-    QueueList queues;
+    SetupChoices choices;
 };
 
 SetupState* g_setup = nullptr;
 std::string* g_fileName = nullptr;
 
-std::string listText(HWND dialog, int id, int index) {
-    char buffer[256] = {};
-    SendDlgItemMessage(dialog, id, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
-    return buffer;
+// The entry the list selects; the list holds one line for each, so that
+// the queue chosen is the entry's whole name and never its line's text.
+const SetupEntry* selectedEntry(HWND dialog, const SetupState& state) {
+    LRESULT index = SendDlgItemMessage(dialog, kQueues, LB_GETCURSEL, 0, 0);
+    if (index < 0 || static_cast<std::size_t>(index) >= state.choices.entries.size())
+        return nullptr;
+    return &state.choices.entries[static_cast<std::size_t>(index)];
+}
+
+void showNote(HWND dialog, const SetupState& state) {
+    const SetupEntry* entry = selectedEntry(dialog, state);
+    SetDlgItemText(dialog, kQueueNote, entry ? entry->note.c_str() : "");
 }
 
 void fillSetup(HWND dialog, const SetupState& state) {
     CheckRadioButton(dialog, kLetter, kA4, state.settings.paper == Paper::A4 ? kA4 : kLetter);
     CheckRadioButton(dialog, kPortrait, kLandscape,
                      state.settings.orientation == Orientation::Landscape ? kLandscape : kPortrait);
-    auto add = [&](const std::string& name) {
-        return static_cast<int>(
-            SendDlgItemMessage(dialog, kQueues, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str())));
-    };
-    int selected = add(kDefaultQueue);
-    bool listed = state.settings.queue.empty();
-    for (const std::string& name : state.queues.names) {
-        int at = add(name == state.queues.defaultName ? name + " (default)" : name);
-        if (name == state.settings.queue) {
-            selected = at;
-            listed = true;
-        }
-    }
-    // A queue the server does not list (or no server to ask) stays the
-    // choice until the person makes another.
-    if (!listed)
-        selected = add(state.settings.queue);
-    SendDlgItemMessage(dialog, kQueues, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-    if (!state.queues.reached)
-        SetDlgItemText(dialog, kQueueNote, "No CUPS server answers.");
-    else if (state.queues.names.empty())
-        SetDlgItemText(dialog, kQueueNote, "The CUPS server has no queues.");
+    for (const SetupEntry& entry : state.choices.entries)
+        SendDlgItemMessage(dialog, kQueues, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.shown.c_str()));
+    SendDlgItemMessage(dialog, kQueues, LB_SETCURSEL, static_cast<WPARAM>(state.choices.selected), 0);
+    showNote(dialog, state);
 }
 
-void readSetup(HWND dialog, SetupState& state) {
+// The choices made; false (and a word to the person) when the queue chosen
+// cannot be stored.
+bool readSetup(HWND dialog, SetupState& state) {
+    const SetupEntry* entry = selectedEntry(dialog, state);
+    const std::string queue = entry ? entry->queue : std::string();
+    if (!settingsHoldQueue(queue)) {
+        MessageBox(dialog,
+                   "The name of this queue holds a line break, which SYSTEM.INI cannot keep. Choose another queue.",
+                   "Printer Setup", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     state.settings.paper = IsDlgButtonChecked(dialog, kA4) ? Paper::A4 : Paper::Letter;
     state.settings.orientation =
         IsDlgButtonChecked(dialog, kLandscape) ? Orientation::Landscape : Orientation::Portrait;
-    auto index = static_cast<int>(SendDlgItemMessage(dialog, kQueues, LB_GETCURSEL, 0, 0));
-    if (index <= 0) {
-        state.settings.queue.clear();
-        return;
-    }
-    std::string name = listText(dialog, kQueues, index);
-    const std::string mark = " (default)";
-    if (!state.queues.defaultName.empty() && name == state.queues.defaultName + mark)
-        name = state.queues.defaultName;
-    state.settings.queue = name;
+    state.settings.queue = queue;
+    return true;
 }
 
-BOOL setupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+BOOL setupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: fillSetup(dialog, *g_setup); return TRUE;
     case WM_COMMAND:
         if (wParam == IDOK) {
-            readSetup(dialog, *g_setup);
+            if (!readSetup(dialog, *g_setup))
+                return TRUE;
             if (!writePrinterSettings(g_setup->settings)) {
                 MessageBox(dialog, "The printer settings cannot be written to SYSTEM.INI.", "Printer Setup",
                            MB_OK | MB_ICONEXCLAMATION);
@@ -143,6 +137,10 @@ BOOL setupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         }
         if (wParam == IDCANCEL) {
             EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        if (wParam == kQueues && HIWORD(lParam) == LBN_SELCHANGE) {
+            showNote(dialog, *g_setup);
             return TRUE;
         }
         return FALSE;
@@ -173,7 +171,9 @@ BOOL fileProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }  // namespace
 
 int DEVICEMODE(HWND owner, HMODULE, LPCSTR, LPCSTR) {
-    SetupState state{readPrinterSettings(), listQueues()};
+    PrinterSettings settings = readPrinterSettings();
+    SetupChoices choices = setupChoices(listQueues(), settings.queue);
+    SetupState state{std::move(settings), std::move(choices)};
     SetupState* previous = std::exchange(g_setup, &state);
     int result = dialogs::runModalDialog(setupTemplate(), 0, owner, setupProc, 0);
     g_setup = previous;

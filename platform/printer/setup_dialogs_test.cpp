@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/api.h"
 #include "platform/headless/box_script.h"
@@ -22,9 +23,9 @@ using platform::headless::BoxScript;
 using platform::headless::Harness;
 
 std::string printerSetting(const char* key) {
-    char value[80] = {};
-    GetPrivateProfileString("Printer", key, "(none)", value, sizeof value, "SYSTEM.INI");
-    return value;
+    std::vector<char> value(8192);
+    GetPrivateProfileString("Printer", key, "(none)", value.data(), static_cast<int>(value.size()), "SYSTEM.INI");
+    return value.data();
 }
 
 class SetupDialogsTest : public ::testing::Test {
@@ -111,6 +112,49 @@ TEST_F(SetupDialogsTest, DeviceModeWithoutAServerKeepsTheQueueItHas) {
     platform::setWaitHook(nullptr);
     EXPECT_NE(shown.find("No CUPS server answers."), std::string::npos) << shown;
     EXPECT_EQ(printerSetting("Queue"), "office");
+}
+
+// A server may name a queue and its paper with more than a name field of
+// the dialog holds: the dialog shows their start, and the queue chosen is
+// kept whole.
+TEST_F(SetupDialogsTest, AServersLongQueueAndPaperNamesAreShownCutAndKeptWhole) {
+    PrivateCups cups(m_prefix.root() / "cups");
+    const std::string queue(300, 'q');
+    const std::string paper(300, 'm');
+    cups.preloadQueue(queue, {{"media", paper}});
+    cups.preloadQueue("short");
+    std::string why = cups.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    m_prefix.setEnv("CUPS_SERVER", cups.server());
+
+    // The list: the default destination, the long queue, short.
+    for (KeyEvent key : {KeyEvent{'Q', 'q', ModAlt}, KeyEvent{VK_DOWN, 0, 0}})
+        m_harness.queue(key);
+    const std::string& shown = pressEnterOnceDrawn();
+    EXPECT_EQ(deviceMode(), IDOK);
+    platform::setWaitHook(nullptr);
+    EXPECT_NE(shown.find(std::string(40, 'q')), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Queue paper: " + std::string(20, 'm')), std::string::npos) << shown;
+    EXPECT_NE(shown.find("short"), std::string::npos) << shown;
+    EXPECT_EQ(printerSetting("Queue"), queue);
+}
+
+// A queue kept from before, of any length, stays the choice on OK with no
+// server to ask; a paper setting that names no paper reads as Letter.
+TEST_F(SetupDialogsTest, AStoredQueueOfAnyLengthIsKeptWhole) {
+    m_prefix.setEnv("CUPS_SERVER", "127.0.0.1:" + std::to_string(freeLoopbackPort()));
+    for (std::size_t length : {300, 4000}) {
+        const std::string queue(length, 'q');
+        WritePrivateProfileString("Printer", "Queue", queue.c_str(), "SYSTEM.INI");
+        WritePrivateProfileString("Printer", "Paper", std::string(length, 'p').c_str(), "SYSTEM.INI");
+        const std::string& shown = pressEnterOnceDrawn();
+        EXPECT_EQ(deviceMode(), IDOK) << length;
+        platform::setWaitHook(nullptr);
+        EXPECT_NE(shown.find(std::string(40, 'q')), std::string::npos) << shown;
+        EXPECT_EQ(printerSetting("Queue"), queue) << length;
+        EXPECT_EQ(printerSetting("Paper"), "Letter") << length;
+    }
 }
 
 TEST_F(SetupDialogsTest, TheFilePortAsksForTheFile) {
