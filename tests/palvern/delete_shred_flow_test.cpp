@@ -7,16 +7,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdarg>
 #include <cstring>
 
 #include "menus/delete_commands.h"
 #include "menus/keywords.h"
 #include "tests/palvern/file_flow_fixture.h"
+#include "tests/support/interposed_open.h"
 #include "tests/support/without_root_powers.h"
 
 namespace {
@@ -24,35 +23,25 @@ namespace {
 // Another user's move, made at the worst moment: when the host file `path`
 // is opened next, it is first replaced by a symbolic link to `target`, as a
 // rename over it would do after any check the program made on the name.
-struct SwapOnOpen {
+struct SwapOnOpen : interposed::OpenHook {
     std::string path;
     std::string target;
     std::atomic<bool> armed{false};
+
+    void before(int, const char* opened, int) override {
+        if (!armed.load() || path != opened)
+            return;
+        armed = false;
+        const std::string swapped = path + ".swap";
+        if (symlink(target.c_str(), swapped.c_str()) == 0)
+            (void)rename(swapped.c_str(), path.c_str());
+    }
+    void after(int, const char*, int, int) override {}
 };
 
 SwapOnOpen g_swap;
 
 }  // namespace
-
-// Every open of the program's code in this test binary comes here, so that
-// the swap happens inside the open itself; the open then goes to the kernel
-// as it would have.
-extern "C" int open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, unsigned));
-        va_end(args);
-    }
-    if (g_swap.armed.load() && g_swap.path == path) {
-        g_swap.armed = false;
-        const std::string swapped = g_swap.path + ".swap";
-        if (symlink(g_swap.target.c_str(), swapped.c_str()) == 0)
-            (void)rename(swapped.c_str(), g_swap.path.c_str());
-    }
-    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
-}
 
 namespace {
 
@@ -195,7 +184,9 @@ TEST_F(DeleteShred, ShredNeverWritesThroughALinkSwappedInAtTheOpen) {
     g_swap.path = (work / "swap.txt").string();
     g_swap.target = target.string();
     g_swap.armed = true;
+    interposed::setOpenHook(&g_swap);
     KeywordOn("swap.txt", "SHRED");
+    interposed::setOpenHook(nullptr);
     g_swap.armed = false;
 
     EXPECT_EQ(TestPrefix::read(target), "another user's file");
