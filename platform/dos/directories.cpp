@@ -13,9 +13,9 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/prefix.h"
+#include "platform/dos/rename_target.h"
 #include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
-#include "platform/dos/temporaries.h"
 #include "platform/text_case.h"
 
 namespace platform::dos {
@@ -293,6 +293,38 @@ Status rename_replacing(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+Result<RenameTarget> rename_target(const DosPath& to, const char* hostName) {
+    RenameTarget result;
+    auto target = host_file(to);
+    if (target) {
+        result.path = target->path.string();
+        result.exists = target->exists;
+    } else if (target.error().code != DOS_ERROR_FILE_NOT_FOUND || !hostName) {
+        return target.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0} : target.error();
+    }
+    if (!result.exists && hostName) {
+        const std::string wanted = hostName;
+        if (!wanted.empty() && wanted != "." && wanted != ".." && wanted.find('/') == std::string::npos
+            && platform::text::equalsNoCase(shown_name(wanted), to.names.back())) {
+            auto directory = host_file(to.parent());
+            if (!directory)
+                return directory.error();
+            std::string candidate = directory->path.string();
+            if (candidate.back() != '/')
+                candidate += '/';
+            candidate += wanted;
+            // A host name taken by an entry that shows under another name
+            // is left to it: the new entry then takes the short name itself.
+            struct stat st {};
+            if (lstat(candidate.c_str(), &st) != 0)
+                result.path = candidate;
+        }
+        if (result.path.empty())
+            return Error{DOS_ERROR_ACCESS_DENIED, 0};
+    }
+    return result;
+}
+
 }  // namespace platform::dos
 
 int dos_rename(const char* oldPath, const char* newPath) { return dos_renameas(oldPath, newPath, nullptr, 0); }
@@ -315,77 +347,16 @@ int dos_renameas(const char* oldPath, const char* newPath, const char* hostName,
         return fail(source.error());
     if (!source->exists)
         return fail(DOS_ERROR_FILE_NOT_FOUND);
-    std::string targetPath;
-    bool targetExists = false;
-    auto target = host_file(*to);
-    if (target) {
-        targetPath = target->path.string();
-        targetExists = target->exists;
-    } else if (target.error().code != DOS_ERROR_FILE_NOT_FOUND || !hostName) {
-        return fail(target.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0}
-                                                                    : target.error());
-    }
-    if (!targetExists && hostName) {
-        const std::string wanted = hostName;
-        if (!wanted.empty() && wanted != "." && wanted != ".." && wanted.find('/') == std::string::npos
-            && platform::text::equalsNoCase(shown_name(wanted), to->names.back())) {
-            auto directory = host_file(to->parent());
-            if (!directory)
-                return fail(directory.error());
-            std::string candidate = directory->path.string();
-            if (candidate.back() != '/')
-                candidate += '/';
-            candidate += wanted;
-            // A host name taken by an entry that shows under another name
-            // is left to it: the new entry then takes the short name itself.
-            struct stat st {};
-            if (lstat(candidate.c_str(), &st) != 0)
-                targetPath = candidate;
-        }
-        if (targetPath.empty())
-            return fail(DOS_ERROR_ACCESS_DENIED);
-    }
-    Status done = targetExists ? ((flags & DOS_RENAME_REPLACE) ? rename_replacing(source->path.string(), targetPath)
-                                                               : Status(Error{DOS_ERROR_ACCESS_DENIED, EEXIST}))
-                               : rename_no_replace(source->path.string(), targetPath);
+    auto target = rename_target(*to, hostName);
+    if (!target)
+        return fail(target.error());
+    const std::string& targetPath = target->path;
+    Status done = target->exists ? ((flags & DOS_RENAME_REPLACE) ? rename_replacing(source->path.string(), targetPath)
+                                                                 : Status(Error{DOS_ERROR_ACCESS_DENIED, EEXIST}))
+                                 : rename_no_replace(source->path.string(), targetPath);
     if (!done)
         return fail(done.error());
     return 0;
-}
-
-int dos_creattemp(char* path, unsigned attrib) {
-    if (!path)
-        return fail(DOS_ERROR_INVALID_PARAMETER);
-    auto directory = resolve_dos_path(path, PathKind::Directory);
-    if (!directory)
-        return fail(directory.error());
-    static unsigned counter = 0;
-    const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(time(nullptr));
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        char name[13];
-        std::snprintf(name, sizeof name, "PV~%05X.TMP", (seed + ++counter * 40503u) & 0xFFFFF);
-        DosPath candidate = *directory;
-        candidate.names.push_back(name);
-        const std::string text = candidate.text();
-        if (text.size() > static_cast<std::size_t>(DOS_MAX_FILE_PATH))
-            return fail(DOS_ERROR_PATH_NOT_FOUND);
-        const int handle =
-            dos_sopen(text.c_str(), DOS_O_WRONLY | DOS_O_CREAT | DOS_O_EXCL | DOS_O_BINARY, DOS_SH_DENYWR);
-        if (handle >= 0) {
-            const unsigned wanted = attrib & (DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM);
-            if (wanted)
-                (void)dos_setfileattr(text.c_str(), wanted | DOS_A_ARCH);
-            // Half-written until its holder closes it: a signal that ends
-            // the program meanwhile takes it away.
-            if (auto host = host_file(text, PathKind::File))
-                hold_temporary_handle(handle, host->path.string());
-            std::memcpy(path, text.c_str(), text.size() + 1);
-            return handle;
-        }
-        if (dos_lasterror() != DOS_ERROR_FILE_EXISTS)
-            return -1;
-    }
-    return fail(DOS_ERROR_ACCESS_DENIED);
 }
 
 int dos_samefile(const char* firstPath, const char* secondPath) {
