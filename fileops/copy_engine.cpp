@@ -250,8 +250,8 @@ int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
         if (!buffer.valid()) {
             // The copy under its own name goes: an existing destination is
             // left as it was rather than cut to nothing.
+            dos_unlinktemp(to);
             dos_close(to);
-            dos_unlink(staging);
             dos_close(from);
             SetCursor(Shell.ArrowCursor);
             SignalTaskDone();
@@ -264,12 +264,14 @@ int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
     dos_close(from);
     SetCursor(Shell.ArrowCursor);
     const std::int64_t copied = dos_filelength64(to);
-    dos_close(to);
 
     // A copy broken off by anything but a full disk is no use to anyone:
-    // it goes, and whatever had the destination's name keeps it.
+    // it goes, and whatever had the destination's name keeps it. The copy
+    // leaves its staging name through its handle only: another entry may
+    // have that name by now.
     if (end == LoopEnd::ReadFailed || end == LoopEnd::WriteFailed) {
-        dos_unlink(staging);
+        dos_unlinktemp(to);
+        dos_close(to);
         SignalTaskDone();
         if (end == LoopEnd::ReadFailed)
             MessageBoxPrintf(ownerWindow, "Bad Source", kBoxType, "Unable to read source file %s", source);
@@ -279,8 +281,11 @@ int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
     }
     char hostName[256];
     const bool keep = KeptHostName(Resolved(source), finalPath, hostName, sizeof hostName);
-    if (dos_renameas(staging, finalPath.c_str(), keep ? hostName : nullptr, DOS_RENAME_REPLACE) != 0) {
-        dos_unlink(staging);
+    const bool placed = dos_renametemp(to, finalPath.c_str(), keep ? hostName : nullptr, DOS_RENAME_REPLACE) == 0;
+    if (!placed)
+        dos_unlinktemp(to);
+    dos_close(to);
+    if (!placed) {
         BadDestination(ownerWindow, destination);
         return -1;
     }

@@ -44,14 +44,19 @@ void EndOfTask() {
         SignalTaskDone();
 }
 
-// The temporary file of the print under way, if one is.
-std::string g_temporaryPath;
+// The temporary file goes as it came, through its handle: its name may
+// have been given to another entry since.
+void RemoveTemporaryListFile(int handle) {
+    dos_unlinktemp(handle);
+    dos_close(handle);
+}
 
-bool IsTemporaryPath(const char* path) { return !g_temporaryPath.empty() && g_temporaryPath == path; }
-
-void RemoveTemporaryListFile() {
-    dos_unlink(g_temporaryPath.c_str());
-    g_temporaryPath.clear();
+// The file printed from where it was written: its handle, back at its start
+// and reading text.
+void PrintTemporaryListFile(int handle, int identity) {
+    dos_lseek(handle, 0, DOS_SEEK_SET);
+    dos_setmode(handle, DOS_O_TEXT);
+    PrintFiles(handle, identity);
 }
 
 void ShowTemporaryFileProblem() {
@@ -91,7 +96,7 @@ std::string ListFileLine(int identity, int taken, const std::string& line) {
     return edited;
 }
 
-bool CreateTemporaryListFile(std::string& path) {
+int CreateTemporaryListFile() {
     const std::string temp = EnvironmentValue("TEMP");
     std::string directory = temp;
     if (directory.empty()) {
@@ -107,19 +112,16 @@ bool CreateTemporaryListFile(std::string& path) {
                          "printing, because the directory your TEMP environment variable names is too long:\n\n   "
                          "  %s\n\nSet TEMP to a directory whose path is at most 56 characters long.",
                          temp.c_str());
-        return false;
+        return -1;
     }
     char made[DOS_MAX_FILE_PATH + 1] = {};
     std::memcpy(made, directory.c_str(), directory.size() + 1);
     const int handle = dos_creattemp(made, DOS_A_NORMAL);
     if (handle < 0) {
         ShowTemporaryFileProblem();
-        return false;
+        return -1;
     }
-    dos_close(handle);
-    path = made;
-    g_temporaryPath = path;
-    return true;
+    return handle;
 }
 
 void CopyListToClipboard(HWND list, int identity) {
@@ -152,33 +154,32 @@ void CopyListToClipboard(HWND list, int identity) {
     EndOfTask();
 }
 
-int WriteListToFile(HWND list, const char* path, int identity) {
-    const int handle = dos_open(path, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_TEXT);
-    if (handle < 0) {
-        ShowTemporaryFileProblem();
-        return -1;
-    }
+void WriteListToFile(HWND list, int handle, int identity) {
     const std::vector<std::string> lines = LinesTaken(list, identity);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string line = ListFileLine(identity, static_cast<int>(i), lines[i]) + "\n";
         dos_write(handle, line.data(), static_cast<unsigned>(line.size()));
     }
-    dos_close(handle);
-    return 0;
 }
 
 void PrintList(HWND list, int identity) {
-    std::string path;
-    if (!CreateTemporaryListFile(path))
+    const int handle = CreateTemporaryListFile();
+    if (handle < 0)
         return;
     ShowStatus("COPYING: %s -> printer", ListName(identity));
-    if (WriteListToFile(list, path.c_str(), identity) == 0)
-        PrintFiles(path.c_str(), identity);
-    RemoveTemporaryListFile();
+    dos_setmode(handle, DOS_O_TEXT);
+    WriteListToFile(list, handle, identity);
+    PrintTemporaryListFile(handle, identity);
+    RemoveTemporaryListFile(handle);
     EndOfTask();
 }
 
-int SaveClipboardText(const char* path) {
+namespace {
+
+// FILECLIP's work, to the file `path`; without a path, to the open file
+// `temporary` of a print, which then shows no status text and gives no
+// end-of-task signal of its own.
+int SaveClipboardTo(const char* path, int temporary) {
     // Closed on every path, but only when this call opened it.
     const bool opened = OpenClipboard(Shell.MainWindow) != FALSE;
     auto closeClipboard = [opened] {
@@ -202,7 +203,7 @@ int SaveClipboardText(const char* path) {
         closeClipboard();
         return -1;
     }
-    const int handle = dos_open(path, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY);
+    const int handle = path ? dos_open(path, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY) : temporary;
     if (handle < 0) {
         SignalTaskDone();
         MessageBoxPrintf(Shell.MainWindow, "Bad Destination", MB_ICONEXCLAMATION | MB_OK,
@@ -211,29 +212,33 @@ int SaveClipboardText(const char* path) {
         closeClipboard();
         return -1;
     }
-    const bool temporary = IsTemporaryPath(path);
-    if (!temporary)
+    if (path)
         ShowStatus("COPYING: clipboard -> %s", path);
     // The block may lack its terminator; the file always ends with one.
     const std::size_t length = strnlen(text, GlobalSize(data));
     dos_write(handle, text, static_cast<unsigned>(length));
     dos_write(handle, "", 1);
-    dos_close(handle);
+    if (path)
+        dos_close(handle);
     GlobalUnlock(data);
     closeClipboard();
-    if (!temporary)
+    if (path)
         EndOfTask();
     return 0;
 }
 
+}  // namespace
+
+int SaveClipboardText(const char* path) { return path ? SaveClipboardTo(path, -1) : -1; }
+
 void PrintClipboard() {
-    std::string path;
-    if (!CreateTemporaryListFile(path))
+    const int handle = CreateTemporaryListFile();
+    if (handle < 0)
         return;
     ShowStatus("COPYING: clipboard -> printer");
-    if (SaveClipboardText(path.c_str()) == 0)
-        PrintFiles(path.c_str(), CLIPBOARD_TEXT);
-    RemoveTemporaryListFile();
+    if (SaveClipboardTo(nullptr, handle) == 0)
+        PrintTemporaryListFile(handle, CLIPBOARD_TEXT);
+    RemoveTemporaryListFile(handle);
     EndOfTask();
 }
 

@@ -4,7 +4,8 @@
 //
 // Nothing here keeps state. The clipboard is opened and closed inside one
 // call, on every path. The temporary file in the TEMP directory lives from
-// its creation to its deletion inside one print; while
+// its creation to its deletion inside one print, and is written, printed
+// and deleted through the handle it was made with, never by its name; while
 // it is written, the writers show no status text and give no end-of-task
 // signal of their own (the print that asked for it does).
 #pragma once
@@ -35,17 +36,17 @@ std::string ListFileLine(int identity, int taken, const std::string& line);
 
 // Makes the temporary file of a print: a new file of its own, with a name of
 // the layer's choosing, in the directory TEMP names (the current directory
-// without TEMP). False, with a box that says so, when the directory would
-// make the path pass 69 characters (a long TEMP is never cut into another
-// path) or the file cannot be made.
-bool CreateTemporaryListFile(std::string& path);
+// without TEMP). Its handle (binary, for reading and writing); -1, with a box
+// that says so, when the directory would make the path pass 69 characters
+// (a long TEMP is never cut into another path) or the file cannot be made.
+int CreateTemporaryListFile();
 
 // Identities 1 to 3. The lines taken: the tagged lines of the file list, all
 // lines of the others.
 void CopyListToClipboard(HWND list, int identity);
 void PrintList(HWND list, int identity);
-// 0, or -1 when the file could not be created (reported in a box).
-int WriteListToFile(HWND list, const char* path, int identity);
+// Writes the lines as ListFileLine gives them to the open file `handle`.
+void WriteListToFile(HWND list, int handle, int identity);
 
 // FILECLIP: the clipboard's text (CF_TEXT, else CF_OEMTEXT) and its
 // terminating NUL written to `path`. 0, or -1 when there is no text or the

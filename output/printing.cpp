@@ -184,19 +184,11 @@ bool PrintBody(PrintJob& job, int handle) {
 std::string PrintedNow(bool hour24) { return PrintedHeading(LocalNow(), hour24); }
 
 // False when the whole print is to end.
-bool PrintListing(PrintJob& job, const char* path) {
+bool PrintListing(PrintJob& job, int handle) {
     ShowFileInDialog(ListName(job.kind));
     ShowPageInDialog(job);
-    const int handle = dos_open(path, DOS_O_RDONLY | DOS_O_TEXT);
-    if (handle < 0) {
-        MessageBoxPrintf(BoxOwner(), "File Error", MB_ICONSTOP | MB_OK,
-                         "Cannot open file \n\n     %s\n\nfor printing.  Must exit.", path);
-        return false;
-    }
     job.leftHeading = ListingHeading(ListName(job.kind));
-    const bool goOn = PrintBody(job, handle);
-    dos_close(handle);
-    return goOn;
+    return PrintBody(job, handle);
 }
 
 bool IsBinary(int handle) {
@@ -340,8 +332,8 @@ void BuildPrintFonts(int kind) {
     Printer.FontsStale = kind != TAGGED_FILES_KIND;
 }
 
-void PrintFiles(const char* path, int kind) {
-    const bool listing = path && *path;
+void PrintFiles(int listingFile, int kind) {
+    const bool listing = listingFile >= 0;
     const std::string printed = PrintedNow(UserSettings.Hour24 != 0);
     if (listing)
         Printer.FontsStale = true;
@@ -377,7 +369,7 @@ void PrintFiles(const char* path, int kind) {
         ShowWindow(Printer.AbortDialog, SW_SHOWNORMAL);
         EnableWindow(Shell.MainWindow, FALSE);
         if (listing)
-            PrintListing(job, path);
+            PrintListing(job, listingFile);
         else
             PrintTaggedLines(job);
     }
@@ -403,7 +395,7 @@ void PrintTaggedFiles() {
                    MB_ICONEXCLAMATION | MB_OK);
         return;
     }
-    PrintFiles("", TAGGED_FILES_KIND);
+    PrintFiles(-1, TAGGED_FILES_KIND);
 }
 
 void PrintFormFeed() {

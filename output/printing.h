@@ -41,9 +41,10 @@ struct PrinterState {
 
 extern PrinterState Printer;
 
-// Prints the file at `path` as a listing of the given kind (1 to 4); with an
-// empty path, the tagged files of the file list (kind 0).
-void PrintFiles(const char* path, int kind);
+// Prints the open file `listingFile`, from where it stands, as a listing of
+// the given kind (1 to 4); with -1, the tagged files of the file list
+// (kind 0).
+void PrintFiles(int listingFile, int kind);
 
 // PRINT: the tagged files, after loading the driver when it is not ready.
 void PrintTaggedFiles();

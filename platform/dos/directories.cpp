@@ -13,9 +13,9 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/prefix.h"
+#include "platform/dos/rename_target.h"
 #include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
-#include "platform/dos/temporaries.h"
 #include "platform/text_case.h"
 
 namespace platform::dos {
@@ -310,6 +310,37 @@ Status rename_replacing(At from, At to) {
 
 }  // namespace
 
+Result<RenameTarget> rename_target(const DosPath& to, const char* hostName) {
+    RenameTarget result;
+    auto target = host_entry(to);
+    if (target) {
+        result.directory = target->directory;
+        result.name = target->name;
+        result.exists = target->exists;
+    } else if (target.error().code != DOS_ERROR_FILE_NOT_FOUND || !hostName) {
+        return target.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0} : target.error();
+    }
+    if (!result.exists && hostName) {
+        const std::string wanted = hostName;
+        if (!wanted.empty() && wanted != "." && wanted != ".." && wanted.find('/') == std::string::npos
+            && platform::text::equalsNoCase(shown_name(wanted), to.names.back())) {
+            auto directory = open_directory(to.parent(), Links::Trusted);
+            if (!directory)
+                return directory.error();
+            // A host name taken by an entry that shows under another name
+            // is left to it: the new entry then takes the short name itself.
+            struct stat st {};
+            if (fstatat((*directory)->fd(), wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                result.directory = *directory;
+                result.name = wanted;
+            }
+        }
+        if (result.name.empty())
+            return Error{DOS_ERROR_ACCESS_DENIED, 0};
+    }
+    return result;
+}
+
 }  // namespace platform::dos
 
 int dos_rename(const char* oldPath, const char* newPath) { return dos_renameas(oldPath, newPath, nullptr, 0); }
@@ -332,79 +363,17 @@ int dos_renameas(const char* oldPath, const char* newPath, const char* hostName,
         return fail(source.error());
     if (!source->exists)
         return fail(DOS_ERROR_FILE_NOT_FOUND);
-    DirectoryRef targetDirectory;
-    std::string targetName;
-    bool targetExists = false;
-    auto target = host_entry(*to);
-    if (target) {
-        targetDirectory = target->directory;
-        targetName = target->name;
-        targetExists = target->exists;
-    } else if (target.error().code != DOS_ERROR_FILE_NOT_FOUND || !hostName) {
-        return fail(target.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0}
-                                                                    : target.error());
-    }
-    if (!targetExists && hostName) {
-        const std::string wanted = hostName;
-        if (!wanted.empty() && wanted != "." && wanted != ".." && wanted.find('/') == std::string::npos
-            && platform::text::equalsNoCase(shown_name(wanted), to->names.back())) {
-            auto directory = open_directory(to->parent(), Links::Trusted);
-            if (!directory)
-                return fail(directory.error());
-            // A host name taken by an entry that shows under another name
-            // is left to it: the new entry then takes the short name itself.
-            struct stat st {};
-            if (fstatat((*directory)->fd(), wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                targetDirectory = *directory;
-                targetName = wanted;
-            }
-        }
-        if (targetName.empty())
-            return fail(DOS_ERROR_ACCESS_DENIED);
-    }
+    auto target = rename_target(*to, hostName);
+    if (!target)
+        return fail(target.error());
     const At oldEntry{source->fd(), source->at()};
-    const At newEntry{targetDirectory->fd(), targetName.c_str()};
-    Status done = targetExists ? ((flags & DOS_RENAME_REPLACE) ? rename_replacing(oldEntry, newEntry)
-                                                               : Status(Error{DOS_ERROR_ACCESS_DENIED, EEXIST}))
-                               : rename_no_replace(oldEntry, newEntry);
+    const At newEntry{target->directory->fd(), target->name.c_str()};
+    Status done = target->exists ? ((flags & DOS_RENAME_REPLACE) ? rename_replacing(oldEntry, newEntry)
+                                                                 : Status(Error{DOS_ERROR_ACCESS_DENIED, EEXIST}))
+                                 : rename_no_replace(oldEntry, newEntry);
     if (!done)
         return fail(done.error());
     return 0;
-}
-
-int dos_creattemp(char* path, unsigned attrib) {
-    if (!path)
-        return fail(DOS_ERROR_INVALID_PARAMETER);
-    auto directory = resolve_dos_path(path, PathKind::Directory);
-    if (!directory)
-        return fail(directory.error());
-    static unsigned counter = 0;
-    const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(time(nullptr));
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        char name[13];
-        std::snprintf(name, sizeof name, "PV~%05X.TMP", (seed + ++counter * 40503u) & 0xFFFFF);
-        DosPath candidate = *directory;
-        candidate.names.push_back(name);
-        const std::string text = candidate.text();
-        if (text.size() > static_cast<std::size_t>(DOS_MAX_FILE_PATH))
-            return fail(DOS_ERROR_PATH_NOT_FOUND);
-        const int handle =
-            dos_sopen(text.c_str(), DOS_O_WRONLY | DOS_O_CREAT | DOS_O_EXCL | DOS_O_BINARY, DOS_SH_DENYWR);
-        if (handle >= 0) {
-            const unsigned wanted = attrib & (DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM);
-            if (wanted)
-                (void)dos_setfileattr(text.c_str(), wanted | DOS_A_ARCH);
-            // Half-written until its holder closes it: a signal that ends
-            // the program meanwhile takes it away.
-            if (auto host = host_file(text, PathKind::File))
-                hold_temporary_handle(handle, host->path.string());
-            std::memcpy(path, text.c_str(), text.size() + 1);
-            return handle;
-        }
-        if (dos_lasterror() != DOS_ERROR_FILE_EXISTS)
-            return -1;
-    }
-    return fail(DOS_ERROR_ACCESS_DENIED);
 }
 
 int dos_samefile(const char* firstPath, const char* secondPath) {

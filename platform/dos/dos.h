@@ -186,6 +186,9 @@ int dos_open(const char* path, int oflag);
 // attributes `attrib` (DOS_A_RDONLY, DOS_A_HIDDEN, DOS_A_SYSTEM; the file
 // gets DOS_A_ARCH as well).
 int dos_creat(const char* path, unsigned attrib);
+// Puts an open handle in text (DOS_O_TEXT) or binary (DOS_O_BINARY) mode
+// from its next read or write on; returns the mode it had, or -1.
+int dos_setmode(int handle, int mode);
 // The number of bytes read (in text mode after conversion), 0 at the end.
 int dos_read(int handle, void* buffer, unsigned count);
 // The number of bytes of `buffer` written. A file written through a handle
@@ -251,11 +254,34 @@ constexpr unsigned DOS_RENAME_REPLACE = 0x01;
 int dos_renameas(const char* oldPath, const char* newPath, const char* hostName, unsigned flags);
 
 // Creates a new file with a name of its own in the directory `path` (with or
-// without its trailing backslash), opened for writing in binary mode and
-// denying writes to others, with the attributes `attrib` as dos_creat gives
-// them. Returns the handle and puts the full path of the file in `path`,
-// which must hold DOS_MAX_FILE_PATH + 1 characters; or -1.
+// without its trailing backslash), opened for reading and writing in binary
+// mode and denying writes to others. Only the owner may open it: it is made
+// new, never through a link, with no access for anyone else. `attrib` is
+// DOS_A_NORMAL or DOS_A_ARCH (others: DOS_ERROR_INVALID_PARAMETER). Returns
+// the handle and puts the full path of the file in `path`, which must hold
+// DOS_MAX_FILE_PATH + 1 characters; or -1.
+//
+// The file is then used through its handle alone, read back after a
+// dos_lseek to its start, and taken away or put in place with
+// dos_unlinktemp or dos_renametemp before the handle is closed: its name
+// is never looked up again, since another entry may have taken it by then.
+// A handle closed without either leaves the file under its name.
 int dos_creattemp(char* path, unsigned attrib);
+
+// Removes the entry of the file the handle of dos_creattemp made, in the
+// directory it was made in, while that entry still is the handle's file;
+// the handle stays open. DOS_ERROR_FILE_NOT_FOUND when the entry is gone or
+// is another file now (which is left alone), DOS_ERROR_INVALID_HANDLE for a
+// handle of any other open.
+int dos_unlinktemp(int handle);
+
+// dos_renameas for the file the handle of dos_creattemp made: its entry
+// takes `newPath` (same flags, same host name rule), while that entry still
+// is the handle's file. A new name gets the permissions a new file gets;
+// a replaced file gives its own. The handle stays open and its file is no
+// longer temporary. Fails as dos_unlinktemp does when the entry is not the
+// handle's file, and as dos_renameas does otherwise.
+int dos_renametemp(int handle, const char* newPath, const char* hostName, unsigned flags);
 
 // 1 when both paths reach one existing file on the host: the same name, two
 // aliases of it, two drive letters that lead to one directory, a symbolic

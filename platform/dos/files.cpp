@@ -23,6 +23,7 @@
 #include "platform/dos/attributes.h"
 #include "platform/dos/dates.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/open_files.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/state.h"
 #include "platform/dos/temporaries.h"
@@ -351,6 +352,30 @@ CopyStep copy_step(OpenFile& source, off_t in, int to, off_t out, std::size_t co
 
 }  // namespace
 
+int adopt_new_file(int fd, const std::string& hostPath) {
+    const int handle = allocate_handle();
+    if (handle < 0)
+        return fail(DOS_ERROR_TOO_MANY_OPEN_FILES);
+    OpenFile file;
+    file.hostPath = hostPath;
+    file.canRead = file.canWrite = true;
+    file.lockFd = reopen_for_locks(fd, hostPath);
+    if (file.lockFd >= 0 && !share(file.lockFd, true, true, false, true)) {
+        release(file);
+        return fail(DOS_ERROR_SHARING_VIOLATION);
+    }
+    file.fd = fd;
+    (void)mark_archived(fd);
+    file.archived = true;
+    handles().emplace(handle, std::move(file));
+    return handle;
+}
+
+int descriptor_of(int handle) {
+    const OpenFile* file = find_handle(handle);
+    return file ? file->fd : -1;
+}
+
 }  // namespace platform::dos
 
 using namespace platform::dos;
@@ -467,6 +492,17 @@ int dos_creat(const char* path, unsigned attrib) {
     if (wanted != DOS_A_ARCH)
         (void)write_attributes(find_handle(handle)->fd, wanted);
     return handle;
+}
+
+int dos_setmode(int handle, int mode) {
+    OpenFile* file = find_handle(handle);
+    if (!file)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    if (mode != DOS_O_TEXT && mode != DOS_O_BINARY)
+        return fail(DOS_ERROR_INVALID_PARAMETER);
+    const int before = file->text ? DOS_O_TEXT : DOS_O_BINARY;
+    file->text = mode == DOS_O_TEXT;
+    return before;
 }
 
 int dos_read(int handle, void* buffer, unsigned count) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -586,6 +587,52 @@ TEST_F(DosFiles, TemporaryFileRenameAsAndCopyData) {
     EXPECT_EQ(dos_samefile("C:\\OLD.TXT", "c:\\dest\\..\\twin.txt"), 1);
     EXPECT_EQ(dos_samefile("C:\\OLD.TXT", "C:\\LOCKED.TXT"), 0);
     EXPECT_EQ(dos_samefile("C:\\OLD.TXT", "C:\\MISSING.TXT"), 0);
+}
+
+// A file of dos_creattemp is its owner's alone, reads back through its own
+// handle, and leaves its name (removed or renamed) only while the entry of
+// that name still is its file: an entry that took the name is left alone.
+TEST_F(DosFiles, ATemporaryFileLeavesItsNameOnlyWhileTheNameIsItsOwn) {
+    fs::create_directories(drive_c() / "dest");
+    char path[DOS_MAX_FILE_PATH + 1] = "C:\\DEST";
+    EXPECT_EQ(dos_creattemp(path, DOS_A_HIDDEN), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_PARAMETER);
+    const int first = dos_creattemp(path, DOS_A_NORMAL);
+    ASSERT_GE(first, 0);
+    std::string name = std::string(path).substr(8);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const fs::path host = drive_c() / "dest" / name;
+    EXPECT_EQ(fs::symlink_status(host).permissions(), fs::perms(0600));
+    EXPECT_EQ(dos_write(first, "listing", 7), 7);
+    EXPECT_EQ(dos_lseek(first, 0, DOS_SEEK_SET), 0);
+    char back[8] = {};
+    EXPECT_EQ(dos_read(first, back, sizeof back), 7);
+    EXPECT_STREQ(back, "listing");
+
+    write_bytes(drive_c() / "other.txt", "another's");
+    ASSERT_EQ(rename((drive_c() / "other.txt").c_str(), host.c_str()), 0);
+    EXPECT_EQ(dos_unlinktemp(first), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_renametemp(first, "C:\\DEST\\FINAL.TXT", nullptr, 0), -1);
+    EXPECT_EQ(read_bytes(host), "another's");
+    EXPECT_FALSE(fs::exists(drive_c() / "dest" / "final.txt"));
+    dos_close(first);
+
+    std::strcpy(path, "C:\\DEST");
+    const int second = dos_creattemp(path, DOS_A_NORMAL);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(dos_write(second, "copy", 4), 4);
+    ASSERT_EQ(dos_renametemp(second, "C:\\DEST\\FINAL.TXT", nullptr, 0), 0);
+    EXPECT_EQ(dos_unlinktemp(second), -1) << "no longer temporary";
+    dos_close(second);
+    EXPECT_EQ(read_bytes(drive_c() / "dest" / "final.txt"), "copy");
+
+    const int plain = dos_open("C:\\DEST\\FINAL.TXT", DOS_O_RDONLY);
+    EXPECT_EQ(dos_unlinktemp(plain), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_HANDLE);
+    dos_close(plain);
+    EXPECT_TRUE(fs::exists(drive_c() / "dest" / "final.txt"));
 }
 
 // A named pipe that nobody writes, a socket and a device: an open of any of

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "tests/palvern/file_flow_fixture.h"
+#include "tests/palvern/temporary_swap.h"
 #include "tests/support/data_ranges.h"
 
 namespace {
@@ -256,6 +257,60 @@ TEST_F(CopyEngine, CopyOverAnExistingFile) {
     EXPECT_EQ(Boxes()[0].caption, "Bad Destination");
     EXPECT_EQ(Boxes()[0].text, "Unable to open destination D:\\DEST\\LOCKED.TXT");
     EXPECT_EQ((std::set<std::string>{"notes.txt", "locked.txt"}), HostNames(dest));
+}
+
+// The staging name of a copy is another entry right after the copy made
+// it: a link to a file of the user's, or a file of another user's. Neither
+// is renamed into place or has its permissions changed; the copy is
+// refused, the destination keeps what it held, and the entry is left alone.
+TEST_F(CopyEngine, AStagingFileWhoseNameIsTakenIsNeverPutInPlace) {
+    const fs::path victim = disk / "victim.txt";
+    const fs::path intruder = disk / "intruder";
+    Start();
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "another user's file");
+        TestPrefix::write(dest / "notes.txt", "old notes");
+        chmod((dest / "notes.txt").c_str(), 0644);
+        TestPrefix::write(victim, "the user's own data");
+        chmod(victim.c_str(), 0600);
+        if (link)
+            fs::create_symlink(victim, intruder);
+        else
+            TestPrefix::write(intruder, "the intruder's data");
+        int result = 0;
+        std::string taken;
+        {
+            SwapNewTemporary swap(intruder);
+            run.call([&] { result = CopyOneFile(Shell.MainWindow, "NOTES.TXT", "D:\\DEST\\NOTES.TXT"); });
+            taken = swap.swappedName();
+        }
+        ASSERT_FALSE(taken.empty());
+        EXPECT_EQ(result, -1);
+        EXPECT_FALSE(fs::is_symlink(dest / "notes.txt"));
+        EXPECT_EQ(TestPrefix::read(dest / "notes.txt"), "old notes");
+        EXPECT_EQ(TestPrefix::read(victim), "the user's own data");
+        EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0600));
+        if (link)
+            EXPECT_TRUE(fs::is_symlink(taken));
+        else
+            EXPECT_EQ(TestPrefix::read(taken), "the intruder's data");
+        fs::remove(taken);
+    }
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].caption, "Bad Destination");
+    EXPECT_EQ((std::set<std::string>{"notes.txt"}), HostNames(dest));
+}
+
+// A new name gets the permissions a new file gets, not the staging file's.
+TEST_F(CopyEngine, ACopyUnderANewNameHasTheModeOfANewFile) {
+    Start();
+    const mode_t mask = umask(022);
+    int result = -1;
+    run.call([&] { result = CopyOneFile(Shell.MainWindow, "NOTES.TXT", "D:\\DEST\\NEW.TXT"); });
+    umask(mask);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(TestPrefix::read(dest / "new.txt"), "the notes");
+    EXPECT_EQ(fs::status(dest / "new.txt").permissions(), fs::perms(0644));
 }
 
 // The rows of the failure table that a fixture can bring about, each with

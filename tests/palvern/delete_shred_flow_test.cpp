@@ -7,12 +7,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdarg>
 #include <cstring>
+#include <memory>
 
 #include "menus/delete_commands.h"
 #include "menus/keywords.h"
@@ -158,7 +157,18 @@ TEST_F(DeleteShred, ShredNeverWritesThroughALinkSwappedInAtTheOpen) {
     TestPrefix::write(work / "swap.txt", "mine");
     Start();
     run.script().whenBox("Shred?", "OK").whenBox("swap.txt", "OK");
-    testing_support::swapForLinkAtNextOpen((work / "swap.txt").string(), target.string());
+    // Another user's move at the worst moment: when the file is opened, it
+    // is first replaced by a link, as a rename over it would do after any
+    // check the program made on the name.
+    const std::string swapped = (fs::canonical(work) / "swap.txt").string();
+    auto done = std::make_shared<bool>(false);
+    testing_support::setOpenHook([&, done](const std::string& opened, testing_support::Call call) {
+        if (*done || call != testing_support::Call::Open || opened != swapped)
+            return;
+        *done = true;
+        fs::create_symlink(target, swapped + ".swap");
+        fs::rename(swapped + ".swap", swapped);
+    });
     KeywordOn("swap.txt", "SHRED");
     testing_support::setOpenHook({});
 

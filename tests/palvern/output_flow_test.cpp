@@ -192,27 +192,41 @@ TEST_F(OutputFlow, AListIsWrittenForPrintingWithItsMarkersBlanked) {
         SendMessage(list, LB_ADDSTRING, 0,
                     (LPARAM) "\xA0"
                              "a.txt        3 05-06-01  7:08a d:\\work");
-        EXPECT_EQ(WriteListToFile(list, "D:\\WORK\\SUB\\LIST.TXT", WHERE_LIST), 0);
+        const int handle = dos_open("D:\\WORK\\SUB\\LIST.TXT", DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TEXT);
+        WriteListToFile(list, handle, WHERE_LIST);
+        dos_close(handle);
         DestroyWindow(list);
     });
     EXPECT_EQ(TestPrefix::read(work / "sub" / "list.txt"),
               " ::: File Target for WHERE:  A.* :::\r\n a.txt        3 05-06-01  7:08a d:\\work\r\n");
 }
 
+// Each is a file of its own, made new in TEMP for its owner alone, and goes
+// again through its handle.
 TEST_F(OutputFlow, TheTemporaryFileStandsInTemp) {
     Start();
+    std::vector<int> handles;
     for (const char* temp : {"D:\\WORK\\SUB", "D:\\WORK\\SUB\\"}) {
         prefix.setEnv("TEMP", temp);
-        std::string path;
-        run.call([&] { EXPECT_TRUE(CreateTemporaryListFile(path)); });
-        EXPECT_EQ(path.rfind("D:\\WORK\\SUB\\PV~", 0), 0u) << temp << ": " << path;
-        EXPECT_EQ(path.size(), std::string("D:\\WORK\\SUB\\").size() + 12) << path;
+        run.call([&] { handles.push_back(CreateTemporaryListFile()); });
+        EXPECT_GE(handles.back(), 0) << temp;
     }
-    // Each is a file of its own, made new.
     std::size_t made = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(work / "sub"))
-        made += entry.path().filename().string().rfind("pv~", 0) == 0 ? 1 : 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(work / "sub")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.rfind("pv~", 0), 0u) << name;
+        EXPECT_EQ(name.size(), 12u) << name;
+        EXPECT_EQ(fs::symlink_status(entry.path()).permissions(), fs::perms(0600)) << name;
+        ++made;
+    }
     EXPECT_EQ(made, 2u);
+    run.call([&] {
+        for (const int handle : handles) {
+            EXPECT_EQ(dos_unlinktemp(handle), 0);
+            dos_close(handle);
+        }
+    });
+    EXPECT_TRUE(fs::is_empty(work / "sub"));
 }
 
 TEST_F(OutputFlow, ATempTooLongForTheNameIsReportedNotCut) {

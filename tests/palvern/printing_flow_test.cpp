@@ -14,6 +14,7 @@
 #include "platform/printer/printer_test_support.h"
 #include "resources/PALVERN.H"
 #include "tests/palvern/filepanel_fixture.h"
+#include "tests/palvern/temporary_swap.h"
 
 namespace {
 
@@ -178,7 +179,11 @@ TEST_F(PrintingFlow, AListingHasItsHeadingAndCutsLinesToTheLineSize) {
     Start("LineSize=80\n");
     const std::string eighty(80, 'W');
     TestPrefix::write(work / "list.txt", "first\n" + eighty + "\n");
-    run.call([] { PrintFiles("D:\\WORK\\LIST.TXT", FILES_LIST); });
+    run.call([] {
+        const int handle = dos_open("D:\\WORK\\LIST.TXT", DOS_O_RDONLY | DOS_O_TEXT);
+        PrintFiles(handle, FILES_LIST);
+        dos_close(handle);
+    });
     const std::string text = PdfText(disk / "out.pdf");
     EXPECT_NE(text.find("Files ListBox Contents"), std::string::npos) << text;
     EXPECT_NE(text.find(std::string(79, 'W')), std::string::npos) << text;
@@ -214,6 +219,62 @@ TEST_F(PrintingFlow, PrintListAndPrintClipGoThroughATemporaryFileInTemp) {
     EXPECT_NE(text.find("clipped text"), std::string::npos) << text;
     EXPECT_TRUE(run.script().seen().empty());
     // The temporary files are gone again.
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// The name of the temporary file is another entry right after the file was
+// made: a link to a file of the user's, or a file of another user's. The
+// print still prints what it wrote, the file behind the link keeps what it
+// held, and the other user's file neither receives the listing nor goes.
+TEST_F(PrintingFlow, ATemporaryFileWhoseNameIsTakenIsUsedThroughItsHandle) {
+    const fs::path temp = disk / "temp";
+    fs::create_directories(temp);
+    prefix.setEnv("TEMP", "D:\\TEMP");
+    const fs::path victim = prefix.root() / "victim.txt";
+    const fs::path intruder = disk / "intruder";
+    Start();
+    Tag({"a.txt", "b.txt"});
+    run.call([] {
+        OpenClipboard(Shell.MainWindow);
+        EmptyClipboard();
+        const HGLOBAL block = GlobalAlloc(GHND, 32);
+        std::strcpy(static_cast<char*>(GlobalLock(block)), "clipped text\r\n");
+        GlobalUnlock(block);
+        SetClipboardData(CF_TEXT, block);
+        CloseClipboard();
+    });
+    for (const char* keyword : {"PRINTLIST", "PRINTCLIP"}) {
+        for (const bool link : {true, false}) {
+            SCOPED_TRACE(std::string(keyword) + (link ? ", a link" : ", another user's file"));
+            TestPrefix::write(victim, "the user's own data");
+            fs::remove(disk / "out.pdf");
+            if (link)
+                fs::create_symlink(victim, intruder);
+            else
+                TestPrefix::write(intruder, "the intruder's data");
+            std::string taken;
+            {
+                SwapNewTemporary swap(intruder);
+                run.runKeyword(keyword);
+                taken = swap.swappedName();
+            }
+            ASSERT_FALSE(taken.empty());
+            const std::string text = PdfText(disk / "out.pdf");
+            if (std::string(keyword) == "PRINTLIST") {
+                EXPECT_NE(text.find("a.txt"), std::string::npos) << text;
+                EXPECT_NE(text.find("b.txt"), std::string::npos) << text;
+            } else {
+                EXPECT_NE(text.find("clipped text"), std::string::npos) << text;
+            }
+            EXPECT_EQ(TestPrefix::read(victim), "the user's own data");
+            if (link)
+                EXPECT_TRUE(fs::is_symlink(taken));
+            else
+                EXPECT_EQ(TestPrefix::read(taken), "the intruder's data");
+            fs::remove(taken);
+        }
+    }
+    EXPECT_TRUE(run.script().seen().empty());
     EXPECT_TRUE(fs::is_empty(temp));
 }
 
