@@ -78,6 +78,8 @@ OpenDirectory* find_handle(int dir) {
     return it == handles().open.end() ? nullptr : it->second.get();
 }
 
+// The handle can no longer be sure of reaching its directory: it refuses
+// every call from now on.
 void lose(int handle, OpenDirectory& directory) {
     if (directory.fd >= 0)
         close(directory.fd);
