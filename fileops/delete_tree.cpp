@@ -1,5 +1,9 @@
 #include "fileops/delete_tree.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
@@ -40,34 +44,75 @@ bool EntryGone() {
     return error == DOS_ERROR_FILE_NOT_FOUND || error == DOS_ERROR_PATH_NOT_FOUND;
 }
 
-void RemoveEntries(int directory, TreeRemoval& removal);
+// The directories a walk has entered below the one it started in, deepest
+// last, each with its name in the directory above. The walk goes down and
+// back up by this list, not by calls within calls, so a tree of any depth
+// costs a few bytes a level here and no stack.
+class LevelsBelow {
+public:
+    explicit LevelsBelow(int top) : m_top(top) {}
 
-// Removes the subdirectory `name` of the open directory `parent` with
-// everything in it.
-void RemoveSubtree(int parent, const char* name, TreeRemoval& removal) {
-    const int directory = dos_opendirat(parent, name, 0);
-    if (directory < 0) {
-        if (EntryGone())
-            return;
-        // Nothing in a directory that cannot be entered is deleted.
-        ++removal.Unreadable;
-        ++removal.DirectoriesLeft;
-        return;
+    bool AtTop() const { return m_levels.empty(); }
+    int Current() const { return m_levels.empty() ? m_top : m_levels.back().Handle; }
+
+    void Enter(int handle, const char* name) {
+        Level level{handle, {}};
+        std::string_view(name).copy(level.Name, sizeof level.Name - 1);
+        m_levels.push_back(level);
     }
-    RemoveEntries(directory, removal);
-    dos_closedir(directory);
-    ShowStatus("KILLING: directory %s", name);
-    if (dos_rmdirat(parent, name) != 0 && !EntryGone())
-        ++removal.DirectoriesLeft;
-    ShowStatus("%s", "");
-}
 
-void RemoveEntries(int directory, TreeRemoval& removal) {
+    // Closes the deepest directory and returns its name, Current() being
+    // the one above it again.
+    std::string Leave() {
+        const Level left = m_levels.back();
+        m_levels.pop_back();
+        dos_closedir(left.Handle);
+        return left.Name;
+    }
+
+private:
+    struct Level {
+        int Handle;
+        char Name[13];
+    };
+
+    int m_top;
+    std::vector<Level> m_levels;
+};
+
+// Whether the listing that just ended was read to its end, rather than
+// refused by a directory that lost its way back into the tree.
+bool ListedToTheEnd() { return dos_lasterror() == DOS_ERROR_NO_MORE_FILES; }
+
+// Removes everything in the open directory `top`, subdirectories depth
+// first: each goes as soon as it is empty.
+void RemoveEntries(int top, TreeRemoval& removal) {
+    LevelsBelow levels(top);
     dos_find_t entry;
-    while (dos_readdir(directory, &entry) == 0) {
-        if ((entry.attrib & DOS_A_SUBDIR) && !entry.is_link) {
+    for (;;) {
+        const int directory = levels.Current();
+        if (dos_readdir(directory, &entry) != 0) {
+            if (!ListedToTheEnd())
+                ++removal.Unreadable;
+            if (levels.AtTop())
+                return;
+            const std::string name = levels.Leave();
+            ShowStatus("KILLING: directory %s", name.c_str());
+            if (dos_rmdirat(levels.Current(), name.c_str()) != 0 && !EntryGone())
+                ++removal.DirectoriesLeft;
+            ShowStatus("%s", "");
+        } else if ((entry.attrib & DOS_A_SUBDIR) && !entry.is_link) {
             ShowStatus("KILLING: directory %s", entry.name);
-            RemoveSubtree(directory, entry.name, removal);
+            const int below = dos_opendirat(directory, entry.name, 0);
+            if (below >= 0) {
+                levels.Enter(below, entry.name);
+                continue;
+            }
+            // Nothing in a directory that cannot be entered is deleted.
+            if (!EntryGone()) {
+                ++removal.Unreadable;
+                ++removal.DirectoriesLeft;
+            }
         } else {
             // A link, to a directory or not, goes as a link; a read-only
             // file goes too, as if its attribute had been cleared first.
@@ -79,21 +124,29 @@ void RemoveEntries(int directory, TreeRemoval& removal) {
     }
 }
 
-void MeasureEntries(int directory, TreeMeasure& measure) {
+// Counts everything in the open directory `top`, subdirectories depth first.
+void MeasureEntries(int top, TreeMeasure& measure) {
+    LevelsBelow levels(top);
     dos_find_t entry;
-    while (dos_readdir(directory, &entry) == 0) {
-        if ((entry.attrib & DOS_A_SUBDIR) && !entry.is_link) {
+    for (;;) {
+        const int directory = levels.Current();
+        if (dos_readdir(directory, &entry) != 0) {
+            if (!ListedToTheEnd())
+                ++measure.Unreadable;
+            if (levels.AtTop())
+                return;
+            levels.Leave();
+            ShowStatus("%s", "");
+        } else if ((entry.attrib & DOS_A_SUBDIR) && !entry.is_link) {
             ++measure.Subdirectories;
             const int below = dos_opendirat(directory, entry.name, DOS_DIR_STAT);
-            if (below < 0) {
-                if (dos_lasterror() != DOS_ERROR_PATH_NOT_FOUND)
-                    ++measure.Unreadable;
-            } else {
+            if (below >= 0) {
                 ShowStatus("MEASURING: directory %s", entry.name);
-                MeasureEntries(below, measure);
-                dos_closedir(below);
-                ShowStatus("%s", "");
+                levels.Enter(below, entry.name);
+                continue;
             }
+            if (dos_lasterror() != DOS_ERROR_PATH_NOT_FOUND)
+                ++measure.Unreadable;
         } else {
             ++measure.Files;
             measure.Bytes += entry.size64;

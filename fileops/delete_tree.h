@@ -1,11 +1,14 @@
 // Removing and measuring a directory tree.
 //
 // Both walks go depth first through the layer's directory handles, one open
-// directory per level, so they never follow a symbolic link: a link inside
-// the tree is deleted as a link, or counted as one file of its own size,
-// and nothing it points to is touched or counted. Neither changes the
-// current drive or directory. In SAFE mode (ShareTime on) they dispatch the
-// waiting messages after each entry, so a command started meanwhile may
+// directory per level, kept in a list rather than in calls within calls so
+// that no depth of a tree exhausts the stack. They never follow a symbolic
+// link: a link inside the tree is deleted as a link, or counted as one file
+// of its own size, and nothing it points to is touched or counted. A level
+// that the layer finds moved out of the tree under the walk is not read
+// further and counts as a directory that could not be read. Neither changes
+// the current drive or directory. In SAFE mode (ShareTime on) they dispatch
+// the waiting messages after each entry, so a command started meanwhile may
 // change the current directory or rebuild the file list; the walks hold
 // their directories open and are not disturbed by that. A file command
 // started while a removal dispatches messages is refused

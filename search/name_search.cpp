@@ -1,5 +1,9 @@
 #include "search/name_search.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "filepanel/file_list.h"
@@ -28,22 +32,67 @@ void ShowSearchedDirectory(const std::string& directory) {
     SetWindowText(Shell.StatusLine, text.c_str());
 }
 
-// Lists the matching files of the open directory `dir`, whose full path is
-// `directory`, and walks its subdirectories; false once the search stops.
-bool WalkDirectory(HWND list, int dir, const std::string& directory, const char* pattern) {
-    ShowSearchedDirectory(directory);
+// The directories the search has entered below the one it started in,
+// deepest last, and the full path of the deepest: one path for the whole
+// walk, which each level lengthens on the way down and shortens again on
+// the way back.
+class SearchedLevels {
+public:
+    SearchedLevels(int top, std::string topPath) : m_top(top), m_path(std::move(topPath)) {}
+    SearchedLevels(const SearchedLevels&) = delete;
+    SearchedLevels& operator=(const SearchedLevels&) = delete;
+    ~SearchedLevels() {
+        while (!AtTop())
+            Leave();
+    }
+
+    bool AtTop() const { return m_levels.empty(); }
+    int Current() const { return m_levels.empty() ? m_top : m_levels.back().Handle; }
+    const std::string& Path() const { return m_path; }
+
+    void Enter(int handle, std::string path) {
+        m_levels.push_back({handle, m_path.size()});
+        m_path = std::move(path);
+    }
+
+    void Leave() {
+        dos_closedir(m_levels.back().Handle);
+        m_path.resize(m_levels.back().PathAbove);
+        m_levels.pop_back();
+    }
+
+private:
+    struct Level {
+        int Handle;
+        std::size_t PathAbove;  // the length of the path of the level above
+    };
+
+    int m_top;
+    std::string m_path;
+    std::vector<Level> m_levels;
+};
+
+// Lists the matching files of the tree of the open directory `top`, whose
+// full path is `topPath`, depth first, until the search stops.
+void WalkTree(HWND list, int top, const std::string& topPath, const char* pattern) {
+    SearchedLevels levels(top, topPath);
+    ShowSearchedDirectory(levels.Path());
     dos_find_t entry;
-    while (dos_readdir(dir, &entry) == 0) {
-        if (entry.attrib & DOS_A_SUBDIR) {
-            const std::string child = PathOf(directory, entry.name);
+    for (;;) {
+        const int dir = levels.Current();
+        if (dos_readdir(dir, &entry) != 0) {
+            if (levels.AtTop())
+                return;
+            levels.Leave();
+            ShowSearchedDirectory(levels.Path());
+        } else if (entry.attrib & DOS_A_SUBDIR) {
+            std::string child = PathOf(levels.Path(), entry.name);
             if (child.size() <= MAX_DIRECTORY_TEXT) {
                 const int sub = dos_opendirat(dir, entry.name, DOS_DIR_SAMEDEVICE);
                 if (sub >= 0) {
-                    const bool goOn = WalkDirectory(list, sub, child, pattern);
-                    dos_closedir(sub);
-                    if (!goOn)
-                        return false;
-                    ShowSearchedDirectory(directory);
+                    levels.Enter(sub, std::move(child));
+                    ShowSearchedDirectory(levels.Path());
+                    continue;
                 }
             }
         } else if (MatchWildcard(entry.name, pattern)) {
@@ -52,13 +101,12 @@ bool WalkDirectory(HWND list, int dir, const std::string& directory, const char*
             // link's target's, as the file list shows it).
             dos_find_t found;
             if (dos_statat(dir, entry.name, &found) == 0 && !(found.attrib & (DOS_A_SUBDIR | DOS_A_VOLID))
-                && !AddResultLine(list, FormatWhereLine(found, directory)))
-                return false;
+                && !AddResultLine(list, FormatWhereLine(found, levels.Path())))
+                return;
         }
         if (SearchShouldStop())
-            return false;
+            return;
     }
-    return true;
 }
 
 }  // namespace
@@ -74,6 +122,6 @@ void WalkDriveForName(HWND list, const char* pattern, const char* top) {
     const int dir = dos_opendir(top, DOS_DIR_NOFOLLOW);
     if (dir < 0)
         return;
-    WalkDirectory(list, dir, top, pattern);
+    WalkTree(list, dir, top, pattern);
     dos_closedir(dir);
 }

@@ -305,6 +305,12 @@ int dos_unlink(const char* path);
 // refused rather than followed. The current drive and directories do not
 // change, and the depth of a tree is not bound by the length of a DOS path.
 // Each open directory lists its entries as they were when it was opened.
+// However deep a walk goes, the handles hold no more than a few host
+// descriptors: the levels furthest up give theirs up and take them back
+// through ".." of the level below. A level whose ".." is no longer the
+// directory it opened (the tree was moved while the walk was below it)
+// refuses every call but dos_closedir from then on (DOS_ERROR_ACCESS_DENIED),
+// as do the levels above it that had given their descriptors up.
 
 // dos_opendir: a link named by `path` is refused (DOS_ERROR_ACCESS_DENIED)
 // instead of being opened as the directory it points to.

@@ -6,6 +6,16 @@
 // path, and asks the host not to follow a link: what is deleted, entered or
 // changed is the entry that the directory holds, whatever other processes
 // do to the names around it meanwhile.
+//
+// A walk holds one handle per level, but only the deepest levels hold a
+// descriptor: past kHeldDescriptors, the handle furthest up that has a
+// subdirectory open gives its descriptor up and keeps its listing and its
+// place in it. It gets a descriptor back through ".." of that subdirectory,
+// when that closes or when a call needs it, and only if ".." is still the
+// very directory it had (device and inode); otherwise the tree was moved
+// under the walk, and the handle refuses every call from then on, so that
+// the walk never goes on outside the tree. A handle keeps no path: a level
+// costs its listing, not the length of the path down to it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +26,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/dos/attributes.h"
 #include "platform/dos/dates.h"
@@ -29,11 +41,18 @@ namespace platform::dos {
 
 namespace {
 
+// The most descriptors the handles hold at once, when the handles above
+// can give theirs up.
+constexpr std::size_t kHeldDescriptors = 16;
+
 struct OpenDirectory {
-    int fd = -1;
+    int fd = -1;        // -1 while given up, or once lost
+    bool lost = false;  // ".." led elsewhere than to this directory
     unsigned flags = 0;
     dev_t device = 0;  // the file system the directory lies on
-    std::string path;  // the host path it was opened by, for the attributes
+    ino_t inode = 0;
+    int parent = 0;  // the handle it was opened from, 0 for none
+    int child = 0;   // the last handle opened from it, while that is open
     NameTable table;
     std::size_t next = 0;
 
@@ -45,6 +64,7 @@ struct OpenDirectory {
 
 struct DirectoryHandles {
     std::map<int, std::unique_ptr<OpenDirectory>> open;
+    std::set<int> held;  // the handles that hold a descriptor, furthest up first
     int last = 0;
 };
 
@@ -56,6 +76,92 @@ DirectoryHandles& handles() {
 OpenDirectory* find_handle(int dir) {
     auto it = handles().open.find(dir);
     return it == handles().open.end() ? nullptr : it->second.get();
+}
+
+// The handle can no longer be sure of reaching its directory: it refuses
+// every call from now on.
+void lose(int handle, OpenDirectory& directory) {
+    if (directory.fd >= 0)
+        close(directory.fd);
+    directory.fd = -1;
+    directory.lost = true;
+    handles().held.erase(handle);
+}
+
+// Gives the descriptor of `upper`, which it gave up, back to it through
+// ".." of `lower`, a directory opened from it that holds its own; `upper`
+// is lost when ".." is another directory by now.
+void come_back(int upperHandle, OpenDirectory& upper, const OpenDirectory& lower) {
+    const int fd = openat(lower.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == upper.device && st.st_ino == upper.inode) {
+        upper.fd = fd;
+        handles().held.insert(upperHandle);
+        return;
+    }
+    if (fd >= 0)
+        close(fd);
+    lose(upperHandle, upper);
+}
+
+// Makes the handle `dir` hold its descriptor again, through the chain of
+// handles opened below it down to one that holds its own; false when it is
+// lost.
+bool hold(int dir) {
+    std::vector<std::pair<int, OpenDirectory*>> chain;
+    int at = dir;
+    OpenDirectory* below = find_handle(at);
+    while (below && !below->lost && below->fd < 0) {
+        chain.emplace_back(at, below);
+        at = below->child;
+        below = find_handle(at);
+    }
+    const bool reached = below && !below->lost;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (reached && below->fd >= 0)
+            come_back(it->first, *it->second, *below);
+        else
+            lose(it->first, *it->second);
+        below = it->second;
+    }
+    return find_handle(dir) && find_handle(dir)->fd >= 0;
+}
+
+// Past the bound, the handles furthest up that have a directory open below
+// them (through which they can come back) give up their descriptors; `keep`
+// keeps its own.
+void give_up_beyond_bound(int keep) {
+    DirectoryHandles& all = handles();
+    for (auto it = all.held.begin(); all.held.size() > kHeldDescriptors && it != all.held.end();) {
+        OpenDirectory* directory = find_handle(*it);
+        const OpenDirectory* below = directory ? find_handle(directory->child) : nullptr;
+        if (*it == keep || !below || below->lost) {
+            ++it;
+            continue;
+        }
+        close(directory->fd);
+        directory->fd = -1;
+        it = all.held.erase(it);
+    }
+}
+
+// The open directory `dir` holding its descriptor, or null with the
+// failure recorded: a handle that is lost refuses.
+OpenDirectory* usable(int dir) {
+    OpenDirectory* directory = find_handle(dir);
+    if (!directory) {
+        fail(DOS_ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (directory->fd < 0 && !directory->lost) {
+        hold(dir);
+        give_up_beyond_bound(dir);
+    }
+    if (directory->fd < 0) {
+        fail(Error{DOS_ERROR_ACCESS_DENIED, ESTALE});
+        return nullptr;
+    }
+    return directory;
 }
 
 // A host error of opening a directory as the walk reports it: a link that
@@ -83,7 +189,8 @@ Error no_follow_error(int host, int parentFd, const char* name) {
 // so it is refused as one that cannot be read; looking up "." in it is the
 // search the host checks. With `parent` given and DOS_DIR_SAMEDEVICE asked
 // for, a directory on another file system than the parent is refused.
-int adopt(int fd, unsigned flags, std::string path, const OpenDirectory* parent = nullptr) {
+int adopt(int fd, unsigned flags, int parentHandle = 0) {
+    OpenDirectory* parent = find_handle(parentHandle);
     struct stat self {};
     if (fstatat(fd, ".", &self, 0) != 0) {
         const int error = errno;
@@ -103,11 +210,16 @@ int adopt(int fd, unsigned flags, std::string path, const OpenDirectory* parent 
     directory->fd = fd;
     directory->flags = flags;
     directory->device = self.st_dev;
-    directory->path = std::move(path);
+    directory->inode = self.st_ino;
+    directory->parent = parent ? parentHandle : 0;
     directory->table = std::move(*table);
     DirectoryHandles& all = handles();
     const int handle = ++all.last;
     all.open[handle] = std::move(directory);
+    all.held.insert(handle);
+    if (parent)
+        parent->child = handle;
+    give_up_beyond_bound(handle);
     return handle;
 }
 
@@ -129,11 +241,9 @@ struct EntryAt {
 };
 
 std::optional<EntryAt> entry_at(int dir, const char* name) {
-    OpenDirectory* directory = find_handle(dir);
-    if (!directory) {
-        fail(DOS_ERROR_INVALID_HANDLE);
+    OpenDirectory* directory = usable(dir);
+    if (!directory)
         return std::nullopt;
-    }
     const auto host = host_name_of(*directory, name);
     if (!host) {
         fail(DOS_ERROR_FILE_NOT_FOUND);
@@ -161,7 +271,7 @@ int dos_opendir(const char* path, unsigned flags) {
     const int fd = openat((*held)->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return fail(open_error(errno));
-    return adopt(fd, flags, "/proc/self/fd/" + std::to_string(fd));
+    return adopt(fd, flags);
 }
 
 int dos_opendirat(int dir, const char* name, unsigned flags) {
@@ -171,13 +281,15 @@ int dos_opendirat(int dir, const char* name, unsigned flags) {
     const int fd = openat(at->directory->fd, at->host, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return fail(no_follow_error(errno, at->directory->fd, at->host));
-    return adopt(fd, flags, at->directory->path + "/" + at->host, at->directory);
+    return adopt(fd, flags, dir);
 }
 
 int dos_readdir(int dir, dos_find_t* entry) {
-    OpenDirectory* directory = find_handle(dir);
-    if (!directory || !entry)
+    if (!entry)
         return fail(DOS_ERROR_INVALID_HANDLE);
+    OpenDirectory* directory = usable(dir);
+    if (!directory)
+        return -1;
     while (directory->next < directory->table.size()) {
         const NameEntry found = directory->table.entry(directory->next++);
         *entry = dos_find_t{};
@@ -221,7 +333,8 @@ int dos_statat(int dir, const char* name, dos_find_t* entry) {
     const bool isLink = S_ISLNK(linkStat.st_mode);
     if (isLink)
         targetOk = fstatat(at->directory->fd, at->host, &targetStat, 0) == 0;
-    const std::string hostPath = at->directory->path + "/" + at->host;
+    // The entry's path through the directory's descriptor.
+    const std::string hostPath = "/proc/self/fd/" + std::to_string(at->directory->fd) + "/" + at->host;
     *entry = dos_find_t{};
     entry->attrib = static_cast<BYTE>(read_attributes(hostPath, at->host, linkStat, targetStat, targetOk));
     // As the find services show it: a link that leads nowhere is an empty
@@ -293,7 +406,26 @@ int dos_setreadonlyat(int dir, const char* name, int readOnly) {
 }
 
 int dos_closedir(int dir) {
-    if (handles().open.erase(dir) == 0)
+    DirectoryHandles& all = handles();
+    const auto it = all.open.find(dir);
+    if (it == all.open.end())
         return fail(DOS_ERROR_INVALID_HANDLE);
+    OpenDirectory& directory = *it->second;
+    // The directory above, if it gave its descriptor up, comes back through
+    // this one while it still can.
+    if (OpenDirectory* parent = find_handle(directory.parent)) {
+        if (parent->fd < 0 && !parent->lost) {
+            if (hold(dir))
+                come_back(directory.parent, *parent, directory);
+            else
+                lose(directory.parent, *parent);
+        }
+        if (parent->child == dir)
+            parent->child = 0;
+    }
+    if (OpenDirectory* child = find_handle(directory.child))
+        child->parent = 0;
+    all.held.erase(dir);
+    all.open.erase(it);
     return 0;
 }

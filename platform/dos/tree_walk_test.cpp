@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -210,6 +212,114 @@ TEST_F(DosTreeWalk, StatAtReportsWhatFindReports) {
     EXPECT_EQ(dos_statat(handle, "NOSUCH.TXT", &none), -1);
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_FILE_NOT_FOUND);
     dos_closedir(handle);
+}
+
+// ---- Walks deeper than the descriptors the handles hold -----------------------------
+
+class DosDeepWalk : public DosTreeWalk {
+protected:
+    static constexpr int kLevels = 40;
+
+    // Levels 1 to kLevels below C:\WALK\SUB, each a directory C with the
+    // file F.DAT beside it.
+    void MakeChain() {
+        fs::path at = dir / "sub";
+        for (int level = 1; level <= kLevels; ++level) {
+            write_bytes(at / "f.dat", "f");
+            at /= "c";
+        }
+        fs::create_directories(at);
+    }
+
+    // The chain's handles, opened down it, in `levels` (0 being SUB).
+    void OpenChain() {
+        MakeChain();
+        levels.push_back(dos_opendir("C:\\WALK\\SUB", 0));
+        ASSERT_GT(levels.back(), 0);
+        for (int level = 1; level <= kLevels; ++level) {
+            levels.push_back(dos_opendirat(levels.back(), "C", 0));
+            ASSERT_GT(levels.back(), 0) << level << ": " << dos_lasterror();
+        }
+    }
+
+    static fs::path Level(fs::path top, int level) {
+        for (int i = 0; i < level; ++i)
+            top /= "c";
+        return top;
+    }
+
+    static long OpenDescriptors() {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    }
+
+    std::vector<int> levels;
+};
+
+// Every level keeps its listing and its place in it while the walk is
+// below it, and the walk holds a few descriptors at its deepest.
+TEST_F(DosDeepWalk, EveryLevelGoesOnWhereItWasWithFewDescriptorsHeld) {
+    MakeChain();
+    levels.push_back(dos_opendir("C:\\WALK\\SUB", 0));
+    const long before = OpenDescriptors();
+    dos_find_t entry;
+    for (int level = 1; level <= kLevels; ++level) {
+        ASSERT_EQ(dos_readdir(levels.back(), &entry), 0);
+        ASSERT_STREQ(entry.name, "C");
+        levels.push_back(dos_opendirat(levels.back(), "C", 0));
+        ASSERT_GT(levels.back(), 0) << level << ": " << dos_lasterror();
+    }
+    EXPECT_LE(OpenDescriptors() - before, 16);
+    dos_closedir(levels.back());
+    levels.pop_back();
+    while (!levels.empty()) {
+        SCOPED_TRACE(levels.size());
+        ASSERT_EQ(dos_readdir(levels.back(), &entry), 0);
+        EXPECT_STREQ(entry.name, "F.DAT");
+        EXPECT_EQ(dos_readdir(levels.back(), &entry), -1);
+        EXPECT_EQ(dos_lasterror(), DOS_ERROR_NO_MORE_FILES);
+        EXPECT_EQ(dos_unlinkat(levels.back(), "F.DAT", 0), 0);
+        EXPECT_EQ(dos_closedir(levels.back()), 0);
+        levels.pop_back();
+    }
+    EXPECT_EQ(OpenDescriptors(), before - 1);
+    EXPECT_FALSE(fs::exists(dir / "sub" / "f.dat"));
+    EXPECT_FALSE(fs::exists(Level(dir / "sub", kLevels - 1) / "f.dat"));
+}
+
+// Another user moves a level of the tree, with everything below it, out of
+// the tree while the walk is down there, and puts a file of the name the
+// level above listed beside it. Coming back up, the walk finds that ".."
+// is no longer the directory it left: that level refuses, and so do those
+// above it, and nothing outside the tree is touched.
+TEST_F(DosDeepWalk, ALevelMovedOutOfTheTreeUnderTheWalkIsNotFollowedOut) {
+    OpenChain();
+    const int moved = 10;
+    fs::rename(Level(dir / "sub", moved), outside / "moved");
+    write_bytes(outside / "f.dat", "outside");
+
+    for (int level = kLevels; level >= moved; --level) {
+        EXPECT_EQ(dos_closedir(levels[static_cast<std::size_t>(level)]), 0) << level;
+        dos_find_t entry;
+        const int above = levels[static_cast<std::size_t>(level - 1)];
+        if (level > moved) {
+            // Still the directory that was opened, wherever it is now.
+            EXPECT_EQ(dos_readdir(above, &entry), 0) << level;
+            continue;
+        }
+        EXPECT_EQ(dos_readdir(above, &entry), -1);
+        EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+        EXPECT_EQ(dos_unlinkat(above, "F.DAT", 0), -1);
+        EXPECT_EQ(dos_rmdirat(above, "C"), -1);
+        EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    }
+    dos_find_t entry;
+    EXPECT_EQ(dos_readdir(levels[0], &entry), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_ACCESS_DENIED);
+    for (int level = moved - 1; level >= 0; --level)
+        EXPECT_EQ(dos_closedir(levels[static_cast<std::size_t>(level)]), 0);
+    EXPECT_EQ(read_bytes(outside / "f.dat"), "outside");
+    EXPECT_TRUE(fs::is_directory(outside / "moved"));
+    EXPECT_EQ(read_bytes(Level(dir / "sub", moved - 1) / "f.dat"), "f");
 }
 
 }  // namespace

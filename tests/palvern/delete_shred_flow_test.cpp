@@ -6,18 +6,46 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cstring>
 #include <memory>
 
 #include "menus/delete_commands.h"
 #include "menus/keywords.h"
 #include "tests/palvern/file_flow_fixture.h"
+#include "tests/support/directory_chain.h"
 #include "tests/support/open_hooks.h"
 #include "tests/support/without_root_powers.h"
+
+namespace {
+
+// The most heap in use at any open of a directory entry while sampled: a
+// walk of a tree opens one at every level it goes down.
+struct HeapWatch {
+    std::atomic<std::size_t> peak{0};
+
+    static std::size_t inUse() {
+        const struct mallinfo2 now = mallinfo2();
+        return now.uordblks + now.hblkhd;
+    }
+    void sample() {
+        const std::size_t now = inUse();
+        std::size_t seen = peak.load();
+        while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+        }
+    }
+};
+
+HeapWatch g_heap;
+
+}  // namespace
 
 namespace {
 
@@ -560,6 +588,81 @@ TEST_F(DeleteTree, ATreeDeeperThanAPathCanNameIsMeasuredAndRemovedWhole) {
     KeywordOn("DEEP", "DELDIR");
     EXPECT_EQ(run.script().seen().size(), 3u);
     EXPECT_FALSE(fs::exists(work / "deep"));
+}
+
+// ---- Trees deeper than a host path can be ------------------------------------------
+
+// The program may open no more than `limit` descriptors in all while the
+// scope lasts.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t limit) {
+        m_ok = getrlimit(RLIMIT_NOFILE, &m_saved) == 0;
+        struct rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min(limit, m_saved.rlim_cur);
+        m_ok = m_ok && setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() {
+        if (m_ok)
+            setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    struct rlimit m_saved {};
+    bool m_ok = false;
+};
+
+// How many descriptors are open now.
+long OpenDescriptors() { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}); }
+
+class DeepTree : public DeleteTree {
+protected:
+    void TearDown() override {
+        // What a failed walk left: too deep for the prefix's own clean-up.
+        EXPECT_TRUE(RemoveDirectoryChain((work / "deep").string()));
+    }
+
+    // DIRSIZE and DELDIR on DEEP, a chain of `levels` directories `name`
+    // with a file of 1,024 bytes at the bottom; both boxes' texts.
+    void MeasureAndRemove(const std::string& name, int levels) {
+        ASSERT_TRUE(MakeDirectoryChain((work / "deep").string(), name, levels, "bottom.txt", std::string(1024, 'b')));
+        Start();
+        run.script().whenBox("Palvern DirSize", "OK").whenBox("DELDIR", "Yes", 2).whenBox("DELDIR", "OK");
+        KeywordOn("DEEP", "DIRSIZE");
+        KeywordOn("DEEP", "DELDIR");
+        ASSERT_GE(run.script().seen().size(), 1u);
+        EXPECT_EQ(run.script().seen()[0].text,
+                  "Directory DEEP contains " + std::to_string(levels)
+                      + " subdirectories and 1 files for a total of 1.00 KB (or 0.00 MB).");
+        EXPECT_EQ(run.script().seen().size(), 3u);  // no report of what was left
+        EXPECT_FALSE(fs::exists(work / "deep"));
+        EXPECT_EQ(Index("DEEP"), -1);
+    }
+};
+
+// Ten thousand levels, with the program allowed 64 descriptors in all:
+// the walks hold a few of them however deep they go, and come back up
+// through each level's parent.
+TEST_F(DeepTree, TenThousandLevelsAreMeasuredAndRemovedWithFewDescriptors) {
+    ASSERT_LT(OpenDescriptors(), 32) << "the test's own descriptors leave the walks no room";
+    const DescriptorLimit limit(64);
+    ASSERT_TRUE(limit.ok());
+    MeasureAndRemove("d", 10000);
+}
+
+// Three thousand levels of 255-character names: what the walks keep grows
+// with the depth, not with the length of the path down to it.
+TEST_F(DeepTree, MemoryForLongNamesGrowsWithTheDepthAlone) {
+    const std::size_t before = HeapWatch::inUse();
+    g_heap.peak = before;
+    testing_support::setOpenHook([](const std::string&, testing_support::Call) { g_heap.sample(); });
+    MeasureAndRemove(std::string(255, 'n'), 3000);
+    testing_support::setOpenHook({});
+    // The paths of all the levels together would be over a gigabyte.
+    EXPECT_LT(g_heap.peak.load() - before, std::size_t{24} << 20);
 }
 
 TEST_F(DeleteTree, RemoveTakesAnEmptyDirectoryOnlyAndSaysNothing) {
