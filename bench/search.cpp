@@ -1,6 +1,7 @@
 // How long FIND and WHEREIS keep a person waiting, against the host's tools.
 //
-//   bench_search [--files 200] [--megabytes 1] [--dirs 1000] [--entries 100] [--runs 3] [--in DIR]
+//   bench_search [--files 200] [--megabytes 1] [--dirs 1000] [--entries 100] [--sparse-gib 20] [--runs 3]
+//                [--in DIR]
 //
 // FIND: `files` text files of `megabytes` MB each (lines of about 60
 // characters, one line in a thousand holding the word searched for), as the
@@ -11,6 +12,9 @@
 // entries by default) as drive E; WalkDriveForName for a rare name (one file
 // in a hundred directories) and for a wildcard that one file in ten matches,
 // against `find DIR -name PATTERN`.
+// FIND in a sparse file: one file of `sparse-gib` GiB, holes but for a head
+// of text and a line holding the word at 8 and at 16 GiB (where it is that
+// long), as the current directory of drive F; only its data should cost.
 // Both run in this process on a front-end with an in-memory screen, with
 // ShareTime off (FAST) and on (SAFE: the messages are dispatched after
 // every file or entry). Best of `runs`. Nothing outside the scratch
@@ -35,6 +39,7 @@
 #include "search/name_search.h"
 #include "search/search_results.h"
 #include "search/text_search.h"
+#include "tests/support/data_ranges.h"
 
 namespace {
 
@@ -106,6 +111,22 @@ void MakeTree(const fs::path& root, int dirs, int entries) {
     }
 }
 
+// A file of `gib` GiB of holes but for a head of text and a line holding
+// "needle" at 8 and 16 GiB; false when it cannot be made or its file system
+// keeps no holes.
+bool MakeSparseText(const fs::path& file, int gib) {
+    constexpr off_t kGiB = off_t{1} << 30;
+    std::string head;
+    for (int i = 0; i < 40; ++i)
+        head += "a line of the head of a sparse file\n";
+    std::vector<std::pair<off_t, std::string>> pieces{{0, head}};
+    for (const off_t at : {8 * kGiB, 16 * kGiB})
+        if (at < gib * kGiB - 64)
+            pieces.emplace_back(at, "\nthe needle\n");
+    fs::create_directories(file.parent_path());
+    return MakeSparseFile(file, gib * kGiB, pieces) && DataRanges(file).size() == pieces.size();
+}
+
 HWND MakeList() {
     return CreateWindow("LISTBOX", "", WS_POPUP | LBS_SORT | LBS_USETABSTOPS | LBS_NOTIFY, 0, 0, 72 * 8, 16 * 16, 0, 0,
                         0, nullptr);
@@ -114,7 +135,7 @@ HWND MakeList() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int files = 200, megabytes = 1, dirs = 1000, entries = 100, runs = 3;
+    int files = 200, megabytes = 1, dirs = 1000, entries = 100, sparseGib = 20, runs = 3;
     std::string scratchIn = "/tmp";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -127,13 +148,16 @@ int main(int argc, char** argv) {
             number(dirs);
         else if (a == "--entries" && i + 1 < argc)
             number(entries);
+        else if (a == "--sparse-gib" && i + 1 < argc)
+            number(sparseGib);
         else if (a == "--runs" && i + 1 < argc)
             number(runs);
         else if (a == "--in" && i + 1 < argc)
             scratchIn = argv[++i];
         else {
             std::fprintf(stderr,
-                         "usage: %s [--files N] [--megabytes N] [--dirs N] [--entries N] [--runs N] [--in DIR]\n",
+                         "usage: %s [--files N] [--megabytes N] [--dirs N] [--entries N] [--sparse-gib N] [--runs N] "
+                         "[--in DIR]\n",
                          argv[0]);
             return 2;
         }
@@ -150,6 +174,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     MakeTextFiles(texts, files, megabytes);
     MakeTree(tree, dirs, entries);
+    const fs::path sparseDir = scratch / "sparse";
+    const bool sparseMade = MakeSparseText(sparseDir / "sparse.txt", sparseGib);
     sync();
     const fs::path prefix = scratch / "prefix";
     fs::create_directories(prefix / "dosdevices");
@@ -157,6 +183,7 @@ int main(int argc, char** argv) {
     fs::create_symlink("../drive_c", prefix / "dosdevices" / "c:");
     fs::create_symlink(texts, prefix / "dosdevices" / "d:");
     fs::create_symlink(tree, prefix / "dosdevices" / "e:");
+    fs::create_symlink(sparseDir, prefix / "dosdevices" / "f:");
     setenv("PALVERN_PREFIX", prefix.c_str(), 1);
     platform::dos::reset_services();
 
@@ -229,6 +256,26 @@ int main(int argc, char** argv) {
         }
     }
 
+    // FIND in F:\, the sparse file.
+    Timing findSparse;
+    int sparseLines = 0;
+    if (sparseMade) {
+        dos_chdrive(6);
+        dos_chdir("F:\\");
+        UserSettings.FindCaseSensitive = 0;
+        UserSettings.ShareTime = 0;
+        for (int run = 0; run < runs; ++run) {
+            HWND list = MakeList();
+            char target[] = "needle";
+            BeginSearch();
+            const double t0 = Now();
+            SearchFilesForText(list, target);
+            findSparse.add(Now() - t0);
+            sparseLines = SearchMatchCount;
+            DestroyWindow(list);
+        }
+    }
+
     std::printf("%-34s %9s %9s %9s\n", "", "seconds", "MB/s", "vs tool");
     auto findRow = [&](const char* name, const Timing& t, const Timing& tool) {
         std::printf("%-34s %9.3f %9.0f %9s\n", name, t.best, megabytesTotal / t.best, Ratio(tool.best, t.best).c_str());
@@ -239,6 +286,12 @@ int main(int argc, char** argv) {
     findRow("grep -F -n -r", grepSensitive, grepSensitive);
     findRow("grep -F -i -n -r", grepFolded, grepFolded);
     std::printf("(FIND's \"vs tool\" is its throughput as a share of grep's; %d lines found)\n", findLines);
+    char sparseName[64];
+    std::snprintf(sparseName, sizeof sparseName, "FIND %d GiB sparse file FAST", sparseGib);
+    if (sparseMade)
+        std::printf("%-34s %9.6f\n(%d lines found)\n", sparseName, findSparse.best, sparseLines);
+    else
+        std::printf("%-34s (skipped: the file system of %s keeps no holes)\n", sparseName, scratch.c_str());
     for (const WhereCase& c : cases) {
         char name[64];
         std::snprintf(name, sizeof name, "WHERE %s FAST", c.pattern);

@@ -65,6 +65,11 @@ bool Exists(const char* path) {
     return dos_getfileattr(path, &attributes) == 0;
 }
 
+bool IsDirectory(const char* path) {
+    unsigned attributes = 0;
+    return dos_getfileattr(path, &attributes) == 0 && (attributes & DOS_A_SUBDIR);
+}
+
 // Whether an existing destination would accept being written, asked without
 // cutting it: a directory, a read-only file, a device or a file another
 // task holds deny-write all say no, and the copy then never starts.
@@ -305,24 +310,11 @@ int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
     return -1;
 }
 
-int MoveOneFile(HWND ownerWindow, const char* source, const char* destination) {
-    if (!source || !destination || RefusedWhileBusy(ownerWindow))
-        return -1;
-    if (dos_samefile(source, destination)) {
-        SignalTaskDone();
-        MessageBoxPrintf(ownerWindow, "Can't Move", kBoxType, "Unable to move %s onto itself.", source);
-        return -1;
-    }
-    if (SameLetter(source, destination)) {
-        char hostName[256];
-        const bool keep = KeptHostName(Resolved(source), Resolved(destination), hostName, sizeof hostName);
-        // The rename never replaces a file that has the destination's name.
-        if (dos_renameas(source, destination, keep ? hostName : nullptr, 0) == 0)
-            return 0;
-        SignalTaskDone();
-        MessageBox(ownerWindow, "Unable to move file, may already exist.", "Can't Move", kBoxType);
-        return -1;
-    }
+namespace {
+
+// A move to another drive or file system: the copy, and only once it is
+// whole and closed under its name, the removal of the source.
+int MoveByCopy(HWND ownerWindow, const char* source, const char* destination) {
     if (Exists(destination)) {
         SignalTaskDone();
         MessageBox(ownerWindow, "Cannot move - file already exists.\nUse COPY command instead of MOVE.", "Can't Move",
@@ -351,6 +343,40 @@ int MoveOneFile(HWND ownerWindow, const char* source, const char* destination) {
     if (UserSettings.Beep)
         SignalTaskDone();
     return 0;
+}
+
+}  // namespace
+
+int MoveOneFile(HWND ownerWindow, const char* source, const char* destination) {
+    if (!source || !destination || RefusedWhileBusy(ownerWindow))
+        return -1;
+    if (dos_samefile(source, destination)) {
+        SignalTaskDone();
+        MessageBoxPrintf(ownerWindow, "Can't Move", kBoxType, "Unable to move %s onto itself.", source);
+        return -1;
+    }
+    if (SameLetter(source, destination)) {
+        char hostName[256];
+        const bool keep = KeptHostName(Resolved(source), Resolved(destination), hostName, sizeof hostName);
+        // The rename never replaces a file that has the destination's name.
+        if (dos_renameas(source, destination, keep ? hostName : nullptr, 0) == 0)
+            return 0;
+        if (dos_lasterror() != DOS_ERROR_NOT_SAME_DEVICE) {
+            SignalTaskDone();
+            MessageBox(ownerWindow, "Unable to move file, may already exist.", "Can't Move", kBoxType);
+            return -1;
+        }
+        // The two names lie on two file systems of one drive: a file goes as
+        // it goes to another drive, which no directory does.
+        if (IsDirectory(source)) {
+            SignalTaskDone();
+            MessageBoxPrintf(ownerWindow, "Can't Move", kBoxType,
+                             "The directory %s cannot be moved to another file system; it is left where it is.",
+                             source);
+            return -1;
+        }
+    }
+    return MoveByCopy(ownerWindow, source, destination);
 }
 
 namespace {

@@ -21,9 +21,11 @@
 // the destination directory and takes its final name, in one step, only
 // when it is complete or the disk ran full (the short copy the warning
 // describes); a file is never copied or moved onto itself, whatever names
-// lead to it; a move never replaces a file, and across drives it deletes
-// the source only after the whole copy is in place. A file copied or moved
-// under the name it shows keeps its host name.
+// lead to it; a move never replaces a file, and across drives (or across
+// two file systems mounted below one drive, where the host cannot rename)
+// it deletes the source only after the whole copy is in place; a directory
+// moves only by a rename. A file copied or moved under the name it shows
+// keeps its host name.
 //
 // FileNamePart and DirectoryPart return texts that the next call overwrites.
 #pragma once

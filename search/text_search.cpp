@@ -1,9 +1,11 @@
 #include "search/text_search.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "core/settings.h"
@@ -49,21 +51,67 @@ bool EndsWord(unsigned char c) {
     return c > ' ' && c < 0x7F && !alphanumeric;
 }
 
+// Whole pieces of NULs that a scan left out of a hole, and where in the
+// text as scanned they would have stood.
+struct LeftOut {
+    std::int64_t at;
+    std::int64_t pieces;
+};
+
+// The NULs of a hole that a scan keeps on either side of the whole pieces it
+// leaves out: a piece's length. Before them a piece boundary has come, so
+// the pieces left out are whole pieces of NULs and every boundary after
+// them falls as it would; and no target that holds a character other than
+// NUL, at most a piece long, reaches from that character to a NUL left out.
+constexpr std::size_t kHoleKept = TEXT_PIECE_LENGTH;
+
 }  // namespace
 
 ScanResult ScanTextPieces(const ReadText& read, std::string_view target, TextRules rules, const FoundPiece& found,
-                          std::size_t blockSize) {
+                          std::size_t blockSize, const SkipZeros& skipZeros) {
     // The buffer holds a block and the unfinished piece carried over from the
     // one before, which is shorter than a piece.
     std::vector<char> buffer(std::max(blockSize, BINARY_TEST_LENGTH) + TEXT_PIECE_LENGTH);
     std::size_t begin = 0;  // where the next piece starts
     std::size_t end = 0;
     bool atEnd = false;
+    // A hole goes into the buffer as the NULs it keeps on either side, the
+    // whole pieces between left out and only counted. A piece of NULs holds
+    // no occurrence of a target that is not all NULs; of one that is, the
+    // holes are read.
+    const bool leaveOutHoles =
+        skipZeros && target.find_first_not_of('\0') != std::string_view::npos && target.size() <= TEXT_PIECE_LENGTH;
+    bool holeMayFollow = leaveOutHoles;
+    std::int64_t zerosDue = 0;  // NULs of a hole still to go into the buffer
+    std::int64_t base = 0;      // where the buffer's start stands in the text as scanned
+    std::deque<LeftOut> leftOut;
+    auto takeHole = [&] {
+        holeMayFollow = false;
+        zerosDue = std::max<std::int64_t>(skipZeros(), 0);
+        constexpr auto kPiece = static_cast<std::int64_t>(TEXT_PIECE_LENGTH);
+        constexpr auto kKept = static_cast<std::int64_t>(kHoleKept);
+        if (zerosDue >= 2 * kKept + kPiece) {
+            const std::int64_t pieces = (zerosDue - 2 * kKept) / kPiece;
+            leftOut.push_back({base + static_cast<std::int64_t>(end) + kKept, pieces});
+            zerosDue -= pieces * kPiece;
+        }
+    };
     auto fill = [&] {
         std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+        base += static_cast<std::int64_t>(begin);
         end -= begin;
         begin = 0;
         while (!atEnd && end < buffer.size()) {
+            if (holeMayFollow)
+                takeHole();
+            if (zerosDue > 0) {
+                const std::size_t zeros =
+                    static_cast<std::size_t>(std::min(zerosDue, static_cast<std::int64_t>(buffer.size() - end)));
+                std::memset(buffer.data() + end, 0, zeros);
+                end += zeros;
+                zerosDue -= static_cast<std::int64_t>(zeros);
+                continue;
+            }
             const int got = read(buffer.data() + end, static_cast<unsigned>(buffer.size() - end));
             if (got <= 0) {
                 atEnd = true;
@@ -72,6 +120,18 @@ ScanResult ScanTextPieces(const ReadText& read, std::string_view target, TextRul
             if (rules.FoldCase)
                 FoldToUpper(buffer.data() + end, static_cast<std::size_t>(got));
             end += static_cast<std::size_t>(got);
+            holeMayFollow = leaveOutHoles && buffer[end - 1] == '\0';
+        }
+    };
+    std::int64_t line = 1;
+    // Steps past the piece that ends at `pieceEnd`, and past the pieces left
+    // out before the next one.
+    auto passPiece = [&](std::size_t pieceEnd) {
+        begin = pieceEnd;
+        ++line;
+        while (!leftOut.empty() && leftOut.front().at <= base + static_cast<std::int64_t>(begin)) {
+            line += leftOut.front().pieces;
+            leftOut.pop_front();
         }
     };
 
@@ -81,7 +141,6 @@ ScanResult ScanTextPieces(const ReadText& read, std::string_view target, TextRul
     if (target.empty() || target.size() > TEXT_PIECE_LENGTH)
         return ScanResult::Searched;
 
-    int line = 1;
     for (;;) {
         const char* text = buffer.data();
         const void* hit = memmem(text + begin, end - begin, target.data(), target.size());
@@ -101,8 +160,7 @@ ScanResult ScanTextPieces(const ReadText& read, std::string_view target, TextRul
             else
                 break;  // an unfinished piece: read on
             if (occurrence >= pieceEnd) {
-                begin = pieceEnd;
-                ++line;
+                passPiece(pieceEnd);
                 continue;
             }
             // The first occurrence in this piece; one that runs past the
@@ -114,10 +172,10 @@ ScanResult ScanTextPieces(const ReadText& read, std::string_view target, TextRul
                 const bool endOk = after == pieceEnd || EndsWord(static_cast<unsigned char>(text[after]));
                 matches = startOk && endOk;
             }
-            if (matches && !found(line, std::string_view(text + begin, pieceEnd - begin)))
+            const int shownLine = static_cast<int>(std::min<std::int64_t>(line, INT_MAX));
+            if (matches && !found(shownLine, std::string_view(text + begin, pieceEnd - begin)))
                 return ScanResult::Stopped;
-            begin = pieceEnd;
-            ++line;
+            passPiece(pieceEnd);
             break;
         }
         if (occurrence < begin)
@@ -181,11 +239,14 @@ int SearchFilesForText(HWND list, char* target) {
                     firstRead = false;
                     return dos_read(handle, buffer, count);
                 };
-                ScanTextPieces(read, wanted, rules, [&](int line, std::string_view piece) {
+                // The holes of a sparse file are counted, not read.
+                auto skipHole = [handle] { return dos_skiphole(handle); };
+                auto add = [&](int line, std::string_view piece) {
                     const std::string shown = FormatFoundLine(name.c_str(), line, piece);
                     longest = std::max(longest, static_cast<int>(shown.size()));
                     return AddResultLine(list, shown);
-                });
+                };
+                ScanTextPieces(read, wanted, rules, add, 1 << 16, skipHole);
                 dos_close(handle);
                 if (SearchShouldStop())
                     break;

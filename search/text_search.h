@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,13 +31,20 @@ enum class ScanResult { Searched, Binary, Stopped };
 
 // Fills `buffer` with up to `count` characters of the text; 0 at its end.
 using ReadText = std::function<int(char* buffer, unsigned count)>;
+// Passes over the NULs that the text holds next up to its next data (a
+// hole of a sparse file) without reading them, and gives their number; 0
+// where data comes next.
+using SkipZeros = std::function<std::int64_t()>;
 // One matching piece: its line number and its text (upper-cased when the
 // rules fold case), its line feed included. False stops the scan.
 using FoundPiece = std::function<bool(int line, std::string_view piece)>;
 
-// Scans one text. `blockSize` is how much is read at a time.
+// Scans one text. `blockSize` is how much is read at a time. Where a read
+// ends in a NUL, `skipZeros` (when given) is asked for the NULs that follow;
+// the result is the same as if they had been read, and a hole costs nothing
+// but its count.
 ScanResult ScanTextPieces(const ReadText& read, std::string_view target, TextRules rules, const FoundPiece& found,
-                          std::size_t blockSize = 1 << 16);
+                          std::size_t blockSize = 1 << 16, const SkipZeros& skipZeros = {});
 
 // The FIND result line of a matching piece: " %-12s\t(%4d)\t%s" with the
 // piece's text from its first character that is no white space, without its

@@ -191,6 +191,12 @@ int dos_creat(const char* path, unsigned attrib);
 int dos_setmode(int handle, int mode);
 // The number of bytes read (in text mode after conversion), 0 at the end.
 int dos_read(int handle, void* buffer, unsigned count);
+// Moves the position of `handle` from inside a hole of its file (a range
+// the file system keeps no data for, which reads as NULs) on to where the
+// file's next data starts, or to its end. The number of bytes passed over:
+// 0 where the position is at data, at the end or past a Ctrl-Z in text
+// mode, and on a host that cannot tell holes from data; or -1.
+std::int64_t dos_skiphole(int handle);
 // The number of bytes of `buffer` written. A file written through a handle
 // gets the archive bit.
 int dos_write(int handle, const void* buffer, unsigned count);

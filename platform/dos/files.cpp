@@ -522,6 +522,26 @@ int dos_read(int handle, void* buffer, unsigned count) {
     return static_cast<int>(got);
 }
 
+std::int64_t dos_skiphole(int handle) {
+    OpenFile* file = find_handle(handle);
+    if (!file)
+        return fail(DOS_ERROR_INVALID_HANDLE);
+    if (!file->canRead)
+        return fail(DOS_ERROR_ACCESS_DENIED);
+    const off_t at = lseek(file->fd, 0, SEEK_CUR);
+    struct stat st {};
+    if (at < 0 || fstat(file->fd, &st) != 0)
+        return fail(host_error(errno));
+    // A file with as many blocks as bytes has no holes to look for.
+    if (file->endOfText || at >= st.st_size || static_cast<off_t>(st.st_blocks) * 512 >= st.st_size)
+        return 0;
+    const Extent extent = extent_at(*file, at, st.st_size);
+    const off_t to = extent.data ? at : extent.until;
+    if (lseek(file->fd, to, SEEK_SET) < 0)
+        return fail(host_error(errno));
+    return to - at;
+}
+
 int dos_write(int handle, const void* buffer, unsigned count) {
     OpenFile* file = find_handle(handle);
     if (!file)

@@ -538,6 +538,49 @@ TEST_F(DosFiles, CopyDataKeepsHoles) {
     EXPECT_TRUE(read_bytes(drive_c() / "copy.dat") == expected);
 }
 
+// dos_skiphole takes a handle from inside a hole to the next data or the
+// end, and passes over nothing at data, after a Ctrl-Z in text mode, or
+// where the host cannot tell holes from data.
+TEST_F(DosFiles, SkipHolePassesOverHolesOnly) {
+    constexpr off_t kMiB = 1 << 20;
+    const fs::path source = drive_c() / "sparse.txt";
+    std::string head(4096, 'h');
+    head.back() = '\x1A';
+    const std::string middle(65536, 'm');
+    ASSERT_TRUE(MakeSparseFile(source, 8 * kMiB, {{0, head}, {3 * kMiB, middle}}));
+    if (DataRanges(source).size() != 2)
+        GTEST_SKIP() << "the file system of " << source << " keeps no holes";
+    std::vector<char> buffer(65536);
+    const int binary = dos_open("C:\\SPARSE.TXT", DOS_O_RDONLY | DOS_O_BINARY);
+    ASSERT_GE(binary, 0);
+    EXPECT_EQ(dos_skiphole(binary), 0) << "at data";
+    EXPECT_EQ(dos_read(binary, buffer.data(), 4096), 4096);
+    EXPECT_EQ(dos_skiphole(binary), 3 * kMiB - 4096);
+    EXPECT_EQ(dos_read(binary, buffer.data(), 65536), 65536);
+    EXPECT_EQ(buffer[0], 'm');
+    EXPECT_EQ(dos_skiphole(binary), 5 * kMiB - 65536) << "a hole up to the end";
+    EXPECT_EQ(dos_read(binary, buffer.data(), 1), 0);
+    EXPECT_EQ(dos_skiphole(binary), 0) << "at the end";
+    dos_close(binary);
+
+    const int text = dos_open("C:\\SPARSE.TXT", DOS_O_RDONLY | DOS_O_TEXT);
+    ASSERT_GE(text, 0);
+    EXPECT_EQ(dos_read(text, buffer.data(), 65536), 4095);
+    EXPECT_EQ(dos_skiphole(text), 0) << "past the Ctrl-Z";
+    dos_close(text);
+
+    g_seekDataRefused = true;
+    const int plain = dos_open("C:\\SPARSE.TXT", DOS_O_RDONLY | DOS_O_BINARY);
+    EXPECT_EQ(dos_read(plain, buffer.data(), 4096), 4096);
+    EXPECT_EQ(dos_skiphole(plain), 0);
+    EXPECT_EQ(dos_read(plain, buffer.data(), 1), 1);
+    EXPECT_EQ(buffer[0], '\0');
+    g_seekDataRefused = false;
+    dos_close(plain);
+    EXPECT_EQ(dos_skiphole(plain), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_HANDLE);
+}
+
 // The calls a copy is made with: a file of its own in the destination's
 // directory, a rename into place that replaces only when asked and gives
 // the entry the host name it showed, and the kernel's copy between handles.

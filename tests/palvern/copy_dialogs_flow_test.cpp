@@ -3,10 +3,17 @@
 // and answered by the box script, the files checked on the host afterwards.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "fileops/file_dialogs.h"
 #include "menus/keywords.h"
 #include "resources/PALVERN.H"
 #include "tests/palvern/file_flow_fixture.h"
+#include "tests/support/local_time.h"
 
 namespace {
 
@@ -166,6 +173,72 @@ TEST_F(CopyDialogsFlow, MoveTaggedAndMoveOne) {
     EXPECT_EQ(Boxes()[1].text, "Destination for multiple file move must be a directory.");
     EXPECT_EQ(TestPrefix::read(work / "d.txt"), "xxx");
     EXPECT_EQ(TagCount(), 1u);
+}
+
+// D:\WORK\MNT is another file system mounted inside the drive's target, so
+// that a rename from the work directory into it fails as the host allows
+// no rename across file systems.
+class MoveAcrossFileSystems : public CopyDialogsFlow {
+protected:
+    void SetUp() override {
+        CopyDialogsFlow::SetUp();
+        if (geteuid() != 0)
+            GTEST_SKIP() << "mounting a second file system below the drive needs root";
+        mountPoint = work / "mnt";
+        fs::create_directories(mountPoint);
+        if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        mounted = true;
+    }
+
+    void TearDown() override {
+        if (mounted && umount(mountPoint.c_str()) != 0)
+            umount2(mountPoint.c_str(), MNT_DETACH);
+        CopyDialogsFlow::TearDown();
+    }
+
+    fs::path mountPoint;
+    bool mounted = false;
+};
+
+// A move that the host cannot rename goes as a move to another drive does:
+// the copy whole and dated, then the original gone, and no box.
+TEST_F(MoveAcrossFileSystems, FilesAreCopiedThenDeleted) {
+    DrivePrefix::file(work / "b.txt", 5, 1995, 12, 24, 18, 30, 0);
+    Start();
+    const std::time_t aDate = ModifiedAt(work / "a.txt");
+    run.script().whenDialog(kMoveOne, {{IDC_ONEFILEMOVE_DEST, std::string("MNT"), {}}}, IDC_ONEFILEMOVE_OK);
+    KeywordOn("a.txt", "MOVE");
+    EXPECT_EQ(TestPrefix::read(mountPoint / "a.txt"), "xxx");
+    EXPECT_EQ(ModifiedAt(mountPoint / "a.txt"), aDate);
+    EXPECT_FALSE(fs::exists(work / "a.txt"));
+
+    run.call([] { RefreshFileList(0); });
+    Tag({"b.txt", "c.txt"});
+    run.script().whenDialog(kMoveTagged, {{IDC_FILEMOVE_DEST, std::string("D:\\WORK\\MNT"), {}}}, IDC_FILEMOVE_OK);
+    Keyword("TMOVE");
+    EXPECT_EQ(TestPrefix::read(mountPoint / "b.txt"), "xxxxx");
+    EXPECT_EQ(ModifiedAt(mountPoint / "b.txt"), LocalTime(1995, 12, 24, 18, 30, 0));
+    EXPECT_EQ(TestPrefix::read(mountPoint / "c.txt"), "xxx");
+    EXPECT_FALSE(fs::exists(work / "b.txt"));
+    EXPECT_FALSE(fs::exists(work / "c.txt"));
+    EXPECT_TRUE(run.script().unanswered().empty());
+    for (const SeenBox& box : Boxes())
+        EXPECT_EQ(box.kind, platform::headless::BoxKind::Dialog) << box.caption << ": " << box.text;
+}
+
+// A directory cannot follow: the box says so, and the tree stays whole.
+TEST_F(MoveAcrossFileSystems, ADirectoryStaysWithABoxThatSaysWhy) {
+    TestPrefix::write(work / "sub" / "in.txt", "inside");
+    Start();
+    run.script().whenDialog("Palvern File Rename", {{IDC_RENAME_NAME, std::string("MNT\\SUB"), {}}}, IDC_RENAME_OK);
+    run.script().whenBox("Can't Move", "OK");
+    KeywordOn("SUB", "RENAME");
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].text,
+              "The directory D:\\WORK\\SUB cannot be moved to another file system; it is left where it is.");
+    EXPECT_EQ(TestPrefix::read(work / "sub" / "in.txt"), "inside");
+    EXPECT_TRUE(fs::is_empty(mountPoint));
 }
 
 // Cancel, and id 2, end each dialog with nothing done and the tags kept.

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +19,49 @@
 #include "search/search_dialogs.h"
 #include "search/search_results.h"
 #include "tests/palvern/commands_fixture.h"
+#include "tests/support/data_ranges.h"
+
+namespace {
+
+// The bytes read from one watched file (by its inode), and a bound past
+// which its reads give the end of the file, so that a search that reads
+// what it should not ends soon and is seen to have read too much.
+struct WatchedReads {
+    std::atomic<ino_t> inode{0};
+    std::atomic<std::uint64_t> bytes{0};
+    std::uint64_t bound = 0;
+};
+WatchedReads g_watched;
+
+bool Watched(int fd) {
+    const ino_t inode = g_watched.inode.load();
+    struct stat st {};
+    return inode != 0 && fstat(fd, &st) == 0 && st.st_ino == inode;
+}
+
+// The count of a read of `got` bytes from `fd`; false when the watched file
+// has been read past its bound.
+bool Counted(int fd, ssize_t got) {
+    if (got <= 0 || !Watched(fd))
+        return true;
+    return g_watched.bytes.fetch_add(static_cast<std::uint64_t>(got)) <= g_watched.bound;
+}
+
+}  // namespace
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+    const auto got = static_cast<ssize_t>(syscall(SYS_read, fd, buffer, count));
+    return Counted(fd, got) ? got : 0;
+}
+
+extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+    const auto got = static_cast<ssize_t>(syscall(SYS_pread64, fd, buffer, count, offset));
+    return Counted(fd, got) ? got : 0;
+}
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    return pread64(fd, buffer, count, offset);
+}
 
 namespace {
 
@@ -488,6 +535,45 @@ TEST_F(SearchFlow, EscStopsFindInsideALongFile) {
         << stopped[0].text;
     run.harness().key(VK_ESCAPE);
     EXPECT_FALSE(run.harness().findWindow(kFindCaption));
+}
+
+// A sparse file costs FIND its data, not its length: in a 20 GiB file of
+// holes but for its head and a line at 8 and at 16 GiB, both lines are
+// found at the line numbers reading it whole gives (every 255 NULs of a
+// hole count as a piece), with a few blocks read.
+TEST_F(SearchFlow, ASparseFileCostsItsDataNotItsLength) {
+    constexpr off_t kGiB = off_t{1} << 30;
+    const fs::path probe = disk / "probe.dat";
+    if (!MakeSparseFile(probe, 4 << 20, {{0, "x"}}) || DataRanges(probe).size() != 1 || fs::file_size(probe) != 4u << 20
+        || DataRanges(probe)[0].second >= 4 << 20)
+        GTEST_SKIP() << "the file system of " << disk << " keeps no holes";
+    fs::remove(probe);
+    std::string head;
+    for (int i = 1; i <= 30; ++i)
+        head += "line " + std::to_string(i) + " of the head\n";
+    const std::string one = "\nmark one\n";
+    const std::string two = "\nmark two\n";
+    const fs::path file = disk / "sparse.dat";
+    if (!MakeSparseFile(file, 20 * kGiB, {{0, head}, {8 * kGiB, one}, {16 * kGiB, two}}))
+        GTEST_SKIP() << "cannot make a 20 GiB sparse file in " << disk;
+    // A run of NULs and the line feed after it are its length / 255 pieces
+    // and one more for the NULs left over and the line feed.
+    auto nulsAndFeed = [](off_t nuls) { return static_cast<int>(nuls / 255) + 1; };
+    const int lineOne = 30 + nulsAndFeed(8 * kGiB - static_cast<off_t>(head.size())) + 1;
+    const int lineTwo = lineOne + nulsAndFeed(16 * kGiB - 8 * kGiB - static_cast<off_t>(one.size())) + 1;
+    Start();
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    g_watched.bound = 16u << 20;
+    g_watched.bytes = 0;
+    g_watched.inode = st.st_ino;
+    const std::vector<std::string> lines = Find("mark");
+    g_watched.inode = 0;
+    EXPECT_LT(g_watched.bytes.load(), 1u << 20) << "bytes read of the sparse file";
+    EXPECT_EQ(Hits(lines), (std::vector<std::string>{"SPARSE.DAT:" + std::to_string(lineOne),
+                                                     "SPARSE.DAT:" + std::to_string(lineTwo)}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(lines[1].rfind('\t')), "\tMARK ONE");
 }
 
 }  // namespace
