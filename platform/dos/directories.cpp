@@ -369,8 +369,8 @@ int dos_creattemp(char* path, unsigned attrib) {
         const std::string text = candidate.text();
         if (text.size() > static_cast<std::size_t>(DOS_MAX_FILE_PATH))
             return fail(DOS_ERROR_PATH_NOT_FOUND);
-        const int handle =
-            dos_sopen(text.c_str(), DOS_O_WRONLY | DOS_O_CREAT | DOS_O_EXCL | DOS_O_BINARY, DOS_SH_DENYWR);
+        const int handle = dos_sopen(
+            text.c_str(), DOS_O_WRONLY | DOS_O_CREAT | DOS_O_EXCL | DOS_O_BINARY | DOS_O_PRIVATE, DOS_SH_DENYWR);
         if (handle >= 0) {
             const unsigned wanted = attrib & (DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM);
             if (wanted)

@@ -23,6 +23,7 @@
 #include "platform/dos/attributes.h"
 #include "platform/dos/dates.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/open_files.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/state.h"
 #include "platform/dos/temporaries.h"
@@ -140,6 +141,13 @@ bool runs_by_name(const std::string& path) {
         return false;
     const std::string extension = text::lowerAscii(path.substr(dot + 1));
     return extension == "exe" || extension == "com" || extension == "bat";
+}
+
+// The permissions a file is created with, before the umask.
+mode_t creation_mode(const std::string& path, int oflag) {
+    if (oflag & DOS_O_PRIVATE)
+        return 0600;
+    return runs_by_name(path) ? 0777 : 0666;
 }
 
 int allocate_handle() {
@@ -351,6 +359,11 @@ CopyStep copy_step(OpenFile& source, off_t in, int to, off_t out, std::size_t co
 
 }  // namespace
 
+int host_descriptor(int handle) {
+    const OpenFile* file = find_handle(handle);
+    return file ? file->fd : -1;
+}
+
 }  // namespace platform::dos
 
 using namespace platform::dos;
@@ -420,7 +433,7 @@ int dos_sopen(const char* path, int oflag, int shflag) {
             return fail(DOS_ERROR_FILE_NOT_FOUND);
         // O_EXCL: a name that something took since the lookup, a link
         // included, is never written through.
-        fd = open(hostPath.c_str(), flags | O_CREAT | O_EXCL, runs_by_name(hostPath) ? 0777 : 0666);
+        fd = open(hostPath.c_str(), flags | O_CREAT | O_EXCL, creation_mode(hostPath, oflag));
         if (fd < 0)
             return fail(host_error(errno));
         created = true;
