@@ -285,7 +285,6 @@ Status rename_replacing(const std::string& from, const std::string& to) {
         return host_error(errno);
     if (!S_ISREG(replaced.st_mode) || !(replaced.st_mode & S_IWUSR))
         return Error{DOS_ERROR_ACCESS_DENIED, 0};
-    (void)chmod(from.c_str(), replaced.st_mode & 07777);
     if (rename(from.c_str(), to.c_str()) != 0)
         return host_error(errno);
     return ok_status();

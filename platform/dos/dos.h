@@ -246,8 +246,10 @@ int dos_rename(const char* oldPath, const char* newPath);
 
 // dos_renameas: an existing file of the new name is replaced, in one step,
 // so that the name always holds either the old file or the new one. The
-// replacing file takes the permissions of the one it replaces. A directory
-// or a read-only file is never replaced (DOS_ERROR_ACCESS_DENIED).
+// replacing file keeps its own permissions: a caller that wants it no more
+// open than the one it replaces sets them on its handle first (the limit
+// of dos_copymode). A directory or a read-only file is never replaced
+// (DOS_ERROR_ACCESS_DENIED).
 constexpr unsigned DOS_RENAME_REPLACE = 0x01;
 
 // dos_rename with a host name for the new entry: when the new name is not

@@ -543,7 +543,7 @@ TEST_F(DosFiles, CopyDataKeepsHoles) {
 TEST_F(DosFiles, TemporaryFileRenameAsAndCopyData) {
     write_bytes(drive_c() / "Quarterly Report.txt", "Quarterly Report.txt");
     write_bytes(drive_c() / "old.txt", "old contents");
-    chmod((drive_c() / "old.txt").c_str(), 0600);
+    chmod((drive_c() / "old.txt").c_str(), 0644);
     write_bytes(drive_c() / "locked.txt", "locked");
     chmod((drive_c() / "locked.txt").c_str(), 0444);
     fs::create_directories(drive_c() / "dest");
@@ -580,7 +580,7 @@ TEST_F(DosFiles, TemporaryFileRenameAsAndCopyData) {
     EXPECT_EQ(dos_renameas("C:\\DEST\\OTHER.TXT", "C:\\DEST", nullptr, DOS_RENAME_REPLACE), -1) << "a directory";
     ASSERT_EQ(dos_renameas("C:\\DEST\\OTHER.TXT", "C:\\OLD.TXT", nullptr, DOS_RENAME_REPLACE), 0);
     EXPECT_EQ(read_bytes(drive_c() / "old.txt"), "Quarterly Report.txt");
-    EXPECT_EQ(fs::status(drive_c() / "old.txt").permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(drive_c() / "old.txt").permissions(), fs::perms(0600)) << "the temporary file's own";
 
     ASSERT_EQ(link((drive_c() / "old.txt").c_str(), (drive_c() / "twin.txt").c_str()), 0);
     EXPECT_EQ(dos_samefile("C:\\OLD.TXT", "c:\\dest\\..\\twin.txt"), 1);
