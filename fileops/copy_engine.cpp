@@ -202,13 +202,29 @@ LoopEnd CopyBlocks(int from, int to, CopyBuffer& buffer, bool safe) {
     return end;
 }
 
+// The copy's permissions, set through its handle while it still has its
+// own name and only its owner may read it: the source's, as `modeFlags`
+// says, and none that a file it is to replace lacks, so that a copy is
+// never more open than its source. Where the file system keeps no
+// permissions the copy stays its owner's.
+void GiveCopyItsMode(int from, int to, const std::string& finalPath, unsigned modeFlags) {
+    const int replaced = dos_open(finalPath.c_str(), DOS_O_RDONLY | DOS_O_BINARY | DOS_O_NOFOLLOW);
+    (void)dos_copymode(from, to, replaced < 0 ? -1 : replaced, modeFlags);
+    if (replaced >= 0)
+        dos_close(replaced);
+}
+
 }  // namespace
 
 CopyMode CurrentCopyMode() { return UserSettings.ShareTime ? CopyMode::Safe : CopyMode::Fast; }
 
 int CopyEngineBusy() { return FileOperationUnderWay() == FileOperation::Copy ? 1 : 0; }
 
-int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
+namespace {
+
+// CopyOneFile, with the permissions `modeFlags` gives (dos_copymode): a
+// copy takes its source's less the umask, a move across drives keeps them.
+int CopyWithMode(HWND ownerWindow, const char* source, const char* destination, unsigned modeFlags) {
     if (!source || !destination || RefusedWhileBusy(ownerWindow))
         return -1;
     const int from = dos_sopen(source, DOS_O_RDONLY | DOS_O_BINARY, DOS_SH_DENYWR);
@@ -265,6 +281,7 @@ int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
         }
         end = CopyBlocks(from, to, buffer, !fast);
     }
+    GiveCopyItsMode(from, to, finalPath, modeFlags);
     dos_setftime(to, date, time);
     dos_close(from);
     SetCursor(Shell.ArrowCursor);
@@ -310,6 +327,12 @@ int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
     return -1;
 }
 
+}  // namespace
+
+int CopyOneFile(HWND ownerWindow, const char* source, const char* destination) {
+    return CopyWithMode(ownerWindow, source, destination, DOS_MODE_UMASK);
+}
+
 namespace {
 
 // A move to another drive or file system: the copy, and only once it is
@@ -324,9 +347,9 @@ int MoveByCopy(HWND ownerWindow, const char* source, const char* destination) {
     ShowStatus("MOVING: %s => %s", source, destination);
     if (CurrentCopyMode() == CopyMode::Fast)
         SetCursor(Shell.BusyCursor);
-    // CopyOneFile succeeds only with the whole copy in place under its
+    // The copy succeeds only with the whole copy in place under its
     // final name and of the source's length; only then does the source go.
-    if (CopyOneFile(ownerWindow, source, destination) != 0) {
+    if (CopyWithMode(ownerWindow, source, destination, DOS_MODE_EXACT) != 0) {
         SignalTaskDone();
         MessageBox(ownerWindow, "Cross-drive move not possible, original file retained.", "Can't Move", kBoxType);
         SetCursor(Shell.ArrowCursor);

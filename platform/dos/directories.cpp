@@ -294,15 +294,6 @@ Status rename_replacing(At from, At to) {
         return host_error(errno);
     if (!S_ISREG(replaced.st_mode) || !(replaced.st_mode & S_IWUSR))
         return Error{DOS_ERROR_ACCESS_DENIED, 0};
-    // The mode goes to the entry itself, never to what a link leads to.
-    const int source = openat(from.fd, from.name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    if (source >= 0 && fstat(source, &st) == 0 && S_ISREG(st.st_mode)) {
-        const std::string self = "/proc/self/fd/" + std::to_string(source);
-        (void)chmod(self.c_str(), replaced.st_mode & 07777);
-    }
-    if (source >= 0)
-        close(source);
     if (renameat(from.fd, from.name, to.fd, to.name) != 0)
         return host_error(errno);
     return ok_status();

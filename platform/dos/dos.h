@@ -163,6 +163,10 @@ constexpr int DOS_O_EXCL = 0x0400;
 // are one host call, so a link put in the entry's place after a listing
 // cannot slip through.
 constexpr int DOS_O_NOFOLLOW = 0x0800;
+// The layer's own: a file the open creates can be read and written by its
+// owner alone, whatever its name, until dos_copymode gives it other
+// permissions; a file that already exists keeps its own.
+constexpr int DOS_O_PRIVATE = 0x1000;
 constexpr int DOS_O_TEXT = 0x4000;  // the default when neither is given
 constexpr int DOS_O_BINARY = 0x8000;
 
@@ -175,11 +179,15 @@ constexpr int DOS_SH_DENYRD = 0x30;
 constexpr int DOS_SH_DENYNO = 0x40;
 
 // Opens (or with DOS_O_CREAT creates) a file and returns its handle, or -1.
-// Only regular files are opened: a directory, a named pipe, a socket or a
-// device is refused with DOS_ERROR_ACCESS_DENIED, and the open never waits
-// for one (a pipe that nobody writes would hold the program forever). Text mode turns CR LF into LF and stops at Ctrl-Z when reading, and turns
-// LF into CR LF when writing; binary mode changes nothing. An open that the
-// share mode of another open refuses fails with DOS_ERROR_SHARING_VIOLATION.
+// A file it creates gets read and write permission for everyone, and
+// execute permission as well for a program (.EXE, .COM, .BAT), as far as
+// the umask allows. Only regular files are opened: a directory, a named
+// pipe, a socket or a device is refused with DOS_ERROR_ACCESS_DENIED, and
+// the open never waits for one (a pipe that nobody writes would hold the
+// program forever). Text mode turns CR LF into LF and stops at Ctrl-Z when
+// reading, and turns LF into CR LF when writing; binary mode changes
+// nothing. An open that the share mode of another open refuses fails with
+// DOS_ERROR_SHARING_VIOLATION.
 int dos_sopen(const char* path, int oflag, int shflag);
 int dos_open(const char* path, int oflag);
 // Creates or truncates a file for writing, in binary mode, with the
@@ -247,8 +255,10 @@ int dos_rename(const char* oldPath, const char* newPath);
 
 // dos_renameas: an existing file of the new name is replaced, in one step,
 // so that the name always holds either the old file or the new one. The
-// replacing file takes the permissions of the one it replaces. A directory
-// or a read-only file is never replaced (DOS_ERROR_ACCESS_DENIED).
+// replacing file keeps its own permissions: a caller that wants it no more
+// open than the one it replaces sets them on its handle first (the limit
+// of dos_copymode). A directory or a read-only file is never replaced
+// (DOS_ERROR_ACCESS_DENIED).
 constexpr unsigned DOS_RENAME_REPLACE = 0x01;
 
 // dos_rename with a host name for the new entry: when the new name is not
@@ -283,11 +293,27 @@ int dos_unlinktemp(int handle);
 
 // dos_renameas for the file the handle of dos_creattemp made: its entry
 // takes `newPath` (same flags, same host name rule), while that entry still
-// is the handle's file. A new name gets the permissions a new file gets;
-// a replaced file gives its own. The handle stays open and its file is no
+// is the handle's file. The file keeps the permissions it has (a
+// temporary file's are its owner's alone until dos_copymode gives it
+// others). The handle stays open and its file is no
 // longer temporary. Fails as dos_unlinktemp does when the entry is not the
 // handle's file, and as dos_renameas does otherwise.
 int dos_renametemp(int handle, const char* newPath, const char* hostName, unsigned flags);
+
+// dos_copymode: `toHandle`'s file gets the read, write and execute
+// permissions of `fromHandle`'s, never its set-user-id, set-group-id or
+// sticky bit...
+constexpr unsigned DOS_MODE_EXACT = 0x00;  // ...as they are: a file that moves
+constexpr unsigned DOS_MODE_UMASK = 0x01;  // ...less the umask: a copy, as a new file would have
+
+// Sets the permissions of the file open as `toHandle` from those of the
+// file open as `fromHandle`, as `flags` says, less any that the file open
+// as `limitHandle` lacks (-1 for none): a copy that is to replace a file
+// is then never more open than either. All in one change, and through the
+// open files themselves: whatever their names lead to by now, they are the
+// files read and changed. 0, or -1 (DOS_ERROR_INVALID_HANDLE, or
+// DOS_ERROR_ACCESS_DENIED where the file system refuses).
+int dos_copymode(int fromHandle, int toHandle, int limitHandle, unsigned flags);
 
 // 1 when both paths reach one existing file on the host: the same name, two
 // aliases of it, two drive letters that lead to one directory, a symbolic

@@ -143,6 +143,13 @@ bool runs_by_name(const std::string& path) {
     return extension == "exe" || extension == "com" || extension == "bat";
 }
 
+// The permissions a file is created with, before the umask.
+mode_t creation_mode(const std::string& path, int oflag) {
+    if (oflag & DOS_O_PRIVATE)
+        return 0600;
+    return runs_by_name(path) ? 0777 : 0666;
+}
+
 int allocate_handle() {
     auto& open = handles();
     for (int handle = kFirstHandle; handle <= kLastHandle; ++handle) {
@@ -447,7 +454,7 @@ int dos_sopen(const char* path, int oflag, int shflag) {
             return fail(DOS_ERROR_FILE_NOT_FOUND);
         // O_EXCL: a name that something took since the lookup, a link
         // included, is never written through.
-        fd = openat(host->fd(), host->at(), flags | O_CREAT | O_EXCL, runs_by_name(host->name) ? 0777 : 0666);
+        fd = openat(host->fd(), host->at(), flags | O_CREAT | O_EXCL, creation_mode(host->name, oflag));
         if (fd < 0)
             return fail(host_error(errno));
         created = true;

@@ -587,7 +587,7 @@ TEST_F(DosFiles, SkipHolePassesOverHolesOnly) {
 TEST_F(DosFiles, TemporaryFileRenameAsAndCopyData) {
     write_bytes(drive_c() / "Quarterly Report.txt", "Quarterly Report.txt");
     write_bytes(drive_c() / "old.txt", "old contents");
-    chmod((drive_c() / "old.txt").c_str(), 0600);
+    chmod((drive_c() / "old.txt").c_str(), 0644);
     write_bytes(drive_c() / "locked.txt", "locked");
     chmod((drive_c() / "locked.txt").c_str(), 0444);
     fs::create_directories(drive_c() / "dest");
@@ -624,7 +624,7 @@ TEST_F(DosFiles, TemporaryFileRenameAsAndCopyData) {
     EXPECT_EQ(dos_renameas("C:\\DEST\\OTHER.TXT", "C:\\DEST", nullptr, DOS_RENAME_REPLACE), -1) << "a directory";
     ASSERT_EQ(dos_renameas("C:\\DEST\\OTHER.TXT", "C:\\OLD.TXT", nullptr, DOS_RENAME_REPLACE), 0);
     EXPECT_EQ(read_bytes(drive_c() / "old.txt"), "Quarterly Report.txt");
-    EXPECT_EQ(fs::status(drive_c() / "old.txt").permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(drive_c() / "old.txt").permissions(), fs::perms(0600)) << "the temporary file's own";
 
     ASSERT_EQ(link((drive_c() / "old.txt").c_str(), (drive_c() / "twin.txt").c_str()), 0);
     EXPECT_EQ(dos_samefile("C:\\OLD.TXT", "c:\\dest\\..\\twin.txt"), 1);
@@ -676,6 +676,71 @@ TEST_F(DosFiles, ATemporaryFileLeavesItsNameOnlyWhileTheNameIsItsOwn) {
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_HANDLE);
     dos_close(plain);
     EXPECT_TRUE(fs::exists(drive_c() / "dest" / "final.txt"));
+}
+
+// The permissions a copy gets through its handles: its source's, less the
+// umask or as they are, less those a limiting file lacks, never a set-id
+// or sticky bit. A temporary file is its owner's alone from the start,
+// whatever the umask, and what changes is the file open, whatever its name
+// holds by now.
+TEST_F(DosFiles, CopyModeThroughHandles) {
+    constexpr mode_t kNoLimit = 07777;
+    struct {
+        mode_t source;
+        mode_t mask;
+        unsigned flags;
+        mode_t limit;
+        mode_t expected;
+    } const cases[] = {
+        {04755, 022, DOS_MODE_UMASK, kNoLimit, 0755}, {0640, 077, DOS_MODE_UMASK, kNoLimit, 0600},
+        {02750, 022, DOS_MODE_EXACT, kNoLimit, 0750}, {0444, 077, DOS_MODE_EXACT, kNoLimit, 0444},
+        {01755, 000, DOS_MODE_EXACT, 0640, 0640},     {0604, 022, DOS_MODE_UMASK, 0660, 0600},
+    };
+    struct UmaskBack {
+        mode_t was;
+        ~UmaskBack() { umask(was); }
+    } const back{umask(0)};
+    write_bytes(drive_c() / "target.txt", "t");
+    write_bytes(drive_c() / "limit.txt", "l");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::oct << c.source << " limited by " << c.limit);
+        write_bytes(drive_c() / "source.txt", "s");
+        ASSERT_EQ(chmod((drive_c() / "source.txt").c_str(), c.source), 0);
+        ASSERT_EQ(chmod((drive_c() / "target.txt").c_str(), 0600), 0);
+        ASSERT_EQ(chmod((drive_c() / "limit.txt").c_str(), c.limit == kNoLimit ? 0600 : c.limit), 0);
+        const int from = dos_open("C:\\SOURCE.TXT", DOS_O_RDONLY | DOS_O_BINARY);
+        const int to = dos_open("C:\\TARGET.TXT", DOS_O_RDWR | DOS_O_BINARY);
+        const int limit = c.limit == kNoLimit ? -1 : dos_open("C:\\LIMIT.TXT", DOS_O_RDONLY | DOS_O_BINARY);
+        ASSERT_GE(from, 0);
+        ASSERT_GE(to, 0);
+        umask(c.mask);
+        EXPECT_EQ(dos_copymode(from, to, limit, c.flags), 0);
+        umask(0);
+        EXPECT_EQ(stat_of(drive_c() / "target.txt").st_mode & 07777, c.expected);
+        dos_close(from);
+        dos_close(to);
+        if (limit >= 0)
+            dos_close(limit);
+    }
+
+    char path[DOS_MAX_FILE_PATH + 1] = "C:\\";
+    const int temp = dos_creattemp(path, DOS_A_NORMAL);
+    ASSERT_GE(temp, 0);
+    char host[256];
+    ASSERT_EQ(dos_hostname(path, host, sizeof host), 0);
+    EXPECT_EQ(stat_of(drive_c() / host).st_mode & 0777, 0600u);
+    // Its name now holds another file; the one open gets the permissions.
+    fs::rename(drive_c() / host, drive_c() / "moved.tmp");
+    write_bytes(drive_c() / host, "another");
+    ASSERT_EQ(chmod((drive_c() / host).c_str(), 0600), 0);
+    const int from = dos_open("C:\\SOURCE.TXT", DOS_O_RDONLY | DOS_O_BINARY);
+    EXPECT_EQ(dos_copymode(from, temp, -1, DOS_MODE_EXACT), 0);
+    EXPECT_EQ(stat_of(drive_c() / "moved.tmp").st_mode & 0777, 0604u);
+    EXPECT_EQ(stat_of(drive_c() / host).st_mode & 0777, 0600u);
+    dos_close(temp);
+    EXPECT_EQ(dos_copymode(from, temp, -1, DOS_MODE_EXACT), -1);
+    EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_HANDLE);
+    dos_close(from);
 }
 
 // A named pipe that nobody writes, a socket and a device: an open of any of

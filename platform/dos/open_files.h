@@ -12,7 +12,8 @@ namespace platform::dos {
 // the error set; the descriptor is the handle's only when one is returned.
 int adopt_new_file(int fd, const std::string& hostPath);
 
-// The host descriptor of an open handle, or -1.
+// The host descriptor behind an open handle, or -1 when the handle is not
+// open. It stays the handle's: the caller never closes it.
 int descriptor_of(int handle);
 
 }  // namespace platform::dos

@@ -122,12 +122,6 @@ std::string temporary_name() {
     return name;
 }
 
-mode_t new_file_mode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 // Creates a file of a new name in the open directory `directory` (the DOS
 // directory `where`) and makes it a handle that keeps the directory; `made`
 // gets its DOS path.
@@ -169,8 +163,8 @@ int create_in(const DosPath& where, int directory, std::string& made) {
     return fail(DOS_ERROR_ACCESS_DENIED);
 }
 
-// Gives the entry the permissions of the file it replaces, or of a new one,
-// and renames it into place while it is still the handle's file.
+// Renames the entry into place while it is still the handle's file. Its
+// permissions stay as the handle's holder set them (dos_copymode).
 Status rename_entry(int fd, const Temporary& temporary, const RenameTarget& target, unsigned flags) {
     if (target.exists) {
         if (!(flags & DOS_RENAME_REPLACE))
@@ -180,12 +174,10 @@ Status rename_entry(int fd, const Temporary& temporary, const RenameTarget& targ
             return host_error(errno);
         if (!S_ISREG(replaced.st_mode) || !(replaced.st_mode & S_IWUSR))
             return Error{DOS_ERROR_ACCESS_DENIED, 0};
-        (void)fchmod(fd, replaced.st_mode & 07777);
         if (renameat(temporary.directory, temporary.name.c_str(), target.directory->fd(), target.name.c_str()) != 0)
             return host_error(errno);
         return ok_status();
     }
-    (void)fchmod(fd, new_file_mode());
     if (renameat2(temporary.directory, temporary.name.c_str(), target.directory->fd(), target.name.c_str(),
                   RENAME_NOREPLACE)
         == 0)

@@ -8,15 +8,66 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <set>
 
 #include "tests/palvern/file_flow_fixture.h"
 #include "tests/palvern/temporary_swap.h"
 #include "tests/support/data_ranges.h"
+#include "tests/support/open_hooks.h"
+
+namespace {
+
+// The permissions a copy's file had on its way, while a test watches: its
+// mode each time data went into it, each mode set on it through a
+// descriptor, and the name of every file whose mode was set by its name.
+struct ModeWatch {
+    std::mutex lock;
+    bool armed = false;
+    std::vector<mode_t> modes;
+    std::vector<std::string> byName;
+};
+
+ModeWatch g_watch;
+
+void WatchMode(mode_t mode) {
+    std::lock_guard<std::mutex> hold(g_watch.lock);
+    if (g_watch.armed)
+        g_watch.modes.push_back(mode & 07777);
+}
+
+void WatchModeOf(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0)
+        WatchMode(st.st_mode);
+}
+
+}  // namespace
+
+// The calls a copy writes its data and sets modes with, in this test
+// binary: each notes what the watch wants, then goes to the kernel. A mode
+// set by a name comes through the binary's chmod (open_hooks.h).
+extern "C" ssize_t copy_file_range(int in, off64_t* inAt, int out, off64_t* outAt, size_t length, unsigned flags) {
+    WatchModeOf(out);
+    return syscall(SYS_copy_file_range, in, inAt, out, outAt, length, flags);
+}
+
+extern "C" ssize_t sendfile(int out, int in, off_t* offset, size_t count) noexcept {
+    WatchModeOf(out);
+    return syscall(SYS_sendfile, out, in, offset, count);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+    WatchMode(mode);
+    return static_cast<int>(syscall(SYS_fchmod, fd, mode));
+}
 
 namespace {
 
@@ -72,6 +123,59 @@ protected:
     }
 
     void CopyAllSizes(int shareTime);
+
+    // What `call`, run in Palvern under the umask `mask`, returned, with the
+    // modes its copy's file had on the way and the names set by name.
+    struct Watched {
+        int result = -1;
+        std::vector<mode_t> modes;
+        std::vector<std::string> byName;
+    };
+    Watched RunWatched(mode_t mask, const std::function<int()>& call) {
+        run.script().clear();
+        run.script().setUnexpected(Unexpected::PressDefault);
+        Watched watched;
+        const mode_t before = umask(mask);
+        {
+            std::lock_guard<std::mutex> hold(g_watch.lock);
+            g_watch.modes.clear();
+            g_watch.byName.clear();
+            g_watch.armed = true;
+        }
+        testing_support::setOpenHook([](const std::string& path, testing_support::Call call) {
+            std::lock_guard<std::mutex> hold(g_watch.lock);
+            if (call == testing_support::Call::Chmod && g_watch.armed)
+                g_watch.byName.push_back(path);
+        });
+        run.call([&] { watched.result = call(); });
+        testing_support::setOpenHook({});
+        {
+            std::lock_guard<std::mutex> hold(g_watch.lock);
+            g_watch.armed = false;
+            watched.modes.swap(g_watch.modes);
+            watched.byName.swap(g_watch.byName);
+        }
+        umask(before);
+        return watched;
+    }
+
+    static std::string Octal(mode_t mode) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+        return text;
+    }
+
+    // The result must have exactly `expected`, and no mode on its way may
+    // have given anyone but its owner more than that.
+    static void ExpectModes(const fs::path& result, mode_t expected, const Watched& watched) {
+        struct stat st {};
+        ASSERT_EQ(lstat(result.c_str(), &st), 0) << result;
+        EXPECT_EQ(Octal(st.st_mode & 07777), Octal(expected));
+        EXPECT_FALSE(watched.modes.empty());
+        for (const mode_t mode : watched.modes)
+            EXPECT_EQ(Octal(mode & ~(expected | 0600)), Octal(0)) << "on the way: " << Octal(mode);
+        EXPECT_TRUE(watched.byName.empty()) << "set by name: " << watched.byName.front();
+    }
 
     fs::path dest, other;
 };
@@ -301,8 +405,10 @@ TEST_F(CopyEngine, AStagingFileWhoseNameIsTakenIsNeverPutInPlace) {
     EXPECT_EQ((std::set<std::string>{"notes.txt"}), HostNames(dest));
 }
 
-// A new name gets the permissions a new file gets, not the staging file's.
-TEST_F(CopyEngine, ACopyUnderANewNameHasTheModeOfANewFile) {
+// A new name gets the source's permissions less the umask, not the staging
+// file's.
+TEST_F(CopyEngine, ACopyUnderANewNameHasItsSourcesModeLessTheUmask) {
+    chmod((work / "notes.txt").c_str(), 0664);
     Start();
     const mode_t mask = umask(022);
     int result = -1;
@@ -311,6 +417,73 @@ TEST_F(CopyEngine, ACopyUnderANewNameHasTheModeOfANewFile) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(TestPrefix::read(dest / "new.txt"), "the notes");
     EXPECT_EQ(fs::status(dest / "new.txt").permissions(), fs::perms(0644));
+}
+
+// The permissions of a copy and of a move across drives, in both modes and
+// under two umasks: a copy has its source's less the umask, as a new file
+// would; a move keeps its source's; neither has a set-id or sticky bit.
+// Another user who may not read the source never gets to read its copy,
+// not even while it is being written.
+TEST_F(CopyEngine, CopiesAreNeverMoreOpenThanTheirSources) {
+    Start();
+    for (const mode_t mask : {022, 077}) {
+        for (const std::int16_t shareTime : {0, 1}) {
+            for (const bool move : {false, true}) {
+                for (const mode_t source : {0600, 0640, 0755, 04755, 0444}) {
+                    char trace[80];
+                    std::snprintf(trace, sizeof trace, "umask %03o, %s %s of %04o", static_cast<unsigned>(mask),
+                                  shareTime ? "SAFE" : "FAST", move ? "move" : "copy", static_cast<unsigned>(source));
+                    SCOPED_TRACE(trace);
+                    const fs::path from = work / "private.txt";
+                    TestPrefix::write(from, "not for other users");
+                    ASSERT_EQ(chmod(from.c_str(), source), 0);
+                    const Watched watched = RunWatched(mask, [&] {
+                        UserSettings.ShareTime = shareTime;
+                        return move ? MoveOneFile(Shell.MainWindow, "D:\\WORK\\PRIVATE.TXT", "E:\\PRIVATE.TXT")
+                                    : CopyOneFile(Shell.MainWindow, "D:\\WORK\\PRIVATE.TXT", "D:\\DEST\\PRIVATE.TXT");
+                    });
+                    // A read-only file moved across drives is copied but,
+                    // as it cannot be deleted, also stays.
+                    const bool readOnly = !(source & S_IWUSR);
+                    EXPECT_EQ(watched.result, move && readOnly ? -1 : 0);
+                    const fs::path to = (move ? other : dest) / "private.txt";
+                    ExpectModes(to, source & 0777 & (move ? 0777 : ~mask), watched);
+                    EXPECT_EQ(TestPrefix::read(to), "not for other users");
+                    fs::remove(to);
+                    fs::remove(from);
+                }
+            }
+        }
+    }
+}
+
+// A copy over an existing file is no more open than its source, nor than
+// the file it replaces.
+TEST_F(CopyEngine, ACopyOverAFileIsNoMoreOpenThanEither) {
+    struct {
+        mode_t source;
+        mode_t replaced;
+        mode_t expected;
+    } const cases[] = {
+        {0600, 0644, 0600},  // a private file over one that others read
+        {0644, 0600, 0600},
+        {0755, 0640, 0640},
+        {0750, 0705, 0700},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Octal(c.source) + " over " + Octal(c.replaced));
+        TestPrefix::write(work / "private.txt", "the new contents");
+        ASSERT_EQ(chmod((work / "private.txt").c_str(), c.source), 0);
+        TestPrefix::write(dest / "private.txt", "the old contents");
+        ASSERT_EQ(chmod((dest / "private.txt").c_str(), c.replaced), 0);
+        const Watched watched = RunWatched(
+            022, [] { return CopyOneFile(Shell.MainWindow, "D:\\WORK\\PRIVATE.TXT", "D:\\DEST\\PRIVATE.TXT"); });
+        EXPECT_EQ(watched.result, 0);
+        ExpectModes(dest / "private.txt", c.expected, watched);
+        EXPECT_EQ(TestPrefix::read(dest / "private.txt"), "the new contents");
+        EXPECT_EQ((std::set<std::string>{"private.txt"}), HostNames(dest));
+    }
 }
 
 // The rows of the failure table that a fixture can bring about, each with
