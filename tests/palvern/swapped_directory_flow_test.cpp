@@ -61,6 +61,11 @@ const Command kCommands[] = {
          script.whenDialog(kAttributesCaption, {{IDC_CHGATTR_READONLY, {}, 1u}}, IDC_CHGATTR_OK);
      }},
     {"TOUCH", "thesis.tex", false, [](auto&) {}},
+    {"MOVE", "thesis.tex", false,
+     [](auto& script) {
+         script.whenDialog("Palvern Move One File", {{IDC_ONEFILEMOVE_DEST, std::string("D:\\"), {}}},
+                           IDC_ONEFILEMOVE_OK);
+     }},
 };
 
 class SwappedDirectory : public FileFlow, public ::testing::WithParamInterface<std::tuple<Swap, int>> {
