@@ -65,6 +65,24 @@ inline void MakePrefixWithDriveD(const std::filesystem::path& prefix, const std:
     std::filesystem::create_symlink(driveD, prefix / "dosdevices" / "d:", ignored);
 }
 
+// A scratch directory (MakeScratch) with a prefix in it whose drive D is its
+// disk/ folder, and the layer pointed at that prefix.
+struct ScratchDrive {
+    std::filesystem::path scratch;
+    std::filesystem::path disk;
+};
+
+inline std::optional<ScratchDrive> MakeScratchDriveD(const std::string& parent) {
+    const std::optional<std::filesystem::path> made = MakeScratch(parent);
+    if (!made)
+        return std::nullopt;
+    ScratchDrive drive{*made, *made / "disk"};
+    std::filesystem::create_directories(drive.disk);
+    MakePrefixWithDriveD(drive.scratch / "prefix", drive.disk);
+    UsePrefix(drive.scratch / "prefix");
+    return drive;
+}
+
 // Seconds on the steady clock.
 inline double Now() {
     using Seconds = std::chrono::duration<double>;

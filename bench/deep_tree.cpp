@@ -72,14 +72,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::optional<fs::path> made = bench::MakeScratch(scratchIn);
+    const std::optional<bench::ScratchDrive> made = bench::MakeScratchDriveD(scratchIn);
     if (!made)
         return 1;
-    const fs::path scratch = *made;
-    const fs::path disk = scratch / "disk";
-    fs::create_directories(disk);
-    bench::MakePrefixWithDriveD(scratch / "prefix", disk);
-    bench::UsePrefix(scratch / "prefix");
+    const fs::path scratch = made->scratch;
+    const fs::path disk = made->disk;
 
     const std::string tree = (disk / "tree").string();
     double t0 = Now();

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/unique_fd.h"
+
 namespace platform::comm {
 
 namespace {
@@ -18,23 +20,6 @@ namespace {
 // A pid as ten characters and a newline is eleven bytes; a little more room
 // takes the forms other programs write, and anything bigger is no lock.
 constexpr off_t LongestLock = 32;
-
-// Closes the descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 enum class Entry { Missing, Living, Stale, Foreign };
 
@@ -78,7 +63,8 @@ Judged judge(int directory, const std::string& name) {
         return {errno == ENOENT ? Entry::Missing : Entry::Foreign};
     if (!S_ISREG(seen.st_mode) || seen.st_size > LongestLock)
         return {Entry::Foreign};
-    const Descriptor fd(openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const platform::UniqueFd fd(
+        openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         return {errno == ENOENT ? Entry::Missing : Entry::Foreign};
     struct stat opened {};
@@ -129,13 +115,13 @@ PortLock& PortLock::operator=(PortLock&& other) noexcept {
 }
 
 std::optional<PortLock> PortLock::take(const std::string& directory, const std::string& name) {
-    Descriptor dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    platform::UniqueFd dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0)
         return PortLock();
     // A second try after a stale lock is removed; another program that takes
     // the port in between wins it.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const Descriptor fd(
+        const platform::UniqueFd fd(
             openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
         if (fd.get() >= 0) {
             struct stat made {};

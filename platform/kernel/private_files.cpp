@@ -11,36 +11,11 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/host_error.h"
+#include "platform/unique_fd.h"
 
 namespace platform::kernel {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Closes the descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes now and tells whether the close succeeded.
-    bool close() {
-        int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-}  // namespace
 
 Status makePrivateDirectory(const fs::path& directory) {
     std::error_code ec;
@@ -59,7 +34,7 @@ Status makePrivateDirectory(const fs::path& directory) {
 
 Status writeNewFile(const fs::path& path, std::string_view text) {
     ::unlink(path.c_str());
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    platform::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0)
         return dos::host_error(errno);
     std::size_t written = 0;
@@ -83,7 +58,7 @@ Status writeNewFile(const fs::path& path, std::string_view text) {
 }
 
 std::optional<OwnFile> readOwnFile(const fs::path& path, std::size_t limit) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         return std::nullopt;
     struct stat info {};

@@ -73,6 +73,19 @@ protected:
         run.call([] { Printer = PrinterState{}; });
     }
 
+    // Puts `text` (at most 31 characters) on the clipboard as CF_TEXT.
+    void PutOnClipboard(const char* text) {
+        run.call([text] {
+            OpenClipboard(Shell.MainWindow);
+            EmptyClipboard();
+            const HGLOBAL block = GlobalAlloc(GHND, 32);
+            std::strcpy(static_cast<char*>(GlobalLock(block)), text);
+            GlobalUnlock(block);
+            SetClipboardData(CF_TEXT, block);
+            CloseClipboard();
+        });
+    }
+
     void Tag(std::initializer_list<const char*> names) {
         for (const char* name : names) {
             const int i = run.entryIndex(name);
@@ -205,15 +218,7 @@ TEST_F(PrintingFlow, PrintListAndPrintClipGoThroughATemporaryFileInTemp) {
     EXPECT_NE(text.find("b.txt"), std::string::npos) << text;
     EXPECT_EQ(text.find("c.txt"), std::string::npos) << text;
 
-    run.call([] {
-        OpenClipboard(Shell.MainWindow);
-        EmptyClipboard();
-        const HGLOBAL block = GlobalAlloc(GHND, 32);
-        std::strcpy(static_cast<char*>(GlobalLock(block)), "clipped text\r\n");
-        GlobalUnlock(block);
-        SetClipboardData(CF_TEXT, block);
-        CloseClipboard();
-    });
+    PutOnClipboard("clipped text\r\n");
     run.runKeyword("PRINTCLIP");
     text = PdfText(disk / "out.pdf");
     EXPECT_NE(text.find("clipped text"), std::string::npos) << text;
@@ -234,15 +239,7 @@ TEST_F(PrintingFlow, ATemporaryFileWhoseNameIsTakenIsUsedThroughItsHandle) {
     const fs::path intruder = disk / "intruder";
     Start();
     Tag({"a.txt", "b.txt"});
-    run.call([] {
-        OpenClipboard(Shell.MainWindow);
-        EmptyClipboard();
-        const HGLOBAL block = GlobalAlloc(GHND, 32);
-        std::strcpy(static_cast<char*>(GlobalLock(block)), "clipped text\r\n");
-        GlobalUnlock(block);
-        SetClipboardData(CF_TEXT, block);
-        CloseClipboard();
-    });
+    PutOnClipboard("clipped text\r\n");
     for (const char* keyword : {"PRINTLIST", "PRINTCLIP"}) {
         for (const bool link : {true, false}) {
             SCOPED_TRACE(std::string(keyword) + (link ? ", a link" : ", another user's file"));
