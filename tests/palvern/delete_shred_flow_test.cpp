@@ -643,14 +643,21 @@ protected:
     }
 };
 
-// Ten thousand levels, with the program allowed 64 descriptors in all:
-// the walks hold a few of them however deep they go, and come back up
-// through each level's parent.
-TEST_F(DeepTree, TenThousandLevelsAreMeasuredAndRemovedWithFewDescriptors) {
+// Thousands of levels, with the program allowed 64 descriptors in all: the
+// walks hold a few of them however deep they go, and come back up through
+// each level's parent. (The sanitized build walks fewer, within the
+// harness's time; bench_deep_tree walks 100,000.)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDeepLevels = 1500;
+#else
+constexpr int kDeepLevels = 5000;
+#endif
+
+TEST_F(DeepTree, ThousandsOfLevelsAreMeasuredAndRemovedWithFewDescriptors) {
     ASSERT_LT(OpenDescriptors(), 32) << "the test's own descriptors leave the walks no room";
     const DescriptorLimit limit(64);
     ASSERT_TRUE(limit.ok());
-    MeasureAndRemove("d", 10000);
+    MeasureAndRemove("d", kDeepLevels);
 }
 
 // Three thousand levels of 255-character names: what the walks keep grows
