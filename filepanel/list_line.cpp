@@ -255,9 +255,28 @@ std::string_view NameFieldOf(std::string_view line) {
     return end == std::string_view::npos ? field : field.substr(0, end);
 }
 
-// A host name in the screen's characters: UTF-8 sequences of the Latin-1
-// letters become their bytes, every other sequence, stray byte or control
-// character one "?".
+// The characters Windows-1252 holds at 0x80-0x9F, in the order of their
+// bytes; 0 where the code page has none.
+constexpr char16_t kAnsiHighControls[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The byte of the screen's code page that shows `code`, or '?'.
+char AnsiByteOf(char32_t code) {
+    if (code >= 0xA0 && code <= 0xFF)
+        return static_cast<char>(code);
+    for (std::size_t i = 0; i < std::size(kAnsiHighControls); ++i) {
+        if (kAnsiHighControls[i] != 0 && kAnsiHighControls[i] == code)
+            return static_cast<char>(0x80 + i);
+    }
+    return '?';
+}
+
+// A host name in the screen's characters: UTF-8 sequences of the characters
+// of Windows-1252 become their bytes, every other sequence, stray byte or
+// control character one "?".
 std::string ScreenText(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
@@ -275,7 +294,7 @@ std::string ScreenText(std::string_view text) {
             valid = (next & 0xC0) == 0x80;
             code = (code << 6) | (next & 0x3F);
         }
-        out.push_back(valid && code >= 0xA0 && code <= 0xFF ? static_cast<char>(code) : '?');
+        out.push_back(valid ? AnsiByteOf(code) : '?');
         i += valid ? length : 1;
     }
     return out;

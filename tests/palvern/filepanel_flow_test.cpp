@@ -351,6 +351,58 @@ TEST_F(LongNames, CaretOnAnAliasLineShowsItsHostName) {
     EXPECT_EQ(logged.find("Report summary"), std::string::npos);
 }
 
+// The note follows the caret, not only the selection: Ctrl+arrows move the
+// caret alone, Insert tags a line and steps on, Space tags the caret line.
+TEST_F(LongNames, TheNoteFollowsTheCaret) {
+    PalvernRun run(prefix);
+    run.settings(Settings("IgnoreDrives=C"));
+    run.start(names);
+    const std::vector<std::string> lines = run.entryLines();
+    auto noteOf = [&](int index) {
+        const std::string line = lines.at(static_cast<std::size_t>(index));
+        std::string host;
+        run.call([&] { host = HostNameOfLine(line); });
+        return HostNameNote(line, host);
+    };
+    ASSERT_FALSE(noteOf(1).empty());
+    ASSERT_FALSE(noteOf(2).empty());
+    ASSERT_TRUE(noteOf(3).empty()) << "notes.txt shows its own name";
+    ASSERT_FALSE(noteOf(4).empty());
+
+    run.harness().key(VK_HOME);
+    run.harness().key(VK_DOWN);
+    EXPECT_EQ(run.statusText(), noteOf(1));
+    run.harness().key(VK_DOWN, platform::ModCtrl);
+    EXPECT_EQ(run.statusText(), noteOf(2));
+    run.harness().key(VK_DOWN, platform::ModCtrl);
+    EXPECT_EQ(run.statusText(), "");
+    run.harness().key(VK_UP, platform::ModCtrl);
+    EXPECT_EQ(run.statusText(), noteOf(2));
+    run.harness().key(VK_SPACE);
+    EXPECT_EQ(run.statusText(), noteOf(2));
+    run.harness().key(VK_UP, platform::ModCtrl);
+    run.harness().key(VK_INSERT);
+    EXPECT_EQ(run.statusText(), noteOf(2));
+    run.harness().key(VK_INSERT);
+    EXPECT_EQ(run.statusText(), "");
+    run.harness().key(VK_INSERT);
+    EXPECT_EQ(run.statusText(), noteOf(4));
+}
+
+// Every character of the screen's code page shows as itself in the note,
+// those Windows-1252 keeps at 0x80-0x9F too.
+TEST_F(FileListFlow, TheNoteShowsEveryCharacterOfTheCodePage) {
+    const fs::path typographic = disk / "typographic";
+    DrivePrefix::file(typographic / "It\xE2\x80\x99s \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x93 5 \xE2\x82\xAC.txt", 1,
+                      2020, 1, 2, 0, 0, 0);
+    PalvernRun run(prefix);
+    run.settings(Settings("IgnoreDrives=C"));
+    run.start(typographic);
+    run.harness().key(VK_HOME);
+    const std::string status = run.statusText();
+    EXPECT_NE(status.find(": It\x92s \x93quoted\x94 \x96 5 \x80.txt"), std::string::npos) << status;
+}
+
 TEST(HostNameNote, WhatTheStatusLineSays) {
     const struct {
         std::string line;
@@ -365,6 +417,11 @@ TEST(HostNameNote, WhatTheStatusLineSays) {
         // What the screen cannot show is a question mark, never a control.
         {File("ca~12345.txt", "       1", "  01/01/20  10:00.00a  ....A"), "Caf\xC3\xA9 \x1B[2J\xFF.txt",
          "  ca~12345.txt: Caf\xE9 ?[2J?.txt"},
+        // The code page's characters at 0x80-0x9F are its own; the C1
+        // controls that share those numbers in Unicode are not.
+        {File("qu~12345.txt", "       1", "  01/01/20  10:00.00a  ....A"),
+         "\xE2\x80\x98q\xE2\x80\x99 \xE2\x80\x94 \xC5\x93 \xE2\x84\xA2 \xC2\x85\xC2\x9F \xE2\x80\x9A\xE2\x80\xA1.txt",
+         "  qu~12345.txt: \x91q\x92 \x97 \x9C \x99 ?? \x82\x87.txt"},
         {AD + "[=D=] Fixed    12.00", "D", ""},
         {"  <Volume> FIXTURE      ", "FIXTURE", ""},
     };

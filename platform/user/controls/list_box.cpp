@@ -400,6 +400,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
     // ---- Keys ----
     case WM_KEYDOWN: {
+        const long caretBefore = s->model.caret();
         if (platform::windowStyle(hwnd) & LBS_WANTKEYBOARDINPUT) {
             long caret = s->model.caret();
             LRESULT answer = SendMessage(GetParent(hwnd), WM_VKEYTOITEM, wParam,
@@ -412,6 +413,9 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 s->model.moveCaret(static_cast<std::size_t>(answer));
         }
         bool changed = defaultKey(hwnd, *s, wParam);
+        // A box of several selections tells of every key that moves its
+        // caret, whether or not the selection changed with it.
+        changed = changed || (s->model.mode() != SelectionMode::Single && s->model.caret() != caretBefore);
         selectionChanged(hwnd, changed);
         return 0;
     }
