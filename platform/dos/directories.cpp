@@ -254,6 +254,20 @@ std::string shown_name(const std::string& hostName) {
     return text::upperAscii(hostName);
 }
 
+// Whether `hostName` shows as `dosName` in some directory: as its own name
+// where no other name takes that, or by one of its aliases where another
+// name of its directory differs from it in case alone or the aliases clash.
+bool may_show_as(const std::string& hostName, const std::string& dosName) {
+    constexpr unsigned kAliasRounds = 16;
+    if (text::equalsNoCase(shown_name(hostName), dosName))
+        return true;
+    for (unsigned round = 0; round < kAliasRounds; ++round) {
+        if (text::equalsNoCase(alias_of(hostName, round), dosName))
+            return true;
+    }
+    return false;
+}
+
 // An entry of a held directory: the directory's descriptor and a host name.
 struct At {
     int fd;
@@ -314,17 +328,18 @@ Result<RenameTarget> rename_target(const DosPath& to, const char* hostName) {
     if (!result.exists && hostName) {
         const std::string wanted = hostName;
         if (!wanted.empty() && wanted != "." && wanted != ".." && wanted.find('/') == std::string::npos
-            && platform::text::equalsNoCase(shown_name(wanted), to.names.back())) {
+            && may_show_as(wanted, to.names.back())) {
             auto directory = open_directory(to.parent(), Links::Trusted);
             if (!directory)
                 return directory.error();
             // A host name taken by an entry that shows under another name
-            // is left to it: the new entry then takes the short name itself.
+            // is left to it, and the new entry is refused: its short name
+            // never becomes a name on the host.
             struct stat st {};
-            if (fstatat((*directory)->fd(), wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                result.directory = *directory;
-                result.name = wanted;
-            }
+            if (fstatat((*directory)->fd(), wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                return Error{DOS_ERROR_ACCESS_DENIED, EEXIST};
+            result.directory = *directory;
+            result.name = wanted;
         }
         if (result.name.empty())
             return Error{DOS_ERROR_ACCESS_DENIED, 0};

@@ -262,11 +262,13 @@ int dos_rename(const char* oldPath, const char* newPath);
 constexpr unsigned DOS_RENAME_REPLACE = 0x01;
 
 // dos_rename with a host name for the new entry: when the new name is not
-// yet in its directory and `hostName` (may be null) shows there as that very
-// name, the host entry is called `hostName` rather than the new name in
-// lower case. That is how a file keeps its host name when it moves or is
-// copied into another directory under the name it shows, since a short name
-// depends on the host name alone.
+// yet in its directory and is a name `hostName` (may be null) shows as, its
+// own or one of its aliases, the host entry is called `hostName` rather than
+// the new name in lower case. That is how a file keeps its host name when it
+// moves or is copied into another directory under the name it shows, also
+// one it shows by an alias only because of a name beside it; where an entry
+// of that host name is there already the call fails (access denied), so
+// that an alias never becomes a name on the host.
 int dos_renameas(const char* oldPath, const char* newPath, const char* hostName, unsigned flags);
 
 // Creates a new file with a name of its own in the directory `path` (with or

@@ -15,7 +15,7 @@ struct RenameTarget {
 };
 
 // The entry the DOS path `to` names, or for a new name with a `hostName`
-// (may be null) that shows as that very name, that host name in its
+// (may be null) that can show as that name, that host name in its
 // directory (see dos_renameas).
 Result<RenameTarget> rename_target(const DosPath& to, const char* hostName);
 

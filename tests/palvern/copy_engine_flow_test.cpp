@@ -643,6 +643,72 @@ TEST_F(CopyEngine, OddNamesAndHostNamesAreKept) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A name shown by an alias only because another name of its directory
+// differs from it in case alone keeps its host name wherever it is copied
+// or moved, whatever the destination already holds; the alias never becomes
+// a name on disk, and no file already there is touched.
+TEST_F(CopyEngine, ANameAliasedForAClashKeepsItsHostName) {
+    TestPrefix::write(work / "ReadMe.TXT", "upper");
+    const struct {
+        const char* already;  // a file the destination holds, or none
+        const char* copyTo;
+        const char* moveTo;
+    } cases[] = {
+        {nullptr, "D:\\DEST", "E:\\"},
+        {"ReadMe.TXT", "E:\\", "D:\\DEST"},
+        {"README.TXT", "D:\\DEST", "E:\\"},
+        {"readme.TXT", "E:\\", "D:\\DEST"},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.already ? c.already : "an empty destination");
+        for (const fs::path& directory : {dest, other}) {
+            for (const std::string& name : HostNames(directory))
+                fs::remove(directory / name);
+            if (c.already)
+                TestPrefix::write(directory / c.already, "already there");
+        }
+        TestPrefix::write(work / "readme.txt", "lower");
+        const std::string alias = ShownAs("readme.txt");
+        ASSERT_EQ(ShownAs("ReadMe.TXT"), "README.TXT");
+        ASSERT_NE(alias, "README.TXT");
+        const std::string from = "D:\\WORK\\" + alias;
+        run.script().clear();
+        run.call([&] { CopyOrMoveSpec(Shell.MainWindow, from.c_str(), c.copyTo, COPY_SPEC_COPY, nullptr); });
+        const fs::path copied = std::string(c.copyTo) == "E:\\" ? other : dest;
+        EXPECT_EQ(TestPrefix::read(copied / "readme.txt"), "lower");
+        run.call([&] { CopyOrMoveSpec(Shell.MainWindow, from.c_str(), c.moveTo, COPY_SPEC_MOVE, nullptr); });
+        const fs::path moved = std::string(c.moveTo) == "E:\\" ? other : dest;
+        EXPECT_FALSE(fs::exists(work / "readme.txt")) << "moved from " << from;
+        EXPECT_EQ(TestPrefix::read(moved / "readme.txt"), "lower");
+        EXPECT_TRUE(Boxes().empty());
+        std::set<std::string> expected = {"readme.txt"};
+        if (c.already)
+            expected.insert(c.already);
+        for (const fs::path& directory : {dest, other}) {
+            EXPECT_EQ(HostNames(directory), expected) << directory;
+            if (c.already) {
+                EXPECT_EQ(TestPrefix::read(directory / c.already), "already there");
+            }
+        }
+        EXPECT_EQ(TestPrefix::read(work / "ReadMe.TXT"), "upper");
+    }
+
+    // A destination whose own readme.txt shows by its name: the copy under
+    // the alias is refused, and that file stays as it was.
+    TestPrefix::write(work / "readme.txt", "lower");
+    for (const std::string& name : HostNames(dest))
+        fs::remove(dest / name);
+    TestPrefix::write(dest / "readme.txt", "already there");
+    const std::string from = "D:\\WORK\\" + ShownAs("readme.txt");
+    run.script().clear();
+    run.call([&] { CopyOrMoveSpec(Shell.MainWindow, from.c_str(), "D:\\DEST", COPY_SPEC_COPY, nullptr); });
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Bad Destination");
+    EXPECT_EQ(HostNames(dest), (std::set<std::string>{"readme.txt"}));
+    EXPECT_EQ(TestPrefix::read(dest / "readme.txt"), "already there");
+}
+
 // A command that reaches the engine while a SAFE copy lets messages through
 // is refused with a box; the copy under way finishes whole.
 int g_nestedResult = 0;

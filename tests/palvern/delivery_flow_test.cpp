@@ -142,6 +142,32 @@ TEST_F(Delivery, AnAliasedFileKeepsItsHostName) {
     EXPECT_EQ(TestPrefix::read(disk / "one" / "Quarterly Report.txt"), "figures");
 }
 
+// A name aliased only because another name beside it differs in case is
+// delivered under its host name, also where the destination holds a name
+// that clashes with it.
+TEST_F(Delivery, ANameAliasedForAClashKeepsItsHostName) {
+    TestPrefix::write(work / "ReadMe.TXT", "upper");
+    TestPrefix::write(work / "readme.txt", "lower");
+    TestPrefix::write(disk / "two" / "ReadMe.TXT", "already there");
+    Start();
+    const std::string alias = run.shownName("readme.txt");
+    ASSERT_FALSE(alias.empty());
+    ASSERT_FALSE(platform::text::equalsNoCase(alias, "README.TXT"));
+    TagOnly({alias});
+    Keyword("PICKUP");
+    GoTo("D:\\ONE");
+    Keyword("DELIVER");
+    GoTo("D:\\TWO");
+    Keyword("DELIVER");
+    EXPECT_EQ(TestPrefix::read(disk / "one" / "readme.txt"), "lower");
+    EXPECT_EQ(TestPrefix::read(disk / "two" / "readme.txt"), "lower");
+    EXPECT_EQ(TestPrefix::read(disk / "two" / "ReadMe.TXT"), "already there");
+    for (const char* directory : {"one", "two"})
+        for (const auto& entry : fs::directory_iterator(disk / directory))
+            EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
+    EXPECT_TRUE(run.script().seen().empty());
+}
+
 // Releasing the right button over the file list picks up the tagged files.
 TEST_F(Delivery, TheRightButtonPicksUp) {
     Start();
