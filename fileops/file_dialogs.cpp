@@ -336,6 +336,26 @@ BOOL SETDATEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+namespace {
+
+// A typed name that DOS cannot hold (a blank in one of its names) is
+// refused with a box that names the part at fault, before anything is done.
+bool RefusedAsNoDosName(HWND owner, const std::string& typed) {
+    const std::size_t first = typed.find_first_not_of(' ');
+    const std::size_t blank = first == std::string::npos ? first : typed.find(' ', first);
+    if (blank == std::string::npos || blank > typed.find_last_not_of(' '))
+        return false;
+    const std::size_t start = typed.find_last_of("\\:", blank);
+    const std::size_t end = typed.find('\\', blank);
+    const std::size_t from = start == std::string::npos ? 0 : start + 1;
+    const std::string name = typed.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    MessageBoxPrintf(owner, "Bad Destination", MB_ICONEXCLAMATION | MB_OK, "%s is not a valid DOS file name.",
+                     name.c_str());
+    return true;
+}
+
+}  // namespace
+
 BOOL RENAMEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: SetFocus(GetDlgItem(dialog, IDC_RENAME_NAME)); return FALSE;
@@ -346,7 +366,7 @@ BOOL RENAMEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         const std::string newName = DialogText(dialog, IDC_RENAME_NAME, static_cast<int>(MAX_PATH_TEXT));
         EndDialog(dialog, 1);
         Operand operand;
-        if (!CurrentOperand(operand) || newName.empty())
+        if (!CurrentOperand(operand) || newName.empty() || RefusedAsNoDosName(dialog, newName))
             return TRUE;
         char oldPath[128] = {};
         char newPath[128] = {};
@@ -499,6 +519,8 @@ void CopyTagged(HWND dialog, const std::string& text, bool updateOnly) {
 }
 
 void MoveTagged(HWND dialog, const std::string& spec, bool) {
+    if (RefusedAsNoDosName(dialog, spec))
+        return;
     char resolved[COPY_PATH_SIZE] = {};
     WORD isDirectory = 0;
     ResolveDestination(spec.c_str(), resolved, &isDirectory);
@@ -539,7 +561,7 @@ void CopyCurrent(HWND dialog, const std::string& text, bool) {
 void MoveCurrent(HWND dialog, const std::string& spec, bool) {
     WaitCursorInFastMode();
     Operand operand;
-    if (!CurrentFile(operand) || spec.empty()) {
+    if (!CurrentFile(operand) || spec.empty() || RefusedAsNoDosName(dialog, spec)) {
         SetCursor(Shell.ArrowCursor);
         return;
     }

@@ -240,6 +240,39 @@ TEST_F(FileDialogsFlow, ARebuildInMidWalkLosesNoTaggedFile) {
 
 // ---- RENAME -------------------------------------------------------------------------
 
+// A typed name with a blank in it is no DOS name: the box says so, names
+// the part at fault, and nothing is renamed or moved.
+TEST_F(FileDialogsFlow, ANameWithABlankIsNoDosName) {
+    fs::create_directories(disk / "Old Stuff");
+    Start();
+    const struct {
+        const char* keyword;
+        const char* dialog;
+        int field;
+        int ok;
+        const char* typed;
+        const char* named;
+    } cases[] = {
+        {"RENAME", "Palvern File Rename", IDC_RENAME_NAME, IDC_RENAME_OK, "Old Stuff", "Old Stuff"},
+        {"RENAME", "Palvern File Rename", IDC_RENAME_NAME, IDC_RENAME_OK, "..\\Old Stuff\\A.TXT", "Old Stuff"},
+        {"MOVE", "Palvern Move One File", IDC_ONEFILEMOVE_DEST, IDC_ONEFILEMOVE_OK, "..\\Old Stuff", "Old Stuff"},
+        {"MOVE", "Palvern Move One File", IDC_ONEFILEMOVE_DEST, IDC_ONEFILEMOVE_OK, "my a.txt", "my a.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        run.script().clear();
+        run.script().whenBox("Bad Destination", "OK");
+        run.script().whenDialog(c.dialog, {{c.field, std::string(c.typed), {}}}, c.ok);
+        KeywordOn("a.txt", c.keyword);
+        const auto seen = run.script().seen();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[1].caption, "Bad Destination");
+        EXPECT_EQ(seen[1].text, std::string(c.named) + " is not a valid DOS file name.");
+        EXPECT_EQ(TestPrefix::read(work / "a.txt"), "xxx");
+        EXPECT_TRUE(fs::is_empty(disk / "Old Stuff"));
+    }
+}
+
 TEST_F(FileDialogsFlow, RenameTakesTheTypedNameAndNeverReplaces) {
     TestPrefix::write(work / "it's $x & y.txt", "odd");
     TestPrefix::write(work / "-rf", "dash");
