@@ -357,14 +357,14 @@ TEST(HostNameNote, WhatTheStatusLineSays) {
         std::string host;
         std::string note;
     } cases[] = {
-        {File("qu~obl7e.txt", "       1", "  01/01/20  10:00.00a  ....A"), "Quarterly Report 2026.txt",
-         "  qu~obl7e.txt: Quarterly Report 2026.txt"},
-        {Dir("MY~K2P0Q   ", "  01/01/20  10:00.00a  ...D."), "My Projects", "  MY~K2P0Q: My Projects"},
+        {File("quar~obl.txt", "       1", "  01/01/20  10:00.00a  ....A"), "Quarterly Report 2026.txt",
+         "  quar~obl.txt: Quarterly Report 2026.txt"},
+        {Dir("MYPR~VWU   ", "  01/01/20  10:00.00a  ...D."), "My Projects", "  MYPR~VWU: My Projects"},
         {File("readme      ", "       1", "  01/01/20  10:00.00a  ....A"), "README", ""},
         {File("abc.txt     ", "       1", "  01/01/20  10:00.00a  ....A"), "abc.txt", ""},
         // What the screen cannot show is a question mark, never a control.
-        {File("ca~12345.txt", "       1", "  01/01/20  10:00.00a  ....A"), "Caf\xC3\xA9 \x1B[2J\xFF.txt",
-         "  ca~12345.txt: Caf\xE9 ?[2J?.txt"},
+        {File("cafe~z1v.txt", "       1", "  01/01/20  10:00.00a  ....A"), "Caf\xC3\xA9 \x1B[2J\xFF.txt",
+         "  cafe~z1v.txt: Caf\xE9 ?[2J?.txt"},
         {AD + "[=D=] Fixed    12.00", "D", ""},
         {"  <Volume> FIXTURE      ", "FIXTURE", ""},
     };
