@@ -162,8 +162,10 @@ std::size_t basis_limit(unsigned round) {
     return kLongestBasis - shorter;
 }
 
-// `width` base-36 digits of a hash of the name's bytes: the five low
-// digits first, most significant first, then two more above them.
+// `width` base-36 digits of a hash of the name's bytes: first the five
+// digits of the hash modulo 36^5, most significant first, which are the
+// digits aliases of five hash characters showed, so that the short hash of
+// a name begins as a person may know it; then two more above them.
 std::string hash_code(std::string_view hostName, unsigned round, std::size_t width) {
     static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     constexpr std::uint64_t low = 36ull * 36 * 36 * 36 * 36;
