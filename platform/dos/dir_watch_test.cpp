@@ -15,6 +15,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/prefix.h"
+#include "platform/dos/short_names.h"
 #include "tests/support/test_prefix.h"
 
 namespace {
@@ -108,7 +109,7 @@ TEST_F(DirWatchTest, EveryKindOfChangeIsSeenAndStaysSeen) {
             std::ofstream(dir / "b file.txt", std::ios::app) << "more";
             names = ChangesOf(watch, &last);
             ASSERT_EQ(names.size(), 1u);
-            EXPECT_EQ(names[0].find('~'), 2u) << "the alias of the long name: " << names[0];
+            EXPECT_EQ(names[0], platform::dos::alias_of("b file.txt")) << "the alias of the long name";
             EXPECT_EQ(last, 0);
         } else {
             EXPECT_TRUE(names.empty());

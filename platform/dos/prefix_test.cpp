@@ -102,7 +102,7 @@ TEST_F(Prefix, StartDirectory) {
     const std::pair<fs::path, std::string> cases[] = {
         {windows(), "C:\\WINDOWS"},
         {drive_c(), "C:\\"},
-        {home() / "src" / "my project", "H:\\SRC\\MY~"},
+        {home() / "src" / "my project", "H:\\SRC\\MYPR~KE8"},
         {drive_c() / "projects" / "alpha", "P:\\ALPHA"},
         {deep, "C:\\"},
     };

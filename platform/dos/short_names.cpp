@@ -85,6 +85,104 @@ bool is_device_name(std::string_view name) {
     return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';
 }
 
+namespace {
+
+// The ASCII letters that the Latin letters U+00C0 to U+017F are written as
+// in an alias: their base letter, or two for a ligature or a letter that
+// has no base (AE, OE, SS, TH, IJ). The two signs among them (U+00D7 and
+// U+00F7) have none and are dropped.
+struct LatinBase {
+    char16_t first;
+    char16_t last;
+    const char* letters;
+};
+
+constexpr LatinBase kLatinBases[] = {
+    {0xC0, 0xC5, "A"},    {0xC6, 0xC6, "AE"},   {0xC7, 0xC7, "C"},   {0xC8, 0xCB, "E"},   {0xCC, 0xCF, "I"},
+    {0xD0, 0xD0, "D"},    {0xD1, 0xD1, "N"},    {0xD2, 0xD6, "O"},   {0xD7, 0xD7, ""},    {0xD8, 0xD8, "O"},
+    {0xD9, 0xDC, "U"},    {0xDD, 0xDD, "Y"},    {0xDE, 0xDE, "TH"},  {0xDF, 0xDF, "SS"},  {0xE0, 0xE5, "A"},
+    {0xE6, 0xE6, "AE"},   {0xE7, 0xE7, "C"},    {0xE8, 0xEB, "E"},   {0xEC, 0xEF, "I"},   {0xF0, 0xF0, "D"},
+    {0xF1, 0xF1, "N"},    {0xF2, 0xF6, "O"},    {0xF7, 0xF7, ""},    {0xF8, 0xF8, "O"},   {0xF9, 0xFC, "U"},
+    {0xFD, 0xFD, "Y"},    {0xFE, 0xFE, "TH"},   {0xFF, 0xFF, "Y"},   {0x100, 0x105, "A"}, {0x106, 0x10D, "C"},
+    {0x10E, 0x111, "D"},  {0x112, 0x11B, "E"},  {0x11C, 0x123, "G"}, {0x124, 0x127, "H"}, {0x128, 0x131, "I"},
+    {0x132, 0x133, "IJ"}, {0x134, 0x135, "J"},  {0x136, 0x138, "K"}, {0x139, 0x142, "L"}, {0x143, 0x14B, "N"},
+    {0x14C, 0x151, "O"},  {0x152, 0x153, "OE"}, {0x154, 0x159, "R"}, {0x15A, 0x161, "S"}, {0x162, 0x167, "T"},
+    {0x168, 0x173, "U"},  {0x174, 0x175, "W"},  {0x176, 0x178, "Y"}, {0x179, 0x17E, "Z"}, {0x17F, 0x17F, "S"},
+};
+
+const char* latin_base(char16_t codePoint) {
+    for (const LatinBase& range : kLatinBases) {
+        if (codePoint >= range.first && codePoint <= range.last)
+            return range.letters;
+    }
+    return "";
+}
+
+// Up to `limit` characters for an alias from `part` of a host name, upper
+// case: its legal characters and the base letters of its Latin letters with
+// diacritics (each a two-byte UTF-8 sequence led by C3, C4 or C5); every
+// other byte is dropped. The basis of a name never starts with "-", which a
+// command would read as an option.
+std::string alias_letters(std::string_view part, std::size_t limit, bool isBasis) {
+    std::string letters;
+    auto take = [&](char c) {
+        if (letters.size() < limit && !(isBasis && letters.empty() && c == '-'))
+            letters += text::upperAscii(c);
+    };
+    for (std::size_t i = 0; i < part.size() && letters.size() < limit; ++i) {
+        const auto byte = static_cast<unsigned char>(part[i]);
+        if (byte < 0x80) {
+            if (is_alias_char(part[i]))
+                take(part[i]);
+            continue;
+        }
+        const bool latin = byte >= 0xC3 && byte <= 0xC5 && i + 1 < part.size()
+                           && (static_cast<unsigned char>(part[i + 1]) & 0xC0) == 0x80;
+        if (!latin)
+            continue;
+        const auto codePoint =
+            static_cast<char16_t>(((byte & 0x1F) << 6) | (static_cast<unsigned char>(part[i + 1]) & 0x3F));
+        for (const char* c = latin_base(codePoint); *c != '\0'; ++c)
+            take(*c);
+        ++i;
+    }
+    return letters;
+}
+
+constexpr std::size_t kAliasBase = 8;  // characters before the extension
+constexpr std::size_t kLongestBasis = 4;
+constexpr unsigned kRoundsPerBasis = 4;
+
+// How many characters of the name the alias of `round` may keep: four at
+// first, one fewer after every few rounds that found their candidates
+// taken, so that a directory with many names of one basis and extension
+// still finds free aliases among longer hashes; never fewer than one.
+std::size_t basis_limit(unsigned round) {
+    const unsigned shorter = std::min<unsigned>(round / kRoundsPerBasis, kLongestBasis - 1);
+    return kLongestBasis - shorter;
+}
+
+// `width` base-36 digits of a hash of the name's bytes: first the five
+// digits of the hash modulo 36^5, most significant first, which are the
+// digits aliases of five hash characters showed, so that the short hash of
+// a name begins as a person may know it; then two more above them.
+std::string hash_code(std::string_view hostName, unsigned round, std::size_t width) {
+    static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr std::uint64_t low = 36ull * 36 * 36 * 36 * 36;
+    const std::uint64_t hash = fnv1a(hostName, round);
+    std::string code(7, '0');
+    auto spell = [&code](std::uint64_t value, std::size_t at, std::size_t count) {
+        for (std::size_t i = count; i-- > 0; value /= 36)
+            code[at + i] = digits[value % 36];
+    };
+    spell(hash % low, 0, 5);
+    spell(hash / low, 5, 2);
+    code.resize(width);
+    return code;
+}
+
+}  // namespace
+
 std::string alias_of(std::string_view hostName, unsigned round) {
     std::size_t start = 0;
     while (start < hostName.size() && hostName[start] == '.')
@@ -93,38 +191,17 @@ std::string alias_of(std::string_view hostName, unsigned round) {
     const std::size_t lastDot = stem.rfind('.');
     const std::string_view base = lastDot == std::string_view::npos ? stem : stem.substr(0, lastDot);
 
-    std::string basis;
-    for (char c : base) {
-        if (basis.size() == 2)
-            break;
-        if (!is_alias_char(c) || (basis.empty() && c == '-'))
-            continue;
-        basis += text::upperAscii(c);
-    }
+    std::string basis = alias_letters(base, basis_limit(round), true);
     if (basis.empty())
         basis.push_back('_');
-
-    static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::uint64_t hash = fnv1a(hostName, round) % (36ull * 36 * 36 * 36 * 36);
-    std::string code(5, '0');
-    for (int i = 4; i >= 0; --i) {
-        code[static_cast<std::size_t>(i)] = digits[hash % 36];
-        hash /= 36;
-    }
 
     std::string alias;
     alias.reserve(12);
     alias.append(basis);
     alias.push_back('~');
-    alias.append(code);
+    alias.append(hash_code(hostName, round, kAliasBase - 1 - basis.size()));
     if (lastDot != std::string_view::npos) {
-        std::string extension;
-        for (char c : stem.substr(lastDot + 1)) {
-            if (extension.size() == 3)
-                break;
-            if (is_alias_char(c))
-                extension += text::upperAscii(c);
-        }
+        const std::string extension = alias_letters(stem.substr(lastDot + 1), 3, false);
         if (!extension.empty()) {
             alias.push_back('.');
             alias.append(extension);

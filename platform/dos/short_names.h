@@ -5,11 +5,26 @@
 // more, from letters, digits and the punctuation _ - @ ~ ! % ^ { } (no "~"
 // first, no "-" first), not a device name, and the first in byte order of
 // the names of its directory that are equal to it without regard to case.
-// Every other name gets an alias that is a function of the name alone: up to
-// two legal characters of it, a "~", five characters of a hash of its
-// bytes, and the first three legal characters of its last extension. Only
-// two aliases that truly clash in one directory are told apart, in byte
-// order of their host names, by hashing the later name again.
+// Every other name gets an alias that is a function of the name alone, at
+// most eight characters, a dot and three more:
+// - the basis: the first legal characters of the name (a leading period
+//   dropped, up to its last period; no "~", no "-" first), up to four, in
+//   upper case, with the Latin letters U+00C0 to U+017F written as their
+//   base letter ("E" for "é", "SS" for "ß") and every other character
+//   dropped; "_" when none is left;
+// - a "~";
+// - a hash of the name's bytes in base-36 digits, as many as fill the
+//   eight, so three after a basis of four ("DOCU~K1S" for "Documents",
+//   "BASH~YOH" for ".bashrc", "AUX~LPYR" for "aux", "_~X4KKHE.TXT" for
+//   a Japanese name with the extension ".txt");
+// - the first three legal characters of its last extension, written the
+//   same way ("RESU~D6O.PDF" for "résumé.pdf").
+// An alias always holds a "~", so it is never a device name nor a legal
+// name of another file. Only two aliases that truly clash in one directory
+// are told apart, in byte order of their host names, by hashing the later
+// name again; after every four such rounds the basis gives up a character
+// to a longer hash, so that a directory of very many names sharing basis
+// and extension still finds free aliases.
 //
 // A table of one directory maps its short names to host names and back; it
 // is built once per directory state (device, inode, modification time).
@@ -35,7 +50,8 @@ bool is_legal_short_name(std::string_view name);
 // COM1-COM9, LPT1-LPT9, CLOCK$).
 bool is_device_name(std::string_view name);
 // The alias of a host name, before any clash is resolved; `round` > 0 gives
-// the further candidates used to resolve clashes.
+// the further candidates used to resolve clashes (from round 4 on with a
+// shorter basis and a longer hash).
 std::string alias_of(std::string_view hostName, unsigned round = 0);
 
 // One entry of a table, as views into the table: both names end in a NUL

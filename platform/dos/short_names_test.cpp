@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sys/stat.h>
 
 #include "platform/dos/dos.h"
@@ -86,9 +88,65 @@ TEST(ShortNames, OtherNamesAreAliased) {
         EXPECT_TRUE(looks_like_alias(dos)) << host << " -> " << dos;
         EXPECT_NE(dos.front(), '-') << host;
     }
-    EXPECT_EQ(short_name(table, "name.html").substr(8), ".HTM");
-    EXPECT_EQ(short_name(table, "a long file name.txt").substr(0, 3), "AL~");
-    EXPECT_EQ(short_name(table, ".bashrc").substr(0, 3), "BA~") << "a dot file loses its dot in the basis";
+}
+
+// The aliases are pinned: a person keeps them in menus and typed commands,
+// so a name's alias must not change from one version to the next.
+TEST(ShortNames, AliasesKeepTheLeadingCharactersOfTheName) {
+    const std::string longName = "A very long name of a file that goes on" + std::string(207, 'x') + ".markdown";
+    ASSERT_EQ(longName.size(), 255u);
+    const std::pair<std::string, const char*> cases[] = {
+        {"Documents", "DOCU~K1S"},
+        {"Quarterly Report 2026.txt", "QUAR~OBL.TXT"},
+        {"My Projects", "MYPR~VWU"},
+        {longName, "AVER~ODY.MAR"},
+        // Latin letters with diacritics as their base letters, in the
+        // extension too; ligatures and sharp s as two letters.
+        {"r\xC3\xA9sum\xC3\xA9.pdf", "RESU~D6O.PDF"},
+        {"na\xC3\xAFve caf\xC3\xA9.t\xC3\xA4r", "NAIV~CPW.TAR"},
+        {"Stra\xC3\x9F"
+         "e",
+         "STRA~WIG"},
+        {"\xC3\x86sir", "AESI~IM7"},
+        {"\xC5\x81\xC3\x93\x44\xC5\xB9.doc", "LODZ~4DZ.DOC"},
+        // A dot file loses its dot.
+        {".bashrc", "BASH~YOH"},
+        {".profile", "PROF~1WO"},
+        // Other scripts give nothing to keep: the basis is "_" and the hash
+        // takes the rest.
+        {"\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.doc", "_~8MEKP9.DOC"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "_~X4KKHE.TXT"},
+        {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC.txt", "_~3ZT2VW.TXT"},
+        {"\xF0\x9F\x8E\x89party\xF0\x9F\x8E\x89.txt", "PART~R3N.TXT"},
+        {"\xFF\xFE", "_~NDZU8I"},
+        // What a shell reads is left out; so is a leading "-".
+        {"price$", "PRIC~5EQ"},
+        {"(paren).txt", "PARE~R0S.TXT"},
+        {"it's", "ITS~PVC7"},
+        {"a&b", "AB~WA450"},
+        {"back`tick", "BACK~5E2"},
+        {"-rf", "RF~OW960"},
+        {"--", "_~OV0R3V"},
+        {"~tilde", "TILD~POH"},
+        {"x.y.z", "XY~V6OBA.Z"},
+        // Device names are aliased, and no alias is one.
+        {"con.txt", "CON~MD2Z.TXT"},
+        {"aux", "AUX~LPYR"},
+        {"COM1", "COM1~Q60"},
+        {"clock$", "CLOC~YD9"},
+    };
+    std::vector<std::string> names;
+    for (const auto& [host, alias] : cases)
+        names.push_back(host);
+    const NameTable table = table_of(names);
+    for (const auto& [host, alias] : cases) {
+        const std::string dos = short_name(table, host);
+        EXPECT_EQ(dos, alias) << host;
+        EXPECT_EQ(dos, platform::dos::alias_of(host)) << host;
+        EXPECT_TRUE(looks_like_alias(dos)) << host << " -> " << dos;
+        const std::size_t dot = dos.find('.');
+        EXPECT_EQ(dos.substr(0, dot).size(), 8u) << dos;
+    }
 }
 
 TEST(ShortNames, NamesDifferingInCase) {
@@ -102,40 +160,74 @@ TEST(ShortNames, NamesDifferingInCase) {
 }
 
 TEST(ShortNames, AliasesDependOnTheirNameAlone) {
-    std::vector<std::string> base = {"Program Files", "my document.docx", ".profile", "a&b"};
+    using platform::dos::alias_of;
+    const std::vector<std::string> base = {"Program Files", "Documents", "r\xC3\xA9sum\xC3\xA9.pdf", ".bashrc", "a&b"};
     const NameTable alone = table_of(base);
+    // Crowds that share each name's basis and extension, before and after
+    // it in byte order; a name whose own alias is one of the first names'
+    // would be a true clash and is left out.
+    std::set<std::string> taken;
+    for (const std::string& host : base)
+        taken.insert(alias_of(host));
     std::vector<std::string> more = base;
-    for (int i = 0; i < 500; ++i)
-        more.push_back("other file " + std::to_string(i) + ".txt");
-    more.push_back("PROGRA~1");
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        for (const std::string& other :
+             {"Program " + n, "Programs" + n, "Docu " + n, "DOCUMENTS" + n, "resume " + n + ".pdf",
+              "R\xC3\xA9SUM\xC3\xA9 " + n + ".PDF", ".bash_" + n, "bash " + n, "a & b " + n}) {
+            if (!taken.contains(alias_of(other)))
+                more.push_back(other);
+        }
+    }
+    more.push_back("PROG~IJE.TXT");
+    more.push_back("DOCU~K1S.TXT");
     const NameTable crowded = table_of(more);
-    std::vector<std::string> fewer = {base[0], base[2]};
-    const NameTable sparse = table_of(fewer);
+    const NameTable sparse = table_of({base[1], base[3]});
     for (const std::string& host : base) {
-        EXPECT_EQ(short_name(alone, host), short_name(crowded, host)) << host;
+        EXPECT_EQ(short_name(alone, host), alias_of(host)) << host;
+        EXPECT_EQ(short_name(crowded, host), alias_of(host)) << host;
         if (sparse.find_host(host)) {
-            EXPECT_EQ(short_name(alone, host), short_name(sparse, host)) << host;
+            EXPECT_EQ(short_name(sparse, host), alias_of(host)) << host;
         }
     }
 }
 
 TEST(ShortNames, ClashesAreResolvedInByteOrder) {
+    using platform::dos::alias_of;
     // A legal name equal to another name's alias keeps it; the aliased name
     // takes its next candidate.
     const std::string host = "a long name.txt";
-    const std::string alias = platform::dos::alias_of(host);
+    const std::string alias = alias_of(host);
     const NameTable table = table_of({host, alias});
     EXPECT_EQ(short_name(table, alias), alias);
-    EXPECT_EQ(short_name(table, host), platform::dos::alias_of(host, 1));
+    EXPECT_EQ(short_name(table, host), alias_of(host, 1));
 
-    // Many names sharing a basis all get distinct short names.
+    // Of two names with one alias the first in byte order keeps it and the
+    // later is hashed again, whichever order the directory gives them in.
+    std::map<std::string, std::string> byAlias;
+    std::pair<std::string, std::string> clash;
+    for (int i = 0; clash.first.empty(); ++i) {
+        const std::string name = "Documents " + std::to_string(i);
+        auto [it, fresh] = byAlias.emplace(alias_of(name), name);
+        if (!fresh)
+            clash = std::minmax(it->second, name);
+    }
+    for (const NameTable& pair : {table_of({clash.first, clash.second}), table_of({clash.second, clash.first})}) {
+        EXPECT_EQ(short_name(pair, clash.first), alias_of(clash.first)) << clash.first;
+        EXPECT_EQ(short_name(pair, clash.second), alias_of(clash.second, 1)) << clash.second;
+    }
+
+    // Names sharing basis and extension get distinct short names, also
+    // when they are more than the hashes of four characters can tell apart.
     std::vector<std::string> names;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 60000; ++i)
         names.push_back("photo_2023_" + std::to_string(i) + ".jpeg");
     const NameTable many = table_of(names);
     std::vector<std::string> shorts;
-    for (std::size_t i = 0; i < many.size(); ++i)
+    for (std::size_t i = 0; i < many.size(); ++i) {
         shorts.emplace_back(many.entry(i).dos);
+        ASSERT_TRUE(looks_like_alias(shorts.back())) << shorts.back();
+    }
     std::sort(shorts.begin(), shorts.end());
     EXPECT_EQ(std::adjacent_find(shorts.begin(), shorts.end()), shorts.end());
 }

@@ -84,7 +84,7 @@ TEST_F(CommandsEndToEnd, MenuEntryGetsTheCurrentFileAsOneArgument) {
     // The tricky name shows by its short alias; walk down to it from the top
     // of the list.
     const std::vector<std::string> rows = tmux().lines();
-    const int target = rowOf(rows, "my~");
+    const int target = rowOf(rows, "myto~");
     int top = target;
     for (const char* entry : {"SUB ", "a.txt "})
         if (const int row = rowOf(rows, entry); row >= 0 && row < top)
@@ -118,7 +118,7 @@ TEST_F(CommandsEndToEnd, ADirectoryNamedLikeATmuxFormatIsWhereTheProgramRuns) {
     int sub = rowOf(rows, "SUB ");
     int target = -1;
     for (std::size_t r = 0; r < rows.size(); ++r)
-        if (rows[r].find('~') != std::string::npos && rows[r].find("my~") == std::string::npos
+        if (rows[r].find('~') != std::string::npos && rows[r].find("myto~") == std::string::npos
             && rows[r].find("<Dir>") != std::string::npos)
             target = static_cast<int>(r);
     ASSERT_GE(sub, 0) << tmux().capture();

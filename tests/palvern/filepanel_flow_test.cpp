@@ -409,19 +409,19 @@ TEST(HostNameNote, WhatTheStatusLineSays) {
         std::string host;
         std::string note;
     } cases[] = {
-        {File("qu~obl7e.txt", "       1", "  01/01/20  10:00.00a  ....A"), "Quarterly Report 2026.txt",
-         "  qu~obl7e.txt: Quarterly Report 2026.txt"},
-        {Dir("MY~K2P0Q   ", "  01/01/20  10:00.00a  ...D."), "My Projects", "  MY~K2P0Q: My Projects"},
+        {File("quar~obl.txt", "       1", "  01/01/20  10:00.00a  ....A"), "Quarterly Report 2026.txt",
+         "  quar~obl.txt: Quarterly Report 2026.txt"},
+        {Dir("MYPR~VWU   ", "  01/01/20  10:00.00a  ...D."), "My Projects", "  MYPR~VWU: My Projects"},
         {File("readme      ", "       1", "  01/01/20  10:00.00a  ....A"), "README", ""},
         {File("abc.txt     ", "       1", "  01/01/20  10:00.00a  ....A"), "abc.txt", ""},
         // What the screen cannot show is a question mark, never a control.
-        {File("ca~12345.txt", "       1", "  01/01/20  10:00.00a  ....A"), "Caf\xC3\xA9 \x1B[2J\xFF.txt",
-         "  ca~12345.txt: Caf\xE9 ?[2J?.txt"},
+        {File("cafe~z1v.txt", "       1", "  01/01/20  10:00.00a  ....A"), "Caf\xC3\xA9 \x1B[2J\xFF.txt",
+         "  cafe~z1v.txt: Caf\xE9 ?[2J?.txt"},
         // The code page's characters at 0x80-0x9F are its own; the C1
         // controls that share those numbers in Unicode are not.
-        {File("qu~12345.txt", "       1", "  01/01/20  10:00.00a  ....A"),
+        {File("quot~a1b.txt", "       1", "  01/01/20  10:00.00a  ....A"),
          "\xE2\x80\x98q\xE2\x80\x99 \xE2\x80\x94 \xC5\x93 \xE2\x84\xA2 \xC2\x85\xC2\x9F \xE2\x80\x9A\xE2\x80\xA1.txt",
-         "  qu~12345.txt: \x91q\x92 \x97 \x9C \x99 ?? \x82\x87.txt"},
+         "  quot~a1b.txt: \x91q\x92 \x97 \x9C \x99 ?? \x82\x87.txt"},
         {AD + "[=D=] Fixed    12.00", "D", ""},
         {"  <Volume> FIXTURE      ", "FIXTURE", ""},
     };
