@@ -62,8 +62,9 @@ int dos_lasterror();
 // default, is the 8.3 behaviour described above. In long-name mode:
 // - a name in a path is first the exact host name of an entry, bytes and
 //   case as they are, so names that differ only in case each reach their
-//   own entry; a name that is no host name is looked up as an 8.3 name (any
-//   case), so 8.3 paths still work. No other case-blind match is made.
+//   own entry; a name that is no host name is looked up as a short name,
+//   written as listings show it (upper case), so 8.3 paths still work. No
+//   case-blind match is made.
 // - names keep their case, trailing periods and blanks; "\" and "/"
 //   separate them (a host name holding a backslash is reached by its short
 //   name), "." and ".." step as in 8.3 mode; a name holds up to 255 bytes

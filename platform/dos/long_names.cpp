@@ -22,11 +22,14 @@ std::size_t character_length(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::optional<NameEntry> find_entry(const NameTable& table, std::string_view name, NameMode mode) {
-    if (mode == NameMode::Long) {
-        if (auto exact = table.find_host(name))
-            return exact;
-    }
-    return table.find_dos(name);
+    if (mode == NameMode::Short)
+        return table.find_dos(name);
+    if (auto exact = table.find_host(name))
+        return exact;
+    auto shown = table.find_dos(name);
+    if (shown && shown->dos != name)
+        return std::nullopt;
+    return shown;
 }
 
 std::string long_component(const NameEntry& entry) {

@@ -5,12 +5,13 @@
 // In long-name mode a name is first the exact host name of an entry (its
 // bytes as they are, case included, so two names that differ only in case
 // each reach their own entry). A name that is no entry's host name falls
-// back to the 8.3 lookup, short names in any case, so that paths written in
-// 8.3 form (settings, files of the 8.3 mode) still reach their entries.
-// There is no other case-blind match: a copy of "readme.txt" into a
-// directory holding only "ReadMe.TXT" must make a new entry, and a caller
-// that must not land on another entry through the 8.3 fallback either names
-// the host name to dos_renameas.
+// back to the short names, written exactly as listings show them (upper
+// case), so that paths written in 8.3 form (settings, paths the 8.3 mode
+// gave out) still reach their entries. There is no case-blind match: a
+// copy of "readme.txt" into a directory holding only "ReadMe.TXT" must make
+// a new entry, not land on the other one. A caller that must not reach
+// another entry through the short names either (a copy that keeps its
+// source's host name) gives that name to dos_renameas.
 #pragma once
 
 #include <optional>
