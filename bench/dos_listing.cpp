@@ -2,8 +2,10 @@
 // file list does (names, attributes, dates and sizes), and times `ls -f -l`
 // of the same directory in the same run.
 //
-//   bench_dos_listing [N]      N entries (default 100000), and 10000 to
-//                              show how the time grows
+//   bench_dos_listing [N] [--long]
+//                              N entries (default 100000), and 10000 to
+//                              show how the time grows; --long lists in
+//                              long-name mode as well, against 8.3 mode
 //
 // The directory lives in a temporary prefix that is removed at the end.
 #include <algorithm>
@@ -105,6 +107,8 @@ double time_ls(const fs::path& directory) {
     return best;
 }
 
+bool g_compareLongNames = false;
+
 void run(const fs::path& drive, int count) {
     std::string name = "L";
     name += std::to_string(count);
@@ -119,6 +123,16 @@ void run(const fs::path& drive, int count) {
     list_once(pattern.c_str(), &entries);  // warm the caches for both
     const double listing = time_listing(pattern.c_str(), &entries, &checksum);
     const double ls = time_ls(directory);
+    if (g_compareLongNames) {
+        dos_setlongnames(1);
+        int longEntries = 0;
+        unsigned long longChecksum = 0;
+        list_once(pattern.c_str(), &longEntries);
+        const double longListing = time_listing(pattern.c_str(), &longEntries, &longChecksum);
+        dos_setlongnames(0);
+        std::printf("%7d entries: 8.3 mode %8.1f ms, long-name mode %8.1f ms (%d listed)   ratio %.2f\n", count,
+                    listing, longListing, longEntries, listing > 0 ? longListing / listing : 0.0);
+    }
     std::printf("%7d entries (made in %.0f ms): find first/next %8.1f ms (%.2f us an entry, %d listed)   "
                 "ls -f -l %8.1f ms   ratio %.2f\n",
                 count, fillTime, listing, listing * 1000.0 / count, entries, ls, ls > 0 ? listing / ls : 0.0);
@@ -128,7 +142,13 @@ void run(const fs::path& drive, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    int count = 100000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--long")
+            g_compareLongNames = true;
+        else
+            count = std::max(1, std::atoi(argv[i]));
+    }
     char pattern[] = "/tmp/palvern-bench-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");

@@ -1,6 +1,7 @@
 // Drives, directories and the calls on names: the current drive and
 // directories, full paths, make/remove/change directory, attributes,
 // rename and delete.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -46,7 +47,63 @@ DosPath current_directory_of(int drive) {
     DosPath path;
     path.drive = drive;
     path.names = services().currentDirectories[static_cast<std::size_t>(drive)];
+    path.mode = services().nameMode;
     return path;
+}
+
+// The names of the held directory `held` of `drive` as `to` writes them,
+// each level looked up by the host name it was entered through.
+std::optional<std::vector<std::string>> names_written_as(int drive, const HeldDirectory& held, NameMode to) {
+    std::vector<std::string> names;
+    for (std::size_t level = 0; level + 1 < held.way.size(); ++level) {
+        auto directory = verified_level(drive, held, level);
+        if (!directory)
+            return std::nullopt;
+        auto table = directory_table_at(**directory);
+        if (!table)
+            return std::nullopt;
+        auto entry = (*table)->find_host(held.way[level + 1].host);
+        if (!entry)
+            return std::nullopt;
+        names.push_back(to == NameMode::Long ? long_component(*entry) : std::string(entry->dos));
+    }
+    return names;
+}
+
+// Writes the current directory of every drive as `to` writes names. One
+// that can no longer be reached becomes the root when the names would not
+// resolve in the new mode (long names in 8.3 mode).
+void rewrite_current_directories(NameMode to) {
+    ServiceState& state = services();
+    for (int drive = 0; drive < 26; ++drive) {
+        const auto index = static_cast<std::size_t>(drive);
+        if (state.currentDirectories[index].empty())
+            continue;
+        auto held = held_directory(drive);
+        auto names = held ? names_written_as(drive, **held, to) : std::nullopt;
+        if (names) {
+            state.currentDirectories[index] = *names;
+            state.held[index].names = std::move(*names);
+        } else if (to == NameMode::Short) {
+            state.currentDirectories[index].clear();
+            state.held[index] = HeldDirectory{};
+        }
+    }
+}
+
+// Whether the directory entry `host` is on the way to the current
+// directory of `drive`, by its identity: in long-name mode one directory
+// can be named in several ways.
+bool on_current_way(int drive, const HostEntry& host) {
+    struct stat st {};
+    if (fstatat(host.fd(), host.at(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    auto held = held_directory(drive);
+    if (!held)
+        return false;
+    const auto& way = (*held)->way;
+    return std::any_of(way.begin() + (way.empty() ? 0 : 1), way.end(),
+                       [&st](const WayStep& step) { return step.device == st.st_dev && step.inode == st.st_ino; });
 }
 
 }  // namespace
@@ -94,6 +151,18 @@ using namespace platform::dos;
 
 int dos_lasterror() { return g_lastError; }
 
+void dos_setlongnames(int on) {
+    const NameMode wanted = on ? NameMode::Long : NameMode::Short;
+    ServiceState& state = services();
+    if (state.nameMode == wanted)
+        return;
+    rewrite_current_directories(wanted);
+    state.nameMode = wanted;
+    clear_searches();
+}
+
+int dos_getlongnames() { return services().nameMode == NameMode::Long ? 1 : 0; }
+
 void dos_getdrive(unsigned* drive) {
     if (drive)
         *drive = static_cast<unsigned>(services().currentDrive + 1);
@@ -134,7 +203,7 @@ int dos_chdir(const char* path) {
     // user chose to go there, and sees where it led. From now on the
     // directory is held, and a call reaches it only while its way still
     // leads where it led now.
-    auto entered = enter_directory(dos->drive, dos->names);
+    auto entered = enter_directory(dos->drive, dos->names, dos->mode);
     if (!entered)
         return fail(entered.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_PATH_NOT_FOUND, 0}
                                                                      : entered.error());
@@ -142,9 +211,15 @@ int dos_chdir(const char* path) {
     // directory can always be shown.
     if (faccessat(entered->directory->fd(), ".", R_OK | X_OK, 0) != 0)
         return fail(DOS_ERROR_ACCESS_DENIED);
+    // Written with the host names, a long-name path may be longer than the
+    // path that was given.
+    DosPath current = *dos;
+    current.names = entered->names;
+    if (current.mode == NameMode::Long && current.text().size() > kMaxLongPath)
+        return fail(DOS_ERROR_PATH_NOT_FOUND);
     ServiceState& state = services();
     const auto index = static_cast<std::size_t>(dos->drive);
-    state.currentDirectories[index] = dos->names;
+    state.currentDirectories[index] = entered->names;
     state.held[index] = std::move(*entered);
     if (dos->drive == state.currentDrive)
         follow_current_directory();
@@ -182,6 +257,8 @@ int dos_rmdir(const char* path) {
         return fail(host.error().code == DOS_ERROR_ACCESS_DENIED ? host.error() : Error{DOS_ERROR_PATH_NOT_FOUND, 0});
     if (!host->exists)
         return fail(DOS_ERROR_PATH_NOT_FOUND);
+    if (dos->mode == NameMode::Long && on_current_way(dos->drive, *host))
+        return fail(DOS_ERROR_CURRENT_DIRECTORY);
     struct stat st {};
     if (fstatat(host->fd(), host->at(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(host_error(errno));
@@ -210,7 +287,7 @@ char* dos_fullpath(char* buffer, const char* path, int size) {
         fail(dos.error());
         return nullptr;
     }
-    return copy_out(dos->text(), buffer, size);
+    return copy_out(dos->mode == NameMode::Long ? long_form(*dos).text() : dos->text(), buffer, size);
 }
 
 int dos_getfileattr(const char* path, unsigned* attrib) {
@@ -315,8 +392,31 @@ Status rename_replacing(At from, At to) {
 
 }  // namespace
 
+namespace {
+
+// Whether `wanted`, the host name given for the entry `to` names, is to be
+// taken exactly: in long-name mode, where the last name would otherwise
+// reach through the 8.3 fallback an entry of another name.
+bool takes_host_name_exactly(const DosPath& to, const std::string& wanted) {
+    return to.mode == NameMode::Long && !wanted.empty() && wanted.size() <= kMaxLongName && wanted != "."
+           && wanted != ".." && wanted.find('/') == std::string::npos
+           && (wanted == to.names.back() || platform::text::equalsNoCase(shown_name(wanted), to.names.back()));
+}
+
+}  // namespace
+
 Result<RenameTarget> rename_target(const DosPath& to, const char* hostName) {
     RenameTarget result;
+    if (hostName && takes_host_name_exactly(to, hostName)) {
+        auto directory = open_directory(to.parent(), Links::Trusted);
+        if (!directory)
+            return directory.error();
+        struct stat st {};
+        result.directory = *directory;
+        result.name = hostName;
+        result.exists = fstatat((*directory)->fd(), hostName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        return result;
+    }
     auto target = host_entry(to);
     if (target) {
         result.directory = target->directory;
@@ -372,6 +472,15 @@ int dos_renameas(const char* oldPath, const char* newPath, const char* hostName,
     auto target = rename_target(*to, hostName);
     if (!target)
         return fail(target.error());
+    // A long name that reaches the entry itself through the 8.3 fallback
+    // gives it that name: a change of case.
+    const std::string& last = to->names.back();
+    if (to->mode == NameMode::Long && target->exists && target->name != last && target->name == source->name
+        && target->directory->same_as(source->directory->device(), source->directory->inode())
+        && is_creatable_long_name(last)) {
+        target->name = last;
+        target->exists = false;
+    }
     const At oldEntry{source->fd(), source->at()};
     const At newEntry{target->directory->fd(), target->name.c_str()};
     Status done = target->exists ? ((flags & DOS_RENAME_REPLACE) ? rename_replacing(oldEntry, newEntry)

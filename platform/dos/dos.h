@@ -25,6 +25,9 @@
 // Paths hold at most 66 characters for a directory; a file's full path may
 // add one backslash and a 12-character name. Longer paths fail with
 // DOS_ERROR_PATH_NOT_FOUND. ".." never leaves a drive's root.
+//
+// Long-name mode (dos_setlongnames) is the later DOS long-file-name calls
+// beside all this: see there.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +55,38 @@ constexpr int DOS_ERROR_INVALID_PARAMETER = 87;
 
 // The DOS error code of the last call that failed.
 int dos_lasterror();
+
+// ---- Long names ----------------------------------------------------------------
+
+// Switches long-name mode on (non-zero) or off for the process; off, the
+// default, is the 8.3 behaviour described above. In long-name mode:
+// - a name in a path is first the exact host name of an entry, bytes and
+//   case as they are, so names that differ only in case each reach their
+//   own entry; a name that is no host name is looked up as a short name,
+//   written as listings show it (upper case), so 8.3 paths still work. No
+//   case-blind match is made.
+// - names keep their case, trailing periods and blanks; "\" and "/"
+//   separate them (a host name holding a backslash is reached by its short
+//   name), "." and ".." step as in 8.3 mode; a name holds up to 255 bytes
+//   and any byte but those, a path up to DOS_MAX_PATH - 1 (259) bytes,
+//   for a directory and a file alike.
+// - a new entry gets the name as it is given (not in lower case); it may
+//   not hold * or ?, nor be "." or "..".
+// - dos_getcwd, dos_getdcwd and dos_fullpath give the path with host names
+//   (short names only for names that hold a backslash).
+// - search patterns match host names: "*" and "*.*" every entry, others
+//   with * any run of characters and ? exactly one, ASCII letters without
+//   regard to case; a pattern without wildcards finds the entry that the
+//   name reaches, and only it. The entry's `name` stays its 8.3 name.
+// - dos_renameas and dos_renametemp take a host name they are given as the
+//   new entry's name exactly.
+// The current directories are rewritten for the new mode when it changes.
+void dos_setlongnames(int on);
+// 1 in long-name mode, else 0.
+int dos_getlongnames();
+
+// The longest path of long-name mode with its NUL.
+constexpr int DOS_MAX_PATH = 260;
 
 // ---- Attributes --------------------------------------------------------------
 
@@ -361,7 +396,8 @@ constexpr unsigned DOS_DIR_SAMEDEVICE = 0x04;
 // DOS_ERROR_PATH_NOT_FOUND, DOS_ERROR_ACCESS_DENIED for one that cannot be
 // read, DOS_ERROR_TOO_MANY_OPEN_FILES.
 int dos_opendir(const char* path, unsigned flags);
-// Opens the subdirectory `name` (an 8.3 name of `dir`'s listing); a link is
+// Opens the subdirectory `name` (an 8.3 name of `dir`'s listing, in
+// long-name mode its host name first, as for paths); a link is
 // always refused (DOS_ERROR_ACCESS_DENIED). The flags as for dos_opendir.
 int dos_opendirat(int dir, const char* name, unsigned flags);
 // The next entry of the open directory ("." and ".." are not listed): its

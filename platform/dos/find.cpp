@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "platform/dos/attributes.h"
 #include "platform/dos/dates.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/long_names.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/prefix.h"
 #include "platform/dos/short_names.h"
@@ -116,7 +118,12 @@ struct Search {
     std::string directory;  // with a trailing '/'
     std::string parentDirectory;
     std::shared_ptr<const NameTable> table;
-    Pattern pattern{};
+    NameMode mode = NameMode::Short;
+    Pattern pattern{};  // 8.3 mode
+    // Long-name mode: a pattern with wildcards, else the host name of the
+    // one entry the name reaches (empty when it reaches none).
+    std::optional<LongPattern> longPattern;
+    std::string exactHost;
     unsigned attrib = 0;
     bool isRoot = false;
     int drive = 0;
@@ -140,6 +147,25 @@ std::map<std::uint32_t, std::unique_ptr<Search>>& searches() {
 }
 
 std::uint32_t g_nextSearch = 1;
+
+bool name_matches(const Search& search, const NameEntry& name) {
+    if (search.mode == NameMode::Short)
+        return search.pattern.matches(name.dos);
+    if (search.longPattern)
+        return search.longPattern->matches(name.host);
+    return name.host == search.exactHost;
+}
+
+// Whether "." (or "..") is listed.
+bool dot_entry_matches(const Search& search, std::string_view dots) {
+    if (search.mode == NameMode::Short)
+        return search.pattern.matches_dot_entries();
+    return search.longPattern && search.longPattern->matches(dots);
+}
+
+bool has_wildcards(const Search& search) {
+    return search.mode == NameMode::Short ? search.pattern.has_wildcards() : search.longPattern.has_value();
+}
 
 void set_sizes(dos_find_t* entry, std::uint64_t size) {
     entry->size64 = size;
@@ -216,7 +242,7 @@ constexpr unsigned kMostThreads = 8;
 // slots.
 void look_ahead(Search& search) {
     const NameTable& entries = *search.table;
-    if (entries.size() < kLookAheadFrom || search.attrib == DOS_A_VOLID || !search.pattern.has_wildcards())
+    if (entries.size() < kLookAheadFrom || search.attrib == DOS_A_VOLID || !has_wildcards(search))
         return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads = std::min<std::size_t>({cores, kMostThreads, entries.size() / kNamesPerThread});
@@ -227,7 +253,7 @@ void look_ahead(Search& search) {
         const std::size_t end = entries.size() * (part + 1) / threads;
         for (std::size_t i = entries.size() * part / threads; i < end; ++i) {
             const NameEntry name = entries.entry(i);
-            if (search.pattern.matches(name.dos))
+            if (name_matches(search, name))
                 search.facts[i] = look_at(search, name);
         }
     };
@@ -267,13 +293,13 @@ bool advance(Search& search, dos_find_t* entry) {
             break;
         case Step::Dot:
             search.step = Step::DotDot;
-            if (!search.isRoot && (search.attrib & DOS_A_SUBDIR) && search.pattern.matches_dot_entries()
+            if (!search.isRoot && (search.attrib & DOS_A_SUBDIR) && dot_entry_matches(search, ".")
                 && fill_directory_entry(entry, search.directory, "."))
                 return true;
             break;
         case Step::DotDot:
             search.step = Step::Entries;
-            if (!search.isRoot && (search.attrib & DOS_A_SUBDIR) && search.pattern.matches_dot_entries()
+            if (!search.isRoot && (search.attrib & DOS_A_SUBDIR) && dot_entry_matches(search, "..")
                 && fill_directory_entry(entry, search.parentDirectory, ".."))
                 return true;
             break;
@@ -282,7 +308,7 @@ bool advance(Search& search, dos_find_t* entry) {
             while (search.next < entries.size()) {
                 const std::size_t index = search.next++;
                 const NameEntry name = entries.entry(index);
-                if (!search.pattern.matches(name.dos))
+                if (!name_matches(search, name))
                     continue;
                 EntryFacts looked;
                 const EntryFacts& facts = search.facts.empty() ? (looked = look_at(search, name)) : search.facts[index];
@@ -332,7 +358,10 @@ int dos_findfirst(const char* pattern, unsigned attrib, dos_find_t* entry) {
     auto search = std::make_unique<Search>();
     search->held = *held;
     search->directory = search->held->proc_path() + "/";
+    search->mode = path->mode;
     search->pattern = Pattern::parse(last);
+    if (search->mode == NameMode::Long && LongPattern(last).has_wildcards())
+        search->longPattern.emplace(last);
     search->attrib = attrib;
     search->isRoot = directory.is_root();
     search->drive = directory.drive;
@@ -347,6 +376,10 @@ int dos_findfirst(const char* pattern, unsigned attrib, dos_find_t* entry) {
         return fail(table.error().host == EACCES ? Error{DOS_ERROR_ACCESS_DENIED, EACCES}
                                                  : Error{DOS_ERROR_PATH_NOT_FOUND, table.error().host});
     search->table = *table;
+    if (search->mode == NameMode::Long && !search->longPattern) {
+        if (auto reached = find_entry(*search->table, last, NameMode::Long))
+            search->exactHost = std::string(reached->host);
+    }
     look_ahead(*search);
 
     auto& open = searches();

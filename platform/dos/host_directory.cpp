@@ -104,7 +104,7 @@ Result<DirectoryRef> open_subdirectory(const HostDirectory& parent, const std::s
     return adopt_directory(target);
 }
 
-Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>& names) {
+Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>& names, NameMode mode) {
     auto root = open_drive_root(drive);
     if (!root)
         return root.error();
@@ -112,13 +112,15 @@ Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>&
     held.names = names;
     held.way.push_back(WayStep{{}, (*root)->device(), (*root)->inode(), false});
     DirectoryRef current = *root;
-    for (const std::string& dosName : names) {
+    for (std::size_t level = 0; level < names.size(); ++level) {
         auto table = directory_table_at(*current);
         if (!table)
             return open_error(table.error().host);
-        auto entry = (*table)->find_dos(dosName);
+        auto entry = find_entry(**table, names[level], mode);
         if (!entry)
             return path_not_found(ENOENT);
+        if (mode == NameMode::Long)
+            held.names[level] = long_component(*entry);
         std::string host(entry->host);
         bool link = false;
         auto next = open_subdirectory(*current, host, Links::Any, &link);

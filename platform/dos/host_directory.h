@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/dos/host_error.h"
+#include "platform/dos/long_names.h"
 
 namespace platform::dos {
 
@@ -82,7 +83,8 @@ struct WayStep {
     bool link = false;  // entered through a symbolic link
 };
 
-// A drive's current directory, held open: the DOS names below the root,
+// A drive's current directory, held open: the DOS names below the root
+// (in long-name mode each entry's host name, see long_component),
 // the directory itself and the identity of every directory on the way
 // (the root first, then one per name).
 struct HeldDirectory {
@@ -91,9 +93,11 @@ struct HeldDirectory {
     std::vector<WayStep> way;
 };
 
-// Enters `names` (DOS names below the drive's root), following links of
-// any owner, as a change of directory does.
-Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>& names);
+// Enters `names` (DOS names below the drive's root, written as `mode`
+// writes them), following links of any owner, as a change of directory
+// does.
+Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>& names,
+                                      NameMode mode = NameMode::Short);
 
 // The directory `levels` steps below the root on the way of `held`,
 // opened afresh from the drive's root and checked against the identity

@@ -39,15 +39,48 @@ DosPath DosPath::parent() const {
     return result;
 }
 
+NameMode name_mode() { return services().nameMode; }
+
+namespace {
+
+// Whether the resolved path is within the length its kind and mode allow.
+bool fits(const DosPath& path, PathKind kind) {
+    const std::size_t length = path.text().size();
+    if (path.mode == NameMode::Long)
+        return length <= kMaxLongPath;
+    if (kind == PathKind::Directory || path.is_root())
+        return length <= kMaxDirectoryPath;
+    return length <= kMaxFilePath && path.parent().text().size() <= kMaxDirectoryPath;
+}
+
+// One name of a path as 8.3 mode takes it, or nothing for a malformed one.
+std::optional<std::string> short_name_of(std::string name) {
+    if (name.find_first_not_of('.') == std::string::npos)
+        return std::nullopt;
+    // A trailing period names the same file as the name without it.
+    if (name.back() == '.')
+        name.pop_back();
+    for (char& c : name)
+        c = text::upperAscii(c);
+    return name;
+}
+
+}  // namespace
+
 Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind) {
     if (path.empty())
         return path_not_found();
-    for (char c : path) {
-        if (static_cast<unsigned char>(c) < 0x20)
-            return path_not_found();
-    }
     ServiceState& state = services();
+    const NameMode mode = state.nameMode;
+    // Long names may hold any byte but the separators.
+    if (mode == NameMode::Short) {
+        for (char c : path) {
+            if (static_cast<unsigned char>(c) < 0x20)
+                return path_not_found();
+        }
+    }
     DosPath result;
+    result.mode = mode;
     result.drive = state.currentDrive;
     if (path.size() >= 2 && path[1] == ':') {
         const char letter = text::upperAscii(path[0]);
@@ -77,23 +110,19 @@ Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind) {
                 result.names.pop_back();
             continue;
         }
-        if (name.find_first_not_of('.') == std::string::npos)
+        if (mode == NameMode::Long) {
+            if (name.size() > kMaxLongName)
+                return path_not_found();
+            result.names.push_back(std::move(name));
+            continue;
+        }
+        auto shortName = short_name_of(std::move(name));
+        if (!shortName)
             return path_not_found();
-        // A trailing period names the same file as the name without it.
-        if (name.back() == '.')
-            name.pop_back();
-        for (char& c : name)
-            c = text::upperAscii(c);
-        result.names.push_back(std::move(name));
+        result.names.push_back(std::move(*shortName));
     }
-
-    const std::size_t length = result.text().size();
-    if (kind == PathKind::Directory || result.is_root()) {
-        if (length > kMaxDirectoryPath)
-            return path_not_found();
-    } else if (length > kMaxFilePath || result.parent().text().size() > kMaxDirectoryPath) {
+    if (!fits(result, kind))
         return path_not_found();
-    }
     return result;
 }
 
@@ -119,7 +148,7 @@ Result<const HeldDirectory*> held_directory(int drive) {
     const auto index = static_cast<std::size_t>(drive);
     HeldDirectory& held = state.held[index];
     if (!held.directory || held.names != state.currentDirectories[index]) {
-        auto entered = enter_directory(drive, state.currentDirectories[index]);
+        auto entered = enter_directory(drive, state.currentDirectories[index], state.nameMode);
         if (!entered)
             return entered.error();
         held = std::move(*entered);
@@ -163,7 +192,7 @@ Result<DirectoryRef> directory_at_level(const DosPath& path, std::size_t levels)
         auto table = directory_table_at(*directory);
         if (!table)
             return table.error().host == EACCES ? Error{DOS_ERROR_ACCESS_DENIED, EACCES} : path_not_found();
-        auto entry = (*table)->find_dos(path.names[level]);
+        auto entry = find_entry(**table, path.names[level], path.mode);
         if (!entry)
             return path_not_found();
         auto next = open_subdirectory(*directory, std::string(entry->host), Links::Trusted);
@@ -175,6 +204,37 @@ Result<DirectoryRef> directory_at_level(const DosPath& path, std::size_t levels)
 }
 
 }  // namespace
+
+DosPath long_form(const DosPath& path) {
+    DosPath result = path;
+    result.mode = NameMode::Long;
+    std::size_t level = 0;
+    DirectoryRef directory;
+    // The held names of long-name mode are written that way already.
+    auto held = held_directory(path.drive);
+    if (held && path.mode == NameMode::Long)
+        level = shared_levels((*held)->names, path.names);
+    auto start = level > 0 ? verified_level(path.drive, **held, level) : open_drive_root(path.drive);
+    if (!start)
+        return result;
+    directory = *start;
+    for (; level < path.names.size(); ++level) {
+        auto table = directory_table_at(*directory);
+        if (!table)
+            break;
+        auto entry = find_entry(**table, path.names[level], path.mode);
+        if (!entry)
+            break;
+        result.names[level] = long_component(*entry);
+        if (level + 1 == path.names.size())
+            break;
+        auto next = open_subdirectory(*directory, std::string(entry->host), Links::Trusted);
+        if (!next)
+            break;
+        directory = *next;
+    }
+    return result;
+}
 
 Result<HostEntry> host_entry(const DosPath& path) {
     HostEntry result;
@@ -194,9 +254,15 @@ Result<HostEntry> host_entry(const DosPath& path) {
     if (!table)
         return table.error().host == EACCES ? Error{DOS_ERROR_ACCESS_DENIED, EACCES} : path_not_found();
     const std::string& last = path.names.back();
-    if (auto entry = (*table)->find_dos(last)) {
+    if (auto entry = find_entry(**table, last, path.mode)) {
         result.name = std::string(entry->host);
         result.exists = true;
+        return result;
+    }
+    if (path.mode == NameMode::Long) {
+        if (!is_creatable_long_name(last))
+            return Error{DOS_ERROR_FILE_NOT_FOUND, 0};
+        result.name = last;
         return result;
     }
     if (!is_legal_short_name(last) || is_device_name(last))

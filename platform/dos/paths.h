@@ -14,6 +14,7 @@
 
 #include "platform/dos/host_directory.h"
 #include "platform/dos/host_error.h"
+#include "platform/dos/long_names.h"
 
 namespace platform::dos {
 
@@ -22,10 +23,11 @@ inline constexpr std::size_t kMaxDirectoryPath = 66;
 inline constexpr std::size_t kMaxFilePath = kMaxDirectoryPath + 13;
 
 // A DOS path taken apart: the drive (0 is A) and the names below its root,
-// in upper case.
+// in upper case in 8.3 mode, as given in long-name mode.
 struct DosPath {
     int drive = 0;
     std::vector<std::string> names;
+    NameMode mode = NameMode::Short;
 
     bool is_root() const { return names.empty(); }
     // "C:\DIR\NAME"
@@ -35,10 +37,22 @@ struct DosPath {
 
 enum class PathKind { Directory, File };
 
+// How the process names entries now (dos_setlongnames).
+NameMode name_mode();
+
 // Resolves `path` against the current drive and directories. Fails with
 // DOS_ERROR_PATH_NOT_FOUND for a malformed path or one longer than its kind
 // allows, DOS_ERROR_INVALID_DRIVE for a drive that does not exist.
+//
+// In long-name mode the names stay as they are given: trailing periods and
+// blanks, leading periods, any byte but the separators \ and / (a host name
+// holding a backslash is reached by its short name), up to 255 bytes a name
+// and 259 for the whole path, of either kind.
 Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind);
+
+// `path` with every name that leads to an entry written as that entry's
+// long_component; names from the first that leads nowhere stay as they are.
+DosPath long_form(const DosPath& path);
 
 // What a DOS path is on the host: an entry of a directory held open. Every
 // call on it goes through the directory's descriptor with `name`, never
@@ -64,7 +78,9 @@ struct HostEntry {
 // the path is walked a name at a time with the *at calls, following only
 // links that the user or root owns. Every directory on the way must exist;
 // the last name may be new, in which case it must be a legal short name,
-// and the entry's name is that name in lower case.
+// and the entry's name is that name in lower case; in long-name mode it
+// must be is_creatable_long_name, and the entry's name is that name as it
+// is.
 Result<HostEntry> host_entry(const DosPath& path);
 Result<HostEntry> host_entry(std::string_view path, PathKind kind);
 

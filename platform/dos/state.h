@@ -20,6 +20,8 @@ struct ServiceState {
     // entered afresh when its names are no longer the current ones.
     std::array<HeldDirectory, 26> held;
     std::string startDirectory;
+    // How paths name entries: 8.3 names, or long names too.
+    NameMode nameMode = NameMode::Short;
 };
 
 // The state, set up on first use.

@@ -227,7 +227,7 @@ int adopt(int fd, unsigned flags, int parentHandle = 0) {
 std::optional<std::string_view> host_name_of(const OpenDirectory& directory, const char* name) {
     if (!name)
         return std::nullopt;
-    const auto entry = directory.table.find_dos(name);
+    const auto entry = find_entry(directory.table, name, name_mode());
     if (!entry)
         return std::nullopt;
     return entry->host;
