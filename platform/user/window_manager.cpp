@@ -358,7 +358,9 @@ RECT iconRect(int slot) {
 }
 
 RECT maximizedRect(Window& w) {
-    CellSize size = desktopSize();
+    // What the terminal shows: on a terminal smaller than the screen a
+    // maximized window is whole in view.
+    CellSize size = viewSize();
     MINMAXINFO info{};
     info.ptMaxSize = {size.cols * kCellWidth, size.rows * kCellHeight};
     info.ptMinTrackSize = {kCellWidth, kCellHeight};

@@ -269,8 +269,8 @@ std::optional<MenuFocus> menuFocusArea();
 
 // Icons of minimized windows.
 RECT iconRect(int slot);
-// Where a maximized top-level window stands: the screen, or the size and
-// place its WM_GETMINMAXINFO answer gives.
+// Where a maximized top-level window stands: the part of the screen the
+// terminal shows, or the size and place its WM_GETMINMAXINFO answer gives.
 RECT maximizedRect(Window& window);
 int freeIconSlot();
 
