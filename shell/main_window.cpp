@@ -79,7 +79,9 @@ void LayOutControls(HWND window, WPARAM kind, int clientWidth, int clientHeight)
     if (kind == SIZE_MINIMIZED || !Shell.FileListBox)
         return;
     const BaseUnits u = Units();
-    const Room room = kind == SIZE_MAXIMIZED ? FilledScreenRoom(u, clientWidth, clientHeight) : Room{};
+    // Asked, not taken from the kind of size: a menu bar that wraps reports
+    // its new client area as restored.
+    const Room room = IsZoomed(window) ? FilledScreenRoom(u, clientWidth, clientHeight) : Room{};
     auto place = [](HWND control, const Placement& at) { MoveWindow(control, at.x, at.y, at.width, at.height, TRUE); };
     place(Shell.PathLabel, PathLabelPlacement(u, room));
     place(Shell.FileListBox, FileListPlacement(u, room));

@@ -800,7 +800,7 @@ const ClientCells kStartPath{0, 0, 77, 1}, kStartList{24, 1, 53, 21}, kStartStat
 // layout back. Each choice is kept in PALVERN.INI, and the next start
 // fills the terminal again.
 TEST_F(FilledScreenFlow, MaximizeFillsTheTerminalAndRestoreBringsTheStartLayout) {
-    Ini(kBaseIni);
+    Ini("[OPTIONS]\n" BASE_OPTIONS "[ITEMS]\nITEM {&File}\n{&Reload}{}{}{}{RELOAD}\n{E&xit}{}{}{}{EXIT}\n");
     Start({}, WinMain, {120, 40});
     ASSERT_TRUE(MainWindow()) << H().text();
     EXPECT_FALSE(Zoomed());
@@ -839,6 +839,12 @@ TEST_F(FilledScreenFlow, MaximizeFillsTheTerminalAndRestoreBringsTheStartLayout)
     EXPECT_EQ(layout.status, (ClientCells{0, 31, 98, 1}));
     EXPECT_EQ(layout.fixed, before.fixed);
     EXPECT_EQ(At("Contains:").second, 2 + 31);
+    // RELOAD gives a window that fills the terminal its menus anew, not
+    // RELOAD's size.
+    H().key('F', platform::ModAlt);
+    H().key('R');
+    EXPECT_TRUE(Zoomed());
+    EXPECT_EQ(Layout().list, (ClientCells{24, 1, 74, 30}));
 
     SystemMenuCommand('R');  // &Restore
     EXPECT_FALSE(Zoomed());
