@@ -47,11 +47,29 @@ int ReloadWindowWidth(BaseUnits u) { return (kWindowUnits + 1) * u.x; }
 
 int ReloadWindowHeight(BaseUnits u) { return 27 * u.y; }
 
-Placement PathLabelPlacement(BaseUnits u) { return {0, u.y / 3, kClientUnits * u.x, u.y}; }
+Room FilledScreenRoom(BaseUnits u, int clientWidth, int clientHeight) {
+    // The start layout's client area, and RELOAD's, which is one cell wider
+    // and half a cell taller and keeps the start layout.
+    const int startWidth = kClientUnits * u.x;
+    const int startHeight = 23 * u.y + u.y / 2;
+    Room room;
+    if (clientWidth > startWidth + u.x)
+        room.x = clientWidth - startWidth;
+    // The status line moves down to the last whole row of the client area.
+    if (clientHeight >= startHeight + u.y)
+        room.y = (clientHeight / u.y - 1) * u.y - StatusLinePlacement(u).y;
+    return room;
+}
 
-Placement FileListPlacement(BaseUnits u) { return {kListColumn * u.x, (5 * u.y) / 3, kListUnits * u.x, 21 * u.y}; }
+Placement PathLabelPlacement(BaseUnits u, Room room) { return {0, u.y / 3, kClientUnits * u.x + room.x, u.y}; }
 
-Placement StatusLinePlacement(BaseUnits u) { return {0, 22 * u.y + u.y / 2, kClientUnits * u.x, u.y}; }
+Placement FileListPlacement(BaseUnits u, Room room) {
+    return {kListColumn * u.x, (5 * u.y) / 3, kListUnits * u.x + room.x, 21 * u.y + room.y};
+}
+
+Placement StatusLinePlacement(BaseUnits u, Room room) {
+    return {0, 22 * u.y + u.y / 2 + room.y, kClientUnits * u.x + room.x, u.y};
+}
 
 Placement ClockPanelPlacement(BaseUnits u) { return {u.x / 2, kClockRow * u.y, (23 * u.x) / 2, 4 * u.y}; }
 

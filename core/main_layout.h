@@ -13,6 +13,12 @@
 // the right. The window is 79 cells wide, so that RELOAD's window, one cell
 // wider, still fits 80 columns.
 //
+// A window that fills the screen lays itself out for its size: the path
+// label and the status line span the client width, the status line keeps to
+// the bottom row, and the file list takes the rest of the width and height;
+// the key column and the clock panel keep their places. Up to RELOAD's size
+// (80 columns) the layout stays the start one.
+//
 // Everything is an integer expression in the dialog base units BX and BY;
 // every division drops the fraction. The hit rules work on cells: a point
 // belongs to the cell its pixel falls in, as the screen places everything.
@@ -55,10 +61,19 @@ int ReloadWindowHeight(BaseUnits units);
 // top is, in pixels: 0 while the menu bar fits on one line.
 int MenuBarOverflow(HWND mainWindow);
 
+// The pixels a filled-screen window has beyond the start layout's client
+// area, in whole cells; none for a window of the start size.
+struct Room {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const Room&, const Room&) = default;
+};
+Room FilledScreenRoom(BaseUnits units, int clientWidth, int clientHeight);
+
 // Child controls, in client coordinates.
-Placement PathLabelPlacement(BaseUnits units);
-Placement FileListPlacement(BaseUnits units);
-Placement StatusLinePlacement(BaseUnits units);
+Placement PathLabelPlacement(BaseUnits units, Room room = {});
+Placement FileListPlacement(BaseUnits units, Room room = {});
+Placement StatusLinePlacement(BaseUnits units, Room room = {});
 Placement ClockPanelPlacement(BaseUnits units);
 Placement KeyButtonPlacement(BaseUnits units, int row);  // row 0 to 12
 Placement CmdLineButtonPlacement(BaseUnits units);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr BaseUnits kCell{8, 16};
@@ -68,6 +70,40 @@ TEST(MainLayout, ControlsOnTheCellGrid) {
     for (int line = 0; line < 4; ++line)
         EXPECT_EQ(ClockLabelPosition(kCell, line).y / 16, 18 + line);
     EXPECT_EQ(ClockLabelPosition(kCell, 0).x / 8, 13);
+}
+
+// A window that fills a screen of cols x rows cells (never less than
+// RELOAD's size, 80 x 27): the path label and the status line span the
+// client width, the status line stands on its last row, the list takes the
+// rest; up to RELOAD's size nothing moves.
+TEST(MainLayout, FilledScreenGrowsTheListAndTheLines) {
+    struct Case {
+        int cols, rows;
+        Cells path, list, status;
+    };
+    const Case cases[] = {
+        {80, 24, {0, 0, 77, 1}, {24, 1, 53, 21}, {0, 22, 77, 1}},  // RELOAD's size: the start layout
+        {81, 27, {0, 0, 79, 1}, {24, 1, 55, 21}, {0, 22, 79, 1}},  // wider only
+        {80, 30, {0, 0, 77, 1}, {24, 1, 53, 25}, {0, 26, 77, 1}},  // taller only
+        {100, 35, {0, 0, 98, 1}, {24, 1, 74, 30}, {0, 31, 98, 1}},
+        {120, 40, {0, 0, 118, 1}, {24, 1, 94, 35}, {0, 36, 118, 1}},
+        {250, 100, {0, 0, 248, 1}, {24, 1, 224, 95}, {0, 96, 248, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows);
+        const int windowWidth = std::max(c.cols * 8, ReloadWindowWidth(kCell));
+        const int windowHeight = std::max(c.rows * 16, ReloadWindowHeight(kCell));
+        const int clientWidth = windowWidth - 2 * 8;
+        const int clientHeight = windowHeight - 3 * 16;
+        const Room room = FilledScreenRoom(kCell, clientWidth, clientHeight);
+        EXPECT_EQ(CellsOf(PathLabelPlacement(kCell, room)), c.path);
+        EXPECT_EQ(CellsOf(FileListPlacement(kCell, room)), c.list);
+        EXPECT_EQ(CellsOf(StatusLinePlacement(kCell, room)), c.status);
+        EXPECT_LE(StatusLinePlacement(kCell, room).y + 16, clientHeight);
+    }
+    // The start size and anything smaller keep the start layout.
+    EXPECT_EQ(FilledScreenRoom(kCell, kClientWidth, kClientHeight), Room{});
+    EXPECT_EQ(FilledScreenRoom(kCell, 40 * 8, 10 * 16), Room{});
 }
 
 // The texts the window must show whole: an 18-character key label between

@@ -26,8 +26,13 @@ void ReadWindowSettings(const std::string& iniPath, Settings& s) {
     s.StartX = ReadProfileInt(iniPath, "OPTIONS", "StartX", 0);
     s.StartY = ReadProfileInt(iniPath, "OPTIONS", "StartY", 0);
     s.FlexSize = ReadProfileInt(iniPath, "OPTIONS", "FlexSize", 0);
+    s.Maximized = ReadProfileInt(iniPath, "OPTIONS", "Maximized", 0);
     s.ShrinkOnRun = ReadProfileInt(iniPath, "OPTIONS", "ShrinkOnRun", 0);
     s.IgnoreDrives = platform::text::upperAscii(ReadProfileText(iniPath, "OPTIONS", "IgnoreDrives", "", MAX_PATH_TEXT));
+}
+
+void WriteMaximized(const std::string& iniPath, bool maximized) {
+    WritePrivateProfileString("OPTIONS", "Maximized", maximized ? "1" : "0", iniPath.c_str());
 }
 
 void ReadRemainingSettings(const std::string& iniPath, Settings& s) {

@@ -48,6 +48,7 @@ struct Settings {
     std::int16_t StartX = 0;  // 0 centres the window
     std::int16_t StartY = 0;
     std::int16_t FlexSize = 0;
+    std::int16_t Maximized = 0;  // the window starts filling the screen
     std::int16_t ShrinkOnRun = 0;
     std::string IgnoreDrives;  // upper case
 
@@ -94,9 +95,12 @@ struct Settings {
 
 extern Settings UserSettings;
 
-// Start-up step 4: StartX, StartY, FlexSize, ShrinkOnRun and IgnoreDrives
-// from [OPTIONS] of iniPath.
+// Start-up step 4: StartX, StartY, FlexSize, Maximized, ShrinkOnRun and
+// IgnoreDrives from [OPTIONS] of iniPath.
 void ReadWindowSettings(const std::string& iniPath, Settings& settings);
+
+// Keeps whether the window fills the screen for the next start.
+void WriteMaximized(const std::string& iniPath, bool maximized);
 
 // Start-up step 8: the editor, the remaining options, the colour, RequireConf
 // and the printer keys, in that order; VisualBeep on forces Beep on.

@@ -370,9 +370,12 @@ void ReloadMenus() {
     }
     SetMenu(Shell.MainWindow, Menus.MenuBar);
     DrawMenuBar(Shell.MainWindow);
-    const BaseUnits units{Shell.BaseX, Shell.BaseY};
-    const int height = ReloadWindowHeight(units) + MenuBarOverflow(Shell.MainWindow);
-    SetWindowPos(Shell.MainWindow, 0, 0, 0, ReloadWindowWidth(units), height, SWP_NOMOVE);
+    // A window that fills the terminal keeps filling it.
+    if (!IsZoomed(Shell.MainWindow)) {
+        const BaseUnits units{Shell.BaseX, Shell.BaseY};
+        const int height = ReloadWindowHeight(units) + MenuBarOverflow(Shell.MainWindow);
+        SetWindowPos(Shell.MainWindow, 0, 0, 0, ReloadWindowWidth(units), height, SWP_NOMOVE);
+    }
     if (UserSettings.Beep)
         SignalTaskDone();
 }

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -63,6 +64,29 @@ void CreateControls(HWND window) {
                                             KeyButtonPlacement(u, row));
     Shell.CmdLineButton =
         CreateChild(window, "button", " Command Line ", BS_PUSHBUTTON, IDC_CMDLINE_BUTTON, CmdLineButtonPlacement(u));
+}
+
+// A window that fills the screen takes at least RELOAD's size, so that on a
+// small screen the start layout stays whole and the pan keys reach it.
+void GiveFilledScreenSize(MINMAXINFO& info) {
+    info.ptMaxSize.x = std::max<LONG>(info.ptMaxSize.x, ReloadWindowWidth(Units()));
+    info.ptMaxSize.y = std::max<LONG>(info.ptMaxSize.y, ReloadWindowHeight(Units()));
+}
+
+// The controls that take the room of a window that fills the screen follow
+// its size; any other size keeps the start layout.
+void LayOutControls(HWND window, WPARAM kind, int clientWidth, int clientHeight) {
+    if (kind == SIZE_MINIMIZED || !Shell.FileListBox)
+        return;
+    const BaseUnits u = Units();
+    // Asked, not taken from the kind of size: a menu bar that wraps reports
+    // its new client area as restored.
+    const Room room = IsZoomed(window) ? FilledScreenRoom(u, clientWidth, clientHeight) : Room{};
+    auto place = [](HWND control, const Placement& at) { MoveWindow(control, at.x, at.y, at.width, at.height, TRUE); };
+    place(Shell.PathLabel, PathLabelPlacement(u, room));
+    place(Shell.FileListBox, FileListPlacement(u, room));
+    place(Shell.StatusLine, StatusLinePlacement(u, room));
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 void DestroyControls() {
@@ -342,7 +366,17 @@ LRESULT SystemCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_CMDLINE: OpenCommandLineDialog(window); break;
     default: break;
     }
-    return DefWindowProc(window, WM_SYSCOMMAND, wParam, lParam);
+    const LRESULT result = DefWindowProc(window, WM_SYSCOMMAND, wParam, lParam);
+    // The person's choice to fill the screen or not is kept for the next start.
+    const WPARAM command = wParam & 0xFFF0;
+    if ((command == SC_MAXIMIZE || command == SC_RESTORE) && IsWindow(window) && !IsIconic(window)) {
+        const bool maximized = IsZoomed(window) != 0;
+        if (maximized != (UserSettings.Maximized != 0)) {
+            UserSettings.Maximized = maximized ? 1 : 0;
+            WriteMaximized(Shell.IniPath, maximized);
+        }
+    }
+    return result;
 }
 
 void Destroy() {
@@ -472,6 +506,13 @@ void OpenSelectedLine(HWND window) {
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: return CreateMainControls(window);
+    case WM_SIZE:
+        LayOutControls(window, wParam, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return DefWindowProc(window, message, wParam, lParam);
+    case WM_GETMINMAXINFO:
+        if (lParam)
+            GiveFilledScreenSize(*reinterpret_cast<MINMAXINFO*>(lParam));
+        return 0;
     case WM_ERASEBKGND: EraseBackground(window, static_cast<HDC>(wParam)); return 1;
     case WM_PAINT: Paint(window); return 0;
     case WM_SETFOCUS:

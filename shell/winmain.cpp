@@ -20,13 +20,21 @@
 namespace {
 
 DWORD MainWindowStyle() {
-    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     if (UserSettings.FlexSize)
         style |= WS_THICKFRAME;
     return style;
 }
 
 BaseUnits Units() { return {Shell.BaseX, Shell.BaseY}; }
+
+// Maximized=1 starts a window shown in the normal way filling the screen; a
+// start as an icon or hidden stays so.
+int StartShowCommand(int showCommand) {
+    if (UserSettings.Maximized && (showCommand == SW_SHOWNORMAL || showCommand == SW_SHOW))
+        return SW_SHOWMAXIMIZED;
+    return showCommand;
+}
 
 }  // namespace
 
@@ -121,7 +129,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showComman
 
     RefreshFileList(1);
 
-    ShowWindow(window, showCommand);
+    ShowWindow(window, StartShowCommand(showCommand));
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
     SetWindowText(window, Shell.CaptionText.c_str());

@@ -64,10 +64,6 @@ void handleResize(CellSize size) {
     setDesktopSize(size);
     s.desktopDirty = true;
     for (auto& [h, w] : s.windows) {
-        if (w->maximized && !isChildWindow(*w)) {
-            w->rect = {0, 0, size.cols * kCellWidth, size.rows * kCellHeight};
-            ++w->generation;
-        }
         w->frameDirty = true;
         invalidateClient(*w, nullptr, Erase::Yes);
     }
@@ -79,6 +75,12 @@ void handleResize(CellSize size) {
             maximized.push_back(h);
     for (HWND h : maximized)
         if (Window* w = findWindow(h)) {
+            RECT screen = maximizedRect(*w);
+            if (!(w = findWindow(h)))
+                continue;
+            w->rect = screen;
+            ++w->generation;
+            markMapDirty();
             RECT c = clientScreenRect(*w);
             sendMessage(*w, WM_SIZE, SIZE_MAXIMIZED,
                         MAKELPARAM(static_cast<WORD>(c.right - c.left), static_cast<WORD>(c.bottom - c.top)));

@@ -529,6 +529,16 @@ struct CREATESTRUCT {
     DWORD dwExStyle = 0;
 };
 
+// WM_GETMINMAXINFO: the size and place a maximized window takes, the
+// screen unless the window procedure changes them.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+
 struct PAINTSTRUCT {
     HDC hdc = 0;
     BOOL fErase = FALSE;

@@ -357,6 +357,20 @@ RECT iconRect(int slot) {
     return {col * kCellWidth, row * kCellHeight, (col + kIconCells - 1) * kCellWidth, (row + 1) * kCellHeight};
 }
 
+RECT maximizedRect(Window& w) {
+    // What the terminal shows: on a terminal smaller than the screen a
+    // maximized window is whole in view.
+    CellSize size = viewSize();
+    MINMAXINFO info{};
+    info.ptMaxSize = {size.cols * kCellWidth, size.rows * kCellHeight};
+    info.ptMinTrackSize = {kCellWidth, kCellHeight};
+    info.ptMaxTrackSize = info.ptMaxSize;
+    sendMessage(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    int left = floorDiv(info.ptMaxPosition.x, kCellWidth) * kCellWidth;
+    int top = floorDiv(info.ptMaxPosition.y, kCellHeight) * kCellHeight;
+    return {left, top, left + std::max(kCellWidth, info.ptMaxSize.x), top + std::max(kCellHeight, info.ptMaxSize.y)};
+}
+
 int freeIconSlot() {
     auto& s = state();
     for (int slot = 0;; ++slot) {
@@ -1050,10 +1064,10 @@ void maximizeNow(Window& w) {
     } else {
         w.restoreRect = w.rect;
     }
-    CellSize size = desktopSize();
+    RECT screen = maximizedRect(w);
     w.maximized = true;
     w.style |= WS_MAXIMIZE;
-    w.rect = {0, 0, size.cols * kCellWidth, size.rows * kCellHeight};
+    w.rect = screen;
     changedGeometry(w);
     sendSize(w);
 }

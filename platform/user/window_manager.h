@@ -269,6 +269,9 @@ std::optional<MenuFocus> menuFocusArea();
 
 // Icons of minimized windows.
 RECT iconRect(int slot);
+// Where a maximized top-level window stands: the part of the screen the
+// terminal shows, or the size and place its WM_GETMINMAXINFO answer gives.
+RECT maximizedRect(Window& window);
 int freeIconSlot();
 
 void registerMenuClass();

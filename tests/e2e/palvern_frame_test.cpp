@@ -4,6 +4,9 @@
 // drive with Ctrl+Shift+letter and ends after the closing question.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "tests/e2e/palvern_session.h"
 
 namespace e2e {
@@ -65,6 +68,58 @@ TEST_F(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
     ASSERT_TRUE(tmux().waitForText("EXIT Windows?")) << tmux().capture();
     tmux().sendKeys({"Enter"});  // Yes, the default button
     ASSERT_TRUE(tmux().waitForText("exit 0")) << tmux().capture();
+}
+
+// The first start fills the terminal: in 120 x 40 the caption, the path
+// label and the status line span the whole width, the status line stands on
+// the row above the bottom border and the file list reaches it, beside the
+// key column in its usual place. A smaller terminal lays the window out
+// again.
+TEST_F(PalvernEndToEnd, FirstStartFillsA120By40Terminal) {
+    TmuxSession::Options options = this->options();
+    options.cols = 120;
+    options.rows = 40;
+    ASSERT_NO_FATAL_FAILURE(start(docs(), options));
+    ASSERT_TRUE(tmux().waitForText("Contains:  0 subdirectories and 1 file")) << tmux().capture();
+    const std::string ini = [&] {
+        std::ifstream in(windows() / "palvern.ini");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    EXPECT_NE(ini.find("\nMaximized=1"), std::string::npos) << ini;
+    EXPECT_EQ(cellOf("Palvern 2.10a [ROOT]").row, 0);
+    EXPECT_EQ(cellOf("H:\\DOCS").row, 2);
+    EXPECT_EQ(cellOf("Contains:").row, 38) << tmux().capture();
+    EXPECT_EQ(cellOf("<F1 > Help").col, 1);
+    EXPECT_EQ(cellOf("<F1 > Help").row, 3);
+    EXPECT_EQ(cellOf("notes.txt").col, 26);
+    // The list's scroll bar stands in the last column but the frame's, down
+    // to the row above the status line.
+    const std::vector<std::string> rows = tmux().lines();
+    ASSERT_GE(rows.size(), 40u);
+    EXPECT_EQ(rows[37].substr(0, 120).find_last_not_of(' '), 118u) << rows[37];
+
+    tmux().resize(100, 35);
+    ASSERT_TRUE(tmux().waitFor([&](const std::string&) { return cellOf("Contains:").row == 33; })) << tmux().capture();
+    EXPECT_EQ(cellOf("notes.txt").col, 26);
+}
+
+// In 80 x 24 the window that fills the terminal keeps the start layout: the
+// key column, the list and the status line 22 rows below the path label, as
+// a 79-cell window has them; the view follows the list, so the status line
+// is on the terminal's last row.
+TEST_F(PalvernEndToEnd, An80By24TerminalKeepsTheStartLayout) {
+    TmuxSession::Options options = this->options();
+    options.cols = 80;
+    options.rows = 24;
+    ASSERT_NO_FATAL_FAILURE(start(docs(), options));
+    ASSERT_TRUE(tmux().waitForText("Contains:  0 subdirectories and 1 file")) << tmux().capture();
+    const int path = cellOf("H:\\DOCS").row;
+    EXPECT_EQ(cellOf("<F1 > Help").col, 1);
+    EXPECT_EQ(cellOf("<F1 > Help").row, path + 1);
+    EXPECT_EQ(cellOf("notes.txt").col, 26);
+    EXPECT_EQ(cellOf("notes.txt").row, path + 1);
+    EXPECT_EQ(cellOf("Contains:").row, path + 22) << tmux().capture();
+    EXPECT_EQ(cellOf("Contains:").row, 23) << tmux().capture();
 }
 
 // A file made in a shell of another tmux window is listed, and one removed

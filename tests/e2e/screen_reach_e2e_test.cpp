@@ -152,13 +152,15 @@ protected:
         std::ofstream(docs / "notes.txt") << "some notes\n";
 
         // The default settings, with the position POSITION saves on a 100 x 35
-        // terminal for a centred window.
+        // terminal for a centred window, in the start size rather than filling
+        // the terminal.
         std::ifstream defaults(fs::path(PALVERN_SOURCE_DIR) / "resources" / "defaults" / "PALVERN.INI");
         std::stringstream text;
         text << defaults.rdbuf();
         m_settings = text.str();
         for (auto [from, to] : {std::pair<std::string, std::string>{"\nStartX=0\n", "\nStartX=96\n"},
-                                {"\nStartY=0\n", "\nStartY=64\n"}}) {
+                                {"\nStartY=0\n", "\nStartY=64\n"},
+                                {"\nMaximized=1\n", "\nMaximized=0\n"}}) {
             auto at = m_settings.find(from);
             ASSERT_NE(at, std::string::npos) << from;
             m_settings.replace(at, from.size(), to);

@@ -110,9 +110,13 @@ protected:
         Start(commandLine);
     }
 
-    void Start(const std::string& commandLine = {}, platform::WinMainFunction entry = WinMain) {
+    // A view smaller than the screen is what a smaller terminal shows of it.
+    void Start(const std::string& commandLine = {}, platform::WinMainFunction entry = WinMain,
+               platform::CellSize screen = {80, 30}, std::optional<platform::CellSize> view = {}) {
         m_harness.reset();  // one harness at a time: each owns the current front-end
-        m_harness = std::make_unique<Harness>(platform::CellSize{80, 30});
+        m_harness = std::make_unique<Harness>(screen);
+        if (view)
+            m_harness->setViewSize(*view);
         // A new harness starts USER afresh, wait hook included.
         platform::setWaitHook([this] { m_script.onWait(); });
         m_harness->start(entry, ProgramResources(), commandLine, SW_SHOWNORMAL, "PALVERN");
@@ -703,7 +707,7 @@ TEST_F(FrameFlow, MainWindowGeometry) {
         EXPECT_EQ(window.bottom, c.window.bottom);
         EXPECT_EQ(client.bottom - client.top, c.clientHeight) << H().text();
         EXPECT_EQ((style & WS_THICKFRAME) != 0, c.sizeable);
-        EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+        EXPECT_NE(style & WS_MAXIMIZEBOX, 0);
         EXPECT_NE(style & WS_MINIMIZEBOX, 0);
         H().stop();
     }
@@ -715,6 +719,183 @@ TEST_F(FrameFlow, MainWindowGeometry) {
     H().call([&] { GetWindowRect(MainWindow(), &window); });
     EXPECT_FALSE(window.left == 8 && window.top == 48);
     EXPECT_EQ(window.right - window.left, 632);
+}
+
+// Where a control of the main window stands, in cells of its client area.
+struct ClientCells {
+    int col, row, cols, rows;
+    friend bool operator==(const ClientCells&, const ClientCells&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const ClientCells& c) {
+        return out << "col " << c.col << " row " << c.row << ", " << c.cols << " x " << c.rows;
+    }
+};
+
+// The main window's layout: the controls that grow, and those that keep their
+// place whatever the size (the key column and the clock panel).
+struct MainLayoutCells {
+    ClientCells path, list, status;
+    std::vector<ClientCells> fixed;
+};
+
+class FilledScreenFlow : public FrameFlow {
+protected:
+    MainLayoutCells Layout() {
+        MainLayoutCells layout;
+        H().call([&] {
+            auto cells = [&](HWND control) {
+                RECT r;
+                GetWindowRect(control, &r);
+                POINT from{r.left, r.top}, to{r.right, r.bottom};
+                ScreenToClient(MainWindow(), &from);
+                ScreenToClient(MainWindow(), &to);
+                return ClientCells{from.x / 8, from.y / 16, to.x / 8 - from.x / 8, to.y / 16 - from.y / 16};
+            };
+            layout.path = cells(Control(IDC_PATHLABEL));
+            layout.list = cells(Control(IDC_FILELIST));
+            layout.status = cells(Control(IDC_STATUSLINE));
+            for (int id : {IDC_CLOCKPANEL, IDC_CMDLINE_BUTTON, IDC_KEY_FIRST, IDC_KEY_FIRST + 12})
+                layout.fixed.push_back(cells(Control(id)));
+        });
+        return layout;
+    }
+
+    RECT WindowRect() {
+        RECT r{};
+        H().call([&] { GetWindowRect(MainWindow(), &r); });
+        return r;
+    }
+
+    bool Zoomed() {
+        bool zoomed = false;
+        H().call([&] { zoomed = IsZoomed(MainWindow()) != 0; });
+        return zoomed;
+    }
+
+    int KeptMaximized() {
+        int kept = -1;
+        H().call([&] { kept = ReadProfileInt(Shell.IniPath, "OPTIONS", "Maximized", -1); });
+        return kept;
+    }
+
+    // The width of a line of the file list, as the list box hit-tests it.
+    int ListLineWidth() {
+        RECT line{};
+        H().call([&] { SendMessage(Control(IDC_FILELIST), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&line)); });
+        return line.right - line.left;
+    }
+
+    void SystemMenuCommand(unsigned mnemonic) {
+        H().key(VK_SPACE, platform::ModAlt);
+        H().key(mnemonic);
+    }
+};
+
+// The start layout, as the cell-grid tests pin it.
+const ClientCells kStartPath{0, 0, 77, 1}, kStartList{24, 1, 53, 21}, kStartStatus{0, 22, 77, 1};
+
+// Maximize from the system menu fills a 120 x 40 terminal: the path label
+// and the status line span the client width, the status line stands on its
+// last row, the list takes the rest; the key column and the clock panel
+// stay. A smaller terminal re-lays the window; Restore brings the start
+// layout back. Each choice is kept in PALVERN.INI, and the next start
+// fills the terminal again.
+TEST_F(FilledScreenFlow, MaximizeFillsTheTerminalAndRestoreBringsTheStartLayout) {
+    Ini("[OPTIONS]\n" BASE_OPTIONS "[ITEMS]\nITEM {&File}\n{&Reload}{}{}{}{RELOAD}\n{E&xit}{}{}{}{EXIT}\n");
+    Start({}, WinMain, {120, 40});
+    ASSERT_TRUE(MainWindow()) << H().text();
+    EXPECT_FALSE(Zoomed());
+    const RECT start = WindowRect();
+    const MainLayoutCells before = Layout();
+    EXPECT_EQ(before.path, kStartPath);
+    EXPECT_EQ(before.list, kStartList);
+    EXPECT_EQ(before.status, kStartStatus);
+    const int startLineWidth = ListLineWidth();
+
+    SystemMenuCommand('X');  // Ma&ximize
+    ASSERT_TRUE(Zoomed()) << H().text();
+    const RECT filled = WindowRect();
+    EXPECT_EQ(filled.left, 0);
+    EXPECT_EQ(filled.top, 0);
+    EXPECT_EQ(filled.right, 120 * 8);
+    EXPECT_EQ(filled.bottom, 40 * 16);
+    MainLayoutCells layout = Layout();
+    EXPECT_EQ(layout.path, (ClientCells{0, 0, 118, 1}));
+    EXPECT_EQ(layout.list, (ClientCells{24, 1, 94, 35}));
+    EXPECT_EQ(layout.status, (ClientCells{0, 36, 118, 1}));
+    EXPECT_EQ(layout.fixed, before.fixed);
+    EXPECT_EQ(ListLineWidth(), startLineWidth + 41 * 8);
+    // The summary shows on the status line, on the screen's last row but the
+    // bottom border (caption and menu bar above the client area).
+    EXPECT_EQ(At("Contains:").second, 2 + 36);
+    EXPECT_EQ(KeptMaximized(), 1);
+
+    // The terminal shrinks: the window fills it still and lays itself out again.
+    H().resize({100, 35});
+    EXPECT_EQ(WindowRect().right, 100 * 8);
+    EXPECT_EQ(WindowRect().bottom, 35 * 16);
+    layout = Layout();
+    EXPECT_EQ(layout.path, (ClientCells{0, 0, 98, 1}));
+    EXPECT_EQ(layout.list, (ClientCells{24, 1, 74, 30}));
+    EXPECT_EQ(layout.status, (ClientCells{0, 31, 98, 1}));
+    EXPECT_EQ(layout.fixed, before.fixed);
+    EXPECT_EQ(At("Contains:").second, 2 + 31);
+    // RELOAD gives a window that fills the terminal its menus anew, not
+    // RELOAD's size.
+    H().key('F', platform::ModAlt);
+    H().key('R');
+    EXPECT_TRUE(Zoomed());
+    EXPECT_EQ(Layout().list, (ClientCells{24, 1, 74, 30}));
+
+    SystemMenuCommand('R');  // &Restore
+    EXPECT_FALSE(Zoomed());
+    const RECT restored = WindowRect();
+    EXPECT_EQ(restored.left, start.left);
+    EXPECT_EQ(restored.top, start.top);
+    EXPECT_EQ(restored.right, start.right);
+    EXPECT_EQ(restored.bottom, start.bottom);
+    layout = Layout();
+    EXPECT_EQ(layout.path, kStartPath);
+    EXPECT_EQ(layout.list, kStartList);
+    EXPECT_EQ(layout.status, kStartStatus);
+    EXPECT_EQ(ListLineWidth(), startLineWidth);
+    EXPECT_EQ(KeptMaximized(), 0);
+
+    // The caption's maximize box, the rightmost of its boxes, fills the
+    // terminal too; the next start begins so.
+    H().resize({120, 40});
+    H().click(static_cast<int>(restored.right / 8) - 3, static_cast<int>(restored.top / 16));
+    ASSERT_TRUE(Zoomed()) << H().text();
+    EXPECT_EQ(KeptMaximized(), 1);
+    H().stop();
+    Start({}, WinMain, {120, 40});
+    EXPECT_TRUE(Zoomed());
+    EXPECT_EQ(Layout().list, (ClientCells{24, 1, 94, 35}));
+    EXPECT_EQ(At("Contains:").second, 2 + 36);
+}
+
+// Maximized=1 on a terminal no larger than RELOAD's window gives the window
+// that size and the start layout, whole: also on an 80 x 24 terminal, which
+// shows 24 rows of the 30 the screen has at least.
+TEST_F(FilledScreenFlow, SmallTerminalKeepsTheStartLayout) {
+    Ini("[OPTIONS]\nWinClose=0\nMaximized=1\n" BASE_ITEMS);
+    struct Case {
+        platform::CellSize screen, view;
+    };
+    for (const Case& c : {Case{{80, 24}, {80, 24}}, Case{{80, 27}, {80, 27}}, Case{{80, 30}, {80, 24}}}) {
+        SCOPED_TRACE(testing::Message() << c.screen.cols << " x " << c.screen.rows << " in view " << c.view.rows);
+        Start({}, WinMain, c.screen, c.view);
+        ASSERT_TRUE(Zoomed()) << H().text();
+        const RECT filled = WindowRect();
+        EXPECT_EQ(filled.left, 0);
+        EXPECT_EQ(filled.top, 0);
+        EXPECT_EQ(filled.right, 80 * 8);
+        EXPECT_EQ(filled.bottom, 27 * 16);
+        const MainLayoutCells layout = Layout();
+        EXPECT_EQ(layout.path, kStartPath);
+        EXPECT_EQ(layout.list, kStartList);
+        EXPECT_EQ(layout.status, kStartStatus);
+        H().stop();
+    }
 }
 
 // The status text is drawn into the control, which keeps an empty text of

@@ -255,6 +255,87 @@ TEST_F(ControlsTest, ComboBoxListAndField) {
     EXPECT_EQ(count(CBN_EDITCHANGE, 104), 3);
 }
 
+// A combo box and a list box that their parent moves or sizes keep their
+// parts in the new place and size: the field, the arrow, the dropped list and
+// its height, the list's rows, its scroll bar and its hit tests.
+struct Placed {
+    int col, row, cols, rows;
+};
+const Placed kPlacements[] = {{2, 2, 20, 4}, {10, 5, 30, 6}, {1, 1, 12, 3}, {30, 8, 36, 8}};
+
+RECT windowRect(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+TEST_F(ControlsTest, MovedOrSizedComboBoxKeepsItsParts) {
+    int id = 300;
+    for (const Placed& at : kPlacements) {
+        SCOPED_TRACE(testing::Message() << at.col << "," << at.row << " " << at.cols << " x " << at.rows);
+        HWND combo = child("COMBOBOX", "", CBS_DROPDOWN | CBS_HASSTRINGS, 40, 2, 20, 4, ++id);
+        for (const char* line : {"alpha", "beta", "gamma"})
+            SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        MoveWindow(combo, at.col * 8, at.row * 16, at.cols * 8, at.rows * 16, TRUE);
+        harness.runUntilIdle();
+        const RECT closed = windowRect(combo);
+        EXPECT_EQ(closed.right - closed.left, at.cols * 8);
+        EXPECT_EQ(closed.bottom - closed.top, 16);  // the field's row only
+        RECT dropRect{};
+        SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropRect));
+        EXPECT_EQ(dropRect.bottom - dropRect.top, at.rows * 16);
+        const RECT field = windowRect(GetDlgItem(combo, controls::kComboEditId));
+        EXPECT_EQ(field.left, closed.left);
+        EXPECT_EQ(field.right - field.left, (at.cols - 1) * 8);
+
+        const auto [arrowCol, arrowRow] = cellOf(combo, at.cols - 1, 0);
+        EXPECT_EQ(harness.cell(arrowCol, arrowRow).ch, 'v');
+        harness.click(arrowCol, arrowRow);
+        HWND list = GetDlgItem(combo, controls::kComboListId);
+        ASSERT_TRUE(IsWindowVisible(list));
+        EXPECT_EQ(harness.cell(arrowCol, arrowRow).ch, '^');
+        const RECT dropped = windowRect(list);
+        EXPECT_EQ(dropped.left, closed.left);
+        EXPECT_EQ(dropped.top, closed.top + 16);
+        EXPECT_EQ(dropped.right - dropped.left, at.cols * 8);
+        const auto [lineCol, lineRow] = cellOf(list, 0, 1);
+        harness.click(lineCol, lineRow);
+        EXPECT_FALSE(IsWindowVisible(list));
+        EXPECT_EQ(text(combo), "beta");
+        DestroyWindow(combo);
+    }
+}
+
+TEST_F(ControlsTest, MovedOrSizedListBoxKeepsItsParts) {
+    int id = 400;
+    for (const Placed& at : kPlacements) {
+        SCOPED_TRACE(testing::Message() << at.col << "," << at.row << " " << at.cols << " x " << at.rows);
+        HWND list = child("LISTBOX", "", LBS_NOTIFY | WS_VSCROLL, 40, 2, 20, 4, ++id);
+        for (int i = 0; i < 12; ++i)
+            SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("line " + std::to_string(i)).c_str()));
+        MoveWindow(list, at.col * 8, at.row * 16, at.cols * 8, at.rows * 16, TRUE);
+        harness.runUntilIdle();
+        RECT item{};
+        SendMessage(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(item.top, 16);
+        EXPECT_EQ(item.right - item.left, (at.cols - 1) * 8);  // the scroll bar takes the last column
+        const auto [lastCol, lastRow] = cellOf(list, 0, at.rows - 1);
+        EXPECT_EQ(harness.row(lastRow).substr(static_cast<std::size_t>(lastCol), 6),
+                  "line " + std::to_string(at.rows - 1));
+        // The scroll bar's arrows stand in the new last column.
+        const auto [barCol, barTop] = cellOf(list, at.cols - 1, 0);
+        const int barBottom = barTop + at.rows - 1;
+        EXPECT_EQ(harness.cell(barCol, barTop).ch, '^');
+        EXPECT_EQ(harness.cell(barCol, barBottom).ch, 'v');
+        harness.click(barCol, barBottom);
+        EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1);
+        const auto [col, row] = cellOf(list, at.cols - 2, at.rows - 1);
+        harness.click(col, row);
+        EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), at.rows);
+        DestroyWindow(list);
+    }
+}
+
 TEST_F(ControlsTest, ButtonsClickCheckAndShowTheirState) {
     HWND push = child("BUTTON", "&Delete", BS_PUSHBUTTON, 2, 2, 10, 1, 142);
     HWND check = child("BUTTON", "Keep open", BS_AUTOCHECKBOX, 2, 4, 14, 1, 150);

@@ -16,6 +16,7 @@ struct ComboState : WindowObject {
     int droppedHeight = 0;  // the height the template gave, list included
     bool dropped = false;
     int settingText = 0;  // while the combo itself sets the field's text
+    int sizing = 0;       // while the combo itself drops, closes or shrinks
 };
 
 ComboState* stateOf(HWND hwnd) { return windowObjectAs<ComboState>(hwnd); }
@@ -42,8 +43,37 @@ void layout(HWND hwnd, ComboState& s) {
     int simple = comboKind(hwnd) == CBS_SIMPLE;
     int fieldWidth = simple ? s.width : std::max(kCellWidth, s.width - kCellWidth);  // the arrow cell
     MoveWindow(s.edit, 0, 0, fieldWidth, kCellHeight, TRUE);
-    int listHeight = std::max(kCellHeight, s.droppedHeight - kCellHeight);
-    MoveWindow(s.list, 0, kCellHeight, s.width, listHeight, TRUE);
+    int height = s.droppedHeight;
+    if (s.dropped) {
+        RECT mine;
+        GetClientRect(hwnd, &mine);
+        height = mine.bottom;
+    }
+    MoveWindow(s.list, 0, kCellHeight, s.width, std::max(kCellHeight, height - kCellHeight), TRUE);
+}
+
+// Sizes the combo box itself, without taking the size for one its parent gave.
+void sizeSelf(HWND hwnd, ComboState& s, HWND insertAfter, int height, UINT flags) {
+    ++s.sizing;
+    SetWindowPos(hwnd, insertAfter, 0, 0, s.width, height, flags | SWP_NOMOVE);
+    --s.sizing;
+}
+
+// Moved or sized by its parent: the field, the arrow and the list follow the
+// new width; a height given to a closed drop-down is the height it drops to,
+// and it stays one row high.
+void parentSized(HWND hwnd, ComboState& s, int width, int height) {
+    if (s.sizing)
+        return;
+    s.width = width;
+    if (comboKind(hwnd) == CBS_SIMPLE) {
+        s.droppedHeight = std::max(height, 2 * kCellHeight);
+    } else if (!s.dropped && height > kCellHeight) {
+        s.droppedHeight = std::max(height, 2 * kCellHeight);
+        sizeSelf(hwnd, s, 0, kCellHeight, SWP_NOZORDER);
+    }
+    layout(hwnd, s);
+    InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void paintArrow(HWND hwnd, HDC hdc) {
@@ -76,13 +106,13 @@ void setDropped(HWND hwnd, ComboState& s, bool dropped) {
             height = std::max(height, std::min(wanted, room));
         }
         s.dropped = true;
-        SetWindowPos(hwnd, HWND_TOP, 0, 0, s.width, height, SWP_NOMOVE);
+        sizeSelf(hwnd, s, HWND_TOP, height, 0);
         MoveWindow(s.list, 0, kCellHeight, s.width, std::max(kCellHeight, height - kCellHeight), TRUE);
         ShowWindow(s.list, SW_SHOWNA);
     } else {
         s.dropped = false;
         ShowWindow(s.list, SW_HIDE);
-        SetWindowPos(hwnd, 0, 0, 0, s.width, kCellHeight, SWP_NOMOVE | SWP_NOZORDER);
+        sizeSelf(hwnd, s, 0, kCellHeight, SWP_NOZORDER);
     }
     InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -132,7 +162,7 @@ LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         if (!s->edit || !s->list)
             return -1;
         if (!simple)
-            SetWindowPos(hwnd, 0, 0, 0, s->width, kCellHeight, SWP_NOMOVE | SWP_NOZORDER);
+            sizeSelf(hwnd, *s, 0, kCellHeight, SWP_NOZORDER);
         layout(hwnd, *s);
         return 0;
     }
@@ -143,6 +173,9 @@ LRESULT comboBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_SIZE:
+        parentSized(hwnd, *s, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return 0;
     case WM_SETFOCUS: SetFocus(s->edit); return 0;
     case WM_GETDLGCODE: return SendMessage(s->edit, WM_GETDLGCODE, wParam, lParam);
     case WM_ENABLE:
