@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/kernel/display_text.h"
 #include "platform/printer/pdf_driver.h"
 #include "platform/text_case.h"
+#include "platform/user/code_pages.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_support.h"
 
@@ -404,8 +406,28 @@ std::string Harness::row(int r) const {
     std::string out;
     if (r < 0 || r >= s.size().rows)
         return out;
-    for (int col = 0; col < s.size().cols; ++col)
-        out += static_cast<char>(s.at(col, r).ch);
+    if (!kernel::utf8Text()) {
+        for (int col = 0; col < s.size().cols; ++col)
+            out += static_cast<char>(s.at(col, r).ch);
+        return out;
+    }
+    // UTF-8: a wide character once for its two cells, a lone half as a blank.
+    for (int col = 0; col < s.size().cols; ++col) {
+        const Cell& cell = s.at(col, r);
+        const bool whole = cell.span == CellSpan::Single
+                           || (cell.span == CellSpan::WideLeft && s.at(col + 1, r).span == CellSpan::WideRight
+                               && col + 1 < s.size().cols);
+        if (cell.span == CellSpan::WideRight && col > 0 && s.at(col - 1, r).span == CellSpan::WideLeft)
+            continue;
+        if (!whole) {
+            out += ' ';
+            continue;
+        }
+        user::appendUtf8(out, cell.ch);
+        for (char32_t mark : cell.marks)
+            if (mark)
+                user::appendUtf8(out, mark);
+    }
     return out;
 }
 
