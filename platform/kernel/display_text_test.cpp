@@ -32,7 +32,10 @@ TEST(DisplayText, Utf8TextTakesCellsByItsCharacters) {
         {"c1 control escaped", "\xc2\x9b", 8},
         {"bidi override escaped", "\xe2\x80\xae", 12},
         {"controls are blanks", "a\tb", 3},
-        {"zero-width joiner takes nothing", "a\xe2\x80\x8d" "b", 2},
+        {"zero-width joiner takes nothing",
+         "a\xe2\x80\x8d"
+         "b",
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,11 +66,17 @@ TEST(DisplayText, CutsAndPadsWithoutSplittingACharacter) {
         {"ab", 4, "ab  "},
         {"日本語", 5, "日本 "},  // the third would need a sixth cell
         {"日本語", 1, " "},
-        {"e\xcc\x81" "abc", 1, "e\xcc\x81"},  // the mark stays with its letter
+        {"e\xcc\x81"
+         "abc",
+         1, "e\xcc\x81"},  // the mark stays with its letter
         {"Привет", 3, "При"},
         {"🙂x", 2, "🙂"},
-        {"a\xff" "b", 3, "a  "},  // an escape is never cut
-        {"a\xff" "b", 5, "a\xff"},
+        {"a\xff"
+         "b",
+         3, "a  "},  // an escape is never cut
+        {"a\xff"
+         "b",
+         5, "a\xff"},
         {"", 2, "  "},
         {"abc", 0, ""},
     };
@@ -99,7 +108,7 @@ TEST(DisplayText, BoundariesStepOverWholeCharacters) {
     for (std::size_t i = std::size(stops) - 1; i > 0; --i) {
         EXPECT_EQ(previousBoundary(text, stops[i]), stops[i - 1]);
     }
-    EXPECT_EQ(boundaryAtOrBefore(text, 3), 1u);  // inside e and its mark
+    EXPECT_EQ(boundaryAtOrBefore(text, 3), 1u);   // inside e and its mark
     EXPECT_EQ(boundaryAtOrBefore(text, 10), 8u);  // inside the emoji
     EXPECT_EQ(nextBoundary(text, text.size()), text.size());
 }
