@@ -341,8 +341,15 @@ void Harness::key(unsigned vk, std::uint8_t mods) {
 }
 
 void Harness::type(std::string_view text) {
-    for (char c : text) {
-        auto ch = static_cast<std::uint8_t>(c);
+    for (std::size_t at = 0; at < text.size();) {
+        // In UTF-8 a character past ASCII comes whole, as the terminal's does.
+        const user::Utf8Step step = user::decodeUtf8(text, at);
+        if (kernel::utf8Text() && step.codePoint && *step.codePoint >= 0x80) {
+            queue(KeyEvent{0, *step.codePoint, ModNone});
+            at += step.length;
+            continue;
+        }
+        auto ch = static_cast<std::uint8_t>(text[at++]);
         KeyEvent e{0, ch, ModNone};
         if (ch >= 'a' && ch <= 'z')
             e.vk = ch - 'a' + 'A';

@@ -419,7 +419,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CHAR: {
         auto ch = static_cast<unsigned char>(wParam);
-        if (ch <= ' ' || ch == 127)
+        if (ch <= ' ' || ch == 127 || wParam > 0xFF)
             return 0;
         selectionChanged(hwnd, s->model.typeChar(static_cast<char>(ch)));
         return 0;
