@@ -132,6 +132,10 @@ void convert(const InputEvent& event) {
         const LPARAM typed = key->ch <= 0xFF ? static_cast<LPARAM>(key->ch) : 0;
         LPARAM base = 1 | (typed << 16) | (alt ? KF_ALTDOWN_BIT : 0);
         if (key->vk == 0) {
+            if (alt && key->ch > 0xFF) {
+                frontEnd()->beep();  // no menu mnemonic is a character past one byte
+                return;
+            }
             if (key->ch)
                 ready.push_back(makeMsg(target, alt ? WM_SYSCHAR : WM_CHAR, key->ch, base));
             return;
