@@ -198,8 +198,8 @@ void drawFrame(Window& w) {
             text += label + " ";
         text += w.text;
         int width = wr.col1 - wr.col0;
-        if (static_cast<int>(text.size()) > width - 1)
-            text.resize(static_cast<std::size_t>(std::max(0, width - 1)));
+        if (kernel::textCells(text) > width - 1)
+            text.resize(kernel::bytesInCells(text, width - 1));
         text += "]";
         for (int col = wr.col0; col < wr.col1; ++col)
             putFrameCell(w, col, wr.row0, Cell{' ', st.fg, st.bg, AttrNone});

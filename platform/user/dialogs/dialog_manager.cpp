@@ -115,7 +115,7 @@ std::vector<RECT> placeItems(const DialogTemplate& t, int clientWidth) {
                           {BS_CHECKBOX, BS_AUTOCHECKBOX, BS_RADIOBUTTON, BS_3STATE, BS_AUTO3STATE, BS_AUTORADIOBUTTON}))
             continue;
         RECT& r = places[i];
-        int wanted = r.left + (4 + static_cast<int>(parseMnemonic(item.text).text.size())) * kCellWidth;
+        int wanted = r.left + (4 + kernel::textCells(parseMnemonic(item.text).text)) * kCellWidth;
         if (wanted <= r.right)
             continue;
         int limit = clientWidth / kCellWidth * kCellWidth;
