@@ -37,8 +37,8 @@ void EditText::setSelection(long start, long end) {
         m_anchor = m_caret;
         return;
     }
-    std::size_t s = std::min(static_cast<std::size_t>(start), n);
-    std::size_t e = end < 0 ? n : std::min(static_cast<std::size_t>(end), n);
+    std::size_t s = kernel::boundaryAtOrBefore(m_text, static_cast<std::size_t>(start));
+    std::size_t e = end < 0 ? n : kernel::boundaryAtOrBefore(m_text, static_cast<std::size_t>(end));
     m_anchor = std::min(s, e);
     m_caret = std::max(s, e);
     keepCaretVisible();
@@ -47,7 +47,7 @@ void EditText::setSelection(long start, long end) {
 std::size_t EditText::room() const {
     std::size_t kept = m_text.size() - (selectionEnd() - selectionStart());
     std::size_t max = m_limit;
-    if (m_scroll == AutoScroll::No && m_width > 0)
+    if (m_scroll == AutoScroll::No && m_width > 0 && !kernel::utf8Text())  // UTF-8 counts cells
         max = std::min(max, m_width);
     return kept >= max ? 0 : max - kept;
 }
@@ -56,6 +56,13 @@ bool EditText::replaceSelection(std::string_view text) {
     std::string insert(text.substr(0, std::min(text.size(), room())));
     if (insert.size() < text.size())
         insert.resize(kernel::boundaryAtOrBefore(text, insert.size()));
+    if (kernel::utf8Text() && m_scroll == AutoScroll::No && m_width > 0) {
+        // A field that does not scroll holds what its cells show.
+        const std::string_view all(m_text);
+        const int kept =
+            kernel::textCells(all.substr(0, selectionStart())) + kernel::textCells(all.substr(selectionEnd()));
+        insert.resize(kernel::bytesInCells(insert, static_cast<int>(m_width) - kept));
+    }
     if (m_upper == UpperCase::Yes)
         std::transform(insert.begin(), insert.end(), insert.begin(), foldUpper);
     if (insert.empty() && !text.empty())

@@ -175,6 +175,18 @@ TEST(EditTextUtf8, CaretDeleteAndSelectionGoByCharacters) {
     EXPECT_EQ(e.text(), "a日日");
 }
 
+TEST(EditTextUtf8, AFieldThatDoesNotScrollHoldsWhatItsCellsShow) {
+    ScopedAnsiCodePage utf8(AnsiCodePage::Utf8);
+    EditText e;
+    e.setWidth(5);
+    EXPECT_FALSE(e.replaceSelection("日本語"));
+    EXPECT_EQ(e.text(), "日本");
+    EXPECT_TRUE(e.replaceSelection("x"));
+    EXPECT_FALSE(e.replaceSelection("y"));
+    e.setSelection(1, 4);  // inside 日 and 本: taken from their starts
+    EXPECT_EQ(e.selectedText(), "日");
+}
+
 TEST(EditTextUtf8, ScrollsByCellsToKeepTheCaretInView) {
     ScopedAnsiCodePage utf8(AnsiCodePage::Utf8);
     EditText e(UpperCase::No, AutoScroll::Yes);
