@@ -148,3 +148,27 @@ TEST_F(Utf8TextTest, Windows1252TypingIsUnchangedWhenTheCodePageIsBack) {
     harness.key(VK_BACK);
     EXPECT_EQ(text(edit), "a");
 }
+
+TEST_F(Utf8TextTest, MenusTextOutAndDrawTextLayTextByCells) {
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_STRING, 101, "&Übersicht");
+    AppendMenu(bar, MF_STRING, 102, "日本語");
+    AppendMenu(bar, MF_STRING, 103, "&End");
+    SetMenu(parent, bar);
+    DrawMenuBar(parent);
+    harness.runUntilIdle();
+    EXPECT_TRUE(harness.contains(" Übersicht  日本語  End "));
+
+    HDC dc = GetDC(parent);
+    const std::string copying = "Копия: 写真 🙂.jpg";
+    TextOut(dc, 0, 5 * 16, copying.c_str(), static_cast<int>(copying.size()));
+    RECT line{0, 6 * 16, 20 * 8, 7 * 16};
+    DrawText(dc, "日本", -1, &line, DT_RIGHT | DT_SINGLELINE);
+    EXPECT_EQ(GetTextExtent(dc, "写真🙂", 10), static_cast<DWORD>(MAKELONG(6 * 8, 16)));
+    ReleaseDC(parent, dc);
+    harness.runUntilIdle();
+    EXPECT_TRUE(harness.contains("Копия: 写真 🙂.jpg"));
+    auto [col, row] = cellOf(parent, 16, 6);
+    EXPECT_EQ(harness.cell(col, row).ch, U'日');
+    EXPECT_EQ(harness.cell(col + 2, row).ch, U'本');
+}
