@@ -30,6 +30,25 @@ void CellScreen::set(int col, int row, const Cell& cell) {
     auto i = index(col, row);
     if (m_cells[i] == cell)
         return;
+    const CellSpan before = m_cells[i].span;
+    store(i, cell);
+    if (before == CellSpan::WideLeft && cell.span != CellSpan::WideLeft)
+        blankHalf(col + 1, row, CellSpan::WideRight);
+    else if (before == CellSpan::WideRight && cell.span != CellSpan::WideRight)
+        blankHalf(col - 1, row, CellSpan::WideLeft);
+}
+
+void CellScreen::blankHalf(int col, int row, CellSpan half) {
+    if (!inside(col, row) || m_cells[index(col, row)].span != half)
+        return;
+    Cell blank = m_cells[index(col, row)];
+    blank.ch = ' ';
+    blank.span = CellSpan::Single;
+    blank.marks = {};
+    store(index(col, row), blank);
+}
+
+void CellScreen::store(std::size_t i, const Cell& cell) {
     m_cells[i] = cell;
     if (!m_changed[i]) {
         m_changed[i] = true;

@@ -1,16 +1,20 @@
 // The cell screen: the grid that GDI draws into and a front-end shows.
 //
-// Each cell is a Windows-1252 byte with its colours and attributes; a cell
-// is 8 x 16 pixels. The screen remembers which cells changed since it was
+// Each cell is a character with its colours and attributes: a Windows-1252
+// byte, or in UTF-8 a Unicode character with its combining marks, where a
+// wide character takes two cells, a left and a right half. A cell is 8 x 16
+// pixels. The screen remembers which cells changed since it was
 // last presented, so that a front-end writes only those.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/kernel/display_text.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -37,11 +41,18 @@ enum CellAttribute : std::uint8_t {
     AttrDim = 8,
 };
 
+// Which part of a character a cell shows: all of it, or a half of a wide one.
+enum class CellSpan : std::uint8_t { Single, WideLeft, WideRight };
+
 struct Cell {
-    std::uint8_t ch = ' ';  // a Windows-1252 byte
+    // A Windows-1252 byte, or in UTF-8 a Unicode character (0 on the right
+    // half of a wide one).
+    char32_t ch = ' ';
     Rgb fg{0, 0, 0};
     Rgb bg{255, 255, 255};
     std::uint8_t attrs = AttrNone;
+    CellSpan span = CellSpan::Single;
+    std::array<char32_t, kernel::kMarksPerCell> marks{};  // combining marks on ch, 0 where none
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -69,6 +80,7 @@ public:
 
     const Cell& at(int col, int row) const;
     // Writes outside the grid are dropped; an unchanged cell is not marked.
+    // Writing over one half of a wide character blanks its other half.
     void set(int col, int row, const Cell& cell);
 
     bool changed(int col, int row) const;
@@ -96,6 +108,8 @@ public:
 private:
     std::size_t index(int col, int row) const { return static_cast<std::size_t>(row) * m_size.cols + col; }
     bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < m_size.cols && row < m_size.rows; }
+    void store(std::size_t i, const Cell& cell);
+    void blankHalf(int col, int row, CellSpan half);
 
     CellSize m_size;
     std::vector<Cell> m_cells;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/text_cells.h"
 
 namespace platform::gdi {
 
@@ -142,7 +143,7 @@ void fillCellRange(const DeviceContext& dc, const CellRange& range, Rgb bg) {
             if (!gate.allows(col, row))
                 continue;
             Cell cell = scr.at(col, row);
-            cell.ch = ' ';
+            applyGlyph(cell, Glyph{});
             cell.bg = bg;
             cell.attrs = AttrNone;
             scr.set(col, row, cell);
@@ -163,7 +164,7 @@ void outlineCellRange(const DeviceContext& dc, const CellRange& range, Rgb fg, E
         if (!gate.allows(col, row))
             return;
         Cell cell = scr.at(col, row);
-        cell.ch = ch;
+        applyGlyph(cell, Glyph{ch});
         cell.fg = fg;
         scr.set(col, row, cell);
     };
@@ -522,19 +523,17 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
     auto& scr = display().screen();
     CellGate gate(*dc);
     Rgb fg = toRgb(dc->st.textColor), bg = toRgb(dc->st.bkColor);
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        int col = col0 + static_cast<int>(i);
-        if (!gate.allows(col, row))
-            continue;
-        Cell cell = scr.at(col, row);
-        auto ch = static_cast<std::uint8_t>(s[i]);
-        cell.ch = ch < 0x20 ? ' ' : ch;
-        cell.fg = fg;
-        if (dc->st.bkMode == OPAQUE)
-            cell.bg = bg;
-        cell.attrs = AttrNone;
-        scr.set(col, row, cell);
-    }
+    layOutText(
+        s, [&](int at) { return gate.allows(col0 + at, row); },
+        [&](int at, std::size_t, const Glyph& glyph) {
+            Cell cell = scr.at(col0 + at, row);
+            applyGlyph(cell, glyph);
+            cell.fg = fg;
+            if (dc->st.bkMode == OPAQUE)
+                cell.bg = bg;
+            cell.attrs = AttrNone;
+            scr.set(col0 + at, row, cell);
+        });
     return TRUE;
 }
 
@@ -574,17 +573,20 @@ TextLine prefixed(std::string_view line, bool prefix) {
 
 std::vector<std::string> wrapWords(const std::string& line, int widthCells) {
     std::vector<std::string> out;
-    if (widthCells <= 0 || static_cast<int>(line.size()) <= widthCells) {
+    if (widthCells <= 0 || kernel::textCells(line) <= widthCells) {
         out.push_back(line);
         return out;
     }
     std::size_t start = 0;
     while (start < line.size()) {
-        if (static_cast<int>(line.size() - start) <= widthCells) {
+        std::string_view rest = std::string_view(line).substr(start);
+        if (kernel::textCells(rest) <= widthCells) {
             out.push_back(line.substr(start));
             break;
         }
-        std::size_t end = start + static_cast<std::size_t>(widthCells);
+        std::size_t end = start + kernel::bytesInCells(rest, widthCells);
+        if (end == start)  // a character wider than the line
+            end = kernel::nextBoundary(line, start);
         std::size_t brk = line.rfind(' ', end);
         if (brk == std::string::npos || brk < start || brk == start) {
             out.push_back(line.substr(start, end - start));
@@ -640,7 +642,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     if (format & DT_CALCRECT) {
         int widest = 0;
         for (auto& l : lines)
-            widest = std::max(widest, static_cast<int>(l.text.size()));
+            widest = std::max(widest, kernel::textCells(l.text));
         rect->right = rect->left + widest * kCellWidth;
         rect->bottom = rect->top + height;
         return height;
@@ -658,7 +660,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     CellGate gate(*dc);
     Rgb fg = toRgb(dc->st.textColor), bg = toRgb(dc->st.bkColor);
     for (auto& line : lines) {
-        int w = static_cast<int>(line.text.size()) * kCellWidth;
+        int w = kernel::textCells(line.text) * kCellWidth;
         int x = rect->left;
         if (format & DT_RIGHT)
             x = rect->right - w;
@@ -666,21 +668,21 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
             x = rect->left + (rect->right - rect->left - w) / 2;
         int col0 = floorDiv(o.x + x, kCellWidth);
         int row = floorDiv(o.y + y, kCellHeight);
-        for (std::size_t i = 0; i < line.text.size(); ++i) {
-            int col = col0 + static_cast<int>(i);
+        auto allows = [&](int at) {
+            const int col = col0 + at;
             if (!(format & DT_NOCLIP) && (col < clip.col0 || col >= clip.col1 || row < clip.row0 || row >= clip.row1))
-                continue;
-            if (!gate.allows(col, row))
-                continue;
-            Cell cell = scr.at(col, row);
-            auto ch = static_cast<std::uint8_t>(line.text[i]);
-            cell.ch = ch < 0x20 ? ' ' : ch;
+                return false;
+            return gate.allows(col, row);
+        };
+        layOutText(line.text, allows, [&](int at, std::size_t byte, const Glyph& glyph) {
+            Cell cell = scr.at(col0 + at, row);
+            applyGlyph(cell, glyph);
             cell.fg = fg;
             if (dc->st.bkMode == OPAQUE)
                 cell.bg = bg;
-            cell.attrs = static_cast<int>(i) == line.mnemonic ? AttrUnderline : AttrNone;
-            scr.set(col, row, cell);
-        }
+            cell.attrs = static_cast<int>(byte) == line.mnemonic ? AttrUnderline : AttrNone;
+            scr.set(col0 + at, row, cell);
+        });
         y += kCellHeight;
     }
     return height;
@@ -692,7 +694,7 @@ DWORD GetTextExtent(HDC hdc, LPCSTR text, int count) {
         return 0;
     if (std::optional<DWORD> printer = printerTextExtent(*dc, textOf(text, count < 0 ? 0 : count)))
         return *printer;
-    int n = count < 0 ? 0 : static_cast<int>(textOf(text, count).size());
+    int n = count < 0 ? 0 : kernel::textCells(textOf(text, count));
     return static_cast<DWORD>(MAKELONG(static_cast<WORD>(n * kCellWidth), static_cast<WORD>(kCellHeight)));
 }
 
@@ -819,7 +821,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
         if (!gate.allows(col, row))
             return;
         Cell cell = scr.at(col, row);
-        cell.ch = ch;
+        applyGlyph(cell, Glyph{ch});
         cell.fg = fg;
         scr.set(col, row, cell);
     };

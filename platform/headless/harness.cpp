@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/kernel/display_text.h"
 #include "platform/printer/pdf_driver.h"
 #include "platform/text_case.h"
+#include "platform/user/code_pages.h"
 #include "platform/user/window_manager.h"
 #include "platform/user/window_support.h"
 
@@ -339,8 +341,15 @@ void Harness::key(unsigned vk, std::uint8_t mods) {
 }
 
 void Harness::type(std::string_view text) {
-    for (char c : text) {
-        auto ch = static_cast<std::uint8_t>(c);
+    for (std::size_t at = 0; at < text.size();) {
+        // In UTF-8 a character past ASCII comes whole, as the terminal's does.
+        const user::Utf8Step step = user::decodeUtf8(text, at);
+        if (kernel::utf8Text() && step.codePoint && *step.codePoint >= 0x80) {
+            queue(KeyEvent{0, *step.codePoint, ModNone});
+            at += step.length;
+            continue;
+        }
+        auto ch = static_cast<std::uint8_t>(text[at++]);
         KeyEvent e{0, ch, ModNone};
         if (ch >= 'a' && ch <= 'z')
             e.vk = ch - 'a' + 'A';
@@ -404,8 +413,28 @@ std::string Harness::row(int r) const {
     std::string out;
     if (r < 0 || r >= s.size().rows)
         return out;
-    for (int col = 0; col < s.size().cols; ++col)
-        out += static_cast<char>(s.at(col, r).ch);
+    if (!kernel::utf8Text()) {
+        for (int col = 0; col < s.size().cols; ++col)
+            out += static_cast<char>(s.at(col, r).ch);
+        return out;
+    }
+    // UTF-8: a wide character once for its two cells, a lone half as a blank.
+    for (int col = 0; col < s.size().cols; ++col) {
+        const Cell& cell = s.at(col, r);
+        const bool whole = cell.span == CellSpan::Single
+                           || (cell.span == CellSpan::WideLeft && s.at(col + 1, r).span == CellSpan::WideRight
+                               && col + 1 < s.size().cols);
+        if (cell.span == CellSpan::WideRight && col > 0 && s.at(col - 1, r).span == CellSpan::WideLeft)
+            continue;
+        if (!whole) {
+            out += ' ';
+            continue;
+        }
+        user::appendUtf8(out, cell.ch);
+        for (char32_t mark : cell.marks)
+            if (mark)
+                user::appendUtf8(out, mark);
+    }
     return out;
 }
 

@@ -115,3 +115,34 @@ LPSTR GetDOSEnvironment();
 // `buffer` (at most size - 1 characters and a terminator). Returns the
 // length of the value, or 0 when the variable is not set.
 UINT GetEnvironmentVariable(LPCSTR name, LPSTR buffer, UINT size);
+
+// ---- The ANSI code page and the cells of text ------------------------------
+
+// The code pages SetAnsiCodePage takes: Windows-1252, the default, and UTF-8.
+constexpr UINT CP_WINDOWS1252 = 1252;
+constexpr UINT CP_UTF8 = 65001;
+
+// The process's ANSI code page, the one of every text the programs give and
+// get: 1252 or CP_UTF8.
+UINT GetACP();
+
+// Makes codePage (1252 or CP_UTF8) the process's ANSI code page; FALSE, and
+// nothing changes, for any other. In UTF-8 the layer shows every character
+// as itself (wide ones in two cells, combining marks on their character),
+// escapes bytes that are no valid UTF-8, edits by characters, and hands
+// typed characters over as WM_CHAR with the code point in wParam.
+BOOL SetAnsiCodePage(UINT codePage);
+
+// The terminal cells the first `count` bytes of text take (count -1: up to
+// the terminator). In 1252 a byte takes a cell.
+int GetTextCells(LPCSTR text, int count);
+
+// The bytes of text's start that fit in `cells` cells without splitting a
+// character.
+int GetTextBytesInCells(LPCSTR text, int count, int cells);
+
+// Writes into buffer (at most size - 1 bytes and a terminator) the text cut
+// to `cells` cells at a character's end and padded with blanks to exactly
+// `cells`, as a fixed-width column wants it. Returns the bytes written; a
+// buffer too small for the padded text gets as much of it as fits.
+int FitTextToCells(LPCSTR text, int count, int cells, LPSTR buffer, int size);

@@ -3,6 +3,8 @@
 #include "platform/term/virtual_keys.h"
 #include "platform/term/windows1252.h"
 
+#include "platform/kernel/display_text.h"
+
 #include <algorithm>
 
 namespace platform::term {
@@ -69,6 +71,9 @@ std::optional<KeyEvent> characterKey(char32_t cp, std::uint8_t mods) {
         std::uint8_t ch = (mods & ModCtrl) ? static_cast<std::uint8_t>(vk & 0x1F) : static_cast<std::uint8_t>(shown);
         return KeyEvent{vk, ch, mods};
     }
+    // In UTF-8 every character is typed as itself.
+    if (kernel::utf8Text() && cp >= 0x80 && !(cp >= 0x80 && cp < 0xA0))
+        return KeyEvent{0, (mods & ModCtrl) ? 0 : cp, mods};
     auto byte = unicodeToWindows1252(cp);
     if (!byte)
         return std::nullopt;

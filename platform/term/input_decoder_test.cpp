@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/kernel/display_text.h"
+
 #include <sstream>
 
 namespace platform::term {
@@ -58,7 +60,7 @@ std::vector<DecodedInput> decodeAll(std::string_view bytes) {
     return out;
 }
 
-KeyEvent key(unsigned vk, std::uint8_t ch, std::uint8_t mods = ModNone) { return {vk, ch, mods}; }
+KeyEvent key(unsigned vk, char32_t ch, std::uint8_t mods = ModNone) { return {vk, ch, mods}; }
 
 constexpr std::uint8_t S = ModShift, C = ModCtrl, A = ModAlt;
 
@@ -204,6 +206,29 @@ TEST(InputDecoder, TypedUtf8BecomesWindows1252OrIsRefused) {
          {RefusedInput{}, key('A', 'a')}},
         {"cut short at the end", "\xe2\x82", {RefusedInput{}}},
     });
+}
+
+TEST(InputDecoder, TypedUtf8ArrivesAsItsCodePointInUtf8) {
+    kernel::ScopedAnsiCodePage utf8(kernel::AnsiCodePage::Utf8);
+    check({
+        {"e acute", "\xc3\xa9", {key(0, 0xe9)}},
+        {"euro sign", "\xe2\x82\xac", {key(0, 0x20ac)}},
+        {"Cyrillic letter", "\xd0\xaf", {key(0, 0x42f)}},
+        {"CJK and emoji", "日🙂", {key(0, 0x65e5), key(0, 0x1f642)}},
+        {"combining mark after its letter", "e\xcc\x81", {key('E', 'e'), key(0, 0x301)}},
+        {"ASCII letters keep their keys", "aZ", {key('A', 'a'), key('Z', 'Z', S)}},
+        {"C1 control is refused", "\xc2\x85", {RefusedInput{}}},
+        {"invalid byte is refused", "\xff", {RefusedInput{}}},
+        {"CSI-u character", "\x1b[1071u", {key(0, 0x42f)}},
+    });
+    // A character split across reads arrives once, whole.
+    InputDecoder decoder;
+    std::vector<DecodedInput> got;
+    for (std::string_view part : {"\xf0", "\x9f\x98", "\x80x"}) {
+        auto decoded = decoder.feed(part, t0);
+        got.insert(got.end(), decoded.begin(), decoded.end());
+    }
+    EXPECT_EQ(got, (std::vector<DecodedInput>{key(0, 0x1f600), key('X', 'x')})) << describe(got);
 }
 
 TEST(InputDecoder, MouseReports) {

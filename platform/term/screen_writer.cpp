@@ -2,6 +2,8 @@
 
 #include "platform/term/windows1252.h"
 
+#include "platform/kernel/display_text.h"
+
 namespace platform::term {
 
 namespace {
@@ -75,15 +77,64 @@ void ScreenWriter::drawCell(const CellScreen& screen, int col, int row, int orig
     const Cell& cell = inside ? screen.at(screenCol, screenRow) : kOutside;
     if (m_known[i] && m_shown[i] == cell)
         return;
+    if (!kernel::utf8Text()) {
+        writeGlyph(cell, col, row, 1, out);
+        appendUtf8(out, windows1252ToDisplay(static_cast<std::uint8_t>(cell.ch)));
+        return;
+    }
+    auto screenCell = [&](int c) -> const Cell& {
+        const bool in = c >= 0 && c + originCol < screen.size().cols && screenRow < screen.size().rows;
+        return in ? screen.at(c + originCol, screenRow) : kOutside;
+    };
+    // A wide character shows whole, from its left half, or not at all.
+    if (cell.span == CellSpan::WideRight && col > 0 && screenCell(col - 1).span == CellSpan::WideLeft) {
+        m_known[i - 1] = false;
+        drawCell(screen, col - 1, row, originCol, originRow, out);
+        return;
+    }
+    const bool whole = cell.span == CellSpan::Single
+                       || (cell.span == CellSpan::WideLeft && col + 1 < m_size.cols
+                           && screenCell(col + 1).span == CellSpan::WideRight);
+    if (!whole) {
+        Cell blank = cell;
+        blank.ch = ' ';
+        writeGlyph(cell, col, row, 1, out);
+        out += ' ';
+        m_shown[i] = blank;  // unlike the screen's cell: drawn again when its partner changes
+        return;
+    }
+    const int width = cell.span == CellSpan::WideLeft ? 2 : 1;
+    writeGlyph(cell, col, row, width, out);
+    appendUtf8(out, cell.ch < 0x20 || cell.ch == 0x7F ? U' ' : cell.ch);
+    for (char32_t mark : cell.marks)
+        if (mark)
+            appendUtf8(out, mark);
+    if (width == 2) {
+        m_shown[i + 1] = screenCell(col + 1);
+        m_known[i + 1] = true;
+    }
+}
+
+void ScreenWriter::writeGlyph(const Cell& cell, int col, int row, int width, std::string& out) {
+    const std::size_t i = index(col, row);
+    // Writing over a half of a wide character blanks its other half on the
+    // terminal: that half is then no longer known.
+    auto forget = [&](int c) {
+        m_known[index(c, row)] = false;
+        m_redraw.emplace_back(c, row);
+    };
+    if (m_known[i] && m_shown[i].span == CellSpan::WideLeft && width == 1 && col + 1 < m_size.cols)
+        forget(col + 1);
+    if (m_known[i] && m_shown[i].span == CellSpan::WideRight && col > 0)
+        forget(col - 1);
     moveTo(col, row, out);
     usePen(cell, out);
-    appendUtf8(out, windows1252ToDisplay(cell.ch));
     m_shown[i] = cell;
     m_known[i] = true;
     // At the right margin the terminal's cursor waits to wrap; where it then
     // stands differs between terminals.
-    if (col + 1 < m_size.cols)
-        m_cursor = {col + 1, row};
+    if (col + width < m_size.cols)
+        m_cursor = {col + width, row};
     else
         m_cursor.reset();
 }
@@ -103,6 +154,12 @@ void ScreenWriter::render(const CellScreen& screen, const Viewport& view, Compar
             if (col >= 0 && row >= 0 && col < m_size.cols && row < m_size.rows)
                 drawCell(screen, col, row, originCol, originRow, out);
         });
+    }
+    // The halves of wide characters that the frame's writing blanked.
+    while (!m_redraw.empty()) {
+        auto [col, row] = m_redraw.back();
+        m_redraw.pop_back();
+        drawCell(screen, col, row, originCol, originRow, out);
     }
 
     std::optional<std::pair<int, int>> caret;

@@ -46,6 +46,8 @@ private:
 
     // Brings terminal cell (col, row) to show the screen's cell under it.
     void drawCell(const CellScreen& screen, int col, int row, int originCol, int originRow, std::string& out);
+    // Moves to the cell and takes the cell's pen for a glyph `width` cells wide.
+    void writeGlyph(const Cell& cell, int col, int row, int width, std::string& out);
     void moveTo(int col, int row, std::string& out);
     void usePen(const Cell& cell, std::string& out);
     std::size_t index(int col, int row) const { return static_cast<std::size_t>(row) * m_size.cols + col; }
@@ -58,6 +60,7 @@ private:
     std::optional<Pen> m_pen;
     std::optional<std::pair<int, int>> m_cursor;  // nullopt: unknown
     std::optional<bool> m_cursorVisible;          // nullopt: unknown
+    std::vector<std::pair<int, int>> m_redraw;    // terminal cells to draw again
 };
 
 }  // namespace platform::term

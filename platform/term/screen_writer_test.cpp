@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "platform/gdi/text_cells.h"
+#include "platform/kernel/display_text.h"
+
 namespace platform::term {
 namespace {
+
+using namespace std::string_literals;
 
 // Just enough of a terminal to read the writer's bytes back: cursor
 // positioning, SGR, cursor visibility and UTF-8 text.
@@ -44,12 +51,31 @@ public:
             for (std::size_t k = 1; k < length; ++k)
                 cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
             i += length;
-            ASSERT_TRUE(m_row >= 0 && m_row < m_size.rows && m_col >= 0 && m_col < m_size.cols)
+            // As a terminal does: a combining mark joins the cell before, a
+            // wide character takes two cells, and writing over either half
+            // of a wide character blanks its other half.
+            const int width = kernel::characterWidth(cp);
+            if (width == 0) {
+                ASSERT_GT(m_col, 0);
+                m_marks[{m_col - 1, m_row}] += cp;
+                continue;
+            }
+            ASSERT_TRUE(m_row >= 0 && m_row < m_size.rows && m_col >= 0 && m_col + width <= m_size.cols)
                 << "write outside the terminal at " << m_col << "," << m_row;
+            for (int c = m_col; c < m_col + width; ++c)
+                breakWide(c);
             m_text[m_row][m_col] = cp;
+            if (width == 2)
+                m_text[m_row][m_col + 1] = kRightHalf;
             ++m_cellsWritten;
-            ++m_col;
+            m_col += width;
         }
+    }
+
+    static constexpr char32_t kRightHalf = 0;
+    std::u32string marksAt(int col, int row) const {
+        auto it = m_marks.find({col, row});
+        return it == m_marks.end() ? std::u32string() : it->second;
     }
 
     std::u32string row(int r) const { return m_text[r]; }
@@ -61,8 +87,18 @@ public:
     void resetCounts() { m_cellsWritten = m_penChanges = 0; }
 
 private:
+    void breakWide(int col) {
+        std::u32string& line = m_text[m_row];
+        m_marks.erase({col, m_row});
+        if (line[col] == kRightHalf && col > 0)
+            line[col - 1] = U' ';
+        if (col + 1 < m_size.cols && line[col + 1] == kRightHalf)
+            line[col + 1] = U' ';
+    }
+
     CellSize m_size;
     std::vector<std::u32string> m_text;
+    std::map<std::pair<int, int>, std::u32string> m_marks;
     std::string m_pen;
     int m_col = 0, m_row = 0;
     int m_cellsWritten = 0, m_penChanges = 0;
@@ -146,6 +182,50 @@ TEST(ScreenWriter, Windows1252BytesShowAsTheirCharacters) {
     rig.frame();
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
         EXPECT_EQ(rig.terminal.at(i, 0), cases[i].shown) << "byte 0x" << std::hex << int(cases[i].byte);
+}
+
+// Lays UTF-8 text on the screen as GDI does.
+void writeUtf8(CellScreen& screen, int col, int row, std::string_view text) {
+    gdi::layOutText(
+        text, [](int) { return true; },
+        [&](int at, std::size_t, const gdi::Glyph& glyph) {
+            Cell cell;
+            gdi::applyGlyph(cell, glyph);
+            screen.set(col + at, row, cell);
+        });
+}
+
+TEST(ScreenWriter, Utf8WideCharactersTakeTwoCellsAndMarksStayOnTheirLetter) {
+    kernel::ScopedAnsiCodePage utf8(kernel::AnsiCodePage::Utf8);
+    Rig rig;
+    writeUtf8(rig.screen, 0, 0, "日本 e\xcc\x81x🙂Я\xff");
+    std::string out = rig.frame();
+    EXPECT_NE(out.find("e\xcc\x81x"), std::string::npos);
+    // A wide character's right half reads as 0.
+    EXPECT_EQ(rig.terminal.row(0).substr(0, 14), U"日\0本\0 ex🙂\0Я\\xFF"s);
+    EXPECT_EQ(rig.terminal.marksAt(5, 0), U"\u0301");
+
+    // Writing over the right half of 日 blanks its left half; over the left
+    // half of 本, its right half.
+    writeUtf8(rig.screen, 1, 0, "Z");
+    writeUtf8(rig.screen, 2, 0, "Q");
+    rig.frame();
+    EXPECT_EQ(rig.terminal.row(0).substr(0, 5), U" ZQ  ");
+
+    // A wide character moved by one cell is drawn whole in its new place.
+    writeUtf8(rig.screen, 6, 1, "漢字");
+    rig.frame();
+    writeUtf8(rig.screen, 7, 1, "漢字");
+    rig.frame();
+    EXPECT_EQ(rig.terminal.row(1).substr(6, 5), U" 漢\0字\0"s);
+}
+
+TEST(ScreenWriter, Utf8WideCharacterAtTheTerminalsLastColumnShowsAsABlank) {
+    kernel::ScopedAnsiCodePage utf8(kernel::AnsiCodePage::Utf8);
+    Rig rig({10, 5});
+    writeUtf8(rig.screen, 8, 0, "a日");
+    rig.frame();
+    EXPECT_EQ(rig.terminal.row(0).substr(8), U"a ");
 }
 
 TEST(ScreenWriter, CaretShownWhereTheScreenPutsItAndHiddenWithout) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/headless/harness.h"
+#include "platform/kernel/display_text.h"
 #include "platform/user/clipboard_text.h"
 #include "platform/user/user.h"
 #include "platform/user/window_support.h"
@@ -113,6 +114,15 @@ TEST_F(Clipboard, CallsOutOfOrderAreRefused) {
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
     EXPECT_TRUE(CloseClipboard());
     EXPECT_FALSE(CloseClipboard());
+}
+
+TEST(ClipboardText, Utf8AnsiTextPassesAsItIsWithDosLineEnds) {
+    platform::kernel::ScopedAnsiCodePage utf8(platform::kernel::AnsiCodePage::Utf8);
+    using platform::user::clipboardTextOfHost;
+    using platform::user::hostTextOfClipboard;
+    EXPECT_EQ(clipboardTextOfHost("日本\nrésumé 🙂", CodePage::Ansi), "日本\r\nrésumé 🙂");
+    EXPECT_EQ(hostTextOfClipboard("日本\r\nrésumé\xff", CodePage::Ansi), "日本\nrésumé?");
+    EXPECT_EQ(clipboardTextOfHost("r\xc3\xa9", CodePage::Oem), "r\x82");  // OEM text stays code page 437
 }
 
 TEST(ClipboardText, CrossesBetweenTheCodePagesAndUtf8) {

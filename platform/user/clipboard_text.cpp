@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/kernel/display_text.h"
 #include "platform/user/user.h"
 
 namespace platform::user {
@@ -30,13 +31,26 @@ char byteFor(char32_t codePoint, CodePage page) {
 
 }  // namespace
 
+// Whether text of `page` is UTF-8 itself: the ANSI page of a UTF-8 process.
+bool isUtf8(CodePage page) { return page == CodePage::Ansi && kernel::utf8Text(); }
+
 std::string hostTextOfClipboard(std::string_view block, CodePage page) {
     std::string text;
     text.reserve(block.size());
-    for (std::size_t i = 0; i < block.size() && block[i] != '\0'; ++i) {
-        if (block[i] == '\r' && i + 1 < block.size() && block[i + 1] == '\n')
+    block = block.substr(0, block.find('\0'));
+    for (std::size_t i = 0; i < block.size();) {
+        if (block[i] == '\r' && i + 1 < block.size() && block[i + 1] == '\n') {
+            ++i;
             continue;
-        char32_t codePoint = unicodeOf(static_cast<std::uint8_t>(block[i]), page);
+        }
+        char32_t codePoint = 0;
+        if (isUtf8(page)) {
+            Utf8Step step = decodeUtf8(block, i);
+            codePoint = step.codePoint.value_or(0);
+            i += step.length;
+        } else {
+            codePoint = unicodeOf(static_cast<std::uint8_t>(block[i++]), page);
+        }
         appendUtf8(text, codePoint ? codePoint : U'?');
     }
     return text;
@@ -52,7 +66,10 @@ std::string clipboardTextOfHost(std::string_view text, CodePage page) {
         char32_t codePoint = step.codePoint.value_or(U'?');
         if (codePoint == U'\n' && previous != U'\r')
             block += '\r';
-        block += byteFor(codePoint, page);
+        if (isUtf8(page))
+            appendUtf8(block, codePoint ? codePoint : U'?');
+        else
+            block += byteFor(codePoint, page);
         previous = codePoint;
     }
     return block;

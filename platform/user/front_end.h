@@ -1,8 +1,8 @@
 // The one seam between the window system and the device that shows it.
 //
 // USER draws everything (frames, captions, menus, controls, boxes) into a
-// CellScreen: a grid of cells, each a Windows-1252 byte with its colours and
-// attributes. A FrontEnd shows that grid and hands back input: the terminal
+// CellScreen: a grid of cells, each a character of the ANSI code page with its
+// colours and attributes. A FrontEnd shows that grid and hands back input: the terminal
 // front-end (platform/term) on a real terminal, the headless one
 // (platform/headless) in memory for tests. The front-end also owns the clock,
 // so that tests can run timers on a test clock.
@@ -29,11 +29,12 @@ enum Modifier : std::uint8_t {
 };
 
 // A key press. `vk` is the virtual-key code (0 when the key has none, as for
-// a typed character such as an accented letter); `ch` is the Windows-1252
-// character the key types, or 0 when it types none.
+// a typed character such as an accented letter); `ch` is the character the
+// key types in the ANSI code page, or 0 when it types none: a Windows-1252
+// byte, or in UTF-8 the Unicode code point.
 struct KeyEvent {
     unsigned vk = 0;
-    std::uint8_t ch = 0;
+    char32_t ch = 0;
     std::uint8_t mods = ModNone;
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };

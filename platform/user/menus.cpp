@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/text_cells.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/text_case.h"
 #include "platform/user/paint_helpers.h"
@@ -137,7 +138,7 @@ std::vector<BarSlot> layoutBar(const Menu& menu, int widthCells) {
         }
         if (isBreakOnly(item) || (item.flags & MF_SEPARATOR))
             continue;
-        int width = static_cast<int>(parseMnemonic(item.text).text.size()) + 2;
+        int width = kernel::textCells(parseMnemonic(item.text).text) + 2;
         if (col > 0 && col + width > widthCells) {
             ++row;
             col = 0;
@@ -238,8 +239,8 @@ PopupLayout layoutPopup(const Menu& menu, int maxRows) {
         int labelWidth = 0, accelWidth = 0;
         for (std::size_t i : columns[c].items) {
             auto [label, accel] = itemTexts(menu.items[i]);
-            labelWidth = std::max(labelWidth, static_cast<int>(label.size()));
-            accelWidth = std::max(accelWidth, static_cast<int>(accel.size()));
+            labelWidth = std::max(labelWidth, kernel::textCells(label));
+            accelWidth = std::max(accelWidth, kernel::textCells(accel));
         }
         int width = 2 + labelWidth + (accelWidth ? accelWidth + 2 : 0) + 2;
         int row = 0;
@@ -301,7 +302,7 @@ void paintPopup(HWND hwnd, HDC hdc) {
         }
         drawMnemonicCells(hdc, x + 2 * kCellWidth, y, label, st);
         if (!accel.empty())
-            drawCells(hdc, x + (slot.width - 2 - static_cast<int>(accel.size())) * kCellWidth, y, accel, st);
+            drawCells(hdc, x + (slot.width - 2 - kernel::textCells(accel)) * kCellWidth, y, accel, st);
         if (item.flags & MF_POPUP)
             drawCells(hdc, x + (slot.width - 1) * kCellWidth, y, ">", st);
     }
@@ -930,12 +931,19 @@ void drawMenuBar(Window& w) {
         MnemonicText text = parseMnemonic(item.text);
         int col = g.col0 + slot.col, row = g.row0 + slot.row;
         put(col, row, ' ', st);
-        for (std::size_t i = 0; i < text.text.size() && slot.col + 1 + static_cast<int>(i) < g.width; ++i) {
-            CellStyle cs = st;
-            if (static_cast<int>(i) == text.mnemonicIndex)
-                cs.attrs |= AttrUnderline;
-            put(col + 1 + static_cast<int>(i), row, static_cast<std::uint8_t>(text.text[i]), cs);
-        }
+        gdi::layOutText(
+            text.text, [&](int at) { return slot.col + 1 + at < g.width; },
+            [&](int at, std::size_t byte, const gdi::Glyph& glyph) {
+                CellStyle cs = st;
+                if (static_cast<int>(byte) == text.mnemonicIndex)
+                    cs.attrs |= AttrUnderline;
+                CellOwner owner = ownerAt(col + 1 + at, row);
+                if (owner.hwnd != w.handle || owner.part != Part::NonClient)
+                    return;
+                Cell cell{' ', cs.fg, cs.bg, cs.attrs};
+                gdi::applyGlyph(cell, glyph);
+                screen().set(col + 1 + at, row, cell);
+            });
         if (slot.col + slot.width - 1 < g.width)
             put(col + slot.width - 1, row, ' ', st);
     }

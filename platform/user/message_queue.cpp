@@ -130,8 +130,14 @@ void convert(const InputEvent& event) {
                 frontEnd()->beep();
             return;
         }
-        LPARAM base = 1 | (static_cast<LPARAM>(key->ch) << 16) | (alt ? KF_ALTDOWN_BIT : 0);
+        // A character past one byte (UTF-8) comes as WM_CHAR alone, in wParam.
+        const LPARAM typed = key->ch <= 0xFF ? static_cast<LPARAM>(key->ch) : 0;
+        LPARAM base = 1 | (typed << 16) | (alt ? KF_ALTDOWN_BIT : 0);
         if (key->vk == 0) {
+            if (alt && key->ch > 0xFF) {
+                frontEnd()->beep();  // no menu mnemonic is a character past one byte
+                return;
+            }
             if (key->ch)
                 ready.push_back(makeMsg(target, alt ? WM_SYSCHAR : WM_CHAR, key->ch, base));
             return;

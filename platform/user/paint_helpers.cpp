@@ -1,6 +1,7 @@
 #include "platform/user/paint_helpers.h"
 
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/text_cells.h"
 #include "platform/text_case.h"
 #include "platform/user/window_manager.h"
 
@@ -58,14 +59,13 @@ int drawCells(HDC hdc, int x, int y, std::string_view text, const CellStyle& sty
     int row = floorDiv(o.y + y, kCellHeight);
     auto& scr = user::screen();
     gdi::CellGate gate(*dc);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        int col = col0 + static_cast<int>(i);
-        if (!gate.allows(col, row))
-            continue;
-        auto ch = static_cast<std::uint8_t>(text[i]);
-        scr.set(col, row, Cell{ch < 0x20 ? std::uint8_t(' ') : ch, style.fg, style.bg, style.attrs});
-    }
-    return static_cast<int>(text.size());
+    return gdi::layOutText(
+        text, [&](int at) { return gate.allows(col0 + at, row); },
+        [&](int at, std::size_t, const gdi::Glyph& glyph) {
+            Cell cell{' ', style.fg, style.bg, style.attrs};
+            gdi::applyGlyph(cell, glyph);
+            scr.set(col0 + at, row, cell);
+        });
 }
 
 void fillCells(HDC hdc, const RECT& rect, std::uint8_t ch, const CellStyle& style) {
@@ -127,8 +127,10 @@ int drawMnemonicCells(HDC hdc, int x, int y, std::string_view marked, const Cell
     if (m.mnemonicIndex >= 0) {
         CellStyle underlined = style;
         underlined.attrs |= AttrUnderline;
-        drawCells(hdc, x + m.mnemonicIndex * kCellWidth, y,
-                  std::string_view(m.text).substr(static_cast<std::size_t>(m.mnemonicIndex), 1), underlined);
+        const auto at = static_cast<std::size_t>(m.mnemonicIndex);
+        const std::string_view before = std::string_view(m.text).substr(0, at);
+        drawCells(hdc, x + kernel::textCells(before) * kCellWidth, y,
+                  std::string_view(m.text).substr(at, kernel::nextBoundary(m.text, at) - at), underlined);
     }
     return written;
 }

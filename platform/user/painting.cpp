@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/text_cells.h"
 #include "platform/user/paint_helpers.h"
 #include "platform/user/window_manager.h"
 
@@ -37,11 +38,13 @@ void putFrameCell(const Window& w, int col, int row, const Cell& cell) {
 }
 
 void putFrameText(const Window& w, int col, int row, std::string_view text, const CellStyle& style, int limit) {
-    for (std::size_t i = 0; i < text.size() && static_cast<int>(col + i) < limit; ++i) {
-        auto ch = static_cast<std::uint8_t>(text[i]);
-        putFrameCell(w, col + static_cast<int>(i), row,
-                     Cell{ch < 0x20 ? std::uint8_t(' ') : ch, style.fg, style.bg, style.attrs});
-    }
+    gdi::layOutText(
+        text, [&](int at) { return col + at < limit; },
+        [&](int at, std::size_t, const gdi::Glyph& glyph) {
+            Cell cell{' ', style.fg, style.bg, style.attrs};
+            gdi::applyGlyph(cell, glyph);
+            putFrameCell(w, col + at, row, cell);
+        });
 }
 
 struct CaptionLayout {
@@ -195,8 +198,8 @@ void drawFrame(Window& w) {
             text += label + " ";
         text += w.text;
         int width = wr.col1 - wr.col0;
-        if (static_cast<int>(text.size()) > width - 1)
-            text.resize(static_cast<std::size_t>(std::max(0, width - 1)));
+        if (kernel::textCells(text) > width - 1)
+            text.resize(kernel::bytesInCells(text, width - 1));
         text += "]";
         for (int col = wr.col0; col < wr.col1; ++col)
             putFrameCell(w, col, wr.row0, Cell{' ', st.fg, st.bg, AttrNone});
@@ -235,9 +238,9 @@ void drawFrame(Window& w) {
             int titleRoom = room - static_cast<int>(marker.size());
             if (titleRoom < 0)
                 titleRoom = 0;
-            if (static_cast<int>(title.size()) > titleRoom)
-                title.resize(static_cast<std::size_t>(titleRoom));
-            int at = l.titleFrom + (titleRoom - static_cast<int>(title.size())) / 2;
+            if (kernel::textCells(title) > titleRoom)
+                title.resize(kernel::bytesInCells(title, titleRoom));
+            int at = l.titleFrom + (titleRoom - kernel::textCells(title)) / 2;
             putFrameText(w, at, wr.row0, title, caption, l.titleTo);
             if (!marker.empty() && room >= static_cast<int>(marker.size())) {
                 CellStyle mark{caption.fg, caption.bg, static_cast<std::uint8_t>(caption.attrs | AttrReverse)};

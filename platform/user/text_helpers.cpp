@@ -2,7 +2,11 @@
 // (ANSI) and code page 437 (OEM).
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "platform/kernel/display_text.h"
 #include "platform/text_case.h"
 #include "platform/user/code_pages.h"
 #include "platform/user/user.h"
@@ -13,9 +17,14 @@ namespace {
 // code page 437 lacks.
 constexpr char kLatinBase[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
 
+using platform::user::appendUtf8;
 using platform::user::byteOf;
 using platform::user::CodePage;
+using platform::user::decodeUtf8;
 using platform::user::unicodeOf;
+using platform::user::Utf8Step;
+namespace kernel = platform::kernel;
+namespace text = platform::text;
 
 std::uint8_t toOem(std::uint8_t c) {
     if (c < 0x80)
@@ -89,27 +98,106 @@ std::uint8_t lower(std::uint8_t c) {
     }
 }
 
+enum class Case { Upper, Lower };
+
+// The other case of a UTF-8 letter whose pair takes as many bytes: the
+// Latin-1 letters, basic Greek and Cyrillic. Others stay as they are.
+char32_t foldUtf8(char32_t c, Case to) {
+    const bool latinLower = c >= 0xE0 && c <= 0xFE && c != 0xF7, latinUpper = c >= 0xC0 && c <= 0xDE && c != 0xD7;
+    const bool greekLower = c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2, greekUpper = c >= 0x391 && c <= 0x3A9 && c != 0x3A2;
+    if (to == Case::Upper) {
+        if (c < 0x80)
+            return static_cast<unsigned char>(text::upperAscii(static_cast<char>(c)));
+        if (latinLower || greekLower || (c >= 0x430 && c <= 0x44F))
+            return c - 0x20;
+        return c >= 0x450 && c <= 0x45F ? c - 0x50 : c;
+    }
+    if (c < 0x80)
+        return static_cast<unsigned char>(text::lowerAscii(static_cast<char>(c)));
+    if (latinUpper || greekUpper || (c >= 0x410 && c <= 0x42F))
+        return c + 0x20;
+    return c >= 0x400 && c <= 0x40F ? c + 0x50 : c;
+}
+
+// Folds UTF-8 text in place; bytes that are no UTF-8 stay as they are.
+void foldUtf8Text(char* text, Case to) {
+    const std::string_view all(text);
+    for (std::size_t at = 0; at < all.size();) {
+        const Utf8Step step = decodeUtf8(all, at);
+        if (step.codePoint) {
+            std::string folded;
+            appendUtf8(folded, foldUtf8(*step.codePoint, to));
+            if (folded.size() == step.length)
+                folded.copy(text + at, step.length);
+        }
+        at += step.length;
+    }
+}
+
 // A text pointer whose high part is 0 carries one character in its low byte.
 template <class F>
-LPSTR mapText(LPSTR text, F f) {
+LPSTR mapText(LPSTR text, F f, Case to) {
+    const bool utf8 = kernel::utf8Text();
     if (IS_INTRESOURCE(text)) {
         auto c = static_cast<std::uint8_t>(reinterpret_cast<std::uintptr_t>(text) & 0xFF);
-        return reinterpret_cast<LPSTR>(static_cast<std::uintptr_t>(f(c)));
+        const auto folded = utf8 ? (c < 0x80 ? static_cast<std::uint8_t>(foldUtf8(c, to)) : c) : f(c);
+        return reinterpret_cast<LPSTR>(static_cast<std::uintptr_t>(folded));
+    }
+    if (utf8) {
+        foldUtf8Text(text, to);
+        return text;
     }
     for (char* p = text; *p; ++p)
         *p = static_cast<char>(f(static_cast<std::uint8_t>(*p)));
     return text;
 }
 
+// The code page 437 byte of a UTF-8 character: its own, else the one of its
+// Windows-1252 form, else "?".
+std::uint8_t oemOfUtf8(std::optional<char32_t> codePoint) {
+    if (!codePoint)
+        return '?';
+    if (auto own = byteOf(*codePoint, CodePage::Oem))
+        return *own;
+    if (auto ansi = byteOf(*codePoint, CodePage::Ansi))
+        return toOem(*ansi);
+    return '?';
+}
+
 }  // namespace
 
-LPSTR AnsiUpper(LPSTR text) { return mapText(text, upper); }
+LPSTR AnsiUpper(LPSTR text) { return mapText(text, upper, Case::Upper); }
 
-LPSTR AnsiLower(LPSTR text) { return mapText(text, lower); }
+LPSTR AnsiLower(LPSTR text) { return mapText(text, lower, Case::Lower); }
+
+LPSTR AnsiNext(LPCSTR current) {
+    if (!current || !*current)
+        return const_cast<LPSTR>(current);
+    return const_cast<LPSTR>(current + kernel::nextBoundary(current, 0));
+}
+
+LPSTR AnsiPrev(LPCSTR start, LPCSTR current) {
+    if (!start || !current || current <= start)
+        return const_cast<LPSTR>(start);
+    const std::string_view text(start, static_cast<std::size_t>(current - start));
+    return const_cast<LPSTR>(start + kernel::previousBoundary(text, text.size()));
+}
 
 void AnsiToOem(LPCSTR ansi, LPSTR oem) {
     if (!ansi || !oem)
         return;
+    if (kernel::utf8Text()) {
+        // One byte for each character: never longer than the UTF-8 text.
+        const std::string_view text(ansi);
+        std::size_t out = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            const Utf8Step step = decodeUtf8(text, at);
+            oem[out++] = static_cast<char>(oemOfUtf8(step.codePoint));
+            at += step.length;
+        }
+        oem[out] = '\0';
+        return;
+    }
     std::size_t n = std::strlen(ansi);
     for (std::size_t i = 0; i <= n; ++i)
         oem[i] = static_cast<char>(toOem(static_cast<std::uint8_t>(ansi[i])));

@@ -787,8 +787,16 @@ UINT EnumClipboardFormats(UINT format);
 // Text helpers of USER (Windows-1252 and code page 437)
 // ---------------------------------------------------------------------------
 
+// In UTF-8 (SetAnsiCodePage) AnsiUpper and AnsiLower fold the letters whose
+// two cases take as many bytes (ASCII, Latin-1, basic Greek and Cyrillic) and
+// leave every other byte as it is; AnsiToOem writes one byte a character.
 LPSTR AnsiUpper(LPSTR text);
 LPSTR AnsiLower(LPSTR text);
+// The next character of text, and the one before `current` (not before
+// `start`): a byte in 1252, a whole character with its combining marks in
+// UTF-8.
+LPSTR AnsiNext(LPCSTR current);
+LPSTR AnsiPrev(LPCSTR start, LPCSTR current);
 void AnsiToOem(LPCSTR ansi, LPSTR oem);
 void OemToAnsi(LPCSTR oem, LPSTR ansi);
 

@@ -61,7 +61,7 @@ void paintButton(HWND hwnd, HDC hdc) {
             drawCells(hdc, (cols - 1) * kCellWidth, row, isDefault ? "]" : ">", face);
         }
         MnemonicText label = parseMnemonic(text);
-        int width = static_cast<int>(label.text.size());
+        int width = kernel::textCells(label.text);
         int x = std::max(cols >= 2 ? 1 : 0, (cols - width) / 2);
         CellStyle labelStyle = face;
         if (isDefault)
@@ -83,12 +83,11 @@ void paintButton(HWND hwnd, HDC hdc) {
     bool leftText = (platform::windowStyle(hwnd) & BS_LEFTTEXT) != 0;
     MnemonicText label = parseMnemonic(text);
     int textX = leftText ? 0 : 4;
-    int markX = leftText ? static_cast<int>(label.text.size()) + 1 : 0;
+    int markX = leftText ? kernel::textCells(label.text) + 1 : 0;
     drawCells(hdc, markX * kCellWidth, row, mark, plain);
     drawMnemonicCells(hdc, textX * kCellWidth, row, text, plain);
     if (s->focused) {
-        RECT focus{textX * kCellWidth, row, (textX + static_cast<int>(label.text.size())) * kCellWidth,
-                   row + kCellHeight};
+        RECT focus{textX * kCellWidth, row, (textX + kernel::textCells(label.text)) * kCellWidth, row + kCellHeight};
         addCellAttributes(hdc, focus, AttrReverse);
     }
     if (s->pushed) {

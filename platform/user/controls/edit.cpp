@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/display_text.h"
 #include "platform/kernel/global_memory.h"
+#include "platform/user/code_pages.h"
 #include "platform/user/controls/control_support.h"
 #include "platform/user/controls/edit_text.h"
 #include "platform/user/paint_helpers.h"
@@ -28,6 +30,14 @@ bool inCombo(HWND hwnd) {
     return parent && hasClass(parent, "COMBOBOX");
 }
 
+// One star for each character of a password field.
+int passwordCells(std::string_view shown) {
+    int count = 0;
+    for (std::size_t at = 0; at < shown.size(); at = kernel::nextBoundary(shown, at))
+        ++count;
+    return count;
+}
+
 void paintEdit(HWND hwnd, HDC hdc) {
     auto* s = stateOf(hwnd);
     if (!s)
@@ -40,17 +50,24 @@ void paintEdit(HWND hwnd, HDC hdc) {
     const std::string& text = s->text.text();
     std::size_t first = s->text.firstVisible();
     int cols = (client.right - client.left) / kCellWidth;
-    std::string shown = first < text.size() ? text.substr(first, static_cast<std::size_t>(std::max(cols, 0))) : "";
+    std::string shown = first < text.size() ? text.substr(first) : "";
+    shown.resize(kernel::bytesInCells(shown, std::max(cols, 0)));
     if ((platform::windowStyle(hwnd) & ES_PASSWORD) != 0)
-        shown.assign(shown.size(), '*');
+        shown = std::string(static_cast<std::size_t>(passwordCells(shown)), '*');
     drawCells(hdc, 0, 0, shown, normal);
     bool showSelection = s->focused || (platform::windowStyle(hwnd) & ES_NOHIDESEL) != 0;
     if (showSelection && s->text.hasSelection()) {
         long a = static_cast<long>(s->text.selectionStart()) - static_cast<long>(first);
         long b = static_cast<long>(s->text.selectionEnd()) - static_cast<long>(first);
         a = std::max(a, 0L);
-        b = std::min<long>(b, cols);
-        if (a < b) {
+        b = std::min<long>(b, static_cast<long>(shown.size()));
+        if (a < b && kernel::utf8Text() && (platform::windowStyle(hwnd) & ES_PASSWORD) == 0) {
+            // Bytes of the text: the cells before the selection place it.
+            std::string_view view(shown);
+            std::string_view part = view.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
+            drawCells(hdc, kernel::textCells(view.substr(0, static_cast<std::size_t>(a))) * kCellWidth, 0, part,
+                      highlightStyle());
+        } else if (a < b) {
             std::string part = shown.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
             drawCells(hdc, static_cast<int>(a) * kCellWidth, 0, part, highlightStyle());
         }
@@ -65,8 +82,7 @@ void placeCaret(HWND hwnd) {
     auto* s = stateOf(hwnd);
     if (!s || !s->focused)
         return;
-    long col = static_cast<long>(s->text.caret()) - static_cast<long>(s->text.firstVisible());
-    SetCaretPos(static_cast<int>(col) * kCellWidth, 0);
+    SetCaretPos(s->text.caretColumn() * kCellWidth, 0);
 }
 
 void repaint(HWND hwnd) {
@@ -275,6 +291,17 @@ LRESULT editWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: {
         if (!s)
             return 0;
+        if (kernel::utf8Text() && wParam >= 0x80) {
+            // A Unicode character, as a window of the UTF-8 code page gets it.
+            std::string typed;
+            if (wParam <= 0x10FFFF && !(wParam >= 0xD800 && wParam <= 0xDFFF))
+                user::appendUtf8(typed, static_cast<char32_t>(wParam));
+            if (!typed.empty() && s->text.replaceSelection(typed))
+                changed(hwnd);
+            else
+                refuse();
+            return 0;
+        }
         auto ch = static_cast<unsigned char>(wParam);
         switch (ch) {
         case 8:  // Backspace

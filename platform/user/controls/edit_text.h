@@ -33,6 +33,8 @@ public:
     std::size_t selectionEnd() const { return std::max(m_anchor, m_caret); }
     bool hasSelection() const { return m_anchor != m_caret; }
     std::size_t firstVisible() const { return m_first; }
+    // The cell the caret stands in, counted from the first visible one.
+    int caretColumn() const;
 
     // The width in characters the control shows; without horizontal
     // scrolling, typing stops at the right edge.

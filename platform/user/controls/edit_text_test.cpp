@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/kernel/display_text.h"
+
 #include <functional>
 
 using namespace platform::controls;
@@ -137,3 +139,62 @@ TEST(EditText, HorizontalScrollKeepsTheCaretInView) {
     e.placeCaret(3, Extend::Yes);
     EXPECT_EQ(e.selectedText(), "abc");
 }
+
+namespace {
+
+using platform::kernel::AnsiCodePage;
+using platform::kernel::ScopedAnsiCodePage;
+
+TEST(EditTextUtf8, CaretDeleteAndSelectionGoByCharacters) {
+    ScopedAnsiCodePage utf8(AnsiCodePage::Utf8);
+    EditText e;
+    e.setWidth(20);
+    e.setText("ae\xcc\x81日🙂\xff");  // a, e with its mark, 日, 🙂, an invalid byte
+    e.moveEnd(Extend::No);
+    e.moveLeft(Extend::No);
+    EXPECT_EQ(e.caret(), 11u);  // before the invalid byte
+    e.moveLeft(Extend::No);
+    EXPECT_EQ(e.caret(), 7u);  // before the emoji
+    EXPECT_EQ(e.caretColumn(), 4);
+    e.moveLeft(Extend::Yes);
+    EXPECT_EQ(e.selectedText(), "日");
+    e.moveHome(Extend::No);
+    e.moveRight(Extend::No);
+    e.moveRight(Extend::Yes);
+    EXPECT_EQ(e.selectedText(), "e\xcc\x81");
+    EXPECT_TRUE(e.deleteForward());
+    EXPECT_EQ(e.text(), "a日🙂\xff");
+    e.moveEnd(Extend::No);
+    EXPECT_TRUE(e.backspace());  // the invalid byte alone, kept otherwise
+    EXPECT_TRUE(e.backspace());
+    EXPECT_EQ(e.text(), "a日");
+    e.placeCaret(2, Extend::No);  // a click on the right half of 日
+    EXPECT_EQ(e.caret(), 1u);
+    e.setLimit(7);
+    EXPECT_FALSE(e.replaceSelection("日本"));  // only whole characters fit
+    EXPECT_EQ(e.text(), "a日日");
+}
+
+TEST(EditTextUtf8, AFieldThatDoesNotScrollHoldsWhatItsCellsShow) {
+    ScopedAnsiCodePage utf8(AnsiCodePage::Utf8);
+    EditText e;
+    e.setWidth(5);
+    EXPECT_FALSE(e.replaceSelection("日本語"));
+    EXPECT_EQ(e.text(), "日本");
+    EXPECT_TRUE(e.replaceSelection("x"));
+    EXPECT_FALSE(e.replaceSelection("y"));
+    e.setSelection(1, 4);  // inside 日 and 本: taken from their starts
+    EXPECT_EQ(e.selectedText(), "日");
+}
+
+TEST(EditTextUtf8, ScrollsByCellsToKeepTheCaretInView) {
+    ScopedAnsiCodePage utf8(AnsiCodePage::Utf8);
+    EditText e(UpperCase::No, AutoScroll::Yes);
+    e.setWidth(5);
+    e.setText("日本語です");
+    e.moveEnd(Extend::No);
+    EXPECT_LT(e.caretColumn(), 5);
+    EXPECT_EQ(e.firstVisible() % 3, 0u);  // never inside a character
+}
+
+}  // namespace

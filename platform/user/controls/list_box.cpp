@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/display_text.h"
 #include "platform/user/controls/control_support.h"
 #include "platform/user/controls/list_box_model.h"
 #include "platform/user/paint_helpers.h"
@@ -111,10 +112,11 @@ void paintList(HWND hwnd, HDC hdc) {
         const auto& item = m.items().at(index);
         std::string line =
             tabs ? expandTabs(std::string(item.text.view()), s->tabStops) : std::string(item.text.view());
-        std::size_t first = static_cast<std::size_t>(s->firstColumn);
+        std::size_t first = kernel::bytesInCells(line, s->firstColumn);
         line = first < line.size() ? line.substr(first) : std::string();
-        if (static_cast<int>(line.size()) < cols)
-            line.append(static_cast<std::size_t>(cols) - line.size(), ' ');
+        const int cells = kernel::textCells(line);
+        if (cells < cols)
+            line.append(static_cast<std::size_t>(cols - cells), ' ');
         drawCells(hdc, 0, r * kCellHeight, line, item.selected ? highlightStyle() : normal);
         if (s->focused && static_cast<long>(index) == m.caret()) {
             RECT caretRow{0, r * kCellHeight, cols * kCellWidth, (r + 1) * kCellHeight};
@@ -421,7 +423,7 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CHAR: {
         auto ch = static_cast<unsigned char>(wParam);
-        if (ch <= ' ' || ch == 127)
+        if (ch <= ' ' || ch == 127 || wParam > 0xFF)
             return 0;
         selectionChanged(hwnd, s->model.typeChar(static_cast<char>(ch)));
         return 0;

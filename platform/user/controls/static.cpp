@@ -1,6 +1,7 @@
 #include "platform/user/controls/static.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/display_text.h"
 #include "platform/user/controls/control_support.h"
 #include "platform/user/controls/text_wrap.h"
 #include "platform/user/paint_helpers.h"
@@ -57,9 +58,9 @@ void paintStatic(HWND hwnd, HDC hdc) {
 
     if (prefix && caption.find('\n') == std::string::npos) {
         MnemonicText plain = parseMnemonic(caption);
-        if (static_cast<int>(plain.text.size()) <= cols || wrap == WordWrap::No) {
+        if (kernel::textCells(plain.text) <= cols || wrap == WordWrap::No) {
             // One line with its mnemonic underlined.
-            int width = static_cast<int>(plain.text.size());
+            int width = kernel::textCells(plain.text);
             int x = kind == SS_RIGHT ? cols - width : kind == SS_CENTER ? (cols - width) / 2 : 0;
             drawMnemonicCells(hdc, std::max(0, x) * kCellWidth, 0, caption, text);
             return;
@@ -69,7 +70,7 @@ void paintStatic(HWND hwnd, HDC hdc) {
     auto lines = layoutText(caption, static_cast<std::size_t>(std::max(cols, 1)), wrap);
     for (int r = 0; r < rows && r < static_cast<int>(lines.size()); ++r) {
         const auto& line = lines[static_cast<std::size_t>(r)];
-        int width = static_cast<int>(line.size());
+        int width = kernel::textCells(line);
         int x = kind == SS_RIGHT ? cols - width : kind == SS_CENTER ? (cols - width) / 2 : 0;
         drawCells(hdc, std::max(0, x) * kCellWidth, r * kCellHeight, line, text);
     }

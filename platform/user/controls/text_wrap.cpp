@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/kernel/display_text.h"
+
 namespace platform::controls {
 
 namespace {
@@ -10,11 +12,17 @@ namespace {
 void layoutParagraph(std::string_view text, std::size_t width, WordWrap wrap, std::vector<std::string>& out) {
     std::string line;
     std::size_t lastBlank = std::string::npos;  // in `line`, the position of the last blank
-    for (char ch : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        // One character with its marks, which a break never splits.
+        const std::size_t end = kernel::nextBoundary(text, at);
+        const std::string_view piece = text.substr(at, end - at);
+        const char ch = piece.front();
+        at = end;
         if (ch == '\r')
             continue;
+        const std::size_t cells = static_cast<std::size_t>(kernel::textCells(line));
         if (ch == '\t') {
-            std::size_t next = (line.size() / kTabColumns + 1) * kTabColumns;
+            std::size_t next = (cells / kTabColumns + 1) * kTabColumns;
             if (wrap == WordWrap::Yes && width > 0 && next > width) {
                 // A tab that crosses the edge ends the line.
                 out.push_back(line);
@@ -23,10 +31,12 @@ void layoutParagraph(std::string_view text, std::size_t width, WordWrap wrap, st
                 continue;
             }
             lastBlank = line.size();
-            line.append(next - line.size(), ' ');
+            line.append(next - cells, ' ');
             continue;
         }
-        if (wrap == WordWrap::Yes && width > 0 && line.size() >= width) {
+        if (wrap == WordWrap::Yes && width > 0
+            && cells + static_cast<std::size_t>(kernel::textCells(piece)) > std::max<std::size_t>(width, 1)
+            && cells > 0) {
             if (ch == ' ') {
                 // The blank that ends a full line is swallowed by the break.
                 out.push_back(line);
@@ -54,7 +64,7 @@ void layoutParagraph(std::string_view text, std::size_t width, WordWrap wrap, st
         }
         if (ch == ' ')
             lastBlank = line.size();
-        line.push_back(ch);
+        line.append(piece);
     }
     out.push_back(line);
 }
@@ -78,7 +88,7 @@ std::vector<std::string> layoutText(std::string_view text, std::size_t width, Wo
 std::size_t widestLine(const std::vector<std::string>& lines) {
     std::size_t w = 0;
     for (const auto& l : lines)
-        w = std::max(w, l.size());
+        w = std::max(w, static_cast<std::size_t>(kernel::textCells(l)));
     return w;
 }
 

@@ -115,7 +115,7 @@ std::vector<RECT> placeItems(const DialogTemplate& t, int clientWidth) {
                           {BS_CHECKBOX, BS_AUTOCHECKBOX, BS_RADIOBUTTON, BS_3STATE, BS_AUTO3STATE, BS_AUTORADIOBUTTON}))
             continue;
         RECT& r = places[i];
-        int wanted = r.left + (4 + static_cast<int>(parseMnemonic(item.text).text.size())) * kCellWidth;
+        int wanted = r.left + (4 + kernel::textCells(parseMnemonic(item.text).text)) * kCellWidth;
         if (wanted <= r.right)
             continue;
         int limit = clientWidth / kCellWidth * kCellWidth;
@@ -301,6 +301,8 @@ bool handleDialogKey(HWND dialog, const MSG& msg) {
         default: return false;
         }
     case WM_CHAR: {
+        if (msg.wParam > 0xFF)
+            return false;  // a character of UTF-8 past one byte, for the control
         auto ch = static_cast<unsigned char>(msg.wParam);
         if (ch == '\t' || ch == '\r' || ch == 27)
             return true;  // their key-down has done its work
@@ -310,7 +312,7 @@ bool handleDialogKey(HWND dialog, const MSG& msg) {
     }
     case WM_SYSCHAR: {
         auto ch = static_cast<unsigned char>(msg.wParam);
-        if (ch > ' ' && mnemonic(dialog, focus, static_cast<char>(ch)))
+        if (msg.wParam <= 0xFF && ch > ' ' && mnemonic(dialog, focus, static_cast<char>(ch)))
             return true;
         return false;
     }

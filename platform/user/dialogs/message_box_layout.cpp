@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/kernel/display_text.h"
 #include "platform/user/controls/text_wrap.h"
 
 namespace platform::dialogs {
@@ -61,7 +62,7 @@ MessageBoxLayout layoutMessageBox(std::string_view caption, std::string_view tex
         l.lines.resize(static_cast<std::size_t>(maxLines));
     int textRows = std::max<int>(1, static_cast<int>(l.lines.size()));
 
-    int captionCols = static_cast<int>(caption.size()) + 4;
+    int captionCols = kernel::textCells(caption) + 4;
     l.cols = std::max({iconCols + l.textWidth + 2 * kMargin, buttonsCols + 2 * kMargin, captionCols});
     l.cols = std::min(l.cols, std::max(maxClient, buttonsCols));
     l.rows = 1 + textRows + 1 + 1 + 1;

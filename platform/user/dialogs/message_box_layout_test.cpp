@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/kernel/display_text.h"
+
 using namespace platform::dialogs;
 
 namespace {
@@ -57,4 +59,24 @@ TEST(MessageBoxLayout, WideCaptionWidensTheBox) {
     auto l =
         layoutMessageBox("Enter a program or a command of the shell: a long caption", "x", BoxIcon::None, kOk, 80, 30);
     EXPECT_GE(l.cols, 56);
+}
+
+TEST(MessageBoxLayout, Utf8TextWrapsByCellsAndNeverSplitsACharacter) {
+    platform::kernel::ScopedAnsiCodePage utf8(platform::kernel::AnsiCodePage::Utf8);
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "日本語のファイル名 résumé Привет 🙂 ";
+    auto l = layoutMessageBox("Ελληνικά", text, BoxIcon::None, kOk, 40, 30);
+    EXPECT_GT(l.lines.size(), 3u);
+    for (const auto& line : l.lines) {
+        SCOPED_TRACE(line);
+        EXPECT_LE(platform::kernel::textCells(line), l.textWidth);
+        EXPECT_EQ(platform::kernel::boundaryAtOrBefore(line, line.size()), line.size());
+        EXPECT_EQ(line.find("\xef\xbf\xbd"), std::string::npos);
+    }
+    std::string joined;
+    for (const auto& line : l.lines)
+        joined += line + " ";
+    EXPECT_NE(joined.find("日本語のファイル名 résumé Привет 🙂"), std::string::npos);
+    EXPECT_LE(l.cols + 2, 40);
 }
