@@ -78,7 +78,7 @@ void ChangeDrive(const std::string& typed) {
     unsigned drive = 0;
     dos_getdrive(&drive);
     Shell.CurrentDriveFixed = GetDriveType(static_cast<int>(drive) - 1) == DRIVE_FIXED;
-    Shell.CurrentDirectory = ReadCurrentDirectory().substr(0, MAX_DIRECTORY_TEXT);
+    Shell.CurrentDirectory = ReadCurrentDirectory().substr(0, MaxDirectoryText());
     Shell.ShownPath = Shell.CurrentDirectory;
     RefreshFileList(1);
     SetWindowText(Shell.PathLabel, Shell.CurrentDirectory.c_str());
@@ -117,8 +117,9 @@ void DeleteCommand(HWND dialog, const TypedCommand& command) {
 
 void MoveCommand(HWND dialog, const TypedCommand& command) {
     // The whole rest is the one destination, blanks and all.
-    ShowStatus("MOVING: %s => %s", command.First.c_str(), command.Rest.c_str());
-    CopyOrMoveSpec(dialog, command.First.c_str(), command.Rest.c_str(), COPY_SPEC_MOVE, RefreshFileList);
+    const std::string destination = RestAsOneName(command);
+    ShowStatus("MOVING: %s => %s", command.First.c_str(), destination.c_str());
+    CopyOrMoveSpec(dialog, command.First.c_str(), destination.c_str(), COPY_SPEC_MOVE, RefreshFileList);
     ShowStatus("%s", "");
 }
 
@@ -253,7 +254,7 @@ BOOL RunTypedCommand(HWND dialog) {
         }
         SetCursor(Shell.BusyCursor);
         Remember(dialog, typed);
-        const TypedCommand command = SplitTypedCommand(typed);
+        const TypedCommand command = SplitTypedCommand(typed, dos_getlongnames() != 0);
         if (const BuiltIn* builtIn = FindBuiltIn(command.Verb)) {
             builtIn->Run(dialog, command);
             SetFocus(Shell.FileListBox);
