@@ -205,6 +205,21 @@ TEST_F(LongNamesFlow, TheNameColumnWidensWithTheList) {
     std::size_t width = 0;
     run.call([&] { width = ListNameColumnWidth(); });
     EXPECT_EQ(width, SHORT_NAME_COLUMN);
+
+    // A list eight cells wider gets a name column eight cells wider.
+    run.call([] {
+        RECT r{};
+        GetWindowRect(Shell.FileListBox, &r);
+        SetWindowPos(Shell.FileListBox, 0, 0, 0, r.right - r.left + 8 * Shell.BaseX, r.bottom - r.top,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        RefreshFileList(0);
+    });
+    const std::vector<std::string> lines = run.entryLines();
+    const int report = LineOf(host);
+    ASSERT_GE(report, 0);
+    const std::string& line = lines[static_cast<std::size_t>(report)];
+    EXPECT_EQ(line.size(), ENTRY_LINE_LENGTH + 8);
+    EXPECT_EQ(line.substr(1, 20), CutInTheMiddle(host, 20));
 }
 
 TEST_F(LongNamesFlow, CopyAndRenameReachExactlyTheirEntry) {
@@ -350,6 +365,62 @@ TEST_F(LongNamesFlow, FindAndWhereGiveTheEntriesThemselves) {
     const int line = LineOf("readme.txt");
     ASSERT_GE(line, 0);
     EXPECT_EQ(run.harness().listSelection(Shell.FileListBox), std::vector<int>{line});
+}
+
+// The clipboard export gives the names whole, in a column as wide as the
+// longest, whatever the list shows.
+TEST_F(LongNamesFlow, TheClipboardExportNamesTheEntriesWhole) {
+    Start();
+    const std::string longest = std::string(251, 'L') + ".txt";
+    TagOnly({"Quarterly Report 2026.txt", longest});
+    run.runKeyword("FILEINFO");
+    std::string text;
+    run.call([&] {
+        OpenClipboard(Shell.MainWindow);
+        const HGLOBAL data(GetClipboardData(CF_TEXT));
+        if (data) {
+            text = static_cast<const char*>(GlobalLock(data));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+    });
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 2u) << text;
+    EXPECT_EQ(lines[0].rfind(longest + " ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("Quarterly Report 2026.txt ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[0].size(), lines[1].size()) << "the columns line up behind the longest name";
+}
+
+// The command line takes quoted long names with blanks: CD's, COPY's
+// source and destinations, MOVE's one destination.
+TEST_F(LongNamesFlow, TheCommandLineTakesQuotedNamesWithBlanks) {
+    fs::create_directories(disk / "Old Stuff");
+    fs::create_directories(disk / "Two Words");
+    Start();
+    auto command = [this](const std::string& text) {
+        run.call([] { SetFocus(Shell.FileListBox); });
+        if (!Shell.CmdLineDialog)
+            run.harness().key(VK_RETURN, platform::ModShift);
+        ASSERT_TRUE(Shell.CmdLineDialog);
+        run.call([] {
+            const HWND combo = GetDlgItem(Shell.CmdLineDialog, IDC_CMDLINE_COMBO);
+            SetWindowText(combo, "");
+            SetFocus(combo);
+        });
+        run.harness().type(text);
+        run.harness().key(VK_RETURN);
+    };
+    command("copy \"Quarterly Report 2026.txt\" \"Old Stuff\", \"Two Words\"");
+    ExpectExactly(disk / "Old Stuff", {"Quarterly Report 2026.txt"});
+    ExpectExactly(disk / "Two Words", {"Quarterly Report 2026.txt"});
+    command("move readme.txt \"Old Stuff\"");
+    ExpectExactly(disk / "Old Stuff", {"Quarterly Report 2026.txt", "readme.txt"});
+    EXPECT_TRUE(fs::exists(disk / "ReadMe.TXT")) << "its case twin stays";
+    command("cd \"Two Words\"");
+    EXPECT_EQ(Shell.CurrentDirectory, "D:\\Two Words");
+    EXPECT_GE(LineOf("Quarterly Report 2026.txt"), 0);
 }
 
 TEST_F(LongNamesFlow, PreferencesSwitchesTheModeAndSavesIt) {
