@@ -23,8 +23,9 @@
 
 namespace {
 
-// The longest command the field takes and the dialog reads back.
-constexpr int kCommandLimit = 255;
+// The longest command the field takes and the dialog reads back; with long
+// names room for two long paths.
+int CommandLimit() { return dos_getlongnames() ? 2 * DOS_MAX_PATH + 16 : 255; }
 
 // The number of entries the drop-down list showed when it was last filled.
 int HistoryCount = 0;
@@ -244,9 +245,9 @@ BOOL DeleteHistoryEntries(HWND dialog) {
 }
 
 BOOL RunTypedCommand(HWND dialog) {
-    char buffer[kCommandLimit + 1] = {};
-    ToCombo(dialog, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
-    const std::string typed = buffer;
+    std::vector<char> buffer(static_cast<std::size_t>(CommandLimit()) + 1, '\0');
+    ToCombo(dialog, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+    const std::string typed = buffer.data();
     if (!typed.empty()) {
         if (typed.size() == 2 && typed[1] == ':') {
             ChangeDrive(typed);
@@ -327,7 +328,7 @@ void DeleteFileSpec(const char* name) {
 BOOL CMDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
-        ToCombo(dialog, CB_LIMITTEXT, kCommandLimit);
+        ToCombo(dialog, CB_LIMITTEXT, static_cast<WPARAM>(CommandLimit()));
         HistoryCount = FillHistory(dialog);
         ShowWindow(GetDlgItem(dialog, IDC_CMDLINE_COMBO), SW_SHOW);
         return FALSE;

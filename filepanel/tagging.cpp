@@ -194,6 +194,8 @@ bool MatchFrom(std::string_view name, std::string_view pattern) {
 bool MatchLongWildcard(std::string_view name, std::string_view pattern) {
     if (pattern == "*.*" || pattern == "*")
         return true;
+    if (pattern.size() > 1 && pattern.back() == '.' && pattern[pattern.size() - 2] != '.')
+        return name.find('.') == std::string_view::npos && MatchFrom(name, pattern.substr(0, pattern.size() - 1));
     if (MatchFrom(name, pattern))
         return true;
     return pattern.size() > 2 && pattern.substr(pattern.size() - 2) == ".*"

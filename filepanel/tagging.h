@@ -51,8 +51,9 @@ int MatchWildcard(const char* name, const char* pattern);
 
 // The same for a long name: "*" takes any run of characters, periods
 // included, "?" one byte, ASCII letters match in either case; "*.*" matches
-// every name, and a final ".*" may also match nothing ("readme.*" matches
-// "readme").
+// every name, a final ".*" may also match nothing ("readme.*" matches
+// "readme"), and a final "." asks for a name without a period ("*." the
+// names without an extension).
 bool MatchLongWildcard(std::string_view name, std::string_view pattern);
 
 // The wildcard match of the name mode the DOS services are in.
