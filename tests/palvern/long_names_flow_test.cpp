@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -391,6 +393,30 @@ TEST_F(LongNamesFlow, TheClipboardExportNamesTheEntriesWhole) {
     EXPECT_EQ(lines[0].rfind(longest + " ", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("Quarterly Report 2026.txt ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[0].size(), lines[1].size()) << "the columns line up behind the longest name";
+}
+
+// Printing opens each tagged file by its kept name and heads it with that
+// name: of two names that differ in case, the tagged one prints.
+TEST_F(LongNamesFlow, PrintingHeadsEachFileWithItsLongName) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
+    TestPrefix::write(run.windows() / "WIN.INI", "[windows]\ndevice=PDF Printer,PDF,E:\\OUT.PDF\n");
+    Start("LongNames=1\n[PRINTER]\nHeadings=1\n");
+    TagOnly({"Quarterly Report 2026.txt", "readme.txt"});
+    run.runKeyword("PRINT");
+    // A new name is made as it is given: the device's name, in capitals.
+    const std::string command = "pdftotext -layout '" + (other / "OUT.PDF").string() + "' - 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, got);
+        pclose(pipe);
+    }
+    EXPECT_NE(text.find("Quarterly Report 2026.txt "), std::string::npos) << text;
+    EXPECT_NE(text.find("readme.txt "), std::string::npos) << text;
+    EXPECT_NE(text.find("1> readme.txt"), std::string::npos) << "the tagged entry itself printed\n" << text;
+    EXPECT_EQ(text.find("ReadMe.TXT"), std::string::npos) << "its case twin was not tagged\n" << text;
 }
 
 // The command line takes quoted long names with blanks: CD's, COPY's
