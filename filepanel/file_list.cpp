@@ -131,6 +131,33 @@ bool ApplyInPlaceChanges() {
     return true;
 }
 
+// The host names of the file list's lines in long-name mode, in one block
+// as the reading gave them; each line's item data is the number of its name
+// plus one.
+struct KeptNames {
+    std::string text;
+    std::vector<std::uint32_t> at{0};
+
+    std::uint32_t add(std::string_view name) {
+        text += name;
+        at.push_back(static_cast<std::uint32_t>(text.size()));
+        return static_cast<std::uint32_t>(at.size() - 1);
+    }
+};
+
+KeptNames g_kept;
+
+// The kept name of a line, read in place; none in 8.3 mode.
+std::optional<std::string_view> KeptView(int index) {
+    if (!dos_getlongnames() || !Shell.FileListBox)
+        return std::nullopt;
+    const LRESULT data = SendMessage(Shell.FileListBox, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    if (data == LB_ERR || data <= 0 || static_cast<std::size_t>(data) >= g_kept.at.size())
+        return std::nullopt;
+    const auto number = static_cast<std::size_t>(data);
+    return std::string_view(g_kept.text).substr(g_kept.at[number - 1], g_kept.at[number] - g_kept.at[number - 1]);
+}
+
 void InsertAt(HWND list, int index, const char* text) {
     SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
 }
@@ -167,7 +194,7 @@ ListPlace RememberPlace(HWND list) {
 LRESULT FindKeptName(const std::string& name) {
     const int entries = EntryLineCount();
     for (int i = 0; i < entries; ++i)
-        if (KeptNameOfLine(i) == name)
+        if (KeptView(i) == std::string_view(name))
             return i;
     return LB_ERR;
 }
@@ -278,22 +305,6 @@ DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t 
     return listing;
 }
 
-// The host names of the file list's lines in long-name mode, in one block
-// as the reading gave them; each line's item data is the number of its name
-// plus one.
-struct KeptNames {
-    std::string text;
-    std::vector<std::uint32_t> at{0};
-
-    std::uint32_t add(std::string_view name) {
-        text += name;
-        at.push_back(static_cast<std::uint32_t>(text.size()));
-        return static_cast<std::uint32_t>(at.size() - 1);
-    }
-};
-
-KeptNames g_kept;
-
 void KeepNameOfLine(HWND list, LRESULT index, std::uint32_t number) {
     if (index >= 0)
         SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(number));
@@ -311,13 +322,8 @@ std::string ReachName(const dos_find_t& found) {
 int FindEntryLine(const std::string& name) { return static_cast<int>(FindKeptName(name)); }
 
 std::optional<std::string> KeptNameOfLine(int index) {
-    if (!dos_getlongnames() || !Shell.FileListBox)
-        return std::nullopt;
-    const LRESULT data = SendMessage(Shell.FileListBox, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
-    if (data == LB_ERR || data <= 0 || static_cast<std::size_t>(data) >= g_kept.at.size())
-        return std::nullopt;
-    const auto number = static_cast<std::size_t>(data);
-    return g_kept.text.substr(g_kept.at[number - 1], g_kept.at[number] - g_kept.at[number - 1]);
+    const std::optional<std::string_view> kept = KeptView(index);
+    return kept ? std::optional<std::string>(*kept) : std::nullopt;
 }
 
 std::string EntryNameOfLine(int index, std::string_view line) {

@@ -184,6 +184,34 @@ TEST_F(LongNamesFlow, TheListShowsTheHostNamesWholeOrCutInTheirMiddleAndSortsByT
     EXPECT_EQ(KeptNames(), byExtension);
 }
 
+// Two names that the list cuts alike: a rebuild puts the caret back on the
+// entry it was on, and a batch delete takes exactly the tagged one.
+TEST_F(LongNamesFlow, NamesCutAlikeStayApart) {
+    TestPrefix::write(disk / "Quarterly Review 2026.txt", "the review");
+    Start();
+    const int review = LineOf("Quarterly Review 2026.txt");
+    const int report = LineOf("Quarterly Report 2026.txt");
+    ASSERT_GE(review, 0);
+    ASSERT_GE(report, 0);
+    const std::vector<std::string> lines = run.entryLines();
+    ASSERT_EQ(ListLineKey(lines[static_cast<std::size_t>(review)]),
+              ListLineKey(lines[static_cast<std::size_t>(report)]))
+        << "the two lines show one name";
+    run.call([review] {
+        SendMessage(Shell.FileListBox, LB_SETCARETINDEX, static_cast<WPARAM>(review), 0);
+        RefreshFileList(0);
+    });
+    LRESULT caret = 0;
+    run.call([&] { caret = SendMessage(Shell.FileListBox, LB_GETCARETINDEX, 0, 0); });
+    EXPECT_EQ(caret, review);
+
+    TagOnly({"Quarterly Review 2026.txt"});
+    run.script().whenBox("Batch Delete", "Yes");
+    run.runKeyword("TDELETE");
+    EXPECT_FALSE(fs::exists(disk / "Quarterly Review 2026.txt"));
+    ExpectExactly(disk, FixtureNames());
+}
+
 TEST_F(LongNamesFlow, TheNameColumnWidensWithTheList) {
     EXPECT_EQ(NameColumnWidth(DEFAULT_LIST_CLIENT_CELLS), SHORT_NAME_COLUMN);
     EXPECT_EQ(NameColumnWidth(DEFAULT_LIST_CLIENT_CELLS - 5), SHORT_NAME_COLUMN);
