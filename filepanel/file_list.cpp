@@ -283,7 +283,10 @@ DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t 
         listed.lines += nameWidth ? FormatLongListLine(entry, found.host_name, nameWidth) : FormatListLine(entry);
         listed.lines.push_back('\0');
         listed.lineAt.push_back(static_cast<std::uint32_t>(listed.lines.size()));
-        listed.hosts += nameWidth ? ReachName(found) : std::string(found.host_name);
+        if (nameWidth)
+            listed.hosts += ReachName(found);
+        else
+            listed.hosts += found.host_name;
         listed.hostAt.push_back(static_cast<std::uint32_t>(listed.hosts.size()));
         if (entry.Attribute & ATTR_DIRECTORY) {
             ++listing.Subdirectories;
