@@ -23,8 +23,9 @@
 
 namespace {
 
-// The longest command the field takes and the dialog reads back.
-constexpr int kCommandLimit = 255;
+// The longest command the field takes and the dialog reads back; with long
+// names room for two long paths.
+int CommandLimit() { return dos_getlongnames() ? 2 * DOS_MAX_PATH + 16 : 255; }
 
 // The number of entries the drop-down list showed when it was last filled.
 int HistoryCount = 0;
@@ -78,7 +79,7 @@ void ChangeDrive(const std::string& typed) {
     unsigned drive = 0;
     dos_getdrive(&drive);
     Shell.CurrentDriveFixed = GetDriveType(static_cast<int>(drive) - 1) == DRIVE_FIXED;
-    Shell.CurrentDirectory = ReadCurrentDirectory().substr(0, MAX_DIRECTORY_TEXT);
+    Shell.CurrentDirectory = ReadCurrentDirectory().substr(0, MaxDirectoryText());
     Shell.ShownPath = Shell.CurrentDirectory;
     RefreshFileList(1);
     SetWindowText(Shell.PathLabel, Shell.CurrentDirectory.c_str());
@@ -117,8 +118,9 @@ void DeleteCommand(HWND dialog, const TypedCommand& command) {
 
 void MoveCommand(HWND dialog, const TypedCommand& command) {
     // The whole rest is the one destination, blanks and all.
-    ShowStatus("MOVING: %s => %s", command.First.c_str(), command.Rest.c_str());
-    CopyOrMoveSpec(dialog, command.First.c_str(), command.Rest.c_str(), COPY_SPEC_MOVE, RefreshFileList);
+    const std::string destination = RestAsOneName(command);
+    ShowStatus("MOVING: %s => %s", command.First.c_str(), destination.c_str());
+    CopyOrMoveSpec(dialog, command.First.c_str(), destination.c_str(), COPY_SPEC_MOVE, RefreshFileList);
     ShowStatus("%s", "");
 }
 
@@ -243,9 +245,9 @@ BOOL DeleteHistoryEntries(HWND dialog) {
 }
 
 BOOL RunTypedCommand(HWND dialog) {
-    char buffer[kCommandLimit + 1] = {};
-    ToCombo(dialog, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
-    const std::string typed = buffer;
+    std::vector<char> buffer(static_cast<std::size_t>(CommandLimit()) + 1, '\0');
+    ToCombo(dialog, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+    const std::string typed = buffer.data();
     if (!typed.empty()) {
         if (typed.size() == 2 && typed[1] == ':') {
             ChangeDrive(typed);
@@ -253,7 +255,7 @@ BOOL RunTypedCommand(HWND dialog) {
         }
         SetCursor(Shell.BusyCursor);
         Remember(dialog, typed);
-        const TypedCommand command = SplitTypedCommand(typed);
+        const TypedCommand command = SplitTypedCommand(typed, dos_getlongnames() != 0);
         if (const BuiltIn* builtIn = FindBuiltIn(command.Verb)) {
             builtIn->Run(dialog, command);
             SetFocus(Shell.FileListBox);
@@ -326,7 +328,7 @@ void DeleteFileSpec(const char* name) {
 BOOL CMDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
-        ToCombo(dialog, CB_LIMITTEXT, kCommandLimit);
+        ToCombo(dialog, CB_LIMITTEXT, static_cast<WPARAM>(CommandLimit()));
         HistoryCount = FillHistory(dialog);
         ShowWindow(GetDlgItem(dialog, IDC_CMDLINE_COMBO), SW_SHOW);
         return FALSE;

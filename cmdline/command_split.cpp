@@ -17,12 +17,20 @@ std::size_t NextBlank(std::string_view text, std::size_t at) {
     return blank == std::string_view::npos ? text.size() : blank;
 }
 
-void AppendNames(std::string_view text, std::vector<std::string>& names) {
+void AppendNames(std::string_view text, bool quoted, std::vector<std::string>& names) {
     std::size_t at = 0;
     while (at < text.size()) {
         at = text.find_first_not_of(kNameSeparators, at);
         if (at == std::string_view::npos)
             break;
+        if (quoted && text[at] == '"') {
+            const std::size_t closing = text.find('"', at + 1);
+            const std::size_t end = closing == std::string_view::npos ? text.size() : closing;
+            if (end > at + 1)
+                names.emplace_back(text.substr(at + 1, end - at - 1));
+            at = end == text.size() ? end : end + 1;
+            continue;
+        }
         std::size_t end = text.find_first_of(kNameSeparators, at);
         if (end == std::string_view::npos)
             end = text.size();
@@ -33,8 +41,9 @@ void AppendNames(std::string_view text, std::vector<std::string>& names) {
 
 }  // namespace
 
-TypedCommand SplitTypedCommand(std::string_view text) {
+TypedCommand SplitTypedCommand(std::string_view text, bool quotedNames) {
     TypedCommand command;
+    command.QuotedNames = quotedNames;
     std::size_t at = SkipBlanks(text, 0);
     std::size_t end = NextBlank(text, at);
     command.Verb = platform::text::upperAscii(text.substr(at, end - at));
@@ -62,12 +71,20 @@ std::vector<std::string> CommandNames(const TypedCommand& command) {
     std::vector<std::string> names;
     if (!command.First.empty())
         names.push_back(command.First);
-    AppendNames(command.Rest, names);
+    AppendNames(command.Rest, command.QuotedNames, names);
     return names;
+}
+
+std::string RestAsOneName(const TypedCommand& command) {
+    const std::string& rest = command.Rest;
+    if (!command.QuotedNames || rest.empty() || rest[0] != '"')
+        return rest;
+    const std::size_t closing = rest.find('"', 1);
+    return rest.substr(1, closing == std::string::npos ? std::string::npos : closing - 1);
 }
 
 std::vector<std::string> RestNames(const TypedCommand& command) {
     std::vector<std::string> names;
-    AppendNames(command.Rest, names);
+    AppendNames(command.Rest, command.QuotedNames, names);
     return names;
 }

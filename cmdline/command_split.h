@@ -7,7 +7,9 @@
 // of the text). The rest is everything after it, as typed. A built-in that
 // takes several names reads them from the first argument and then from the
 // rest, split at blanks, commas, carriage returns, tabs and semicolons; a run
-// of those counts as one separator, so no name is ever empty.
+// of those counts as one separator, so no name is ever empty. With long
+// names a name of the rest may be written in double quotes too, blanks and
+// all.
 #pragma once
 
 #include <string>
@@ -18,9 +20,14 @@ struct TypedCommand {
     std::string Verb;
     std::string First;
     std::string Rest;
+    bool QuotedNames = false;  // the rest's names may be quoted
 };
 
-TypedCommand SplitTypedCommand(std::string_view text);
+TypedCommand SplitTypedCommand(std::string_view text, bool quotedNames = false);
+
+// The rest as one name (MOVE's destination): as typed, or with long names
+// without the double quotes around it.
+std::string RestAsOneName(const TypedCommand& command);
 
 // The first argument, when there is one, and every name of the rest.
 std::vector<std::string> CommandNames(const TypedCommand& command);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/shell_state.h"
 #include "platform/api.h"
 #include "platform/text_case.h"
 
@@ -57,6 +58,7 @@ void ReadRemainingSettings(const std::string& iniPath, Settings& s) {
     s.BkBlue = ReadProfileInt(iniPath, "COLOR", "BkBlue", 235);
 
     s.RequireConf = ReadProfileInt(iniPath, "OPTIONS", "RequireConf", 1);
+    s.LongNames = ReadProfileInt(iniPath, "OPTIONS", "LongNames", 0) ? 1 : 0;
 
     s.LineSize = ReadProfileInt(iniPath, "PRINTER", "LineSize", 80);
     s.Headings = ReadProfileInt(iniPath, "PRINTER", "Headings", 1);
@@ -69,6 +71,19 @@ void ReadRemainingSettings(const std::string& iniPath, Settings& s) {
 
     if (s.VisualBeep)
         s.Beep = 1;
+}
+
+void ApplyNameMode() {
+    if (dos_getlongnames() == (UserSettings.LongNames ? 1 : 0))
+        return;
+    dos_setlongnames(UserSettings.LongNames);
+    char directory[DOS_MAX_PATH] = {};
+    if (!dos_getcwd(directory, sizeof directory))
+        return;
+    Shell.CurrentDirectory = directory;
+    Shell.ShownPath = Shell.CurrentDirectory;
+    if (Shell.PathLabel)
+        SetWindowText(Shell.PathLabel, Shell.CurrentDirectory.c_str());
 }
 
 void SetAlarmTime(AlarmSlot& slot, const std::string& timeText) {

@@ -65,6 +65,7 @@ struct Settings {
     std::int16_t LogActive = 0;
     std::string LogFilePath;
     std::int16_t RequireConf = 1;
+    std::int16_t LongNames = 0;  // list and name entries by their host names
 
     // [OPTIONS] read by LoadMenuConfiguration.
     std::string PVCaption;
@@ -105,6 +106,11 @@ void WriteMaximized(const std::string& iniPath, bool maximized);
 // Start-up step 8: the editor, the remaining options, the colour, RequireConf
 // and the printer keys, in that order; VisualBeep on forces Beep on.
 void ReadRemainingSettings(const std::string& iniPath, Settings& settings);
+
+// Puts the DOS services in the name mode LongNames asks for, and takes the
+// current directory again in the paths of that mode (the path label too).
+// The caller rebuilds the file list.
+void ApplyNameMode();
 
 // Reads a text key through the profile services, cut to maxLength.
 std::string ReadProfileText(const std::string& iniPath, const char* section, const char* key, const char* defaultText,

@@ -1,8 +1,13 @@
 #include "core/shell_state.h"
 
 #include "core/status_log.h"
+#include "platform/api.h"
 
 ShellState Shell;
+
+std::size_t MaxDirectoryText() {
+    return dos_getlongnames() ? static_cast<std::size_t>(DOS_MAX_PATH - 1) : MAX_DIRECTORY_TEXT;
+}
 
 const char* RoleWord(const ShellState& state) {
     if (state.IsRoot)

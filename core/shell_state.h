@@ -18,6 +18,10 @@
 // The longest directory text the shell keeps (DOS full paths).
 constexpr std::size_t MAX_DIRECTORY_TEXT = 66;
 
+// The longest directory text of the name mode the DOS services are in:
+// MAX_DIRECTORY_TEXT, or a long path's 259 characters.
+std::size_t MaxDirectoryText();
+
 constexpr int KEY_BUTTON_COUNT = 13;  // F1 ... F12 and Esc
 
 struct ShellState {

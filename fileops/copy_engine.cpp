@@ -11,6 +11,7 @@
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "fileops/file_operation_guard.h"
+#include "filepanel/file_list.h"
 #include "platform/api.h"
 
 namespace {
@@ -449,13 +450,14 @@ int IsDirectoryPath(const char* path) {
 }
 
 const char* FileNamePart(const char* path) {
-    static char name[13];
+    // An 8.3 name holds 12 characters, a long one 255.
+    static char name[256];
     name[0] = 0;
     if (!path || IsDirectoryPath(path))
         return name;
     const char* slash = std::strrchr(path, '\\');
     const char* start = slash && slash != path ? slash + 1 : path;
-    std::snprintf(name, sizeof name, "%s", start);
+    std::snprintf(name, dos_getlongnames() ? sizeof name : 13, "%s", start);
     return name;
 }
 
@@ -572,7 +574,7 @@ void CopyOrMoveSpec(HWND ownerWindow, const char* source, const char* destinatio
         if (dos_findfirst(sourceSpec.c_str(), DOS_A_RDONLY | DOS_A_HIDDEN | DOS_A_SYSTEM | DOS_A_ARCH, &entry) != 0)
             return;
         do {
-            names.emplace_back(entry.name);
+            names.push_back(ReachName(entry));
         } while (dos_findnext(&entry) == 0);
         if (!isDirectory) {
             MessageBox(ownerWindow, "This COPY does not support multiple files copied into one.", "COPY Error",

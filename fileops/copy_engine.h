@@ -30,10 +30,11 @@
 // FileNamePart and DirectoryPart return texts that the next call overwrites.
 #pragma once
 
+#include "platform/dos/dos.h"
 #include "platform/types.h"
 
 // Room for any path text the engine returns or fills in, with its zero.
-constexpr int COPY_PATH_SIZE = 80;
+constexpr int COPY_PATH_SIZE = DOS_MAX_PATH;
 
 constexpr DWORD FAST_COPY_BUFFER = 0xE000;  // 57,344 bytes, the most FAST mode reads at once
 constexpr DWORD SAFE_COPY_BUFFER = 8192;

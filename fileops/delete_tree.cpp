@@ -8,6 +8,7 @@
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "fileops/file_operation_guard.h"
+#include "filepanel/file_list.h"
 #include "platform/api.h"
 
 namespace {
@@ -102,10 +103,10 @@ void RemoveEntries(int top, TreeRemoval& removal) {
                 ++removal.DirectoriesLeft;
             ShowStatus("%s", "");
         } else if ((entry.attrib & DOS_A_SUBDIR) && !entry.is_link) {
-            ShowStatus("KILLING: directory %s", entry.name);
-            const int below = dos_opendirat(directory, entry.name, 0);
+            ShowStatus("KILLING: directory %s", ReachName(entry).c_str());
+            const int below = dos_opendirat(directory, ReachName(entry).c_str(), 0);
             if (below >= 0) {
-                levels.Enter(below, entry.name);
+                levels.Enter(below, ReachName(entry).c_str());
                 continue;
             }
             // Nothing in a directory that cannot be entered is deleted.
@@ -116,8 +117,8 @@ void RemoveEntries(int top, TreeRemoval& removal) {
         } else {
             // A link, to a directory or not, goes as a link; a read-only
             // file goes too, as if its attribute had been cleared first.
-            ShowStatus("DELETING: file %s", entry.name);
-            if (dos_unlinkat(directory, entry.name, DOS_UNLINK_READONLY) != 0 && !EntryGone())
+            ShowStatus("DELETING: file %s", ReachName(entry).c_str());
+            if (dos_unlinkat(directory, ReachName(entry).c_str(), DOS_UNLINK_READONLY) != 0 && !EntryGone())
                 ++removal.FilesLeft;
         }
         ShareTimeAfterRemoval();
@@ -139,10 +140,10 @@ void MeasureEntries(int top, TreeMeasure& measure) {
             ShowStatus("%s", "");
         } else if ((entry.attrib & DOS_A_SUBDIR) && !entry.is_link) {
             ++measure.Subdirectories;
-            const int below = dos_opendirat(directory, entry.name, DOS_DIR_STAT);
+            const int below = dos_opendirat(directory, ReachName(entry).c_str(), DOS_DIR_STAT);
             if (below >= 0) {
-                ShowStatus("MEASURING: directory %s", entry.name);
-                levels.Enter(below, entry.name);
+                ShowStatus("MEASURING: directory %s", ReachName(entry).c_str());
+                levels.Enter(below, ReachName(entry).c_str());
                 continue;
             }
             if (dos_lasterror() != DOS_ERROR_PATH_NOT_FOUND)
@@ -163,7 +164,7 @@ TreeRemoval RemoveTree(const char* dir) {
         return removal;
     // A command run while the walk shares time may change the current
     // directory; the directory removed at the end is the one walked.
-    char full[128];
+    char full[DOS_MAX_PATH];
     if (!dos_fullpath(full, dir, sizeof full))
         return removal;
     if (!UserSettings.ShareTime)

@@ -62,7 +62,7 @@ void PickUpTagged() {
         const ListLineFields fields = ParseListLine(line);
         if (fields.Directory)
             continue;
-        const std::string name = ListEntryName(fields);
+        const std::string name = KeptNameOfLine(i).value_or(ListEntryName(fields));
         ShowStatus("PICKUP: %s", name.c_str());
         try {
             DeliveryList.Paths.push_back(directory + name);

@@ -37,7 +37,7 @@ std::vector<Operand> TaggedOperands() {
         if (IsDriveLine(line) || IsVolumeLine(line))
             continue;
         const ListLineFields fields = ParseListLine(line);
-        operands.push_back({ListEntryName(fields), fields.Directory != 0});
+        operands.push_back({KeptNameOfLine(i).value_or(ListEntryName(fields)), fields.Directory != 0});
     }
     return operands;
 }
@@ -54,7 +54,7 @@ bool CurrentOperand(Operand& operand) {
     if (line.empty() || IsDriveLine(line) || IsVolumeLine(line))
         return false;
     const ListLineFields fields = ParseListLine(line);
-    operand = {ListEntryName(fields), fields.Directory != 0};
+    operand = {KeptNameOfLine(static_cast<int>(index)).value_or(ListEntryName(fields)), fields.Directory != 0};
     return true;
 }
 
@@ -338,9 +338,15 @@ BOOL SETDATEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
+// The longest path a field takes in the name mode of the DOS services.
+std::size_t LongestTypedPath() { return dos_getlongnames() ? DOS_MAX_PATH - 1 : MAX_PATH_TEXT; }
+
 // A typed name that DOS cannot hold (a blank in one of its names) is
 // refused with a box that names the part at fault, before anything is done.
+// Long names may hold blanks.
 bool RefusedAsNoDosName(HWND owner, const std::string& typed) {
+    if (dos_getlongnames())
+        return false;
     const std::size_t first = typed.find_first_not_of(' ');
     const std::size_t blank = first == std::string::npos ? first : typed.find(' ', first);
     if (blank == std::string::npos || blank > typed.find_last_not_of(' '))
@@ -363,13 +369,13 @@ BOOL RENAMEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         const Pressed pressed = ButtonPressed(dialog, wParam, lParam, IDC_RENAME_OK, IDC_RENAME_CANCEL);
         if (pressed != Pressed::Ok)
             return pressed == Pressed::Cancelled;
-        const std::string newName = DialogText(dialog, IDC_RENAME_NAME, static_cast<int>(MAX_PATH_TEXT));
+        const std::string newName = DialogText(dialog, IDC_RENAME_NAME, static_cast<int>(LongestTypedPath()));
         EndDialog(dialog, 1);
         Operand operand;
         if (!CurrentOperand(operand) || newName.empty() || RefusedAsNoDosName(dialog, newName))
             return TRUE;
-        char oldPath[128] = {};
-        char newPath[128] = {};
+        char oldPath[DOS_MAX_PATH] = {};
+        char newPath[DOS_MAX_PATH] = {};
         const bool resolved = dos_fullpath(oldPath, operand.Name.c_str(), sizeof oldPath)
                               && dos_fullpath(newPath, newName.c_str(), sizeof newPath);
         ShowStatus("RENAMING: %s => %s", operand.Name.c_str(), newName.c_str());
@@ -392,7 +398,8 @@ namespace {
 // ---- Copying and moving -------------------------------------------------------------
 
 // The destination patterns of a field, split at blanks, commas, tabs
-// and semicolons.
+// and semicolons. With long names a destination in double quotes is one
+// pattern, blanks and all ("..\Old Stuff").
 std::vector<std::string> DestinationSpecs(const std::string& text) {
     std::vector<std::string> specs;
     std::size_t at = 0;
@@ -400,11 +407,32 @@ std::vector<std::string> DestinationSpecs(const std::string& text) {
         const std::size_t start = text.find_first_not_of(" ,\t;", at);
         if (start == std::string::npos)
             break;
+        if (text[start] == '"' && dos_getlongnames()) {
+            const std::size_t closing = text.find('"', start + 1);
+            const std::size_t end = closing == std::string::npos ? text.size() : closing;
+            if (end > start + 1)
+                specs.push_back(text.substr(start + 1, end - start - 1));
+            at = end == text.size() ? end : end + 1;
+            continue;
+        }
         const std::size_t end = text.find_first_of(" ,\t;", start);
         specs.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         at = end == std::string::npos ? text.size() : end;
     }
     return specs;
+}
+
+// The one destination of a move: with long names, a destination in double
+// quotes stands without them.
+std::string MoveDestination(const std::string& text) {
+    if (!dos_getlongnames())
+        return text;
+    const std::size_t start = text.find_first_not_of(' ');
+    const std::size_t end = text.find_last_not_of(' ');
+    if (start == std::string::npos || text[start] != '"')
+        return text;
+    const std::string inner = text.substr(start + 1, end - start);
+    return !inner.empty() && inner.back() == '"' ? inner.substr(0, inner.size() - 1) : inner;
 }
 
 std::string FullPath(const std::string& path) {
@@ -518,7 +546,8 @@ void CopyTagged(HWND dialog, const std::string& text, bool updateOnly) {
     FinishCopy(lastDirectory);
 }
 
-void MoveTagged(HWND dialog, const std::string& spec, bool) {
+void MoveTagged(HWND dialog, const std::string& text, bool) {
+    const std::string spec = MoveDestination(text);
     if (RefusedAsNoDosName(dialog, spec))
         return;
     char resolved[COPY_PATH_SIZE] = {};
@@ -558,7 +587,8 @@ void CopyCurrent(HWND dialog, const std::string& text, bool) {
     FinishCopy(lastDirectory);
 }
 
-void MoveCurrent(HWND dialog, const std::string& spec, bool) {
+void MoveCurrent(HWND dialog, const std::string& text, bool) {
+    const std::string spec = MoveDestination(text);
     WaitCursorInFastMode();
     Operand operand;
     if (!CurrentFile(operand) || spec.empty() || RefusedAsNoDosName(dialog, spec)) {
@@ -599,7 +629,7 @@ BOOL RunDestinationDialog(const DestinationDialog& kind, HWND dialog, UINT messa
         if (pressed != Pressed::Ok)
             return pressed == Pressed::Cancelled;
         const bool checked = kind.CheckBox && IsDlgButtonChecked(dialog, kind.CheckBox);
-        const std::string text = DialogText(dialog, kind.Edit, 255);
+        const std::string text = DialogText(dialog, kind.Edit, dos_getlongnames() ? 1023 : 255);
         EndDialog(dialog, 1);
         kind.Work(dialog, text, checked);
         return TRUE;

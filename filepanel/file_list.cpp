@@ -69,7 +69,7 @@ std::uint64_t NameKey(std::string_view name) {
 }
 
 std::string CurrentDosDirectory() {
-    char buffer[128];
+    char buffer[DOS_MAX_PATH];
     if (!dos_getcwd(buffer, sizeof buffer))
         return {};
     return buffer;
@@ -131,6 +131,33 @@ bool ApplyInPlaceChanges() {
     return true;
 }
 
+// The host names of the file list's lines in long-name mode, in one block
+// as the reading gave them; each line's item data is the number of its name
+// plus one.
+struct KeptNames {
+    std::string text;
+    std::vector<std::uint32_t> at{0};
+
+    std::uint32_t add(std::string_view name) {
+        text += name;
+        at.push_back(static_cast<std::uint32_t>(text.size()));
+        return static_cast<std::uint32_t>(at.size() - 1);
+    }
+};
+
+KeptNames g_kept;
+
+// The kept name of a line, read in place; none in 8.3 mode.
+std::optional<std::string_view> KeptView(int index) {
+    if (!dos_getlongnames() || !Shell.FileListBox)
+        return std::nullopt;
+    const LRESULT data = SendMessage(Shell.FileListBox, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    if (data == LB_ERR || data <= 0 || static_cast<std::size_t>(data) >= g_kept.at.size())
+        return std::nullopt;
+    const auto number = static_cast<std::size_t>(data);
+    return std::string_view(g_kept.text).substr(g_kept.at[number - 1], g_kept.at[number] - g_kept.at[number - 1]);
+}
+
 void InsertAt(HWND list, int index, const char* text) {
     SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
 }
@@ -143,7 +170,8 @@ void InsertAt(HWND list, int index, const char* text) {
 // another directory starts at its first line.
 struct ListPlace {
     std::string directory;
-    std::string caretKey;  // the marker and name columns of the caret's line
+    std::string caretKey;                  // the marker and name columns of the caret's line
+    std::optional<std::string> caretName;  // its kept name in long-name mode
     long caret = LB_ERR;
     long top = 0;
 };
@@ -155,9 +183,20 @@ ListPlace RememberPlace(HWND list) {
     place.directory = g_listedDirectory;
     place.caret = SendMessage(list, LB_GETCARETINDEX, 0, 0);
     place.top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
-    if (place.caret != LB_ERR)
+    if (place.caret != LB_ERR) {
         place.caretKey = ListLineKey(ListBoxLine(list, static_cast<int>(place.caret)));
+        place.caretName = KeptNameOfLine(static_cast<int>(place.caret));
+    }
     return place;
+}
+
+// The line of the entry line that keeps `name`; LB_ERR when none does.
+LRESULT FindKeptName(const std::string& name) {
+    const int entries = EntryLineCount();
+    for (int i = 0; i < entries; ++i)
+        if (KeptView(i) == std::string_view(name))
+            return i;
+    return LB_ERR;
 }
 
 void RestorePlace(HWND list, const ListPlace& place, const std::string& directory) {
@@ -166,9 +205,12 @@ void RestorePlace(HWND list, const ListPlace& place, const std::string& director
         return;
     // LB_FINDSTRING matches a prefix; the key is the whole name field with its
     // padding, so it finds no other entry.
-    LRESULT caret = place.caretKey.size() == kLineKeyColumns ? SendMessage(
-                        list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(place.caretKey.c_str()))
-                                                             : LB_ERR;
+    LRESULT caret = LB_ERR;
+    if (place.caretName)
+        caret = FindKeptName(*place.caretName);
+    else if (place.caretKey.size() == kLineKeyColumns)
+        caret =
+            SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(place.caretKey.c_str()));
     if (caret == LB_ERR)
         caret = std::min<LRESULT>(place.caret, count - 1);
     SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(std::min<LRESULT>(place.top, count - 1)), 0);
@@ -228,7 +270,8 @@ struct ListedEntries {
     const char* lineText(std::uint32_t i) const { return lines.data() + lineAt[i]; }
 };
 
-DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod) {
+// nameWidth is the name column of long-name lines; 0 makes 8.3 lines.
+DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t nameWidth) {
     DirectoryListing listing;
     listed.lineAt.push_back(0);
     listed.hostAt.push_back(0);
@@ -237,10 +280,13 @@ DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod) {
         const std::uint32_t term = EntrySignature(entry);
         listing.Signature += term;
         listing.EntryTerms.push_back({NameKey(entry.Name), term, (entry.Attribute & ATTR_VOLUME) != 0});
-        listed.lines += FormatListLine(entry);
+        listed.lines += nameWidth ? FormatLongListLine(entry, found.host_name, nameWidth) : FormatListLine(entry);
         listed.lines.push_back('\0');
         listed.lineAt.push_back(static_cast<std::uint32_t>(listed.lines.size()));
-        listed.hosts += found.host_name;
+        if (nameWidth)
+            listed.hosts += ReachName(found);
+        else
+            listed.hosts += found.host_name;
         listed.hostAt.push_back(static_cast<std::uint32_t>(listed.hosts.size()));
         if (entry.Attribute & ATTR_DIRECTORY) {
             ++listing.Subdirectories;
@@ -255,17 +301,51 @@ DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod) {
         listed.order[i] = i;
     // A stable sort gives the order that inserting each line in turn after
     // the lines it ties with would give, without moving lines in the list.
+    const auto compare = nameWidth ? CompareLongListEntries : CompareListEntries;
     std::stable_sort(listed.order.begin(), listed.order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return CompareListEntries(listed.line(a), listed.host(a), listed.line(b), listed.host(b), sortMethod) < 0;
+        return compare(listed.line(a), listed.host(a), listed.line(b), listed.host(b), sortMethod) < 0;
     });
     return listing;
 }
 
+void KeepNameOfLine(HWND list, LRESULT index, std::uint32_t number) {
+    if (index >= 0)
+        SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(number));
+}
+
 }  // namespace
+
+std::string ReachName(const dos_find_t& found) {
+    const std::string_view host(found.host_name, strnlen(found.host_name, sizeof found.host_name));
+    if (!dos_getlongnames() || host.empty() || host.find('\\') != std::string_view::npos)
+        return std::string(found.name, strnlen(found.name, sizeof found.name));
+    return std::string(host);
+}
+
+int FindEntryLine(const std::string& name) { return static_cast<int>(FindKeptName(name)); }
+
+std::optional<std::string> KeptNameOfLine(int index) {
+    const std::optional<std::string_view> kept = KeptView(index);
+    return kept ? std::optional<std::string>(*kept) : std::nullopt;
+}
+
+std::string EntryNameOfLine(int index, std::string_view line) {
+    if (std::optional<std::string> kept = KeptNameOfLine(index))
+        return *kept;
+    return ListLineName(line);
+}
+
+std::size_t ListNameColumnWidth() {
+    RECT client{};
+    if (!Shell.FileListBox || Shell.BaseX <= 0)
+        return SHORT_NAME_COLUMN;
+    GetClientRect(Shell.FileListBox, &client);
+    return NameColumnWidth((client.right - client.left) / Shell.BaseX);
+}
 
 DirectoryListing BuildEntryLines(std::vector<std::string>& lines, int sortMethod) {
     ListedEntries listed;
-    DirectoryListing listing = ReadEntries(listed, sortMethod);
+    DirectoryListing listing = ReadEntries(listed, sortMethod, dos_getlongnames() ? SHORT_NAME_COLUMN : 0);
     lines.clear();
     lines.reserve(listed.order.size());
     for (std::uint32_t i : listed.order)
@@ -314,11 +394,21 @@ void RefreshFileList(WORD withSummary) {
     g_listedDirectory = CurrentDosDirectory();
     StartWatch(g_listedDirectory);
     DirectoryListing listing;
+    g_kept = KeptNames();
     {
+        const bool longNames = dos_getlongnames() != 0;
         ListedEntries listed;
-        listing = ReadEntries(listed, UserSettings.SortMethod);
-        for (std::uint32_t i : listed.order)
-            InsertAt(list, -1, listed.lineText(i));
+        listing = ReadEntries(listed, UserSettings.SortMethod, longNames ? ListNameColumnWidth() : 0);
+        for (std::uint32_t i : listed.order) {
+            const LRESULT index = SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                                              reinterpret_cast<LPARAM>(listed.lineText(i)));
+            if (longNames)
+                KeepNameOfLine(list, index, i + 1);
+        }
+        if (longNames) {
+            g_kept.text = std::move(listed.hosts);
+            g_kept.at = std::move(listed.hostAt);
+        }
     }
     int failure = listing.Readable ? DOS_ERROR_NONE : dos_lasterror();
     Remember(listing.Signature, listing.Readable, std::move(listing.EntryTerms));
@@ -347,25 +437,34 @@ void RefreshFileList(WORD withSummary) {
     }
 }
 
-void InsertSortedLine(const char* text) {
+void InsertSortedLine(const char* text, std::string_view hostName) {
     if (!text)
         return;
     HWND list = Shell.FileListBox;
     int method = UserSettings.SortMethod;
-    const std::string host = HostNameOfLine(text);
+    const bool longNames = dos_getlongnames() != 0;
+    const std::string host = longNames ? std::string(hostName) : HostNameOfLine(text);
     auto before = [&](int index) {
         std::string line = ListBoxLine(list, index);
+        if (longNames)
+            return CompareLongListEntries(text, host, line, KeptNameOfLine(index).value_or(""), method) == -1;
         return CompareListEntries(text, host, line, HostNameOfLine(line), method) == -1;
+    };
+    auto insert = [&](int index) {
+        const LRESULT at =
+            SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+        if (longNames)
+            KeepNameOfLine(list, at, g_kept.add(host));
     };
     LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
     // Entry lines end where the drive lines begin.
     int n = count == LB_ERR ? 0 : static_cast<int>(count) - DriveLineCount;
     if (n <= 0) {
-        InsertAt(list, n < 0 || DriveLineCount == 0 ? -1 : 0, text);
+        insert(n < 0 || DriveLineCount == 0 ? -1 : 0);
         return;
     }
     if (!before(n - 1)) {
-        InsertAt(list, DriveLineCount ? n : -1, text);
+        insert(DriveLineCount ? n : -1);
         return;
     }
     int lo = 0;
@@ -373,7 +472,7 @@ void InsertSortedLine(const char* text) {
     for (;;) {
         int mid = (lo + hi + 1) / 2;
         if (mid == lo) {
-            InsertAt(list, before(lo) ? lo : lo + 1, text);
+            insert(before(lo) ? lo : lo + 1);
             return;
         }
         if (before(mid))
@@ -397,7 +496,8 @@ void ShowCaretHostName() {
         return;
     LRESULT caret = SendMessage(list, LB_GETCARETINDEX, 0, 0);
     std::string note;
-    if (caret != LB_ERR && caret >= 0) {
+    // A long-name list shows the host names themselves.
+    if (caret != LB_ERR && caret >= 0 && !dos_getlongnames()) {
         std::string line = ListBoxLine(list, static_cast<int>(caret));
         note = HostNameNote(line, HostNameOfLine(line));
     }
@@ -434,15 +534,15 @@ std::uint32_t DirectorySignature() {
 }
 
 std::string ReadCurrentDirectory() {
-    char buffer[MAX_DIRECTORY_TEXT + 1] = {};
+    char buffer[DOS_MAX_PATH] = {};
     if (!dos_getcwd(buffer, sizeof buffer))
         return Shell.CurrentDirectory;
-    return buffer;
+    return std::string(buffer).substr(0, MaxDirectoryText());
 }
 
 int ChangeDirectory(std::string& currentDirectory, const char* target, HWND ownerWindow) {
-    char full[128];
-    if (!target || !dos_fullpath(full, target, sizeof full) || std::strlen(full) > MAX_DIRECTORY_TEXT) {
+    char full[DOS_MAX_PATH];
+    if (!target || !dos_fullpath(full, target, sizeof full) || std::strlen(full) > MaxDirectoryText()) {
         if (UserSettings.Beep)
             SignalTaskDone();
         return -1;
@@ -466,7 +566,7 @@ int ChangeDirectory(std::string& currentDirectory, const char* target, HWND owne
         return -1;
     }
 
-    currentDirectory = CurrentDosDirectory().substr(0, MAX_DIRECTORY_TEXT);
+    currentDirectory = CurrentDosDirectory().substr(0, MaxDirectoryText());
     Shell.ShownPath = currentDirectory;
     RefreshFileList(1);
     SetWindowText(Shell.PathLabel, currentDirectory.c_str());

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,28 @@ std::string ListBoxLine(HWND list, int index);
 // name field. A rebuild finds an entry's new line by them.
 std::string ListLineKey(const std::string& line);
 
+// In long-name mode, the exact host name of the entry on line `index` of the
+// file list, as the list kept it when it made the line: commands build
+// their paths from it (the DOS services resolve an exact host name), never
+// from the shown text, which may be cut. None in 8.3 mode, where the line's
+// own text names the entry, and for a volume or drive line.
+std::optional<std::string> KeptNameOfLine(int index);
+
+// The name by which the DOS services reach a found entry in the name mode
+// they are in: its host name with long names (its short name when the host
+// name holds a backslash, which a path would split), else its short name.
+std::string ReachName(const dos_find_t& found);
+
+// The entry line that keeps `name` in long-name mode; -1 when none does.
+int FindEntryLine(const std::string& name);
+
+// The name an entry line stands for: the kept name in long-name mode, the
+// name the line shows otherwise (ListLineName).
+std::string EntryNameOfLine(int index, std::string_view line);
+
+// The width of the name column for the file list as it is now laid out.
+std::size_t ListNameColumnWidth();
+
 // The number of drive lines at the end of the list; set by every rebuild.
 extern WORD DriveLineCount;
 
@@ -48,8 +71,8 @@ int EntryLineCount();
 void RefreshFileList(WORD withSummary);
 
 // Inserts one entry line at its sorted place among the entry lines (equal
-// lines stay before it).
-void InsertSortedLine(const char* text);
+// lines stay before it); in long-name mode hostName is kept as its name.
+void InsertSortedLine(const char* text, std::string_view hostName = {});
 
 // The host name behind an entry line of the current directory; empty for a
 // volume or drive line, or an entry that is gone.

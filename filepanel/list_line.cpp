@@ -13,6 +13,18 @@ char At(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; 
 
 int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
+// Where the columns after the name column start: position 13 of a line of
+// 50 characters or fewer, else as far from the end as there.
+std::size_t TailStart(std::string_view line) {
+    return line.size() > ENTRY_LINE_LENGTH ? line.size() - ENTRY_TAIL_LENGTH : 1 + SHORT_NAME_COLUMN;
+}
+
+// The character at `position` of the columns after the name column, counted
+// as in a 50-character line.
+char TailAt(std::string_view line, std::size_t position) {
+    return At(line, TailStart(line) + position - (1 + SHORT_NAME_COLUMN));
+}
+
 int CompareBytes(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -59,11 +71,11 @@ std::string DateKey(std::string_view line) {
     static const std::size_t kPositions[] = {30, 31, 24, 25, 27, 28, 42, 34, 35, 37, 38, 40, 41};
     std::string key;
     key.reserve(14);
-    char y0 = At(line, 30);
+    char y0 = TailAt(line, 30);
     bool nineteenth = y0 >= '8' && y0 <= '9';
     key.push_back(nineteenth ? '0' : '1');
     for (std::size_t p : kPositions)
-        key.push_back(At(line, p));
+        key.push_back(TailAt(line, p));
     return key;
 }
 
@@ -87,10 +99,13 @@ bool IsVolumeLine(std::string_view line) {
     // A directory line holds its name's first character at position 1, so
     // only the volume line has a blank there; a directory named like "DEV"
     // also has a "V" at position 3.
-    return At(line, 0) == ' ' && At(line, 1) == ' ' && At(line, 3) == 'V';
+    // A long name may begin with a blank, but its line is never as short.
+    return At(line, 0) == ' ' && At(line, 1) == ' ' && At(line, 3) == 'V' && line.size() < ENTRY_LINE_LENGTH;
 }
 
-bool IsDirectoryLine(std::string_view line) { return At(line, 0) == ' ' && At(line, 48) == 'D' && !IsVolumeLine(line); }
+bool IsDirectoryLine(std::string_view line) {
+    return At(line, 0) == ' ' && TailAt(line, 48) == 'D' && !IsVolumeLine(line);
+}
 
 bool IsDriveLine(std::string_view line) { return At(line, 0) == DRIVE_LINE_MARK && At(line, 1) == '['; }
 
@@ -157,13 +172,16 @@ std::uint64_t ReadSizeColumn(std::string_view column) {
     return value;
 }
 
-std::string FormatListLine(const ListEntry& entry) {
-    if (entry.Attribute & ATTR_VOLUME) {
-        char text[64];
-        std::snprintf(text, sizeof text, "  <Volume> %-12s ", NameField(entry.Name).c_str());
-        return text;
-    }
+namespace {
 
+std::string VolumeLine(const ListEntry& entry) {
+    char text[64];
+    std::snprintf(text, sizeof text, "  <Volume> %-12s ", NameField(entry.Name).c_str());
+    return text;
+}
+
+// A directory or file line around its name column, which nameField fills.
+std::string EntryLine(const ListEntry& entry, std::string_view nameField) {
     int hour24 = entry.Time >> 11;
     int minute = (entry.Time >> 5) & 0x3F;
     int second = (entry.Time & 0x1F) * 2;
@@ -176,19 +194,12 @@ std::string FormatListLine(const ListEntry& entry) {
     AttributeLetters(entry.Attribute, attrs);
     const bool directory = (entry.Attribute & ATTR_DIRECTORY) != 0;
 
-    // " %-12s    <Dir>  " for a directory, "\xA0%-12s %8s  " with the
-    // lower-case name for a file, then "%02d/%02d/%02d  %02d:%02d.%02d%c  %s".
+    // " %-12s    <Dir>  " for a directory, "\xA0%-12s %8s  " for a file,
+    // then "%02d/%02d/%02d  %02d:%02d.%02d%c  %s".
     std::string line;
-    line.reserve(ENTRY_LINE_LENGTH);
+    line.reserve(ENTRY_TAIL_LENGTH + 1 + nameField.size());
     line.push_back(directory ? ' ' : FILE_LINE_MARK);
-    const std::size_t nameLength = std::min<std::size_t>(entry.Name.size(), 12);
-    for (std::size_t i = 0; i < nameLength; ++i) {
-        char c = entry.Name[i];
-        if (!directory && c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        line.push_back(c);
-    }
-    line.append(12 - nameLength, ' ');
+    line += nameField;
     if (directory) {
         line += "    <Dir>";
     } else {
@@ -211,6 +222,71 @@ std::string FormatListLine(const ListEntry& entry) {
     line += "  ";
     line += attrs;
     return line;
+}
+
+// The ellipsis of the screen's code page.
+constexpr std::string_view kEllipsis = "\x85";
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string FormatListLine(const ListEntry& entry) {
+    if (entry.Attribute & ATTR_VOLUME)
+        return VolumeLine(entry);
+    const bool directory = (entry.Attribute & ATTR_DIRECTORY) != 0;
+    std::string field = NameField(entry.Name);
+    if (!directory)
+        for (char& c : field)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    field.append(SHORT_NAME_COLUMN - field.size(), ' ');
+    return EntryLine(entry, field);
+}
+
+std::size_t DisplayWidth(std::string_view text) { return text.size(); }
+
+std::string CutInTheMiddle(std::string_view text, std::size_t cells) {
+    if (DisplayWidth(text) <= cells)
+        return std::string(text);
+    if (cells <= DisplayWidth(kEllipsis))
+        return std::string(kEllipsis.substr(0, cells));
+    const std::size_t room = cells - DisplayWidth(kEllipsis);
+    std::size_t headEnd = room - room / 2;
+    std::size_t tailStart = text.size() - room / 2;
+    // A UTF-8 sequence is kept whole or left out.
+    while (headEnd > 0 && IsContinuationByte(text[headEnd]))
+        --headEnd;
+    while (tailStart < text.size() && IsContinuationByte(text[tailStart]))
+        ++tailStart;
+    std::string cut(text.substr(0, headEnd));
+    cut += kEllipsis;
+    cut += text.substr(tailStart);
+    return cut;
+}
+
+std::string FormatLongListLine(const ListEntry& entry, std::string_view hostName, std::size_t nameWidth) {
+    if (entry.Attribute & ATTR_VOLUME)
+        return VolumeLine(entry);
+    nameWidth = std::max(nameWidth, SHORT_NAME_COLUMN);
+    std::string field = CutInTheMiddle(hostName, nameWidth);
+    field.append(nameWidth - std::min(nameWidth, DisplayWidth(field)), ' ');
+    return EntryLine(entry, field);
+}
+
+std::string WithWholeName(std::string_view line, std::string_view hostName, std::size_t nameWidth) {
+    if (line.empty() || IsVolumeLine(line) || IsDriveLine(line))
+        return std::string(line);
+    std::string whole(line.substr(0, 1));
+    whole += hostName;
+    whole.append(nameWidth - std::min(nameWidth, DisplayWidth(hostName)), ' ');
+    whole += line.substr(std::min(TailStart(line), line.size()));
+    return whole;
+}
+
+std::size_t NameColumnWidth(int clientCells) {
+    const int extra = clientCells - DEFAULT_LIST_CLIENT_CELLS;
+    return SHORT_NAME_COLUMN + static_cast<std::size_t>(std::max(extra, 0));
 }
 
 int CompareListLines(std::string_view a, std::string_view b, int sortMethod) {
@@ -310,6 +386,43 @@ int CompareListEntries(std::string_view a, std::string_view hostA, std::string_v
     return r != 0 ? Sign(r) : CompareListLines(a, b, sortMethod);
 }
 
+std::string_view LongNameExtension(std::string_view hostName) {
+    const std::size_t period = hostName.rfind('.');
+    return period == std::string_view::npos ? std::string_view() : hostName.substr(period + 1);
+}
+
+namespace {
+
+int CompareHostNames(std::string_view a, std::string_view b) {
+    int r = CompareNoCase(a, b);
+    return r != 0 ? Sign(r) : CompareBytes(a, b);
+}
+
+}  // namespace
+
+int CompareLongListEntries(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                           int sortMethod) {
+    if (IsVolumeLine(a))
+        return -1;
+    if (IsVolumeLine(b))
+        return 1;
+    bool aDir = IsDirectoryLine(a);
+    bool bDir = IsDirectoryLine(b);
+    if (aDir != bDir)
+        return aDir ? -1 : 1;
+    switch (sortMethod) {
+    case 2: {
+        int r = CompareNoCase(LongNameExtension(hostA), LongNameExtension(hostB));
+        return r != 0 ? Sign(r) : CompareHostNames(hostA, hostB);
+    }
+    case 3: {
+        int r = CompareNoCase(DateKey(a), DateKey(b));
+        return r != 0 ? (r > 0 ? -1 : 1) : CompareHostNames(hostA, hostB);
+    }
+    default: return CompareHostNames(hostA, hostB);
+    }
+}
+
 std::string ListLineName(std::string_view line) {
     if (IsVolumeLine(line) || IsDriveLine(line))
         return {};
@@ -341,11 +454,11 @@ ListLineFields ParseListLine(std::string_view line) {
     while (i < line.size() && !IsWhite(line[i]))
         fields.Extension.push_back(line[i++]);
 
-    fields.ReadOnly = At(line, 45) == 'R';
-    fields.Hidden = At(line, 46) == 'H';
-    fields.System = At(line, 47) == 'S';
-    fields.Directory = At(line, 48) == 'D';
-    fields.Archive = At(line, 49) == 'A';
+    fields.ReadOnly = TailAt(line, 45) == 'R';
+    fields.Hidden = TailAt(line, 46) == 'H';
+    fields.System = TailAt(line, 47) == 'S';
+    fields.Directory = TailAt(line, 48) == 'D';
+    fields.Archive = TailAt(line, 49) == 'A';
     return fields;
 }
 

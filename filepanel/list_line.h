@@ -11,6 +11,13 @@
 //
 // Directory and file lines are 50 characters long with the date from
 // position 24, the time from 34 and the attribute letters at 45-49.
+//
+// In long-name mode the name column shows the entry's host name and is as
+// wide as the list gives it room (12 cells in the default layout, so the
+// lines keep the widths above there); the columns after it are the same, so
+// they are found from the end of a line longer than 50. A long-name line is
+// only shown: the list keeps each line's host name beside it (file_list.h),
+// and commands take the name from there, never from the cut text.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +30,9 @@
 constexpr char FILE_LINE_MARK = '\xA0';
 constexpr char DRIVE_LINE_MARK = '\xAD';
 constexpr std::size_t ENTRY_LINE_LENGTH = 50;
+constexpr std::size_t SHORT_NAME_COLUMN = 12;  // the name column of the 8.3 lines
+// The columns of an entry line after its name column.
+constexpr std::size_t ENTRY_TAIL_LENGTH = ENTRY_LINE_LENGTH - 1 - SHORT_NAME_COLUMN;
 
 // DOS attribute bits.
 constexpr BYTE ATTR_READONLY = 0x01;
@@ -51,6 +61,32 @@ bool IsDriveLine(std::string_view line);
 // The line of one directory entry: a volume, directory or file line.
 std::string FormatListLine(const ListEntry& entry);
 
+// How many cells `text` takes on the screen. Every width decision of the
+// list's long names goes through it and CutInTheMiddle; for now a byte is a
+// cell.
+std::size_t DisplayWidth(std::string_view text);
+
+// `text` cut to at most `cells` cells: a longer text keeps its start and its
+// end with the ellipsis between them, so that a name's extension still
+// shows. The ellipsis is the code page's (0x85 of Windows-1252).
+std::string CutInTheMiddle(std::string_view text, std::size_t cells);
+
+// The line of one directory entry in long-name mode: the host name cut to
+// nameWidth cells (at least 12) and padded to them, files in the case they
+// have; the volume line as FormatListLine gives it.
+std::string FormatLongListLine(const ListEntry& entry, std::string_view hostName, std::size_t nameWidth);
+
+// An entry line with its name column replaced by hostName, padded to
+// nameWidth cells: a listing that leaves the screen shows the names whole.
+std::string WithWholeName(std::string_view line, std::string_view hostName, std::size_t nameWidth);
+
+// The name column's width for a list whose client area is clientCells
+// wide: 12 at the default layout's width, each cell more widening it.
+std::size_t NameColumnWidth(int clientCells);
+
+// The width of the list box client area in the default layout, in cells.
+constexpr int DEFAULT_LIST_CLIENT_CELLS = 52;
+
 // The size column of a file line, 8 characters: bytes below 100,000,000,
 // else whole kilobytes with "K", else megabytes with "M".
 std::string FormatSizeColumn(std::uint64_t size);
@@ -71,6 +107,17 @@ int CompareListLines(std::string_view a, std::string_view b, int sortMethod);
 // order, go as CompareListLines says.
 int CompareListEntries(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
                        int sortMethod);
+
+// The order of long-name mode: the volume line, the directories, the files,
+// each by the host names (without regard to case, ties by their bytes); the
+// extension order takes the text after a host name's last period, the date
+// order reads the line's date columns.
+int CompareLongListEntries(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                           int sortMethod);
+
+// The extension of a host name: the text after its last period, empty when
+// it has none.
+std::string_view LongNameExtension(std::string_view hostName);
 
 // The name an entry line shows, with its period ("readme", "abc.txt"); empty
 // for a volume or drive line.

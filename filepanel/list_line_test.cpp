@@ -221,3 +221,76 @@ TEST(EntrySignature, SignedBytesAndWrappingSum) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LongListLines, CutInTheMiddleKeepsTheStartAndTheEnd) {
+    const struct {
+        std::string text;
+        std::size_t cells;
+        std::string cut;
+    } cases[] = {
+        {"short.txt", 12, "short.txt"},
+        {"exactly12.ab", 12, "exactly12.ab"},
+        {"Quarterly Report 2026.txt", 12,
+         "Quarte\x85"
+         "6.txt"},
+        {"Quarterly Report 2026.txt", 13,
+         "Quarte\x85"
+         "26.txt"},
+        // A UTF-8 sequence is kept whole or left out.
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 12,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\x85\xC3\xA9\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CutInTheMiddle(c.text, c.cells), c.cut) << c.text;
+        EXPECT_LE(DisplayWidth(CutInTheMiddle(c.text, c.cells)), c.cells);
+    }
+}
+
+TEST(LongListLines, ColumnsAfterAWiderNameAndALeadingBlank) {
+    ListEntry dir = Entry("X", ATTR_DIRECTORY | ATTR_READONLY, 0, 2001, 2, 3, 14, 5, 6);
+    // A directory whose host name begins with a blank and has a "V" where
+    // the volume line has its own is still a directory line.
+    const std::string blank = FormatLongListLine(dir, " xVolume", 12);
+    EXPECT_FALSE(IsVolumeLine(blank));
+    EXPECT_TRUE(IsDirectoryLine(blank));
+    const std::string wide = FormatLongListLine(dir, "a directory with a long name", 30);
+    EXPECT_EQ(wide.size(), ENTRY_LINE_LENGTH + 18);
+    EXPECT_TRUE(IsDirectoryLine(wide));
+    const ListLineFields fields = ParseListLine(wide);
+    EXPECT_TRUE(fields.Directory && fields.ReadOnly && !fields.Archive);
+    // The tail is the 8.3 line's.
+    const std::string shortLine = FormatListLine(dir);
+    EXPECT_EQ(wide.substr(wide.size() - ENTRY_TAIL_LENGTH), shortLine.substr(1 + SHORT_NAME_COLUMN));
+    EXPECT_EQ(FormatLongListLine(Entry("LABEL", ATTR_VOLUME, 0, 2001, 2, 3, 4, 5, 6), "label", 30),
+              FormatListLine(Entry("LABEL", ATTR_VOLUME, 0, 2001, 2, 3, 4, 5, 6)));
+}
+
+TEST(LongListLines, SortByHostNamesAndTheirLastExtension) {
+    auto line = [](const std::string& host, int day) {
+        return FormatLongListLine(Entry("ALIAS", ATTR_ARCHIVE, 1, 2001, 2, day, 4, 5, 6), host, 12);
+    };
+    const std::string dir = FormatLongListLine(Entry("ZDIR", ATTR_DIRECTORY, 0, 2001, 2, 1, 4, 5, 6), "zz", 12);
+    EXPECT_EQ(LongNameExtension("archive.tar.gz"), "gz");
+    EXPECT_EQ(LongNameExtension(".bashrc"), "bashrc");
+    EXPECT_EQ(LongNameExtension("Makefile"), "");
+    const struct {
+        std::string a, hostA, b, hostB;
+        int method;
+        int order;
+    } cases[] = {
+        {dir, "zz", line("aa", 1), "aa", 1, -1},  // directories first
+        {line("b.txt", 1), "b.txt", line("A.txt", 1), "A.txt", 1, 1},
+        {line("readme.txt", 1), "readme.txt", line("ReadMe.TXT", 1), "ReadMe.TXT", 1, 1},  // the bytes decide
+        {line("a.tar.gz", 1), "a.tar.gz", line("b.tar", 1), "b.tar", 2, -1},               // "gz" before "tar"
+        {line("x.TXT", 1), "x.TXT", line("a.txt", 1), "a.txt", 2, 1},                      // then by name
+        {line("old", 1), "old", line("new", 9), "new", 3, 1},                              // newest first
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompareLongListEntries(c.a, c.hostA, c.b, c.hostB, c.method), c.order) << c.hostA << " " << c.hostB;
+        EXPECT_EQ(CompareLongListEntries(c.b, c.hostB, c.a, c.hostA, c.method), -c.order) << c.hostB << " " << c.hostA;
+    }
+}
+
+}  // namespace

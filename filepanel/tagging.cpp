@@ -121,7 +121,7 @@ std::string& ListTaggedNames(std::string& out, WORD room) {
         const ListLineFields fields = ParseListLine(ReadLine(i));
         if (!IsFileLine(fields))
             continue;
-        const std::string name = FileName(fields);
+        const std::string name = KeptNameOfLine(i).value_or(FileName(fields));
         left -= static_cast<long>(name.size()) + 1;
         if (left < 0)
             break;
@@ -161,6 +161,53 @@ int MatchWildcard(const char* name, const char* pattern) {
     return n == nameLength ? 1 : 0;
 }
 
+namespace {
+
+bool MatchFrom(std::string_view name, std::string_view pattern) {
+    std::size_t n = 0;
+    std::size_t p = 0;
+    std::size_t starAt = std::string_view::npos;
+    std::size_t starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            starName = n;
+        } else if (p < pattern.size()
+                   && (pattern[p] == '?'
+                       || platform::text::upperAscii(pattern[p]) == platform::text::upperAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+bool MatchLongWildcard(std::string_view name, std::string_view pattern) {
+    if (pattern == "*.*" || pattern == "*")
+        return true;
+    if (pattern.size() > 1 && pattern.back() == '.' && pattern[pattern.size() - 2] != '.')
+        return name.find('.') == std::string_view::npos && MatchFrom(name, pattern.substr(0, pattern.size() - 1));
+    if (MatchFrom(name, pattern))
+        return true;
+    return pattern.size() > 2 && pattern.substr(pattern.size() - 2) == ".*"
+           && MatchFrom(name, pattern.substr(0, pattern.size() - 2));
+}
+
+bool MatchNameWildcard(std::string_view name, const char* pattern) {
+    if (dos_getlongnames())
+        return MatchLongWildcard(name, pattern ? pattern : "");
+    return MatchWildcard(std::string(name).c_str(), pattern) != 0;
+}
+
 BOOL TAGFILESPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
@@ -182,7 +229,7 @@ BOOL TAGFILESPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             const int entries = EntryLineCount();
             for (int i = 0; i < entries; ++i) {
                 const ListLineFields fields = ParseListLine(ReadLine(i));
-                if (IsFileLine(fields) && MatchWildcard(FileName(fields).c_str(), pattern))
+                if (IsFileLine(fields) && MatchNameWildcard(KeptNameOfLine(i).value_or(FileName(fields)), pattern))
                     SetTags(TRUE, i, i);
             }
             EndDialog(dialog, 1);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/types.h"
 
@@ -47,3 +48,13 @@ std::string& ListTaggedNames(std::string& out, WORD room);
 // included, but never a missing one; "*" takes the name up to its next "."
 // (or its end); letters match in either case.
 int MatchWildcard(const char* name, const char* pattern);
+
+// The same for a long name: "*" takes any run of characters, periods
+// included, "?" one byte, ASCII letters match in either case; "*.*" matches
+// every name, a final ".*" may also match nothing ("readme.*" matches
+// "readme"), and a final "." asks for a name without a period ("*." the
+// names without an extension).
+bool MatchLongWildcard(std::string_view name, std::string_view pattern);
+
+// The wildcard match of the name mode the DOS services are in.
+bool MatchNameWildcard(std::string_view name, const char* pattern);

@@ -63,3 +63,28 @@ TEST(TaggedTotal, TextForCountsAndTotalsPastFourGigabytes) {
 }
 
 }  // namespace
+
+TEST(MatchLongWildcard, Rules) {
+    const struct {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    } cases[] = {
+        {"Quarterly Report 2026.txt", "*.txt", true},
+        {"my.file.txt", "*.txt", true},  // "*" takes periods too
+        {"my.file.txt", "my.*", true},
+        {"readme", "readme.*", true},         // the final ".*" may match nothing
+        {"README.TXT", "readme.txt", true},   // ASCII letters in either case
+        {"RÉSUMÉ.pdf", "résumé.pdf", false},  // other letters as they are
+        {"Makefile", "*.", true},             // "*." the names without an extension
+        {"notes.txt", "*.", false},
+        {".bashrc", "*.", false},
+        {"a", "?", true},
+        {"ab", "?", false},
+        {"anything at all", "*.*", true},
+        {"x.tar.gz", "*.t?r.*", true},
+        {"x.tar", "*.gz", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchLongWildcard(c.name, c.pattern), c.matches) << c.name << " / " << c.pattern;
+}

@@ -1,6 +1,7 @@
 #include "menus/delete_commands.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "core/settings.h"
@@ -26,8 +27,9 @@ std::string DirectoryName(const ListLineFields& fields) {
 struct TaggedFile {
     int Index = 0;
     std::string Line;
-    std::string Name;  // name, ".", extension: the period even without one
-    std::string Path;  // its full DOS path, so the delete reaches this file
+    std::string Name;                 // name, ".", extension: the period even without one
+    std::string Path;                 // its full DOS path, so the delete reaches this file
+    std::optional<std::string> Kept;  // the line's kept name in long-name mode
     WORD ReadOnly = 0;
 };
 
@@ -44,8 +46,9 @@ std::vector<TaggedFile> TakeTaggedFiles() {
         const ListLineFields fields = ParseListLine(file.Line);
         if (fields.Directory || fields.Volume || IsDriveLine(file.Line))
             continue;
-        file.Name = fields.Name + "." + fields.Extension;
-        char full[128];
+        file.Kept = KeptNameOfLine(i);
+        file.Name = file.Kept.value_or(fields.Name + "." + fields.Extension);
+        char full[DOS_MAX_PATH];
         if (!dos_fullpath(full, file.Name.c_str(), sizeof full))
             continue;
         file.Path = full;
@@ -58,12 +61,12 @@ std::vector<TaggedFile> TakeTaggedFiles() {
 // The line of `file` in the list now: where it was, else wherever a rebuild
 // put it; -1 when the list no longer shows it.
 int CurrentIndex(const TaggedFile& file) {
-    if (ListBoxLine(Shell.FileListBox, file.Index) == file.Line)
+    if (ListBoxLine(Shell.FileListBox, file.Index) == file.Line && KeptNameOfLine(file.Index) == file.Kept)
         return file.Index;
     const std::string key = ListLineKey(file.Line);
     const LRESULT count = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
     for (int i = 0; count != LB_ERR && i < count; ++i) {
-        if (ListLineKey(ListBoxLine(Shell.FileListBox, i)) == key)
+        if (file.Kept ? KeptNameOfLine(i) == file.Kept : ListLineKey(ListBoxLine(Shell.FileListBox, i)) == key)
             return i;
     }
     return -1;
@@ -77,6 +80,13 @@ ListLineFields CurrentLineFields(std::string* line = nullptr) {
     if (line)
         *line = text;
     return ParseListLine(text);
+}
+
+// The name of the current line's entry: the kept name in long-name mode.
+std::string CurrentEntryName(const ListLineFields& fields) {
+    const LRESULT index = SendMessage(Shell.FileListBox, LB_GETCURSEL, 0, 0);
+    std::optional<std::string> kept = index == LB_ERR ? std::nullopt : KeptNameOfLine(static_cast<int>(index));
+    return kept.value_or(DirectoryName(fields));
 }
 
 bool IsDirectoryEntry(const ListLineFields& fields, const std::string& line) {
@@ -144,7 +154,7 @@ void DeleteDirectoryTree(HWND ownerWindow, const char* name) {
             MessageBox(ownerWindow, "Current selection is not a directory.", "DELDIR", MB_OK | MB_ICONINFORMATION);
             return;
         }
-        directory = DirectoryName(fields);
+        directory = CurrentEntryName(fields);
     }
     char first[256];
     std::snprintf(first, sizeof first,
@@ -173,7 +183,7 @@ void RemoveDirectoryLine() {
     const ListLineFields fields = CurrentLineFields(&line);
     if (!IsDirectoryEntry(fields, line))
         return;
-    const std::string name = DirectoryName(fields);
+    const std::string name = CurrentEntryName(fields);
     ShowStatus("REMOVING: directory %s", name.c_str());
     // Only an empty directory goes; a refusal is not reported.
     dos_rmdir(name.c_str());
@@ -205,7 +215,7 @@ void ShowDirectorySize(HWND ownerWindow) {
     }
     if (!UserSettings.ShareTime)
         SetCursor(Shell.BusyCursor);
-    const std::string name = DirectoryName(fields);
+    const std::string name = CurrentEntryName(fields);
     TreeMeasure measure;
     MeasureTree(name.c_str(), measure);
     const std::string text =

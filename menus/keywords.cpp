@@ -394,6 +394,8 @@ void ConfirmListedFileRemoval(HWND owner, ListedFileRemoval kind, const RemoveLi
     std::string name = fields.Name + ".";
     if (!fields.Extension.empty())
         name += fields.Extension;
+    if (std::optional<std::string> kept = KeptNameOfLine(static_cast<int>(index)))
+        name = *kept;
     const bool shred = kind == ListedFileRemoval::Shred;
     const std::string question =
         std::string(shred ? "Please confirm shredding of " : "Please confirm deletion of ") + name + ":";

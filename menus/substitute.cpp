@@ -37,7 +37,7 @@ std::optional<std::string> CurrentFileName() {
     if (line.empty() || IsDriveLine(line) || IsVolumeLine(line))
         return std::nullopt;
     const ListLineFields fields = ParseListLine(line);
-    return fields.Name + "." + fields.Extension;
+    return KeptNameOfLine(static_cast<int>(index)).value_or(fields.Name + "." + fields.Extension);
 }
 
 std::string WindowsDirectory() {

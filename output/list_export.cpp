@@ -1,6 +1,8 @@
 #include "output/list_export.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/settings.h"
@@ -23,12 +25,22 @@ constexpr std::size_t kLongestTemporaryPath = 69;
 // the others, in list order.
 std::vector<std::string> LinesTaken(HWND list, int identity) {
     std::vector<std::string> lines;
+    std::vector<std::optional<std::string>> kept;
     const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         if (identity == FILES_LIST && SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0)
             continue;
         lines.push_back(ListBoxLine(list, static_cast<int>(i)));
+        kept.push_back(identity == FILES_LIST ? KeptNameOfLine(static_cast<int>(i)) : std::nullopt);
     }
+    // Long names go out whole, in a name column as wide as the longest.
+    std::size_t width = SHORT_NAME_COLUMN;
+    for (const std::optional<std::string>& name : kept)
+        if (name)
+            width = std::max(width, DisplayWidth(*name));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (kept[i])
+            lines[i] = WithWholeName(lines[i], *kept[i], width);
     return lines;
 }
 

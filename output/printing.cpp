@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/settings.h"
@@ -202,24 +203,30 @@ bool IsBinary(int handle) {
 
 // The tagged lines before the drive lines, read before the first page so
 // that a rebuild of the list while pages are pumped changes nothing.
-std::vector<std::string> TaggedLines() {
-    std::vector<std::string> lines;
+struct TaggedLine {
+    std::string text;
+    std::optional<std::string> kept;  // its kept name in long-name mode
+};
+
+std::vector<TaggedLine> TaggedLines() {
+    std::vector<TaggedLine> lines;
     const LRESULT count = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i + DriveLineCount < count; ++i)
         if (SendMessage(Shell.FileListBox, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
-            lines.push_back(ListBoxLine(Shell.FileListBox, static_cast<int>(i)));
+            lines.push_back({ListBoxLine(Shell.FileListBox, static_cast<int>(i)), KeptNameOfLine(static_cast<int>(i))});
     return lines;
 }
 
 void PrintTaggedLines(PrintJob& job) {
-    for (const std::string& line : TaggedLines()) {
+    for (const TaggedLine& tagged : TaggedLines()) {
+        const std::string& line = tagged.text;
         const ListLineFields fields = ParseListLine(line);
         if (fields.Directory || fields.Volume || IsDriveLine(line)) {
             MessageBox(BoxOwner(), "Current selection is not a file.  Cannot print it.", "Print Error",
                        MB_ICONEXCLAMATION | MB_OK);
             continue;
         }
-        const std::string name = platform::text::upperAscii(fields.Name + "." + fields.Extension);
+        const std::string name = tagged.kept.value_or(platform::text::upperAscii(fields.Name + "." + fields.Extension));
         ShowFileInDialog(name.c_str());
         ShowPageInDialog(job);
         const int handle = dos_open(name.c_str(), DOS_O_RDONLY | DOS_O_TEXT);

@@ -26,7 +26,7 @@ struct PreferenceDialogState {
 };
 PreferenceDialogState g_dialog;
 
-// The twelve check boxes and the flags they show. ResetDefault is what Reset
+// The check boxes and the flags they show. ResetDefault is what Reset
 // shows for a key the file lacks.
 struct FlagBox {
     int Id;
@@ -48,6 +48,7 @@ constexpr FlagBox kFlagBoxes[] = {
     {IDC_PREF_SHRINK, &Settings::ShrinkOnRun, "ShrinkOnRun", 0},
     {IDC_PREF_VISUALBEEP, &Settings::VisualBeep, "VisualBeep", 0},
     {IDC_PREF_LOG, &Settings::LogActive, "LogActive", 0},
+    {IDC_PREF_LONGNAMES, &Settings::LongNames, "LongNames", 0},
 };
 
 struct SortRadio {
@@ -284,6 +285,14 @@ void ApplySortMethod(HWND dialog) {
     WriteLogEntry(entry);
 }
 
+// A changed name mode rebuilds the list in the names of the new mode.
+void ApplyNameModeSwitch() {
+    if (dos_getlongnames() == UserSettings.LongNames)
+        return;
+    ApplyNameMode();
+    RefreshFileList(0);
+}
+
 void ApplyLogSwitch(bool checked) {
     if (checked && !g_dialog.OpeningLogActive) {
         UserSettings.LogActive = 1;
@@ -313,7 +322,7 @@ void SavePreferences(HWND dialog, const ModemValues& modem) {
           std::pair{"AllowDial", s.AllowDial}, std::pair{"WinClose", s.WinClose}, std::pair{"FlexSize", s.FlexSize},
           std::pair{"ShareTime", s.ShareTime}, std::pair{"Beep", s.Beep}, std::pair{"ShrinkOnRun", s.ShrinkOnRun},
           std::pair{"SortMethod", s.SortMethod}, std::pair{"VisualBeep", s.VisualBeep},
-          std::pair{"LogActive", s.LogActive}})
+          std::pair{"LogActive", s.LogActive}, std::pair{"LongNames", s.LongNames}})
         WriteNumber("OPTIONS", key, flag);
     WriteKey("EDITOR", "EDITORNAME", s.EditorName);
     WriteKey("EDITOR", "EDITLINE", s.EditLine);
@@ -377,6 +386,7 @@ void AcceptPreferences(HWND dialog, Store store) {
     modem.Port = LeadingNumber(ItemText(dialog, IDC_PREF_PORT, 1));
 
     ApplyLogSwitch(IsDlgButtonChecked(dialog, IDC_PREF_LOG) != 0);
+    ApplyNameModeSwitch();
 
     if (store == Store::AlsoInFile)
         SavePreferences(dialog, modem);

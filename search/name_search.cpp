@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kWhereLineColumns = 45;
 
-std::string PathOf(const std::string& directory, const char* name) {
+std::string PathOf(const std::string& directory, const std::string& name) {
     std::string path = directory;
     if (path.empty() || path.back() != '\\')
         path += '\\';
@@ -28,7 +28,7 @@ std::string PathOf(const std::string& directory, const char* name) {
 void ShowSearchedDirectory(const std::string& directory) {
     if (!UserSettings.ShareTime || !Shell.StatusLine)
         return;
-    const std::string text = " SEARCHING: " + platform::text::lowerAscii(directory);
+    const std::string text = " SEARCHING: " + (dos_getlongnames() ? directory : platform::text::lowerAscii(directory));
     SetWindowText(Shell.StatusLine, text.c_str());
 }
 
@@ -86,23 +86,31 @@ void WalkTree(HWND list, int top, const std::string& topPath, const char* patter
             levels.Leave();
             ShowSearchedDirectory(levels.Path());
         } else if (entry.attrib & DOS_A_SUBDIR) {
-            std::string child = PathOf(levels.Path(), entry.name);
-            if (child.size() <= MAX_DIRECTORY_TEXT) {
-                const int sub = dos_opendirat(dir, entry.name, DOS_DIR_SAMEDEVICE);
+            const std::string name = ReachName(entry);
+            std::string child = PathOf(levels.Path(), name);
+            if (child.size() <= MaxDirectoryText()) {
+                const int sub = dos_opendirat(dir, name.c_str(), DOS_DIR_SAMEDEVICE);
                 if (sub >= 0) {
                     levels.Enter(sub, std::move(child));
                     ShowSearchedDirectory(levels.Path());
                     continue;
                 }
             }
-        } else if (MatchWildcard(entry.name, pattern)) {
+        } else if (dos_getlongnames() ? MatchLongWildcard(entry.host_name, pattern)
+                                      : MatchWildcard(entry.name, pattern) != 0) {
             // The listing knows names and kinds; the line wants the
             // attributes, date, time and size the find services report (a
             // link's target's, as the file list shows it).
+            const std::string name = ReachName(entry);
             dos_find_t found;
-            if (dos_statat(dir, entry.name, &found) == 0 && !(found.attrib & (DOS_A_SUBDIR | DOS_A_VOLID))
-                && !AddResultLine(list, FormatWhereLine(found, levels.Path())))
-                return;
+            if (dos_statat(dir, name.c_str(), &found) == 0 && !(found.attrib & (DOS_A_SUBDIR | DOS_A_VOLID))) {
+                const bool added =
+                    dos_getlongnames()
+                        ? AddResultLine(list, FormatLongWhereLine(found, entry.host_name, levels.Path()), name)
+                        : AddResultLine(list, FormatWhereLine(found, levels.Path()));
+                if (!added)
+                    return;
+            }
         }
         if (SearchShouldStop())
             return;
@@ -115,6 +123,13 @@ std::string FormatWhereLine(const dos_find_t& found, const std::string& director
     std::string line = FormatListLine(found);
     line.resize(kWhereLineColumns, ' ');
     line += platform::text::lowerAscii(directory.substr(0, MAX_DIRECTORY_TEXT));
+    return line;
+}
+
+std::string FormatLongWhereLine(const dos_find_t& found, const std::string& hostName, const std::string& directory) {
+    std::string line = FormatLongListLine(ToListEntry(found), hostName, SHORT_NAME_COLUMN);
+    line.resize(kWhereLineColumns, ' ');
+    line += directory;
     return line;
 }
 

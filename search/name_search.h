@@ -21,6 +21,10 @@ struct dos_find_t;
 // 45 characters, then the directory's full path in lower case.
 std::string FormatWhereLine(const dos_find_t& found, const std::string& directory);
 
+// The line of a match in long-name mode: the long-name line of the host name
+// cut to 45 characters, and the directory's long path as it is.
+std::string FormatLongWhereLine(const dos_find_t& found, const std::string& hostName, const std::string& directory);
+
 // Adds a line to `list` for every file in the tree of the directory `top`
 // (a full DOS path) whose name matches `pattern` (MatchWildcard).
 void WalkDriveForName(HWND list, const char* pattern, const char* top);

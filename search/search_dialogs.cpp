@@ -1,6 +1,7 @@
 #include "search/search_dialogs.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,10 +53,13 @@ void CloseAndRestore(HWND dialog) {
 // the file list, beside whatever is selected there already.
 void GotoFoundFile(HWND dialog) {
     std::string line;
-    if (SelectedLine(GetDlgItem(dialog, IDC_WHERE_LIST), line) < 0) {
+    const HWND results = GetDlgItem(dialog, IDC_WHERE_LIST);
+    const int selected = SelectedLine(results, line);
+    if (selected < 0) {
         CloseAndRestore(dialog);
         return;
     }
+    const std::optional<std::string> kept = KeptResultName(results, selected);
     if (IsHeaderLine(line))
         return;
     EndDialog(dialog, 1);
@@ -64,10 +68,11 @@ void GotoFoundFile(HWND dialog) {
         return;
     // The mark and the padded name field: LB_FINDSTRING matches a prefix
     // without regard to case, and the padding keeps "readme" from finding
-    // "readme.txt".
+    // "readme.txt". A long name is found by the name the result kept.
     const std::string key = ListLineKey(line);
-    const LRESULT index =
-        SendMessage(Shell.FileListBox, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(key.c_str()));
+    const LRESULT index = kept ? FindEntryLine(*kept)
+                               : SendMessage(Shell.FileListBox, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(key.c_str()));
     if (index == LB_ERR || index < 0)
         return;
     SendMessage(Shell.FileListBox, LB_SETSEL, TRUE, index);
@@ -105,17 +110,21 @@ CommandText EditorCommand(const char* fileName, const char* lineNumber) {
 
 void EditFoundFile(HWND dialog) {
     std::string line;
-    if (SelectedLine(GetDlgItem(dialog, IDC_FIND_LIST), line) < 0) {
+    const HWND results = GetDlgItem(dialog, IDC_FIND_LIST);
+    const int selected = SelectedLine(results, line);
+    if (selected < 0) {
         EndDialog(dialog, 0);
         return;
     }
+    const std::optional<std::string> kept = KeptResultName(results, selected);
     if (IsHeaderLine(line))
         return;
     EndDialog(dialog, 1);
     if (UserSettings.EditorName.empty())
         return;
     const std::size_t nameEnd = line.find_first_of(" \t", 1);
-    const std::string fileName = line.substr(1, nameEnd == std::string::npos ? std::string::npos : nameEnd - 1);
+    const std::string fileName =
+        kept.value_or(line.substr(1, nameEnd == std::string::npos ? std::string::npos : nameEnd - 1));
     std::string number;
     const std::size_t open = line.find('(');
     if (open != std::string::npos) {

@@ -9,6 +9,7 @@
 // stay in the list, and the dialog says why the search ended early.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/types.h"
@@ -35,6 +36,13 @@ void BeginSearch();
 // Adds one result line to the list and counts it. False when the list
 // refused it: the search stops (SearchStopReason says so).
 bool AddResultLine(HWND list, const std::string& line);
+// The same for a line of a found entry in long-name mode, keeping its exact
+// name beside it (the line may show it cut).
+bool AddResultLine(HWND list, const std::string& line, const std::string& keptName);
+
+// The name kept for line `index` of a result list; none for a line that
+// keeps none.
+std::optional<std::string> KeptResultName(HWND list, int index);
 
 // The step between two files or entries: with ShareTime on, the waiting
 // messages are handled and an Esc among them stops the search. True when

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
+#include "filepanel/file_list.h"
 #include "platform/api.h"
 #include "search/search_results.h"
 
@@ -196,9 +197,13 @@ std::string FormatFoundLine(const char* fileName, int line, std::string_view pie
     if (!shown.empty() && shown.back() == '\n')
         shown.remove_suffix(1);
     shown = shown.substr(0, std::min(shown.size(), shown.find('\0')));
-    char head[48];
-    std::snprintf(head, sizeof head, " %-12s\t(%4d)\t", fileName, line);
-    std::string result(head);
+    // A long name goes whole: the head grows with it.
+    std::string result = " ";
+    result += fileName;
+    result.append(12 - std::min<std::size_t>(12, result.size() - 1), ' ');
+    char number[24];
+    std::snprintf(number, sizeof number, "\t(%4d)\t", line);
+    result += number;
     result.append(shown);
     return result;
 }
@@ -227,9 +232,11 @@ int SearchFilesForText(HWND list, char* target) {
     bool more = true;
     do {
         if (!(entry.attrib & (DOS_A_SUBDIR | DOS_A_VOLID))) {
-            const int handle = dos_open(entry.name, DOS_O_RDONLY | DOS_O_TEXT);
+            const std::string name = ReachName(entry);
+            const int handle = dos_open(name.c_str(), DOS_O_RDONLY | DOS_O_TEXT);
             if (handle >= 0) {
-                const std::string name = entry.name;
+                const bool longNames = dos_getlongnames() != 0;
+                const std::string shownName = longNames ? std::string(entry.host_name) : name;
                 // Between the blocks of a long file the search steps aside as
                 // it does between files, so that Esc stops it there too.
                 bool firstRead = true;
@@ -242,9 +249,9 @@ int SearchFilesForText(HWND list, char* target) {
                 // The holes of a sparse file are counted, not read.
                 auto skipHole = [handle] { return dos_skiphole(handle); };
                 auto add = [&](int line, std::string_view piece) {
-                    const std::string shown = FormatFoundLine(name.c_str(), line, piece);
+                    const std::string shown = FormatFoundLine(shownName.c_str(), line, piece);
                     longest = std::max(longest, static_cast<int>(shown.size()));
-                    return AddResultLine(list, shown);
+                    return longNames ? AddResultLine(list, shown, name) : AddResultLine(list, shown);
                 };
                 ScanTextPieces(read, wanted, rules, add, 1 << 16, skipHole);
                 dos_close(handle);

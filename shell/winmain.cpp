@@ -106,6 +106,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showComman
         SetWindowPos(window, HWND_TOP, 0, 0, width, height + overflow, SWP_NOMOVE);
 
     ReadRemainingSettings(Shell.IniPath, UserSettings);
+    ApplyNameMode();
 
     // An alarm's Event is a menu entry like any other.
     SetAlarmEventRunner([](const std::string& event) {

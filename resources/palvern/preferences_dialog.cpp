@@ -60,6 +60,7 @@ platform::DialogTemplate PreferencesDialog() {
     add(IDC_PREF_VISUALBEEP, "BUTTON", "Use \"visual\" beep.", kCheck, 47, 9, 30, 1);
     add(IDC_PREF_CASESENSITIVE, "BUTTON", "Case-sensitive finds.", kCheck, 47, 10, 30, 1);
     add(IDC_PREF_WHOLEWORD, "BUTTON", "Whole-word finds.", kCheck, 47, 11, 30, 1);
+    add(IDC_PREF_LONGNAMES, "BUTTON", "Show long file names.", kCheck, 47, 12, 30, 1);
 
     add(IDC_PREF_MODEM_GROUP, "BUTTON", "Modem (dialing) Setup", kGroup, 0, 13, 25, 5);
     add(IDC_PREF_INIT_LABEL, "STATIC", "Init", kLabel, 1, 14, 4, 1);
