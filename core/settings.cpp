@@ -74,6 +74,9 @@ void ReadRemainingSettings(const std::string& iniPath, Settings& s) {
 }
 
 void ApplyNameMode() {
+    // Long names are the host's, UTF-8: the texts the layer shows and takes
+    // are UTF-8 with them, and Windows-1252 with the 8.3 names.
+    SetAnsiCodePage(UserSettings.LongNames ? CP_UTF8 : CP_WINDOWS1252);
     if (dos_getlongnames() == (UserSettings.LongNames ? 1 : 0))
         return;
     dos_setlongnames(UserSettings.LongNames);

@@ -107,7 +107,8 @@ void WriteMaximized(const std::string& iniPath, bool maximized);
 // and the printer keys, in that order; VisualBeep on forces Beep on.
 void ReadRemainingSettings(const std::string& iniPath, Settings& settings);
 
-// Puts the DOS services in the name mode LongNames asks for, and takes the
+// Puts the DOS services in the name mode LongNames asks for, with the ANSI
+// code page that goes with it (UTF-8 for long names), and takes the
 // current directory again in the paths of that mode (the path label too).
 // The caller rebuilds the file list.
 void ApplyNameMode();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/api.h"
 #include "platform/text_case.h"
 
 namespace {
@@ -107,7 +108,11 @@ bool IsDirectoryLine(std::string_view line) {
     return At(line, 0) == ' ' && TailAt(line, 48) == 'D' && !IsVolumeLine(line);
 }
 
-bool IsDriveLine(std::string_view line) { return At(line, 0) == DRIVE_LINE_MARK && At(line, 1) == '['; }
+char FileLineMark() { return GetACP() == CP_UTF8 ? ' ' : '\xA0'; }
+
+char DriveLineMark() { return GetACP() == CP_UTF8 ? '-' : '\xAD'; }
+
+bool IsDriveLine(std::string_view line) { return At(line, 0) == DriveLineMark() && At(line, 1) == '['; }
 
 namespace {
 
@@ -198,7 +203,7 @@ std::string EntryLine(const ListEntry& entry, std::string_view nameField) {
     // then "%02d/%02d/%02d  %02d:%02d.%02d%c  %s".
     std::string line;
     line.reserve(ENTRY_TAIL_LENGTH + 1 + nameField.size());
-    line.push_back(directory ? ' ' : FILE_LINE_MARK);
+    line.push_back(directory ? ' ' : FileLineMark());
     line += nameField;
     if (directory) {
         line += "    <Dir>";
@@ -224,10 +229,18 @@ std::string EntryLine(const ListEntry& entry, std::string_view nameField) {
     return line;
 }
 
-// The ellipsis of the screen's code page.
-constexpr std::string_view kEllipsis = "\x85";
+}  // namespace
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+namespace {
+
+// "…": one byte of Windows-1252, three of UTF-8.
+std::string_view Ellipsis() { return GetACP() == CP_UTF8 ? std::string_view("\xE2\x80\xA6") : "\x85"; }
+
+int Cells(std::string_view text) { return GetTextCells(text.data(), static_cast<int>(text.size())); }
+
+// Whether the byte continues a character: only in UTF-8, where a character
+// may take several.
+bool IsContinuationByte(char c) { return GetACP() == CP_UTF8 && (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -244,23 +257,31 @@ std::string FormatListLine(const ListEntry& entry) {
     return EntryLine(entry, field);
 }
 
-std::size_t DisplayWidth(std::string_view text) { return text.size(); }
+std::size_t DisplayWidth(std::string_view text) { return static_cast<std::size_t>(std::max(Cells(text), 0)); }
 
 std::string CutInTheMiddle(std::string_view text, std::size_t cells) {
     if (DisplayWidth(text) <= cells)
         return std::string(text);
-    if (cells <= DisplayWidth(kEllipsis))
-        return std::string(kEllipsis.substr(0, cells));
-    const std::size_t room = cells - DisplayWidth(kEllipsis);
-    std::size_t headEnd = room - room / 2;
-    std::size_t tailStart = text.size() - room / 2;
-    // A UTF-8 sequence is kept whole or left out.
-    while (headEnd > 0 && IsContinuationByte(text[headEnd]))
-        --headEnd;
-    while (tailStart < text.size() && IsContinuationByte(text[tailStart]))
-        ++tailStart;
-    std::string cut(text.substr(0, headEnd));
-    cut += kEllipsis;
+    const std::string_view ellipsis = Ellipsis();
+    if (cells < DisplayWidth(ellipsis))
+        return std::string(cells, ' ');
+    const std::size_t room = cells - DisplayWidth(ellipsis);
+    const std::size_t tailCells = room / 2;
+    const int headEnd =
+        GetTextBytesInCells(text.data(), static_cast<int>(text.size()), static_cast<int>(room - tailCells));
+    // The tail starts at a character: it grows by whole characters from the
+    // end while it fits.
+    std::size_t tailStart = text.size();
+    for (std::size_t at = text.size(); at > static_cast<std::size_t>(headEnd);) {
+        --at;
+        while (at > static_cast<std::size_t>(headEnd) && IsContinuationByte(text[at]))
+            --at;
+        if (DisplayWidth(text.substr(at)) > tailCells)
+            break;
+        tailStart = at;
+    }
+    std::string cut(text.substr(0, static_cast<std::size_t>(std::max(headEnd, 0))));
+    cut += ellipsis;
     cut += text.substr(tailStart);
     return cut;
 }
@@ -465,12 +486,12 @@ ListLineFields ParseListLine(std::string_view line) {
 std::string FormatDriveLine(char letter, DriveKind kind, std::uint64_t freeBytes) {
     char text[64];
     if (kind == DriveKind::Removable) {
-        std::snprintf(text, sizeof text, "%c%s%c%s Floppy", DRIVE_LINE_MARK, "[-", letter, "-]");
+        std::snprintf(text, sizeof text, "%c%s%c%s Floppy", DriveLineMark(), "[-", letter, "-]");
         return text;
     }
     unsigned long long whole = freeBytes / 1048576;
     unsigned long long hundredths = ((freeBytes % 1048576) * 100) / 1048576;
-    std::snprintf(text, sizeof text, "%c%s%c%s %-7s  %3llu.%02llu", DRIVE_LINE_MARK, "[=", letter, "=]",
+    std::snprintf(text, sizeof text, "%c%s%c%s %-7s  %3llu.%02llu", DriveLineMark(), "[=", letter, "=]",
                   kind == DriveKind::Fixed ? "Fixed" : "Network", whole, hundredths);
     return text;
 }

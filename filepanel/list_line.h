@@ -8,6 +8,7 @@
 //   directory  " NAME.EXT        <Dir>  mm/dd/yy  hh:mm.ssa  RHSDA"
 //   file       "\xA0name.ext     12345  mm/dd/yy  hh:mm.ssa  RHSDA"
 //   drive      "\xAD[-A-] Floppy" or "\xAD[=C=] Fixed    12.34"
+//   (in the UTF-8 code page " name.ext ..." and "-[=C=] ...")
 //
 // Directory and file lines are 50 characters long with the date from
 // position 24, the time from 34 and the attribute letters at 45-49.
@@ -26,9 +27,13 @@
 
 #include "platform/types.h"
 
-// The kind markers: the no-break space and the soft hyphen of the ANSI set.
-constexpr char FILE_LINE_MARK = '\xA0';
-constexpr char DRIVE_LINE_MARK = '\xAD';
+// The kind markers: the no-break space and the soft hyphen of the ANSI set,
+// which show as a blank and a hyphen. In UTF-8, where a lone byte of those
+// values is no character, they are the blank and the hyphen themselves: a
+// file line is then told from a directory line by its attribute letters
+// alone, as the two always can be.
+char FileLineMark();
+char DriveLineMark();
 constexpr std::size_t ENTRY_LINE_LENGTH = 50;
 constexpr std::size_t SHORT_NAME_COLUMN = 12;  // the name column of the 8.3 lines
 // The columns of an entry line after its name column.

@@ -1,5 +1,7 @@
 #include "filepanel/list_line.h"
 
+#include "platform/api.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -226,26 +228,40 @@ namespace {
 
 TEST(LongListLines, CutInTheMiddleKeepsTheStartAndTheEnd) {
     const struct {
+        UINT codePage;
         std::string text;
         std::size_t cells;
         std::string cut;
     } cases[] = {
-        {"short.txt", 12, "short.txt"},
-        {"exactly12.ab", 12, "exactly12.ab"},
-        {"Quarterly Report 2026.txt", 12,
+        {CP_WINDOWS1252, "short.txt", 12, "short.txt"},
+        {CP_WINDOWS1252, "exactly12.ab", 12, "exactly12.ab"},
+        {CP_WINDOWS1252, "Quarterly Report 2026.txt", 12,
          "Quarte\x85"
          "6.txt"},
-        {"Quarterly Report 2026.txt", 13,
+        {CP_WINDOWS1252, "Quarterly Report 2026.txt", 13,
          "Quarte\x85"
          "26.txt"},
-        // A UTF-8 sequence is kept whole or left out.
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 12,
-         "\xC3\xA9\xC3\xA9\xC3\xA9\x85\xC3\xA9\xC3\xA9"},
+        // In Windows-1252 every byte is a character of its own.
+        {CP_WINDOWS1252, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 12,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\x85\xA9\xC3\xA9\xC3\xA9"},
+        // In UTF-8 the cut goes by cells and keeps every character whole:
+        // the ellipsis is U+2026, a wide character takes two cells.
+        {CP_UTF8, "Quarterly Report 2026.txt", 12,
+         "Quarte\xE2\x80\xA6"
+         "6.txt"},
+        {CP_UTF8,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 12,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xE2\x80\xA6\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {CP_UTF8,
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.txt", 12,
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE2\x80\xA6.txt"},
     };
     for (const auto& c : cases) {
+        SetAnsiCodePage(c.codePage);
         EXPECT_EQ(CutInTheMiddle(c.text, c.cells), c.cut) << c.text;
         EXPECT_LE(DisplayWidth(CutInTheMiddle(c.text, c.cells)), c.cells);
     }
+    SetAnsiCodePage(CP_WINDOWS1252);
 }
 
 TEST(LongListLines, ColumnsAfterAWiderNameAndALeadingBlank) {

@@ -109,10 +109,10 @@ void ShowTaggedTotal(HWND ownerWindow) {
     MessageBox(ownerWindow, text.c_str(), "Tagged Files", MB_OK | MB_ICONINFORMATION);
 }
 
-std::string& ListTaggedNames(std::string& out, WORD room) {
-    out.clear();
+std::vector<std::string> TaggedNameList(WORD room) {
+    std::vector<std::string> names;
     if (SendMessage(Shell.FileListBox, LB_GETSELCOUNT, 0, 0) <= 0)
-        return out;
+        return names;
     long left = room;
     const int entries = EntryLineCount();
     for (int i = 0; i < entries; ++i) {
@@ -121,10 +121,18 @@ std::string& ListTaggedNames(std::string& out, WORD room) {
         const ListLineFields fields = ParseListLine(ReadLine(i));
         if (!IsFileLine(fields))
             continue;
-        const std::string name = KeptNameOfLine(i).value_or(FileName(fields));
+        std::string name = KeptNameOfLine(i).value_or(FileName(fields));
         left -= static_cast<long>(name.size()) + 1;
         if (left < 0)
             break;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::string& ListTaggedNames(std::string& out, WORD room) {
+    out.clear();
+    for (const std::string& name : TaggedNameList(room)) {
         if (!out.empty())
             out += ' ';
         out += name;

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -42,6 +43,8 @@ std::string TaggedTotalText(int count, unsigned long long total);
 // characters. Directory lines and the volume line are passed over. Returns
 // out.
 std::string& ListTaggedNames(std::string& out, WORD room);
+// The same names, each whole (a long name may hold blanks).
+std::vector<std::string> TaggedNameList(WORD room);
 
 // 1 when `name` (with its extension) matches `pattern`, else 0. A final "."
 // of the pattern is ignored; "?" matches any one character, the period

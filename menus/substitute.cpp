@@ -74,12 +74,17 @@ void SubstituteArguments(HWND owner, CommandText& output, const std::string& fie
                 return;
             if (c == '@')
                 name->erase(std::min(name->find('.'), name->size()));
-            output.insert(*name, CommandSpanKind::Name);
+            output.insert(*name, CommandSpanKind::OneName);
             break;
         }
         case '#': {
-            std::string names;
-            output.insert(ListTaggedNames(names, TAGGED_NAMES_ROOM), CommandSpanKind::Name);
+            bool first = true;
+            for (const std::string& name : TaggedNameList(TAGGED_NAMES_ROOM)) {
+                if (!first)
+                    output.append(' ');
+                output.insert(name, CommandSpanKind::OneName);
+                first = false;
+            }
             break;
         }
         case '?': {

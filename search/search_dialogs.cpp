@@ -99,7 +99,7 @@ CommandText EditorCommand(const char* fileName, const char* lineNumber) {
         command.append(CommandInterpreter() + " /c ");
     command.append(editor);
     command.append(' ');
-    command.insert(fileName, CommandSpanKind::Name);
+    command.insert(fileName, CommandSpanKind::OneName);
     command.append(' ');
     if (!UserSettings.EditLine.empty()) {
         command.append(UserSettings.EditLine);

@@ -20,6 +20,7 @@
 #include "menus/menu_config.h"
 #include "output/printing.h"
 #include "platform/api.h"
+#include "platform/text_case.h"
 #include "resources/PALVERN.H"
 #include "shell/session_end.h"
 
@@ -393,11 +394,15 @@ void Destroy() {
 
 }  // namespace
 
-std::string AssociationCommand(const std::string& association, const std::string& fileName) {
+CommandText AssociationCommandText(const std::string& association, const std::string& fileName) {
     const std::size_t caret = association.find('^');
-    if (caret == std::string::npos)
-        return association + " " + fileName;
-    return association.substr(0, caret) + fileName;
+    CommandText command(caret == std::string::npos ? association + " " : association.substr(0, caret));
+    command.insert(fileName, CommandSpanKind::OneName);
+    return command;
+}
+
+std::string AssociationCommand(const std::string& association, const std::string& fileName) {
+    return AssociationCommandText(association, fileName).text();
 }
 
 bool MainWindowStartFailed() { return g_startFailed; }
@@ -430,6 +435,14 @@ LRESULT CreateMainControls(HWND window) {
     return 0;
 }
 
+// What tells a line's entry from the others through a rebuild: its kept
+// long name, else its line as the 8.3 list shows it.
+std::string LineIdentity(int index) {
+    if (auto kept = KeptNameOfLine(index))
+        return *kept;
+    return ListLineKey(ListBoxLine(Shell.FileListBox, index));
+}
+
 void CheckListSignature() {
     if (DirectorySignature() == Shell.ListSignature)
         return;
@@ -444,14 +457,14 @@ void CheckListSignature() {
         const LRESULT got = SendMessage(Shell.FileListBox, LB_GETSELITEMS, static_cast<WPARAM>(count),
                                         reinterpret_cast<LPARAM>(indexes.data()));
         for (LRESULT i = 0; i < got; ++i)
-            tagged.insert(ListLineKey(ListBoxLine(Shell.FileListBox, indexes[static_cast<std::size_t>(i)])));
+            tagged.insert(LineIdentity(indexes[static_cast<std::size_t>(i)]));
     }
     RefreshFileList(0);
     if (tagged.empty())
         return;
     const LRESULT lines = SendMessage(Shell.FileListBox, LB_GETCOUNT, 0, 0);
     for (int i = 0; i < static_cast<int>(lines) - static_cast<int>(DriveLineCount); ++i)
-        if (tagged.count(ListLineKey(ListBoxLine(Shell.FileListBox, i))))
+        if (tagged.count(LineIdentity(i)))
             SendMessage(Shell.FileListBox, LB_SETSEL, TRUE, i);
 }
 
@@ -469,17 +482,27 @@ void OpenSelectedLine(HWND window) {
     const ListLineFields fields = ParseListLine(line);
     if (fields.Volume)
         return;
-    const std::string name = fields.Name + "." + fields.Extension;
+    // A long-name line is read by the name kept beside it, never by its
+    // (perhaps cut) text.
+    const std::optional<std::string> kept = KeptNameOfLine(static_cast<int>(index));
+    const std::string name = kept.value_or(fields.Name + "." + fields.Extension);
     if (fields.Directory) {
         ShowStatus("CHANGING: to %s", name.c_str());
         ChangeDirectory(Shell.CurrentDirectory, name.c_str(), window);
         return;
     }
-    const std::string& ext = fields.Extension;
+    const std::string ext = kept ? platform::text::lowerAscii(LongNameExtension(name)) : fields.Extension;
     std::string scratch;
     if (ext == "exe" || ext == "com" || ext == "bat" || ext == "pif") {
+        // A program word with blanks goes in quotes; one that holds a quote
+        // could not be told from its neighbours, and is not started.
+        if (name.find('"') != std::string::npos) {
+            MessageBeep(0);
+            return;
+        }
         ShowStatus("EXECUTING: %s", name.c_str());
-        const std::string command = ".\\" + name;
+        const std::string program = ".\\" + name;
+        const std::string command = name.find(' ') == std::string::npos ? program : "\"" + program + "\"";
         const UINT result = WinExec(command.c_str(), SW_SHOWNORMAL);
         if (UserSettings.ShrinkOnRun)
             ShowWindow(Shell.MainWindow, SW_SHOWMINIMIZED);
@@ -493,13 +516,13 @@ void OpenSelectedLine(HWND window) {
     const std::string association = ReadAssociation(ext);
     if (association.empty())
         return;
-    const std::string command = AssociationCommand(association, name);
+    const CommandText command = AssociationCommandText(association, name);
     if (UserSettings.ShrinkOnRun)
         ShowWindow(Shell.MainWindow, SW_SHOWMINIMIZED);
-    ShowStatus("EXECUTING: %s", command.c_str());
-    const UINT result = WinExec(command.c_str(), SW_SHOWNORMAL);
+    ShowStatus("EXECUTING: %s", command.text().c_str());
+    const UINT result = WinExecCommand(command, SW_SHOWNORMAL);
     if (result < 32)
-        ShowExecError(window, result, scratch, command.c_str());
+        ShowExecError(window, result, scratch, command.text().c_str());
     ShowStatus("%s", "");
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/menu_entry.h"
+#include "platform/api.h"
 #include "platform/types.h"
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -41,3 +42,6 @@ void RunConfiguredEntry(HWND window, const MenuEntry& entry);
 // text from the first "^" on replaced by the name (the name appended after a
 // blank when the text has no "^").
 std::string AssociationCommand(const std::string& association, const std::string& fileName);
+// The same as a command whose file name is one inserted name: one argument,
+// whatever blanks or leading dash a long name holds.
+CommandText AssociationCommandText(const std::string& association, const std::string& fileName);

@@ -7,6 +7,10 @@
 //  - Name: names of files the program took from its own state (the current
 //    file, the tagged files, a path it built). Each word becomes the host
 //    path of its file, quoted, wherever the line goes.
+//  - OneName: the name of one file, blanks and all (a long name may hold
+//    them): one argument, the host path of that file, quoted; a name that
+//    leads to no host path reaches the program as "./" and the name, so
+//    that no file's name can be read as an option.
 //  - Words: text from outside the command (an answer typed at a prompt, an
 //    environment variable's value). It is split into words at blanks, as a
 //    DOS command line is, and each word reaches the program as one
@@ -25,7 +29,7 @@
 
 #include "platform/types.h"
 
-enum class CommandSpanKind { Name, Words };
+enum class CommandSpanKind { Name, OneName, Words };
 
 struct CommandSpan {
     CommandSpanKind kind = CommandSpanKind::Name;

@@ -56,6 +56,31 @@ void appendArguments(std::vector<std::string>& argv, std::string_view rest) {
     }
 }
 
+// The argument a OneName span gives: the host path of its file (also one
+// that does not exist yet), never text a program could take for an option.
+std::string oneNameArgument(std::string_view name) {
+    if (auto host = hostPathOfDos(name))
+        return host->lexically_normal().string();
+    return "./" + std::string(name);
+}
+
+// The arguments after the program word, `from` on: the owner's text and the
+// Name and Words spans split at blanks as a DOS command line is, each
+// OneName span a single argument.
+void appendArguments(std::vector<std::string>& argv, const CommandText& command, std::size_t from) {
+    const std::string_view text = command.text();
+    std::size_t position = from;
+    for (const CommandSpan& span : command.spans()) {
+        if (span.kind != CommandSpanKind::OneName || span.end <= position)
+            continue;
+        const std::size_t begin = std::max(span.begin, position);
+        appendArguments(argv, text.substr(position, begin - position));
+        argv.push_back(oneNameArgument(text.substr(begin, span.end - begin)));
+        position = span.end;
+    }
+    appendArguments(argv, text.substr(std::min(position, text.size())));
+}
+
 bool isCommandSwitch(const CommandWord& word) { return !word.quoted && text::equalsNoCase(word.text, "/c"); }
 
 bool isInterpreter(std::string_view word) {
@@ -106,6 +131,10 @@ public:
             m_line += '\n';
             m_escaped = false;
         }
+        if (kind == CommandSpanKind::OneName) {
+            word(kind, text, begin == m_firstWord);
+            return;
+        }
         std::size_t i = 0;
         while (i < text.size()) {
             if (isBlank(text[i])) {
@@ -150,7 +179,9 @@ private:
             return;
         }
         std::string value(word);
-        if (kind == CommandSpanKind::Name || isExplicitDosPath(word))
+        if (kind == CommandSpanKind::OneName)
+            value = oneNameArgument(word);
+        else if (kind == CommandSpanKind::Name || isExplicitDosPath(word))
             if (auto host = translateArgument(word))
                 value = *host;
         if (m_quote == Quote::None)
@@ -260,7 +291,7 @@ CommandPlan planCommand(const CommandText& command, ProgramSearch search) {
         plan.argv.push_back(shellLineFor(command, from));
         plan.description = text.substr(from);
     } else {
-        appendArguments(plan.argv, std::string_view(text).substr(words[0].end));
+        appendArguments(plan.argv, command, words[0].end);
         plan.description = text;
     }
     while (!plan.description.empty() && isBlank(plan.description.back()))

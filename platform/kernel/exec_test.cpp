@@ -218,6 +218,28 @@ TEST_F(WinExecTest, InsertedTextReachesTheShellAsArgumentsThatRunNothing) {
     EXPECT_EQ(record->args, (std::vector<std::string>{"a", "b", host("Quarterly Report.text")}));
 }
 
+// A long name is one file's name however it reads: blanks stay inside the
+// one argument, and a name that starts with a dash reaches the program as
+// a path, never as an option.
+TEST_F(WinExecTest, AOneNameSpanIsOneArgumentThatNoProgramTakesForAnOption) {
+    writeFile(work() / "-rf x.txt", "x");
+    ASSERT_EQ(dos_chdir("C:\\WORK"), 0);
+    dos_setlongnames(1);
+    constexpr std::optional<CommandSpanKind> Own = std::nullopt;
+    constexpr auto OneName = CommandSpanKind::OneName;
+    for (const char* start : {"C:\\COMMAND.COM /c RECORD.EXE ", "RECORD.EXE "}) {
+        SCOPED_TRACE(start);
+        fs::remove(recordFile());
+        EXPECT_GE(WinExecCommand(lineOf({{Own, start}, {OneName, "-rf x.txt"}, {Own, " "}, {OneName, "--new file"}}),
+                                 kNormal),
+                  33u);
+        auto record = waitForRecord();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->args, (std::vector<std::string>{host("-rf x.txt"), host("--new file")}));
+    }
+    dos_setlongnames(0);
+}
+
 TEST_F(WinExecTest, ABatchFileRunsThroughTheInterpreter) {
     writeFile(work() / "go.bat", "echo \"batch $1\" > BATCH.TXT\n", true);
     EXPECT_GE(WinExec(".\\GO A.TXT", kNormal), 33u);

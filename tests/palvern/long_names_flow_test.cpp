@@ -60,6 +60,11 @@ protected:
             TestPrefix::write(disk / name, name);
     }
 
+    // The code page is the process's: the next test starts from the default.
+    void TearDown() override {
+        SetAnsiCodePage(CP_WINDOWS1252);
+    }
+
     void Start(const std::string& options = "LongNames=1\n") {
         run.settings("[OPTIONS]\nIgnoreDrives=c\nShareTime=1\n" + options + "[ITEMS]\n" + kItems);
         run.start(disk);
@@ -148,17 +153,18 @@ TEST_F(LongNamesFlow, TheListShowsTheHostNamesWholeOrCutInTheirMiddleAndSortsByT
         const std::string& line = lines[i];
         SCOPED_TRACE(host);
         // Today's layout keeps today's columns: a 12-cell name column.
-        EXPECT_EQ(line.size(), ENTRY_LINE_LENGTH);
-        const std::string field = line.substr(1, SHORT_NAME_COLUMN);
-        if (host.size() <= SHORT_NAME_COLUMN) {
+        EXPECT_EQ(DisplayWidth(line), ENTRY_LINE_LENGTH);
+        const std::string field = line.substr(1, line.size() - 1 - ENTRY_TAIL_LENGTH);
+        if (DisplayWidth(host) <= SHORT_NAME_COLUMN) {
             EXPECT_EQ(field.substr(0, host.size()), host) << "shown whole, in its own case";
         } else {
-            const std::size_t cut = field.find('\x85');
+            const std::string ellipsis = "\xE2\x80\xA6";
+            const std::size_t cut = field.find(ellipsis);
             ASSERT_NE(cut, std::string::npos) << "a longer name is cut with the ellipsis";
             EXPECT_EQ(host.compare(0, cut, field, 0, cut), 0) << "its start shows";
             // A character is kept whole or left out, so the column may end
             // in padding.
-            std::string end = field.substr(cut + 1);
+            std::string end = field.substr(cut + ellipsis.size());
             end.erase(end.find_last_not_of(' ') + 1);
             EXPECT_EQ(host.compare(host.size() - end.size(), end.size(), end), 0) << "its end shows";
         }
@@ -227,11 +233,11 @@ TEST_F(LongNamesFlow, TheNameColumnWidensWithTheList) {
     entry.Attribute = ATTR_DIRECTORY | ATTR_HIDDEN;
     const ListLineFields fields = ParseListLine(FormatLongListLine(entry, host, 42));
     EXPECT_TRUE(fields.Directory && fields.Hidden && !fields.ReadOnly);
-    EXPECT_EQ(CutInTheMiddle(host, 12), "Quarte\x85"
-                                        "6.txt");
 
     // The list that is laid out today is as wide as the default.
     Start();
+    EXPECT_EQ(CutInTheMiddle(host, 12), "Quarte\xE2\x80\xA6"
+                                        "6.txt");
     std::size_t width = 0;
     run.call([&] { width = ListNameColumnWidth(); });
     EXPECT_EQ(width, SHORT_NAME_COLUMN);
@@ -248,8 +254,9 @@ TEST_F(LongNamesFlow, TheNameColumnWidensWithTheList) {
     const int report = LineOf(host);
     ASSERT_GE(report, 0);
     const std::string& line = lines[static_cast<std::size_t>(report)];
-    EXPECT_EQ(line.size(), ENTRY_LINE_LENGTH + 8);
-    EXPECT_EQ(line.substr(1, 20), CutInTheMiddle(host, 20));
+    EXPECT_EQ(DisplayWidth(line), ENTRY_LINE_LENGTH + 8);
+    const std::string cut = CutInTheMiddle(host, 20);
+    EXPECT_EQ(line.substr(1, cut.size()), cut);
 }
 
 TEST_F(LongNamesFlow, CopyAndRenameReachExactlyTheirEntry) {
