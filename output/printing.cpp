@@ -46,22 +46,79 @@ void DeletePrinterDC() {
 }
 
 void DeleteFonts() {
-    for (HFONT* font : {&Printer.HeadingFont, &Printer.TextFont}) {
+    for (HFONT* font : {&Printer.HeadingFont, &Printer.TextFont, &Printer.Utf8TextFont}) {
         if (*font)
             DeleteObject(*font);
         *font = 0;
     }
 }
 
+// Whether bytes are UTF-8 through and through, fed one by one.
+class Utf8Check {
+public:
+    void add(unsigned char byte) {
+        if (!m_valid)
+            return;
+        if (m_left > 0) {
+            m_valid = byte >= m_low && byte <= m_high;
+            m_low = 0x80;
+            m_high = 0xBF;
+            --m_left;
+        } else if (byte >= 0xC2 && byte <= 0xDF) {
+            m_left = 1;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            // No overlong forms and no surrogates.
+            m_left = 2;
+            m_low = byte == 0xE0 ? 0xA0 : 0x80;
+            m_high = byte == 0xED ? 0x9F : 0xBF;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            m_left = 3;
+            m_low = byte == 0xF0 ? 0x90 : 0x80;
+            m_high = byte == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            m_valid = byte < 0x80;
+        }
+    }
+    bool valid() const { return m_valid && m_left == 0; }
+    bool broken() const { return !m_valid; }
+
+private:
+    bool m_valid = true;
+    int m_left = 0;
+    unsigned char m_low = 0x80;
+    unsigned char m_high = 0xBF;
+};
+
+// In the UTF-8 code page, whether the file from where it stands to its end
+// is UTF-8, and so prints as it is rather than as code page 437. The file is
+// left where it stood.
+bool PrintsAsUtf8(int handle) {
+    if (GetACP() != CP_UTF8)
+        return false;
+    const LONG start = dos_lseek(handle, 0, 1);
+    Utf8Check check;
+    char buffer[4096];
+    for (int got; !check.broken() && (got = dos_read(handle, buffer, sizeof buffer)) > 0;)
+        for (int i = 0; i < got; ++i)
+            check.add(static_cast<unsigned char>(buffer[i]));
+    dos_lseek(handle, start, 0);
+    return check.valid();
+}
+
 // The pieces a text file is read in: a line with its line feed, or the
 // first 255 characters of a longer one (the rest comes as the next pieces).
+// A UTF-8 file goes by the cells its characters take, and a piece never
+// ends inside a character.
 class PieceReader {
 public:
-    explicit PieceReader(int handle) : m_handle(handle) {}
+    PieceReader(int handle, bool utf8) : m_handle(handle), m_utf8(utf8) {}
 
     bool next(std::string& piece) {
-        piece.clear();
-        while (piece.size() < kLongestPiece) {
+        piece.swap(m_carried);
+        m_carried.clear();
+        // Enough bytes for 255 cells of any characters.
+        const std::size_t longest = m_utf8 ? 4 * kLongestPiece : kLongestPiece;
+        while (piece.size() < longest && (piece.empty() || piece.back() != '\n')) {
             if (m_at == m_length) {
                 const int got = dos_read(m_handle, m_buffer, sizeof m_buffer);
                 if (got <= 0)
@@ -69,16 +126,35 @@ public:
                 m_length = static_cast<unsigned>(got);
                 m_at = 0;
             }
-            const char c = m_buffer[m_at++];
-            piece += c;
-            if (c == '\n')
-                break;
+            piece += m_buffer[m_at++];
         }
+        if (m_utf8)
+            CarryBeyondCells(piece, piece.size() == longest);
         return !piece.empty();
     }
 
 private:
+    // Cuts the piece at the last character that ends within 255 cells and
+    // keeps the rest for the next piece.
+    void CarryBeyondCells(std::string& piece, bool full) {
+        const std::size_t text = piece.size() - (!piece.empty() && piece.back() == '\n' ? 1 : 0);
+        auto keep = static_cast<std::size_t>(
+            GetTextBytesInCells(piece.c_str(), static_cast<int>(text), static_cast<int>(kLongestPiece)));
+        if (keep == text && full) {
+            // All of it fits, but the last character may go on.
+            const auto last = static_cast<std::size_t>(AnsiPrev(piece.c_str(), piece.c_str() + text) - piece.c_str());
+            if (last > 0)
+                keep = last;
+        }
+        if (keep < text) {
+            m_carried = piece.substr(keep);
+            piece.resize(keep);
+        }
+    }
+
     int m_handle;
+    bool m_utf8;
+    std::string m_carried;
     char m_buffer[4096];
     unsigned m_at = 0;
     unsigned m_length = 0;
@@ -147,7 +223,8 @@ bool PrintBody(PrintJob& job, int handle) {
     int row = job.rows.First;
     if (headings)
         PrintHeadings(job);
-    PieceReader reader(handle);
+    const bool utf8 = PrintsAsUtf8(handle);
+    PieceReader reader(handle, utf8);
     std::string piece;
     int lineNumber = 0;
     while (reader.next(piece)) {
@@ -168,14 +245,17 @@ bool PrintBody(PrintJob& job, int handle) {
         piece.resize(std::strlen(piece.c_str()));
         std::string text = piece;
         if (job.listing) {
-            if (job.charsPerLine > 0 && static_cast<int>(text.size()) > job.charsPerLine - 1)
+            if (job.charsPerLine > 0 && utf8)
+                text.resize(static_cast<std::size_t>(
+                    GetTextBytesInCells(text.c_str(), static_cast<int>(text.size()), job.charsPerLine - 1)));
+            else if (job.charsPerLine > 0 && static_cast<int>(text.size()) > job.charsPerLine - 1)
                 text.resize(static_cast<std::size_t>(job.charsPerLine - 1));
         } else if (UserSettings.LineNums) {
             char number[16];
             std::snprintf(number, sizeof number, "%5d> ", ++lineNumber);
             text = number + piece;
         }
-        SelectObject(job.dc, Printer.TextFont);
+        SelectObject(job.dc, utf8 ? Printer.Utf8TextFont : Printer.TextFont);
         ++row;
         TextOut(job.dc, Printer.Margin, row * job.lineHeight, text.c_str(), static_cast<int>(text.size()));
     }
@@ -332,6 +412,10 @@ void BuildPrintFonts(int kind) {
     // "NULL" names no face, so the family and pitch choose a proportional one.
     Printer.TextFont =
         CreateFont(2 * units.TextWidth, 0, 0, 0, FW_DONTCARE, 0, 0, 0, OEM_CHARSET, OUT_DEFAULT_PRECIS,
+                   CLIP_DEFAULT_PRECIS, draft ? DRAFT_QUALITY : PROOF_QUALITY,
+                   fixed ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_ROMAN, fixed ? "Courier" : "NULL");
+    Printer.Utf8TextFont =
+        CreateFont(2 * units.TextWidth, 0, 0, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                    CLIP_DEFAULT_PRECIS, draft ? DRAFT_QUALITY : PROOF_QUALITY,
                    fixed ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_ROMAN, fixed ? "Courier" : "NULL");
     Printer.HeadingUnit = units.HeadingUnit;

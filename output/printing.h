@@ -30,7 +30,8 @@ struct PrinterState {
     int PageHeight = 0;  // device pixels
     int Margin = 0;      // half the horizontal pixels per inch
     HFONT HeadingFont = 0;
-    HFONT TextFont = 0;
+    HFONT TextFont = 0;      // code page 437, as text files were written
+    HFONT Utf8TextFont = 0;  // ANSI: in the UTF-8 code page, for UTF-8 files
     int HeadingUnit = 0;
     int TextWidth = 0;
     bool FontsStale = true;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "core/settings.h"
@@ -41,6 +42,109 @@ void FoldToUpper(char* text, std::size_t length) {
     }
 }
 
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The bytes a UTF-8 sequence that starts with `lead` takes; 0 for a byte
+// that starts none.
+std::size_t SequenceLength(unsigned char lead) {
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// The code point of the sequence of `length` bytes at text; nothing where
+// the bytes are no well-formed UTF-8.
+std::optional<char32_t> DecodeSequence(const char* text, std::size_t length) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (length == 1)
+        return lead;
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if (!IsContinuation(next))
+            return std::nullopt;
+        c = (c << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return std::nullopt;
+    return c;
+}
+
+void EncodeSequence(char32_t c, char* out, std::size_t length) {
+    if (length == 1) {
+        out[0] = static_cast<char>(c);
+        return;
+    }
+    for (std::size_t i = length - 1; i > 0; --i, c >>= 6)
+        out[i] = static_cast<char>(0x80 | (c & 0x3F));
+    constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    out[0] = static_cast<char>(kLead[length] | c);
+}
+
+// Upper case in pairs of letters that alternate lower after upper, from
+// `first` (an upper-case letter) to `last`.
+bool InPairs(char32_t c, char32_t first, char32_t last) { return c > first && c <= last && (c - first) % 2 == 1; }
+
+// The upper case of a letter whose upper case takes as many bytes in UTF-8;
+// every other character is its own.
+char32_t UpperOf(char32_t c) {
+    if (c >= 'a' && c <= 'z')
+        return c - 0x20;
+    if (c < 0x80)
+        return c;
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
+        return c - 0x20;
+    switch (c) {
+    case 0xFF: return 0x178;
+    case 0x3C2: return 0x3A3;  // final sigma
+    case 0x3AC: return 0x386;
+    case 0x3AD: return 0x388;
+    case 0x3AE: return 0x389;
+    case 0x3AF: return 0x38A;
+    case 0x3CC: return 0x38C;
+    case 0x3CD: return 0x38E;
+    case 0x3CE: return 0x38F;
+    case 0x4CF: return 0x4C0;
+    default: break;
+    }
+    if (c >= 0x450 && c <= 0x45F)
+        return c - 0x50;
+    // Latin Extended-A, but for the dotless i and the long s, whose upper
+    // cases are ASCII; then the paired letters of Cyrillic.
+    const bool paired = InPairs(c, 0x100, 0x137) || InPairs(c, 0x139, 0x148) || InPairs(c, 0x14A, 0x177)
+                        || InPairs(c, 0x179, 0x17E) || InPairs(c, 0x460, 0x481) || InPairs(c, 0x48A, 0x4BF)
+                        || InPairs(c, 0x4C1, 0x4CE) || InPairs(c, 0x4D0, 0x52F);
+    return paired && c != 0x131 ? c - 1 : c;
+}
+
+bool IsCombiningMark(char32_t c) {
+    return (c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF)
+           || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// Whether `at`, in the text from `begin` to `end`, falls between two
+// characters of UTF-8 text: not on a byte that goes on a character, nor on
+// a combining mark, which belongs to the character before it.
+bool OnCharacterBoundary(const char* text, std::size_t begin, std::size_t at, std::size_t end) {
+    if (at == begin || at >= end)
+        return true;
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (IsContinuation(byte))
+        return false;
+    const std::size_t length = SequenceLength(byte);
+    if (length < 2 || at + length > end)
+        return true;
+    const std::optional<char32_t> c = DecodeSequence(text + at, length);
+    return !c || !IsCombiningMark(*c);
+}
+
 bool IsWhiteSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // White space and printable ASCII that is neither a letter nor a digit end a
@@ -66,7 +170,76 @@ struct LeftOut {
 // NUL, at most a piece long, reaches from that character to a NUL left out.
 constexpr std::size_t kHoleKept = TEXT_PIECE_LENGTH;
 
+// The first occurrence of target in the piece from `begin` to `end`, from
+// `occurrence` on, that begins and ends between characters; `end` when
+// there is none.
+std::size_t FirstBetweenCharacters(const char* text, std::size_t begin, std::size_t end, std::size_t occurrence,
+                                   std::string_view target) {
+    while (occurrence + target.size() <= end) {
+        if (OnCharacterBoundary(text, begin, occurrence, end)
+            && OnCharacterBoundary(text, begin, occurrence + target.size(), end))
+            return occurrence;
+        const void* hit = memmem(text + occurrence + 1, end - occurrence - 1, target.data(), target.size());
+        if (!hit)
+            break;
+        occurrence = static_cast<std::size_t>(static_cast<const char*>(hit) - text);
+    }
+    return end;
+}
+
+// The text without the bytes of a character that its ends cut.
+std::string_view WholeCharacters(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && first < 3 && IsContinuation(static_cast<unsigned char>(text[first])))
+        ++first;
+    text.remove_prefix(first);
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, text.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if (IsContinuation(byte))
+            continue;
+        if (SequenceLength(byte) > back)
+            text.remove_suffix(back);
+        break;
+    }
+    return text;
+}
+
 }  // namespace
+
+std::size_t FoldUtf8ToUpper(char* text, std::size_t length, bool final) {
+    std::size_t at = 0;
+    while (at < length) {
+        const std::size_t sequence = SequenceLength(static_cast<unsigned char>(text[at]));
+        if (sequence == 1) {
+            const auto c = static_cast<unsigned char>(text[at]);
+            if (c >= 'a' && c <= 'z')
+                text[at] = static_cast<char>(c - 32);
+            ++at;
+            continue;
+        }
+        if (sequence == 0) {
+            ++at;
+            continue;
+        }
+        if (at + sequence > length) {
+            if (!final)
+                return at;
+            ++at;
+            continue;
+        }
+        const std::optional<char32_t> c = DecodeSequence(text + at, sequence);
+        if (!c) {
+            ++at;
+            continue;
+        }
+        // UpperOf keeps the length: its cases lie in one range of lengths.
+        const char32_t upper = UpperOf(*c);
+        if (upper != *c)
+            EncodeSequence(upper, text + at, sequence);
+        at += sequence;
+    }
+    return at;
+}
 
 ScanResult ScanTextPieces(const ReadText& read, std::string_view target, TextRules rules, const FoundPiece& found,
                           std::size_t blockSize, const SkipZeros& skipZeros) {
@@ -86,6 +259,14 @@ ScanResult ScanTextPieces(const ReadText& read, std::string_view target, TextRul
     std::int64_t zerosDue = 0;  // NULs of a hole still to go into the buffer
     std::int64_t base = 0;      // where the buffer's start stands in the text as scanned
     std::deque<LeftOut> leftOut;
+    // UTF-8 folding leaves a character the read cut for after the next read.
+    std::size_t unfolded = 0;  // where the bytes not yet folded begin
+    auto foldRead = [&](bool final) {
+        if (rules.FoldCase && rules.Utf8)
+            unfolded += FoldUtf8ToUpper(buffer.data() + unfolded, end - unfolded, final);
+        else
+            unfolded = end;
+    };
     auto takeHole = [&] {
         holeMayFollow = false;
         zerosDue = std::max<std::int64_t>(skipZeros(), 0);
@@ -101,26 +282,31 @@ ScanResult ScanTextPieces(const ReadText& read, std::string_view target, TextRul
         std::memmove(buffer.data(), buffer.data() + begin, end - begin);
         base += static_cast<std::int64_t>(begin);
         end -= begin;
+        unfolded = unfolded > begin ? unfolded - begin : 0;
         begin = 0;
         while (!atEnd && end < buffer.size()) {
             if (holeMayFollow)
                 takeHole();
             if (zerosDue > 0) {
+                foldRead(true);
                 const std::size_t zeros =
                     static_cast<std::size_t>(std::min(zerosDue, static_cast<std::int64_t>(buffer.size() - end)));
                 std::memset(buffer.data() + end, 0, zeros);
                 end += zeros;
+                unfolded = end;
                 zerosDue -= static_cast<std::int64_t>(zeros);
                 continue;
             }
             const int got = read(buffer.data() + end, static_cast<unsigned>(buffer.size() - end));
             if (got <= 0) {
                 atEnd = true;
+                foldRead(true);
                 break;
             }
-            if (rules.FoldCase)
+            if (rules.FoldCase && !rules.Utf8)
                 FoldToUpper(buffer.data() + end, static_cast<std::size_t>(got));
             end += static_cast<std::size_t>(got);
+            foldRead(false);
             holeMayFollow = leaveOutHoles && buffer[end - 1] == '\0';
         }
     };
@@ -166,10 +352,12 @@ ScanResult ScanTextPieces(const ReadText& read, std::string_view target, TextRul
             }
             // The first occurrence in this piece; one that runs past the
             // piece's end is none, and neither is a later one.
-            const std::size_t after = occurrence + target.size();
+            const std::size_t first =
+                rules.Utf8 ? FirstBetweenCharacters(text, begin, pieceEnd, occurrence, target) : occurrence;
+            const std::size_t after = first + target.size();
             bool matches = after <= pieceEnd;
             if (matches && rules.WholeWord) {
-                const bool startOk = occurrence == begin || EndsWord(static_cast<unsigned char>(text[occurrence - 1]));
+                const bool startOk = first == begin || EndsWord(static_cast<unsigned char>(text[first - 1]));
                 const bool endOk = after == pieceEnd || EndsWord(static_cast<unsigned char>(text[after]));
                 matches = startOk && endOk;
             }
@@ -190,17 +378,26 @@ ScanResult ScanTextPieces(const ReadText& read, std::string_view target, TextRul
 }
 
 std::string FormatFoundLine(const char* fileName, int line, std::string_view piece) {
-    std::size_t first = 0;
-    while (first < piece.size() && IsWhiteSpace(static_cast<unsigned char>(piece[first])))
-        ++first;
-    std::string_view shown = piece.substr(first);
+    const bool utf8 = GetACP() == CP_UTF8;
+    std::string_view shown = piece;
     if (!shown.empty() && shown.back() == '\n')
         shown.remove_suffix(1);
     shown = shown.substr(0, std::min(shown.size(), shown.find('\0')));
+    if (utf8)
+        shown = WholeCharacters(shown);
+    while (!shown.empty() && IsWhiteSpace(static_cast<unsigned char>(shown.front())))
+        shown.remove_prefix(1);
+    if (utf8) {
+        const std::string whole(shown);
+        shown =
+            shown.substr(0, static_cast<std::size_t>(GetTextBytesInCells(whole.c_str(), static_cast<int>(whole.size()),
+                                                                         static_cast<int>(TEXT_PIECE_LENGTH))));
+    }
     // A long name goes whole: the head grows with it.
     std::string result = " ";
     result += fileName;
-    result.append(12 - std::min<std::size_t>(12, result.size() - 1), ' ');
+    const int cells = GetTextCells(fileName, -1);
+    result.append(static_cast<std::size_t>(12 - std::min(12, cells)), ' ');
     char number[24];
     std::snprintf(number, sizeof number, "\t(%4d)\t", line);
     result += number;
@@ -217,7 +414,10 @@ int SearchFilesForText(HWND list, char* target) {
     TextRules rules;
     rules.FoldCase = !UserSettings.FindCaseSensitive;
     rules.WholeWord = UserSettings.FindWholeWord != 0;
-    if (rules.FoldCase)
+    rules.Utf8 = GetACP() == CP_UTF8;
+    if (rules.FoldCase && rules.Utf8)
+        FoldUtf8ToUpper(target, std::strlen(target), true);
+    else if (rules.FoldCase)
         for (char* c = target; *c; ++c)
             *c = static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 32 : *c);
     const std::string_view wanted(target);
@@ -250,7 +450,7 @@ int SearchFilesForText(HWND list, char* target) {
                 auto skipHole = [handle] { return dos_skiphole(handle); };
                 auto add = [&](int line, std::string_view piece) {
                     const std::string shown = FormatFoundLine(shownName.c_str(), line, piece);
-                    longest = std::max(longest, static_cast<int>(shown.size()));
+                    longest = std::max(longest, GetTextCells(shown.c_str(), static_cast<int>(shown.size())));
                     return longNames ? AddResultLine(list, shown, name) : AddResultLine(list, shown);
                 };
                 ScanTextPieces(read, wanted, rules, add, 1 << 16, skipHole);

@@ -25,7 +25,18 @@ constexpr std::size_t BINARY_TEST_LENGTH = 512;
 struct TextRules {
     bool FoldCase = true;    // letters a to z compare as A to Z (the target comes upper-cased)
     bool WholeWord = false;  // the occurrence must stand as a word of its own
+    // The text is taken for UTF-8: case folds the letters of Latin-1, Latin
+    // Extended-A, Greek and Cyrillic too (FoldUtf8ToUpper), and an
+    // occurrence must begin and end between characters, a combining mark
+    // going with the character before it. A byte that is no UTF-8 stays as
+    // it is and matches only itself.
+    bool Utf8 = false;
 };
+
+// Upper-cases the letters of UTF-8 text in place where the upper case takes
+// as many bytes. Returns the bytes done: all of them when `final`, else up
+// to a character the text's end cuts, which is left for the next call.
+std::size_t FoldUtf8ToUpper(char* text, std::size_t length, bool final);
 
 enum class ScanResult { Searched, Binary, Stopped };
 
@@ -48,7 +59,9 @@ ScanResult ScanTextPieces(const ReadText& read, std::string_view target, TextRul
 
 // The FIND result line of a matching piece: " %-12s\t(%4d)\t%s" with the
 // piece's text from its first character that is no white space, without its
-// line feed (and cut at a NUL, which no list line can hold).
+// line feed (and cut at a NUL, which no list line can hold). In the UTF-8
+// code page the text shows whole characters only (a piece's ends may cut one)
+// in at most 255 cells.
 std::string FormatFoundLine(const char* fileName, int line, std::string_view piece);
 
 // Fills the FIND list: the header, then a line for every matching piece of

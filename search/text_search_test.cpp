@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/display_text.h"
 #include "search/text_search.h"
 
 namespace {
@@ -24,7 +25,9 @@ bool EndsWordModel(unsigned char c) {
 }
 
 std::vector<Hit> Model(std::string text, const std::string& target, TextRules rules) {
-    if (rules.FoldCase)
+    if (rules.FoldCase && rules.Utf8)
+        FoldUtf8ToUpper(text.data(), text.size(), true);
+    else if (rules.FoldCase)
         for (char& c : text)
             if (c >= 'a' && c <= 'z')
                 c = static_cast<char>(c - 32);
@@ -75,7 +78,10 @@ std::vector<Hit> Scan(const std::string& text, const std::string& target, TextRu
 
 TEST(ScanTextPieces, AgreesWithThePlainRulesAcrossBufferBoundaries) {
     std::mt19937 random(7);
-    const char* const bits[] = {"cat", "Cat", "concat", " ", ",", "\n", "x", "\xE9", "catcat", "(cat)", "\t"};
+    // Letters of two bytes and of three, whose folding a read may cut.
+    const char* const bits[] = {"cat",      "Cat",         "concat", " ",     ",",  "\n",
+                                "x",        "\xE9",        "catcat", "(cat)", "\t", "\xc3\xa9t\xc3\xa9",
+                                "\xd0\xb6", "\xe2\x82\xac"};
     for (int round = 0; round < 60; ++round) {
         std::string text;
         const int parts = 200 + static_cast<int>(random() % 800);
@@ -85,8 +91,9 @@ TEST(ScanTextPieces, AgreesWithThePlainRulesAcrossBufferBoundaries) {
                 text += std::string(200 + random() % 400, 'y');
             text += bits[random() % (sizeof bits / sizeof bits[0])];
         }
-        for (const TextRules rules : {TextRules{true, false}, TextRules{true, true}, TextRules{false, true}}) {
-            const std::string target = rules.FoldCase ? "CAT" : "cat";
+        for (const TextRules rules : {TextRules{true, false}, TextRules{true, true}, TextRules{false, true},
+                                      TextRules{true, false, true}, TextRules{true, true, true}}) {
+            const std::string target = !rules.FoldCase ? "cat" : rules.Utf8 ? "\xc3\x89T\xc3\x89" : "CAT";
             for (const std::size_t readSize : {std::size_t{1} << 20, std::size_t{7}, std::size_t{256}}) {
                 const std::vector<Hit> expected = Model(text, target, rules);
                 ASSERT_EQ(Scan(text, target, rules, readSize), expected)
@@ -154,7 +161,7 @@ TEST(ScanTextPieces, HolesPassedOverFindWhatReadingThemFinds) {
             else
                 sparse.addData(bits[random() % (sizeof bits / sizeof bits[0])]);
         }
-        for (const TextRules rules : {TextRules{true, false}, TextRules{true, true}}) {
+        for (const TextRules rules : {TextRules{true, false}, TextRules{true, true}, TextRules{true, false, true}}) {
             for (const std::string& target : targets) {
                 for (const std::size_t readSize : {std::size_t{1} << 20, std::size_t{7}}) {
                     sparse.at = 0;
@@ -180,6 +187,61 @@ TEST(ScanTextPieces, HolesPassedOverFindWhatReadingThemFinds) {
             }
         }
     }
+}
+
+TEST(ScanTextPieces, Utf8TextFoldsItsLettersAndMatchesOnlyWholeCharacters) {
+    struct Case {
+        const char* text;
+        const char* target;  // as FIND gives it: upper-cased when folding
+        TextRules rules;
+        std::vector<int> lines;
+    } cases[] = {
+        {"J\xc3\xbcrgen\nJ\xc3\x9cRGEN\n", "J\xc3\x9cRGEN", {true, false, true}, {1, 2}},
+        // Greek with its accents and final sigma, Cyrillic, Latin Extended-A.
+        {"\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82\n",
+         "\xce\x9b\xce\x8c\xce\x93\xce\x9f\xce\xa3",
+         {true, false, true},
+         {1}},
+        {"\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd1\x91\xd0\xb6\n",
+         "\xd0\x81\xd0\x96",
+         {true, true, true},
+         {1}},
+        {"\xc5\x82\xc3\xb3"
+         "d\xc5\xba\n",
+         "\xc5\x81\xc3\x93"
+         "D\xc5\xb9",
+         {true, false, true},
+         {1}},
+        // Case counts where the search asks it to.
+        {"j\xc3\xbcrgen\n", "J\xc3\x9cRGEN", {false, false, true}, {}},
+        // A letter with a combining mark is not the letter alone; a later
+        // occurrence in the piece still counts.
+        {"Cafe\xcc\x81\n", "CAFE", {true, false, true}, {}},
+        {"Cafe\xcc\x81 cafe\n", "CAFE", {true, false, true}, {1}},
+        // Nor does a match begin on a byte inside a character.
+        {"\xe2\x82\xac\n", "\x82\xac", {false, false, true}, {}},
+        // A byte that is no UTF-8 matches itself.
+        {"caf\xe9\n", "CAF\xe9", {true, false, true}, {1}},
+        // In Windows-1252 only a to z fold, as before.
+        {"j\xfcrgen\n", "J\xdcRGEN", {true, false, false}, {}},
+        {"Cafe\xcc\x81\n", "CAFE", {true, false, false}, {1}},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t readSize : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 20}) {
+            std::vector<int> lines;
+            for (const Hit& hit : Scan(c.text, c.target, c.rules, readSize))
+                lines.push_back(hit.line);
+            EXPECT_EQ(lines, c.lines) << c.text << " read " << readSize;
+        }
+    }
+}
+
+TEST(FormatFoundLine, InUtf8ShowsOnlyTheWholeCharactersOfAPiece) {
+    platform::kernel::ScopedAnsiCodePage utf8(platform::kernel::AnsiCodePage::Utf8);
+    // A piece that begins and ends inside characters, as one cut at 255
+    // bytes does.
+    const std::string piece = "\xbc \xce\xa9 \xe6\x97\xa5 \xe6\x97";
+    EXPECT_EQ(FormatFoundLine("A.TXT", 3, piece), " A.TXT       \t(   3)\t\xce\xa9 \xe6\x97\xa5 ");
 }
 
 TEST(ScanTextPieces, ANulAmongTheFirst512CharactersMakesABinaryFile) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/kernel/command_line.h"
+#include "platform/kernel/display_text.h"
 #include "platform/kernel/dos_bridge.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/program_lookup.h"
@@ -36,6 +37,19 @@ bool hasName(const std::vector<std::string>& entries, std::string_view name) {
     return false;
 }
 
+// Whether the host's locale, as the C library takes it from the
+// environment, is a UTF-8 one.
+bool utf8Locale() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value)
+            continue;
+        const std::string upper = text::upperAscii(value);
+        return upper.find("UTF-8") != std::string::npos || upper.find("UTF8") != std::string::npos;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> dosEnvironment() {
@@ -49,6 +63,11 @@ std::vector<std::string> dosEnvironment() {
         entries.push_back("COMSPEC=C:\\COMMAND.COM");
     if (!hasName(entries, "TEMP"))
         entries.push_back("TEMP=" + dosPathOfHost(hostTemporaryDirectory()));
+    // In UTF-8 the pager a file is viewed with would show the text's
+    // characters as escapes when neither the locale nor its own setting
+    // says the text is UTF-8.
+    if (utf8Text() && !hasName(entries, "LESSCHARSET") && !utf8Locale())
+        entries.push_back("LESSCHARSET=utf-8");
     return entries;
 }
 

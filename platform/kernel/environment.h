@@ -1,5 +1,6 @@
 // The DOS environment: the host's, with COMSPEC and TEMP added where they
-// are not set.
+// are not set, and in the UTF-8 code page LESSCHARSET=utf-8 where neither it
+// nor a UTF-8 locale is set.
 #pragma once
 
 #include <optional>

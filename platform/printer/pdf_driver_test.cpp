@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/api.h"
+#include "platform/kernel/display_text.h"
 #include "platform/printer/pdf_driver.h"
 #include "platform/printer/printer_test_support.h"
 #include "tests/support/test_prefix.h"
@@ -171,6 +172,64 @@ TEST_F(PdfDriverTest, CodePagesOfTheFontDecideTheCharacters) {
         DeleteObject(font);
         EXPECT_NE(pdfText(hostFile("chars.pdf")).find(c.shown), std::string::npos) << pdfText(hostFile("chars.pdf"));
     }
+}
+
+TEST_F(PdfDriverTest, InTheUtf8CodePageTextIsItsCharactersAndFixedPitchGoesByCells) {
+    platform::kernel::ScopedAnsiCodePage utf8(platform::kernel::AnsiCodePage::Utf8);
+    struct Case {
+        BYTE charSet;
+        const char* bytes;
+        const char* shown;
+        int cells;  // in a fixed-pitch font
+    } cases[] = {
+        {ANSI_CHARSET, "J\xc3\xbcrgen", "Jürgen", 6},
+        {ANSI_CHARSET, "\xce\xb1\xce\xb2\xce\xb3 \xd0\x96\xd0\xb8\xd0\xb2", "αβγ Жив", 7},
+        {ANSI_CHARSET, "Cafe\xcc\x81", "Cafe\xcc\x81", 4},
+        {ANSI_CHARSET, "bad\xff!", "bad\\xFF!", 8},
+        // OEM text stays code page 437, as on the screen.
+        {OEM_CHARSET, "gr\x81n", "grün", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        HDC dc = CreateDC("PDF", "PDF Printer", "C:\\UTF8.PDF", nullptr);
+        HFONT font = CreateFont(50, 0, 0, 0, 0, 0, 0, 0, c.charSet, 0, 0, 0, FIXED_PITCH | FF_MODERN, "Courier");
+        ASSERT_GT(Escape(dc, STARTDOC, 4, "utf8", nullptr), 0);
+        SelectObject(dc, font);
+        TEXTMETRIC tm;
+        ASSERT_TRUE(GetTextMetrics(dc, &tm));
+        EXPECT_EQ(textWidth(dc, c.bytes), c.cells * tm.tmAveCharWidth);
+        out(dc, 300, 300, c.bytes);
+        ASSERT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+        DeleteDC(dc);
+        DeleteObject(font);
+        EXPECT_NE(pdfText(hostFile("utf8.pdf")).find(c.shown), std::string::npos) << pdfText(hostFile("utf8.pdf"));
+    }
+}
+
+TEST_F(PdfDriverTest, AWideCharacterTakesTwoCellsWhetherOrNotAFontHasIt) {
+    platform::kernel::ScopedAnsiCodePage utf8(platform::kernel::AnsiCodePage::Utf8);
+    HDC dc = CreateDC("PDF", "PDF Printer", "C:\\WIDE.PDF", nullptr);
+    HFONT font = courier(50);
+    HFONT ansi = CreateFont(50, 0, 0, 0, 0, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH | FF_MODERN, "Courier");
+    SelectObject(dc, ansi);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    const char* cjk = "\xe6\x97\xa5\xe6\x9c\xac";  // two wide characters
+    EXPECT_EQ(textWidth(dc, cjk), 4 * tm.tmAveCharWidth);
+    ASSERT_GT(Escape(dc, STARTDOC, 4, "wide", nullptr), 0);
+    out(dc, 300, 300, "[");
+    out(dc, 300 + textWidth(dc, "["), 300, cjk);
+    out(dc, 300 + textWidth(dc, "[") + textWidth(dc, cjk), 300, "]");
+    ASSERT_GT(Escape(dc, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(dc);
+    DeleteObject(font);
+    DeleteObject(ansi);
+    // Without a face that has them, the characters print as the missing
+    // glyph's box: never as the bytes in another code page.
+    std::string text = pdfText(hostFile("wide.pdf"));
+    EXPECT_EQ(text.find("\xc3"), std::string::npos) << text;
+    EXPECT_EQ(text.find("æ"), std::string::npos) << text;
+    EXPECT_NE(text.find("["), std::string::npos) << text;
 }
 
 TEST_F(PdfDriverTest, AnyFontRequestGivesAFontToMeasureWith) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/kernel/display_text.h"
 #include "platform/printer/print_libraries.h"
 #include "platform/text_case.h"
 #include "platform/user/code_pages.h"
@@ -74,6 +76,21 @@ FcPattern* patternFor(const LOGFONT& request) {
     libraries().FcPatternAddInteger(pattern, FC_SLANT, request.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     if (generic == GenericFace::Monospace)
         libraries().FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    libraries().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    libraries().FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+// The pattern of a face with a glyph for `c`, in the weight and slant asked.
+FcPattern* fallbackPattern(char32_t c, GenericFace generic, int weight, bool italic) {
+    FcPattern* pattern = libraries().FcPatternCreate();
+    libraries().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fontconfigName(generic)));
+    libraries().FcPatternAddInteger(pattern, FC_WEIGHT, libraries().FcWeightFromOpenType(weight));
+    libraries().FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcCharSet* wanted = libraries().FcCharSetCreate();
+    libraries().FcCharSetAddChar(wanted, c);
+    libraries().FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    libraries().FcCharSetDestroy(wanted);
     libraries().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     libraries().FcDefaultSubstitute(pattern);
     return pattern;
@@ -176,6 +193,12 @@ std::shared_ptr<PdfFont> PdfFont::realize(const LOGFONT& request, int dpi) {
     font->m_scaled = scaledFont(face, sx, em);
     libraries().cairo_font_face_destroy(face);
     font->m_em = em;
+    font->m_sx = sx;
+    font->m_fixed = spacing == FC_MONO || spacing == FC_CHARCELL;
+    font->m_oemOrSymbol = request.lfCharSet == OEM_CHARSET || request.lfCharSet == SYMBOL_CHARSET;
+    font->m_weight = request.lfWeight <= 0 ? FW_NORMAL : std::min(request.lfWeight, 1000);
+    font->m_italic = request.lfItalic != 0;
+    font->m_generic = genericFaceFor(request);
     font->m_underline = request.lfUnderline != 0;
     font->m_strikeOut = request.lfStrikeOut != 0;
 
@@ -226,11 +249,118 @@ std::shared_ptr<PdfFont> PdfFont::realize(const LOGFONT& request, int dpi) {
 }
 
 PdfFont::~PdfFont() {
+    for (auto& [file, scaled] : m_fallbackFaces)
+        libraries().cairo_scaled_font_destroy(scaled);
     if (m_scaled)
         libraries().cairo_scaled_font_destroy(m_scaled);
 }
 
+bool PdfFont::utf8Text() const { return kernel::utf8Text() && !m_oemOrSymbol; }
+
+cairo_scaled_font_t* PdfFont::fallbackFor(char32_t c) const {
+    auto known = m_fallbackOf.find(c);
+    if (known != m_fallbackOf.end())
+        return known->second;
+    cairo_scaled_font_t* found = nullptr;
+    FcPattern* pattern = fallbackPattern(c, m_generic, m_weight, m_italic);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = libraries().FcFontMatch(nullptr, pattern, &result);
+    libraries().FcPatternDestroy(pattern);
+    if (match) {
+        FcChar8* file = nullptr;
+        libraries().FcPatternGetString(match, FC_FILE, 0, &file);
+        std::string key = file ? reinterpret_cast<const char*>(file) : "";
+        auto face = m_fallbackFaces.find(key);
+        if (face == m_fallbackFaces.end()) {
+            cairo_font_face_t* created = libraries().cairo_ft_font_face_create_for_pattern(match);
+            face = m_fallbackFaces.emplace(key, scaledFont(created, m_sx, m_em)).first;
+            libraries().cairo_font_face_destroy(created);
+        }
+        libraries().FcPatternDestroy(match);
+        std::string utf8;
+        user::appendUtf8(utf8, c);
+        double advance = 0;
+        if (glyphOf(face->second, utf8, &advance) != 0)
+            found = face->second;
+    }
+    m_fallbackOf[c] = found;
+    return found;
+}
+
+cairo_scaled_font_t* PdfFont::faceFor(char32_t c, unsigned long* glyph, double* advance) const {
+    std::string utf8;
+    user::appendUtf8(utf8, c);
+    *glyph = glyphOf(m_scaled, utf8, advance);
+    if (*glyph != 0)
+        return m_scaled;
+    if (cairo_scaled_font_t* fallback = fallbackFor(c)) {
+        *glyph = glyphOf(fallback, utf8, advance);
+        return fallback;
+    }
+    return m_scaled;  // its missing-glyph box
+}
+
+void PdfFont::addPiece(const kernel::TextPiece& piece, int x, std::vector<Cluster>& out, int* pen) const {
+    const int cellWidth = m_advance[' '];
+    auto asciiCluster = [&](std::string_view ascii) {
+        Cluster cluster{m_scaled, std::string(ascii), {}};
+        for (char c : ascii) {
+            auto byte = static_cast<std::uint8_t>(c);
+            cluster.glyphs.push_back({m_glyph[byte], static_cast<double>(x + *pen), 0});
+            *pen += m_advance[byte];
+        }
+        out.push_back(std::move(cluster));
+    };
+    switch (piece.kind) {
+    case kernel::TextPiece::Kind::Blank: asciiCluster(" "); return;
+    case kernel::TextPiece::Kind::Escaped: {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", piece.escapedByte);
+        asciiCluster(escaped);
+        return;
+    }
+    case kernel::TextPiece::Kind::Character: break;
+    }
+    Cluster cluster;
+    unsigned long glyph = 0;
+    double baseAdvance = 0;
+    cluster.font = faceFor(piece.base, &glyph, &baseAdvance);
+    const double left = x + *pen;
+    cluster.glyphs.push_back({glyph, left, 0});
+    user::appendUtf8(cluster.utf8, piece.base);
+    // A mark ends where its character ends, which puts a mark of no advance
+    // and one of a whole cell over the character alike.
+    for (char32_t mark : piece.marks) {
+        if (mark == 0)
+            break;
+        std::string utf8;
+        user::appendUtf8(utf8, mark);
+        double markAdvance = 0;
+        unsigned long markGlyph = glyphOf(cluster.font, utf8, &markAdvance);
+        cluster.glyphs.push_back({markGlyph, left + baseAdvance - markAdvance, 0});
+        cluster.utf8 += utf8;
+    }
+    *pen += m_fixed ? piece.cells * cellWidth : static_cast<int>(std::lround(baseAdvance));
+    out.push_back(std::move(cluster));
+}
+
+std::vector<PdfFont::Cluster> PdfFont::layoutUtf8(std::string_view text, int x, int* pen) const {
+    std::vector<Cluster> clusters;
+    *pen = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const kernel::TextPiece piece = kernel::utf8PieceAt(text, at);
+        addPiece(piece, x, clusters, pen);
+        at += piece.length;
+    }
+    return clusters;
+}
+
 int PdfFont::width(std::string_view text) const {
+    if (utf8Text()) {
+        int pen = 0;
+        layoutUtf8(text, 0, &pen);
+        return pen;
+    }
     int sum = 0;
     for (char c : text)
         sum += m_advance[static_cast<std::uint8_t>(c)];
@@ -240,25 +370,44 @@ int PdfFont::width(std::string_view text) const {
 void PdfFont::draw(cairo_t* cr, int x, int y, std::string_view text) const {
     if (text.empty())
         return;
-    std::vector<cairo_glyph_t> glyphs;
-    std::vector<cairo_text_cluster_t> clusters;
-    std::string utf8;
     double baseline = y + m_metrics.tmAscent;
-    int pen = x;
-    for (char c : text) {
-        auto byte = static_cast<std::uint8_t>(c);
-        glyphs.push_back({m_glyph[byte], static_cast<double>(pen), baseline});
-        clusters.push_back({static_cast<int>(m_utf8[byte].size()), 1});
-        utf8 += m_utf8[byte];
-        pen += m_advance[byte];
+    std::vector<Cluster> clusters;
+    int pen = 0;
+    if (utf8Text()) {
+        clusters = layoutUtf8(text, x, &pen);
+    } else {
+        for (char c : text) {
+            auto byte = static_cast<std::uint8_t>(c);
+            clusters.push_back({m_scaled, m_utf8[byte], {{m_glyph[byte], static_cast<double>(x + pen), 0}}});
+            pen += m_advance[byte];
+        }
     }
-    libraries().cairo_set_scaled_font(cr, m_scaled);
-    libraries().cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
-                                       static_cast<int>(glyphs.size()), clusters.data(),
-                                       static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
+    // One call for each run of clusters from the same face.
+    for (std::size_t first = 0; first < clusters.size();) {
+        std::size_t end = first;
+        std::string utf8;
+        std::vector<cairo_glyph_t> glyphs;
+        std::vector<cairo_text_cluster_t> runClusters;
+        for (; end < clusters.size() && clusters[end].font == clusters[first].font; ++end) {
+            const Cluster& cluster = clusters[end];
+            utf8 += cluster.utf8;
+            for (cairo_glyph_t glyph : cluster.glyphs)
+                glyphs.push_back({glyph.index, glyph.x, baseline});
+            runClusters.push_back({static_cast<int>(cluster.utf8.size()), static_cast<int>(cluster.glyphs.size())});
+        }
+        libraries().cairo_set_scaled_font(cr, clusters[first].font);
+        libraries().cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                                           static_cast<int>(glyphs.size()), runClusters.data(),
+                                           static_cast<int>(runClusters.size()), cairo_text_cluster_flags_t(0));
+        first = end;
+    }
+    drawLines(cr, x, x + pen, baseline);
+}
+
+void PdfFont::drawLines(cairo_t* cr, int x, int end, double baseline) const {
     double thickness = std::max(1.0, m_em / 14);
     auto line = [&](double at) {
-        libraries().cairo_rectangle(cr, x, at - thickness / 2, pen - x, thickness);
+        libraries().cairo_rectangle(cr, x, at - thickness / 2, end - x, thickness);
         libraries().cairo_fill(cr);
     };
     if (m_underline)

@@ -48,9 +48,13 @@ namespace platform::printer {
     X(cairo_surface_status)
 
 #define PALVERN_FONTCONFIG_CALLS(X)                                                                                    \
+    X(FcCharSetAddChar)                                                                                                \
+    X(FcCharSetCreate)                                                                                                 \
+    X(FcCharSetDestroy)                                                                                                \
     X(FcConfigSubstitute)                                                                                              \
     X(FcDefaultSubstitute)                                                                                             \
     X(FcFontMatch)                                                                                                     \
+    X(FcPatternAddCharSet)                                                                                             \
     X(FcPatternAddInteger)                                                                                             \
     X(FcPatternAddString)                                                                                              \
     X(FcPatternCreate)                                                                                                 \

@@ -61,9 +61,7 @@ protected:
     }
 
     // The code page is the process's: the next test starts from the default.
-    void TearDown() override {
-        SetAnsiCodePage(CP_WINDOWS1252);
-    }
+    void TearDown() override { SetAnsiCodePage(CP_WINDOWS1252); }
 
     void Start(const std::string& options = "LongNames=1\n") {
         run.settings("[OPTIONS]\nIgnoreDrives=c\nShareTime=1\n" + options + "[ITEMS]\n" + kItems);

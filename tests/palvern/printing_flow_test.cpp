@@ -11,6 +11,7 @@
 
 #include "output/list_export.h"
 #include "output/printing.h"
+#include "platform/kernel/display_text.h"
 #include "platform/printer/printer_test_support.h"
 #include "resources/PALVERN.H"
 #include "tests/palvern/filepanel_fixture.h"
@@ -203,6 +204,74 @@ TEST_F(PrintingFlow, AListingHasItsHeadingAndCutsLinesToTheLineSize) {
     EXPECT_EQ(text.find(eighty), std::string::npos) << text;
     // Listings have no line numbers.
     EXPECT_EQ(text.find("1> first"), std::string::npos) << text;
+}
+
+// One line of each script the printer's faces have, a combining mark and a
+// CJK word (which prints as those characters only where a face has them).
+const char kUtf8Line[] =
+    "J\xc3\xbcrgen \xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 "
+    "Cafe\xcc\x81 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\n";
+
+TEST_F(PrintingFlow, InTheUtf8CodePageAUtf8FilePrintsAsItsCharactersAndAnyOtherAsCodePage437) {
+    struct Case {
+        platform::kernel::AnsiCodePage page;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {platform::kernel::AnsiCodePage::Utf8, {"Jürgen Ωμέγα Привет Cafe\xcc\x81", "gr\xc3\xbcn"}},
+        // As before: every file's bytes are code page 437.
+        {platform::kernel::AnsiCodePage::Windows1252, {"J├╝rgen", "grün"}},
+    };
+    TestPrefix::write(work / "u.txt", kUtf8Line);
+    TestPrefix::write(work / "o.txt", "gr\x81n\n");
+    Start("LineNums=0\n");
+    Tag({"u.txt", "o.txt"});
+    for (const Case& c : cases) {
+        platform::kernel::ScopedAnsiCodePage page(c.page);
+        const std::string text = PrintTagged();
+        for (const std::string& shown : c.shown)
+            EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+        // No face here may have the CJK word; then it is either itself or
+        // the missing glyph, never its bytes in a single-byte code page.
+        if (c.page == platform::kernel::AnsiCodePage::Utf8) {
+            EXPECT_EQ(text.find("æ—¥"), std::string::npos) << text;
+        }
+    }
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
+        ++count;
+    return count;
+}
+
+TEST_F(PrintingFlow, InTheUtf8CodePageLongLinesAreCutByCellsBetweenCharacters) {
+    std::string umlauts;
+    for (int i = 0; i < 100; ++i)
+        umlauts += "\xc3\xbc";
+    std::string line;
+    for (int i = 0; i < 300; ++i)
+        line += i % 2 ? "\xc3\xbc" : "\xce\xa9";
+    TestPrefix::write(work / "wide.txt", line + "\nend\n");
+    // A listing cuts its lines to the line size less one.
+    TestPrefix::write(work / "list.txt", umlauts + "\n");
+    Start("LineSize=80\nLineNums=0\n");
+    // After the start, which takes the code page of its name mode.
+    platform::kernel::ScopedAnsiCodePage utf8(platform::kernel::AnsiCodePage::Utf8);
+    run.call([] {
+        const int handle = dos_open("D:\\WORK\\LIST.TXT", DOS_O_RDONLY | DOS_O_TEXT);
+        PrintFiles(handle, FILES_LIST);
+        dos_close(handle);
+    });
+    std::string text = PdfText(disk / "out.pdf");
+    EXPECT_EQ(Count(text, "\xc3\xbc"), 79u) << text;
+    EXPECT_EQ(text.find("\\x"), std::string::npos) << text;
+
+    // A file's line goes on as the next printed line after 255 cells.
+    Tag({"wide.txt"});
+    text = PrintTagged();
+    EXPECT_EQ(text.find("\\x"), std::string::npos) << text;
+    EXPECT_NE(text.find(line.substr(2 * 255, 2 * 45) + "\n"), std::string::npos) << text;
 }
 
 TEST_F(PrintingFlow, PrintListAndPrintClipGoThroughATemporaryFileInTemp) {
