@@ -312,7 +312,8 @@ int dos_renameas(const char* oldPath, const char* newPath, const char* hostName,
 // new, never through a link, with no access for anyone else. `attrib` is
 // DOS_A_NORMAL or DOS_A_ARCH (others: DOS_ERROR_INVALID_PARAMETER). Returns
 // the handle and puts the full path of the file in `path`, which must hold
-// DOS_MAX_FILE_PATH + 1 characters; or -1.
+// DOS_MAX_FILE_PATH + 1 characters (DOS_MAX_PATH in long-name mode, where a
+// path may be that long); or -1.
 //
 // The file is then used through its handle alone, read back after a
 // dos_lseek to its start, and taken away or put in place with

@@ -130,7 +130,8 @@ int create_in(const DosPath& where, int directory, std::string& made) {
         DosPath candidate = where;
         candidate.names.push_back(temporary_name());
         const std::string text = candidate.text();
-        if (text.size() > static_cast<std::size_t>(DOS_MAX_FILE_PATH))
+        const int longest = dos_getlongnames() ? DOS_MAX_PATH - 1 : DOS_MAX_FILE_PATH;
+        if (text.size() > static_cast<std::size_t>(longest))
             return fail(DOS_ERROR_PATH_NOT_FOUND);
         // A name the directory shows already, for any host entry, is not
         // taken; the entry is then made where a new name goes.

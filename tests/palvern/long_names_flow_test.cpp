@@ -19,6 +19,7 @@
 #include "platform/text_case.h"
 #include "resources/PALVERN.H"
 #include "search/search_results.h"
+#include "shell/main_window.h"
 #include "tests/palvern/file_flow_fixture.h"
 
 namespace {
@@ -498,6 +499,41 @@ TEST_F(LongNamesFlow, PreferencesSwitchesTheModeAndSavesIt) {
     EXPECT_EQ(run.entryIndex("Quarterly Report 2026.txt"), -1) << "aliases again";
     EXPECT_FALSE(run.shownName("Quarterly Report 2026.txt").empty());
     EXPECT_EQ(KeptNames(), std::vector<std::string>(FixtureNames().size() + 1, "<none>"));
+}
+
+}  // namespace
+
+namespace {
+
+// Enter on a line goes by the name kept beside it: a directory whose name
+// holds blanks is entered, however its line is cut.
+TEST_F(LongNamesFlow, EnterOpensTheDirectoryOfItsLine) {
+    fs::create_directories(disk / "sub" / "Deeper Down");
+    Start();
+    for (const char* name : {"sub", "Deeper Down"}) {
+        const int line = LineOf(name);
+        ASSERT_GE(line, 0) << name;
+        run.call([line] {
+            SendMessage(Shell.FileListBox, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+            OpenSelectedLine(Shell.MainWindow);
+        });
+    }
+    std::string current;
+    run.call([&] { current = Shell.CurrentDirectory; });
+    EXPECT_EQ(current, "D:\\sub\\Deeper Down");
+}
+
+// A SAFE copy stages its file beside the destination: in a directory whose
+// long path is past the 8.3 limit of 79 characters as well.
+TEST_F(LongNamesFlow, ASafeCopyReachesADirectoryPastTheShortPathLimit) {
+    const std::string deep = "a directory whose name alone is longer than any 8.3 path could be";
+    fs::create_directories(other / deep);
+    Start();
+    run.script().whenDialog("Palvern SAFE File Copy",
+                            {{IDC_ONEFILECOPY_DEST, "\"E:\\" + deep + "\\" + deep + ".txt\"", {}}}, IDC_ONEFILECOPY_OK);
+    KeywordOn("readme.txt", "COPY");
+    EXPECT_EQ(TestPrefix::read(other / deep / (deep + ".txt")), "readme.txt");
+    EXPECT_TRUE(run.script().unanswered().empty());
 }
 
 }  // namespace
