@@ -112,10 +112,10 @@ TEST_F(FileOperationsEndToEnd, CopyTaggedToAnotherDriveThenPickUpAndDeliver) {
     ASSERT_TRUE(tmux().waitForText("2 Files Ready for Delivery")) << tmux().capture();
 
     // Into SUB with a double click on its line, then Files > Deliver here.
-    const Cell sub = cellOf("SUB ");
+    const Cell sub = cellOf("sub ");
     ASSERT_GE(sub.row, 0) << tmux().capture();
     tmux().doubleClick(sub.col + 1, sub.row);
-    ASSERT_TRUE(tmux().waitForText("C:\\WORK\\SUB")) << tmux().capture();
+    ASSERT_TRUE(tmux().waitForText("C:\\work\\sub")) << tmux().capture();
     tmux().sendKeys({"M-f"});
     ASSERT_TRUE(tmux().waitForText("Deliver here (copy)")) << tmux().capture();
     tmux().sendKeys({"v"});

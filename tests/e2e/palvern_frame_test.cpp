@@ -41,16 +41,16 @@ TEST_F(PalvernEndToEnd, StartsBrowsesAndClosesWithConfirmation) {
     ASSERT_TRUE(tmux().waitForText("Contains:  1 subdirectory and 1 file totalling 0.01 KB")) << tmux().capture();
     std::string screen = tmux().capture();
     for (const char* text : {"Palvern 2.10a [ROOT]", "Programs", "<F1 > Help", "<F2 > Edit file", "<F12> Refresh list",
-                             "<Esc> Parent Directory", "H:\\DOCS", "LETTERS         <Dir>", "notes.txt          11"})
+                             "<Esc> Parent Directory", "H:\\docs", "letters         <Dir>", "notes.txt          11"})
         EXPECT_NE(screen.find(text), std::string::npos) << text << " in\n" << screen;
     EXPECT_TRUE(fs::exists(prefix() / "drive_c" / "WINDOWS" / "palvern.ini"));
 
-    // Enter on the first line enters LETTERS; Esc goes back.
+    // Enter on the first line enters letters; Esc goes back.
     tmux().sendKeys({"Home", "Enter"});
-    ASSERT_TRUE(tmux().waitForText("H:\\DOCS\\LETTERS")) << tmux().capture();
+    ASSERT_TRUE(tmux().waitForText("H:\\docs\\letters")) << tmux().capture();
     tmux().sendKeys({"Escape"});
     ASSERT_TRUE(tmux().waitFor([](const std::string& s) {
-        return s.find("H:\\DOCS\\LETTERS") == std::string::npos && s.find("LETTERS         <Dir>") != std::string::npos;
+        return s.find("H:\\docs\\letters") == std::string::npos && s.find("letters         <Dir>") != std::string::npos;
     })) << tmux().capture();
 
     // Ctrl+Shift+C changes to drive C, whose root holds the Windows directory.
@@ -87,7 +87,7 @@ TEST_F(PalvernEndToEnd, FirstStartFillsA120By40Terminal) {
     }();
     EXPECT_NE(ini.find("\nMaximized=1"), std::string::npos) << ini;
     EXPECT_EQ(cellOf("Palvern 2.10a [ROOT]").row, 0);
-    EXPECT_EQ(cellOf("H:\\DOCS").row, 2);
+    EXPECT_EQ(cellOf("H:\\docs").row, 2);
     EXPECT_EQ(cellOf("Contains:").row, 38) << tmux().capture();
     EXPECT_EQ(cellOf("<F1 > Help").col, 1);
     EXPECT_EQ(cellOf("<F1 > Help").row, 3);
@@ -113,7 +113,7 @@ TEST_F(PalvernEndToEnd, An80By24TerminalKeepsTheStartLayout) {
     options.rows = 24;
     ASSERT_NO_FATAL_FAILURE(start(docs(), options));
     ASSERT_TRUE(tmux().waitForText("Contains:  0 subdirectories and 1 file")) << tmux().capture();
-    const int path = cellOf("H:\\DOCS").row;
+    const int path = cellOf("H:\\docs").row;
     EXPECT_EQ(cellOf("<F1 > Help").col, 1);
     EXPECT_EQ(cellOf("<F1 > Help").row, path + 1);
     EXPECT_EQ(cellOf("notes.txt").col, 26);

@@ -202,7 +202,7 @@ TEST_F(ScreenReachEndToEnd, PanKeysReachEveryControlOfTheMainWindow) {
                                           "<F12>",
                                           "<Esc>",
                                           "Command Line",
-                                          "H:\\DOCS",
+                                          "H:\\docs",
                                           "notes.txt",
                                           "....A",
                                           "Date",
