@@ -146,6 +146,8 @@ struct KeptNames {
 };
 
 KeptNames g_kept;
+// The name column of the last build of the list.
+std::size_t g_builtNameWidth = 0;
 
 // The kept name of a line, read in place; none in 8.3 mode.
 std::optional<std::string_view> KeptView(int index) {
@@ -335,6 +337,8 @@ std::string EntryNameOfLine(int index, std::string_view line) {
     return ListLineName(line);
 }
 
+std::size_t BuiltNameColumnWidth() { return g_builtNameWidth; }
+
 std::size_t ListNameColumnWidth() {
     RECT client{};
     if (!Shell.FileListBox || Shell.BaseX <= 0)
@@ -398,7 +402,8 @@ void RefreshFileList(WORD withSummary) {
     {
         const bool longNames = dos_getlongnames() != 0;
         ListedEntries listed;
-        listing = ReadEntries(listed, UserSettings.SortMethod, longNames ? ListNameColumnWidth() : 0);
+        g_builtNameWidth = longNames ? ListNameColumnWidth() : 0;
+        listing = ReadEntries(listed, UserSettings.SortMethod, g_builtNameWidth);
         for (std::uint32_t i : listed.order) {
             const LRESULT index = SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1),
                                               reinterpret_cast<LPARAM>(listed.lineText(i)));

@@ -58,6 +58,9 @@ std::string EntryNameOfLine(int index, std::string_view line);
 
 // The width of the name column for the file list as it is now laid out.
 std::size_t ListNameColumnWidth();
+// The width of the name column the list was last built with: 0 for 8.3
+// lines.
+std::size_t BuiltNameColumnWidth();
 
 // The number of drive lines at the end of the list; set by every rebuild.
 extern WORD DriveLineCount;

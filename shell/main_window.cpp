@@ -74,6 +74,8 @@ void GiveFilledScreenSize(MINMAXINFO& info) {
     info.ptMaxSize.y = std::max<LONG>(info.ptMaxSize.y, ReloadWindowHeight(Units()));
 }
 
+void RebuildKeepingTags();
+
 // The controls that take the room of a window that fills the screen follow
 // its size; any other size keeps the start layout.
 void LayOutControls(HWND window, WPARAM kind, int clientWidth, int clientHeight) {
@@ -87,6 +89,9 @@ void LayOutControls(HWND window, WPARAM kind, int clientWidth, int clientHeight)
     place(Shell.PathLabel, PathLabelPlacement(u, room));
     place(Shell.FileListBox, FileListPlacement(u, room));
     place(Shell.StatusLine, StatusLinePlacement(u, room));
+    // Long names take the room the list now has.
+    if (dos_getlongnames() && BuiltNameColumnWidth() != ListNameColumnWidth())
+        RebuildKeepingTags();
     InvalidateRect(window, nullptr, TRUE);
 }
 
@@ -435,6 +440,8 @@ LRESULT CreateMainControls(HWND window) {
     return 0;
 }
 
+namespace {
+
 // What tells a line's entry from the others through a rebuild: its kept
 // long name, else its line as the 8.3 list shows it.
 std::string LineIdentity(int index) {
@@ -443,13 +450,9 @@ std::string LineIdentity(int index) {
     return ListLineKey(ListBoxLine(Shell.FileListBox, index));
 }
 
-void CheckListSignature() {
-    if (DirectorySignature() == Shell.ListSignature)
-        return;
-    // The directory changed while the person was elsewhere (another window,
-    // a box, a program). They did nothing to the list: the entries they had
-    // tagged that are still there keep their tags through the rebuild, as
-    // the rebuild keeps the caret and the top line.
+// Rebuilds the list keeping the tags of the entries that are still there,
+// as the rebuild keeps the caret and the top line.
+void RebuildKeepingTags() {
     std::set<std::string> tagged;
     const LRESULT count = SendMessage(Shell.FileListBox, LB_GETSELCOUNT, 0, 0);
     if (count > 0) {
@@ -466,6 +469,17 @@ void CheckListSignature() {
     for (int i = 0; i < static_cast<int>(lines) - static_cast<int>(DriveLineCount); ++i)
         if (tagged.count(LineIdentity(i)))
             SendMessage(Shell.FileListBox, LB_SETSEL, TRUE, i);
+}
+
+}  // namespace
+
+void CheckListSignature() {
+    if (DirectorySignature() == Shell.ListSignature)
+        return;
+    // The directory changed while the person was elsewhere (another window,
+    // a box, a program). They did nothing to the list: the entries they had
+    // tagged keep their tags through the rebuild.
+    RebuildKeepingTags();
 }
 
 void OpenSelectedLine(HWND window) {

@@ -537,3 +537,32 @@ TEST_F(LongNamesFlow, ASafeCopyReachesADirectoryPastTheShortPathLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window filling a wider terminal gives the name column its room: the
+// list is built again for it, with the caret and the tags where they were.
+TEST_F(LongNamesFlow, AWindowThatFillsTheTerminalWidensTheNameColumnAndKeepsTheTags) {
+    const std::string host = "Quarterly Report 2026.txt";
+    TestPrefix::write(disk / host, host);
+    Start();
+    TagOnly({host, "readme.txt"});
+    std::size_t before = 0;
+    run.call([&] { before = BuiltNameColumnWidth(); });
+    EXPECT_EQ(before, SHORT_NAME_COLUMN);
+    run.call([] { ShowWindow(Shell.MainWindow, SW_SHOWMAXIMIZED); });
+    std::size_t after = 0;
+    std::vector<int> tagged;
+    run.call([&] {
+        after = BuiltNameColumnWidth();
+        for (int i = 0; i < EntryLineCount(); ++i)
+            if (SendMessage(Shell.FileListBox, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
+                tagged.push_back(i);
+    });
+    EXPECT_GT(after, host.size());
+    EXPECT_EQ(tagged, (std::vector<int>{LineOf(host), LineOf("readme.txt")}));
+    const std::string line = run.entryLines()[static_cast<std::size_t>(LineOf(host))];
+    EXPECT_EQ(line.substr(1, host.size()), host) << "whole now";
+}
+
+}  // namespace
