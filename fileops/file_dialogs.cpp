@@ -398,8 +398,9 @@ namespace {
 // ---- Copying and moving -------------------------------------------------------------
 
 // The destination patterns of a field, split at blanks, commas, tabs
-// and semicolons. With long names a destination in double quotes is one
-// pattern, blanks and all ("..\Old Stuff").
+// and semicolons. A destination in double quotes is one pattern, blanks and
+// all ("..\Old Stuff"): a long name, or in the 8.3 mode a name that the
+// copy refuses as no DOS name.
 std::vector<std::string> DestinationSpecs(const std::string& text) {
     std::vector<std::string> specs;
     std::size_t at = 0;
@@ -407,7 +408,7 @@ std::vector<std::string> DestinationSpecs(const std::string& text) {
         const std::size_t start = text.find_first_not_of(" ,\t;", at);
         if (start == std::string::npos)
             break;
-        if (text[start] == '"' && dos_getlongnames()) {
+        if (text[start] == '"') {
             const std::size_t closing = text.find('"', start + 1);
             const std::size_t end = closing == std::string::npos ? text.size() : closing;
             if (end > start + 1)
@@ -506,7 +507,17 @@ std::vector<std::string> TaggedFileNames() {
     return names;
 }
 
+// Whether a destination of the field is no DOS name (the box is shown).
+bool AnySpecRefused(HWND dialog, const std::vector<std::string>& specs) {
+    for (const std::string& spec : specs)
+        if (RefusedAsNoDosName(dialog, spec))
+            return true;
+    return false;
+}
+
 void CopyTagged(HWND dialog, const std::string& text, bool updateOnly) {
+    if (AnySpecRefused(dialog, DestinationSpecs(text)))
+        return;
     const std::vector<std::string> names = TaggedFileNames();
     std::string lastDirectory;
     for (const std::string& spec : DestinationSpecs(text)) {
@@ -571,6 +582,8 @@ void MoveTagged(HWND dialog, const std::string& text, bool) {
 
 void CopyCurrent(HWND dialog, const std::string& text, bool) {
     const std::vector<std::string> specs = DestinationSpecs(text);
+    if (AnySpecRefused(dialog, specs))
+        return;
     WaitCursorInFastMode();
     Operand operand;
     if (!CurrentFile(operand)) {

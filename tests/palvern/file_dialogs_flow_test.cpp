@@ -257,6 +257,9 @@ TEST_F(FileDialogsFlow, ANameWithABlankIsNoDosName) {
         {"RENAME", "Palvern File Rename", IDC_RENAME_NAME, IDC_RENAME_OK, "..\\Old Stuff\\A.TXT", "Old Stuff"},
         {"MOVE", "Palvern Move One File", IDC_ONEFILEMOVE_DEST, IDC_ONEFILEMOVE_OK, "..\\Old Stuff", "Old Stuff"},
         {"MOVE", "Palvern Move One File", IDC_ONEFILEMOVE_DEST, IDC_ONEFILEMOVE_OK, "my a.txt", "my a.txt"},
+        // The copy field takes several destinations at blanks; one in
+        // double quotes is one name.
+        {"COPY", "Palvern SAFE File Copy", IDC_ONEFILECOPY_DEST, IDC_ONEFILECOPY_OK, "\"..\\Old Stuff\"", "Old Stuff"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
