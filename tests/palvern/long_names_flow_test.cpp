@@ -566,3 +566,39 @@ TEST_F(LongNamesFlow, AWindowThatFillsTheTerminalWidensTheNameColumnAndKeepsTheT
 }
 
 }  // namespace
+
+namespace {
+
+// The same names in the 8.3 mode: each shows by its alias, and every
+// command on its line reaches exactly that entry, with its Linux name kept
+// wherever it goes.
+TEST_F(LongNamesFlow, InThe83ModeEveryNameIsReachedThroughItsAlias) {
+    Start("LongNames=0\n");
+    auto lineOf = [&](const std::string& host) { return run.entryIndex(run.shownName(host)); };
+    std::vector<std::string> names = FixtureNames();
+    // The 255-byte name's DOS path is short; only its Linux path is long.
+    for (const std::string& name : names)
+        EXPECT_GE(lineOf(name), 0) << name;
+
+    // Copied to E: one by one, each keeps its own Linux name and contents.
+    for (const std::string& name : names) {
+        run.script().whenDialog("Palvern SAFE File Copy", {{IDC_ONEFILECOPY_DEST, std::string("E:\\"), {}}},
+                                IDC_ONEFILECOPY_OK);
+        run.runKeywordOn(lineOf(name), "COPY");
+    }
+    ExpectExactly(other, names);
+
+    // Deleted and shredded by turns: only the entry of the line goes.
+    std::vector<std::string> left = names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool shred = i % 2 == 1;
+        run.script().whenBox(shred ? "Shred?" : "Delete?", "OK");
+        const int line = lineOf(names[i]);
+        ASSERT_GE(line, 0) << names[i];
+        run.runKeywordOn(line, shred ? "SHRED" : "DELETE");
+        left.erase(std::find(left.begin(), left.end(), names[i]));
+        ExpectExactly(disk, left);
+    }
+}
+
+}  // namespace
