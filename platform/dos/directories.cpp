@@ -157,6 +157,7 @@ void dos_setlongnames(int on) {
     if (state.nameMode == wanted)
         return;
     rewrite_current_directories(wanted);
+    retake_start_directory(wanted);
     state.nameMode = wanted;
     clear_searches();
 }
@@ -178,6 +179,7 @@ int dos_chdrive(int drive) {
     if (drive < 1 || drive > 26 || !drive_root(drive - 1))
         return fail(DOS_ERROR_INVALID_DRIVE);
     services().currentDrive = drive - 1;
+    services().startUnmoved = false;
     follow_current_directory();
     return 0;
 }
@@ -221,6 +223,7 @@ int dos_chdir(const char* path) {
     const auto index = static_cast<std::size_t>(dos->drive);
     state.currentDirectories[index] = entered->names;
     state.held[index] = std::move(*entered);
+    state.startUnmoved = false;
     if (dos->drive == state.currentDrive)
         follow_current_directory();
     return 0;
