@@ -81,6 +81,10 @@ void rewrite_current_directories(NameMode to) {
             continue;
         auto held = held_directory(drive);
         auto names = held ? names_written_as(drive, **held, to) : std::nullopt;
+        // Past the longest long path the 8.3 names stay: they reach the
+        // same directory in long-name mode.
+        if (names && to == NameMode::Long && DosPath{drive, *names, to}.text().size() > kMaxLongPath)
+            continue;
         if (names) {
             state.currentDirectories[index] = *names;
             state.held[index].names = std::move(*names);

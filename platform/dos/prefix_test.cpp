@@ -248,6 +248,15 @@ TEST_F(Prefix, ADeepStartIsTakenByLongRules) {
     EXPECT_EQ(platform::dos::start_directory(), "C:\\");
     EXPECT_EQ(cwd(), "C:\\WINDOWS");
 
+    // A start whose long path would be too long keeps its 8.3 path.
+    fs::path wide = home();
+    for (char c : {'p', 'q', 'r', 's', 't'})
+        wide /= std::string(60, c);
+    const std::string shortStart = start_in(wide);
+    ASSERT_NE(shortStart, "C:\\");
+    dos_setlongnames(1);
+    EXPECT_EQ(cwd(), shortStart);
+
     // Too deep for a long path too: the root in either mode.
     fs::path deeper = home();
     for (char c : {'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y'})
