@@ -81,6 +81,10 @@ void rewrite_current_directories(NameMode to) {
             continue;
         auto held = held_directory(drive);
         auto names = held ? names_written_as(drive, **held, to) : std::nullopt;
+        // Past the longest long path the 8.3 names stay: they reach the
+        // same directory in long-name mode.
+        if (names && to == NameMode::Long && DosPath{drive, *names, to}.text().size() > kMaxLongPath)
+            continue;
         if (names) {
             state.currentDirectories[index] = *names;
             state.held[index].names = std::move(*names);
@@ -157,6 +161,7 @@ void dos_setlongnames(int on) {
     if (state.nameMode == wanted)
         return;
     rewrite_current_directories(wanted);
+    retake_start_directory(wanted);
     state.nameMode = wanted;
     clear_searches();
 }
@@ -178,6 +183,7 @@ int dos_chdrive(int drive) {
     if (drive < 1 || drive > 26 || !drive_root(drive - 1))
         return fail(DOS_ERROR_INVALID_DRIVE);
     services().currentDrive = drive - 1;
+    services().startUnmoved = false;
     follow_current_directory();
     return 0;
 }
@@ -221,6 +227,7 @@ int dos_chdir(const char* path) {
     const auto index = static_cast<std::size_t>(dos->drive);
     state.currentDirectories[index] = entered->names;
     state.held[index] = std::move(*entered);
+    state.startUnmoved = false;
     if (dos->drive == state.currentDrive)
         follow_current_directory();
     return 0;

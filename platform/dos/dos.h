@@ -80,7 +80,10 @@ int dos_lasterror();
 //   name reaches, and only it. The entry's `name` stays its 8.3 name.
 // - dos_renameas and dos_renametemp take a host name they are given as the
 //   new entry's name exactly.
-// The current directories are rewritten for the new mode when it changes.
+// The current directories are rewritten for the new mode when it changes;
+// while the program has moved neither drive nor directory, a start whose
+// 8.3 path was too long (so that it began at the first drive's root) is
+// taken again by the rules of the new mode.
 void dos_setlongnames(int on);
 // 1 in long-name mode, else 0.
 int dos_getlongnames();
@@ -150,7 +153,9 @@ int dos_hostname(const char* path, char* buffer, int size);
 
 // The DOS path of a host path (absolute, or relative to the host working
 // directory), for a program that lets the user name a host file: the drive
-// whose root holds it most closely, every name as its short name. 0, or -1:
+// whose root holds it most closely, every name as its short name (in
+// long-name mode its host name, as dos_getcwd writes names, within
+// DOS_MAX_PATH - 1 bytes). 0, or -1:
 // DOS_ERROR_FILE_NOT_FOUND when there is no such host file,
 // DOS_ERROR_PATH_NOT_FOUND when no drive holds it or its DOS path would be
 // too long, DOS_ERROR_INVALID_PARAMETER when the path does not fit in `size`.

@@ -67,23 +67,39 @@ int first_drive() {
     return 2;
 }
 
+// The longest start directory `mode` writes.
+std::size_t longest_directory(NameMode mode) { return mode == NameMode::Long ? kMaxLongPath : kMaxDirectoryPath; }
+
+// Makes the host start directory the current one as `mode` writes paths;
+// where it has no such path, the first drive's root stands in (false).
+// Whatever start was current before is left.
+bool take_start_directory(ServiceState& state, NameMode mode) {
+    const auto previous = static_cast<std::size_t>(state.currentDrive);
+    state.currentDirectories[previous].clear();
+    state.held[previous] = HeldDirectory{};
+    std::optional<std::string> start;
+    if (!state.startHost.empty())
+        start = dos_path_of_host(state.startHost, mode);
+    if (start && start->size() <= longest_directory(mode)) {
+        state.startDirectory = *start;
+        const int drive = (*start)[0] - 'A';
+        state.currentDrive = drive;
+        state.currentDirectories[static_cast<std::size_t>(drive)] = split_at(start->substr(3), '\\');
+        return true;
+    }
+    state.currentDrive = first_drive();
+    state.startDirectory = std::string(1, static_cast<char>('A' + state.currentDrive)) + ":\\";
+    return false;
+}
+
 void set_up(ServiceState& state) {
     (void)ensure_prefix();
     state = ServiceState{};
-    state.currentDrive = first_drive();
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
-    std::optional<std::string> start;
     if (!ec)
-        start = dos_path_of_host(cwd);
-    if (start && start->size() <= kMaxDirectoryPath) {
-        state.startDirectory = *start;
-        int drive = (*start)[0] - 'A';
-        state.currentDrive = drive;
-        state.currentDirectories[drive] = split_at(start->substr(3), '\\');
-    } else {
-        state.startDirectory = std::string(1, static_cast<char>('A' + state.currentDrive)) + ":\\";
-    }
+        state.startHost = cwd;
+    state.startFellBack = !take_start_directory(state, NameMode::Short);
 }
 
 }  // namespace
@@ -213,7 +229,7 @@ bool drive_link_exists(int drive) {
 
 std::string start_directory() { return services().startDirectory; }
 
-std::optional<std::string> dos_path_of_host(const fs::path& host) {
+std::optional<std::string> dos_path_of_host(const fs::path& host, NameMode mode) {
     std::error_code ec;
     fs::path absolute = fs::absolute(host, ec);
     if (ec)
@@ -239,6 +255,7 @@ std::optional<std::string> dos_path_of_host(const fs::path& host) {
         return std::nullopt;
     DosPath dos;
     dos.drive = bestDrive;
+    dos.mode = mode;
     fs::path directory = bestRoot;
     fs::path relative = canonical.lexically_relative(bestRoot);
     for (const fs::path& part : relative) {
@@ -251,13 +268,26 @@ std::optional<std::string> dos_path_of_host(const fs::path& host) {
         auto entry = (*table)->find_host(name);
         if (!entry)
             return std::nullopt;
-        dos.names.emplace_back(entry->dos);
+        dos.names.push_back(mode == NameMode::Long ? long_component(*entry) : std::string(entry->dos));
         directory /= name;
     }
     std::string text = dos.text();
+    if (mode == NameMode::Long) {
+        if (text.size() > kMaxLongPath)
+            return std::nullopt;
+        return text;
+    }
     if (text.size() > kMaxFilePath || (!dos.is_root() && dos.parent().text().size() > kMaxDirectoryPath))
         return std::nullopt;
     return text;
+}
+
+std::optional<std::string> dos_path_of_host(const fs::path& host) { return dos_path_of_host(host, name_mode()); }
+
+void retake_start_directory(NameMode mode) {
+    ServiceState& state = services();
+    if (state.startFellBack && state.startUnmoved)
+        (void)take_start_directory(state, mode);
 }
 
 void reset_services() {

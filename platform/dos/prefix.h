@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/dos/host_error.h"
+#include "platform/dos/long_names.h"
 
 namespace platform::dos {
 
@@ -47,12 +48,16 @@ std::optional<std::filesystem::path> drive_root(int drive);
 
 // The DOS path of the host working directory as it was when the services
 // set themselves up: on the drive whose root holds it most closely, else the
-// root of the first drive.
+// root of the first drive. A start too deep for an 8.3 path is taken again
+// by long rules when long-name mode comes on before the program moves.
 std::string start_directory();
 
 // The DOS path of a host path, on the drive whose root holds it most
-// closely, with every name turned into its short name; none when no drive
-// holds it or the DOS path would be too long.
+// closely, written as `mode` writes paths: every name turned into its short
+// name within the 8.3 limits, or the host names (short names where they hold
+// a backslash, see long_component) within 259 bytes. None when no drive
+// holds it or the DOS path would be too long. Without a mode, the process's.
+std::optional<std::string> dos_path_of_host(const std::filesystem::path& host, NameMode mode);
 std::optional<std::string> dos_path_of_host(const std::filesystem::path& host);
 
 // Forgets the current drive and directories, the open searches, the name

@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
 #include "platform/dos/ini_text.h"
+#include "platform/dos/paths.h"
 #include "platform/dos/volume.h"
 
 namespace {
@@ -153,6 +154,117 @@ TEST_F(Prefix, DosPathOfAHostFileTheUserNames) {
     char tiny[4] = {};
     EXPECT_EQ(dos_dospath((windows() / "NOTE.EXE").c_str(), tiny, sizeof tiny), -1);
     EXPECT_EQ(dos_lasterror(), DOS_ERROR_INVALID_PARAMETER);
+}
+
+// In long-name mode a host path comes back with its host names within 259
+// bytes; in 8.3 mode with its short names within the 8.3 limits. Either
+// leads back to the same file.
+TEST_F(Prefix, DosPathOfAHostFileInEitherMode) {
+    const fs::path files = root() / "files";
+    add_drive('f', files);
+    const std::string greek = "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC";  // Ελληνικά
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt";                       // 日本語.txt
+    const std::string a(60, 'a'), b(60, 'b'), c(60, 'c');
+    struct Case {
+        fs::path host;
+        std::string longPath;  // empty: too long for a long path
+    } cases[] = {
+        {files / "My Documents" / "Quarterly Report.txt", "F:\\My Documents\\Quarterly Report.txt"},
+        {files / greek / japanese, "F:\\" + greek + "\\" + japanese},
+        {files / a / b / c / "deep file.text", "F:\\" + a + "\\" + b + "\\" + c + "\\deep file.text"},
+        {files / a / b / c / std::string(74, 'f'), ""},
+    };
+    ASSERT_EQ(cases[2].longPath.size(), 200u);
+    for (const Case& each : cases)
+        write_bytes(each.host, "x");
+    fs::create_directories(files / "back\\slash");
+    write_bytes(files / "back\\slash" / "Inner Name", "x");
+
+    auto dos_path_in = [](int longNames, const fs::path& host) {
+        dos_setlongnames(longNames);
+        char dos[DOS_MAX_PATH] = {};
+        const int result = dos_dospath(host.c_str(), dos, sizeof dos);
+        return result == 0 ? std::string(dos) : "<fails " + std::to_string(dos_lasterror()) + ">";
+    };
+    auto leads_to = [](const std::string& dos, const fs::path& host) {
+        auto file = platform::dos::host_file(dos, platform::dos::PathKind::File);
+        return file && file->exists && fs::equivalent(file->path, host);
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.host.string());
+        const std::string shortPath = dos_path_in(0, each.host);
+        EXPECT_LE(shortPath.size(), 79u);
+        EXPECT_EQ(shortPath.find_first_of("abcdefghijklmnopqrstuvwxyz \x80\xCE\xE6"), std::string::npos) << shortPath;
+        EXPECT_TRUE(leads_to(shortPath, each.host)) << shortPath;
+        const std::string longPath = dos_path_in(1, each.host);
+        EXPECT_EQ(longPath, each.longPath.empty() ? "<fails 3>" : each.longPath);
+        if (!each.longPath.empty()) {
+            EXPECT_TRUE(leads_to(longPath, each.host));
+        }
+    }
+    // A host name holding a backslash is written by its short name.
+    const std::string alias = dos_path_in(0, files / "back\\slash");
+    EXPECT_EQ(dos_path_in(1, files / "back\\slash" / "Inner Name"), alias + "\\Inner Name");
+}
+
+// A start whose 8.3 path is too long begins at the first drive's root; in
+// long-name mode it begins where it was, as long as the program has not
+// moved before the mode comes on.
+TEST_F(Prefix, ADeepStartIsTakenByLongRules) {
+    fs::path deep = home();
+    std::string longStart = "H:";
+    for (const char* name : {"Project Alpha", "Quarterly Reports", "drafts and notes", "old versions", "more stuff",
+                             "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0", "deeper still",
+                             "and deeper", "nearly there", "The End"}) {
+        deep /= name;
+        longStart += std::string("\\") + name;
+    }
+    auto cwd = [] {
+        char buffer[DOS_MAX_PATH];
+        return dos_getcwd(buffer, sizeof buffer) ? std::string(buffer) : "<fails>";
+    };
+    write_bytes(deep / "Inner File.txt", "inner");
+    EXPECT_EQ(start_in(deep), "C:\\");
+    EXPECT_EQ(cwd(), "C:\\");
+    ASSERT_FALSE(platform::dos::dos_path_of_host(deep, platform::dos::NameMode::Short)) << "too deep for 8.3";
+
+    dos_setlongnames(1);
+    EXPECT_EQ(platform::dos::start_directory(), longStart);
+    EXPECT_EQ(cwd(), longStart);
+    unsigned drive = 0;
+    dos_getdrive(&drive);
+    EXPECT_EQ(drive, 8u);
+    const int handle = dos_open("Inner File.txt", DOS_O_RDONLY);
+    EXPECT_GE(handle, 0) << "the start directory is held as the current one";
+    dos_close(handle);
+    dos_setlongnames(0);
+    EXPECT_EQ(platform::dos::start_directory(), "C:\\");
+    EXPECT_EQ(cwd(), "C:\\") << "8.3 mode as before";
+
+    // Once the program has moved, the mode no longer moves it.
+    start_in(deep);
+    ASSERT_EQ(dos_chdir("C:\\WINDOWS"), 0);
+    dos_setlongnames(1);
+    EXPECT_EQ(platform::dos::start_directory(), "C:\\");
+    EXPECT_EQ(cwd(), "C:\\WINDOWS");
+
+    // A start whose long path would be too long keeps its 8.3 path.
+    fs::path wide = home();
+    for (char c : {'p', 'q', 'r', 's', 't'})
+        wide /= std::string(60, c);
+    const std::string shortStart = start_in(wide);
+    ASSERT_NE(shortStart, "C:\\");
+    dos_setlongnames(1);
+    EXPECT_EQ(cwd(), shortStart);
+
+    // Too deep for a long path too: the root in either mode.
+    fs::path deeper = home();
+    for (char c : {'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y'})
+        deeper /= std::string(30, c);
+    start_in(deeper);
+    dos_setlongnames(1);
+    EXPECT_EQ(platform::dos::start_directory(), "C:\\");
+    EXPECT_EQ(cwd(), "C:\\");
 }
 
 TEST_F(Prefix, DriveTypes) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct ServiceState {
     // entered afresh when its names are no longer the current ones.
     std::array<HeldDirectory, 26> held;
     std::string startDirectory;
+    // The host working directory when the services set up; whether its 8.3
+    // path was too long, so that the first drive's root stood in; and
+    // whether the program has changed neither drive nor directory since.
+    std::filesystem::path startHost;
+    bool startFellBack = false;
+    bool startUnmoved = true;
     // How paths name entries: 8.3 names, or long names too.
     NameMode nameMode = NameMode::Short;
 };
@@ -35,6 +42,11 @@ void set_last_error(int dosError);
 // Moves the host working directory to the current drive's current
 // directory, so that programs started from here begin there.
 void follow_current_directory();
+
+// Where the program has not moved from a start that fell back to a root,
+// takes the start directory again from the host start directory as `mode`
+// writes paths: long paths reach deeper than 8.3 ones.
+void retake_start_directory(NameMode mode);
 
 // Ends every open search.
 void clear_searches();
