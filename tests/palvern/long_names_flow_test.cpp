@@ -588,6 +588,41 @@ TEST_F(LongNamesFlow, InThe83ModeEveryNameIsReachedThroughItsAlias) {
     }
     ExpectExactly(other, names);
 
+    // Picked up from E: and delivered into D:\SUB, each under its own name.
+    GoTo("E:\\");
+    run.runKeyword("UNTAG");
+    for (const std::string& name : names)
+        run.call([i = lineOf(name)] { SendMessage(Shell.FileListBox, LB_SETSEL, TRUE, i); });
+    run.runKeyword("PICKUP");
+    GoTo("D:\\SUB");
+    run.script().clear();
+    run.runKeyword("DELIVER");
+    for (const auto& box : run.script().seen())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+    ExpectExactly(disk / "sub", names);
+
+    // Moved one by one from D:\SUB to E:\MOVED, each keeping its name; but
+    // once ReadMe.TXT is there as README.TXT, readme.txt, alone in D:\SUB
+    // now and so README.TXT as well, has the same DOS name: that move is
+    // refused and the file stays.
+    fs::create_directories(other / "moved");
+    run.script().clear();
+    run.script().whenBox("Can't Move", "OK");
+    for (const std::string& name : names) {
+        run.script().whenDialog("Palvern Move One File", {{IDC_ONEFILEMOVE_DEST, std::string("E:\\MOVED"), {}}},
+                                IDC_ONEFILEMOVE_OK);
+        const int line = lineOf(name);
+        ASSERT_GE(line, 0) << name;
+        run.runKeywordOn(line, "MOVE");
+    }
+    std::vector<std::string> moved = names;
+    moved.erase(std::find(moved.begin(), moved.end(), "readme.txt"));
+    ExpectExactly(other / "moved", moved);
+    ExpectExactly(disk / "sub", {"readme.txt"});
+    ASSERT_EQ(run.script().seen().size(), names.size() + 1);
+    EXPECT_EQ(run.script().seen().back().caption, "Can't Move");
+    GoTo("D:\\");
+
     // Deleted and shredded by turns: only the entry of the line goes.
     std::vector<std::string> left = names;
     for (std::size_t i = 0; i < names.size(); ++i) {
