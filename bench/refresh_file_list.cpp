@@ -1,6 +1,7 @@
 // How long the file list takes to list a large directory.
 //
 //   bench_refresh_file_list [--counts 10000,100000] [--no-tmux] [--palvern PATH] [--in DIR]
+//                           [--long-names]
 //
 // For each count it makes a scratch directory of that many files and
 // measures, best of three:
@@ -14,11 +15,22 @@
 //    with the directory in one panel (the other an empty directory) and once
 //    in both, as mc starts in a directory; for each, the resident memory
 //    once it shows, less what it holds in an empty directory, per file.
+// With --long-names the files are named half as 8.3 names ("f000000.txt")
+// and half as long names that 8.3 mode shows by an alias ("Report
+// 000001.txt"), and both name modes are measured side by side: for each, in
+// a child process of its own (so that its CPU time and peak memory are its
+// own), RefreshFileList(1) best of three, with the child's peak resident
+// memory, less what it held before the first refresh; with tmux, the real
+// palvern in each mode (LongNames in [OPTIONS] of its PALVERN.INI, the
+// window at its default size in both) as above.
 // Nothing outside the scratch directory is touched: the prefix, HOME and the
 // tmux server are the bench's own. The scratch directory is made in /tmp, or
 // in the directory given with --in (a tmpfs such as /dev/shm makes the
 // million files of a growth run in seconds where a busy disk takes minutes).
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -74,11 +87,12 @@ bool Have(const char* program) { return RunQuietly({"sh", "-c", "command -v \"$1
 
 void DrivePrefixFile(const fs::path& path) { std::ofstream(path) << "x"; }
 
-void MakeFiles(const fs::path& dir, int count) {
+// With mixedNames, odd files have long names that need an alias in 8.3 mode.
+void MakeFiles(const fs::path& dir, int count, bool mixedNames) {
     fs::create_directories(dir);
     for (int i = 0; i < count; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "f%06d.txt", i);
+        std::snprintf(name, sizeof name, mixedNames && i % 2 ? "Report %06d.txt" : "f%06d.txt", i);
         std::ofstream(dir / name) << std::string(static_cast<std::size_t>(i % 200), 'x');
     }
 }
@@ -90,8 +104,20 @@ struct Shown {
     long residentKb = 0;
 };
 
+// One name mode's refresh, measured in a child process.
+struct ModeFigures {
+    double wall = 0;
+    double cpu = 0;
+    long peakKb = 0;    // the child's peak resident memory
+    long beforeKb = 0;  // its resident memory before the first refresh
+    std::optional<Shown> palvern;
+    long palvernBaseKb = 0;
+};
+
 struct Figures {
     int count = 0;
+    std::optional<ModeFigures> shortMode;
+    std::optional<ModeFigures> longMode;
     double ls = 0;
     double refresh = 0;
     double signatureUnchanged = 0;
@@ -197,16 +223,117 @@ std::vector<std::string> McCommand(const fs::path& scratch, const fs::path& left
             right.string()};
 }
 
-Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::string& palvern) {
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// In a child process: the layer and the settings in the name mode, then
+// RefreshFileList(1) of drive D best of three; none when the child failed.
+std::optional<ModeFigures> MeasureModeInChild(bool longNames) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return std::nullopt;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        close(pipeEnds[0]);
+        UserSettings.LongNames = longNames ? 1 : 0;
+        ApplyNameMode();
+        dos_chdrive(4);
+        dos_chdir("D:\\");
+        ModeFigures m;
+        m.beforeKb = ResidentKb(std::to_string(getpid()));
+        m.wall = m.cpu = 1e30;
+        for (int i = 0; i < 3; ++i) {
+            const double t0 = Now();
+            const double c0 = CpuSeconds();
+            RefreshFileList(1);
+            m.cpu = std::min(m.cpu, CpuSeconds() - c0);
+            m.wall = std::min(m.wall, Now() - t0);
+        }
+        const bool written = write(pipeEnds[1], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
+        _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    ModeFigures m;
+    const bool got = read(pipeEnds[0], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
+    close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    m.peakKb = usage.ru_maxrss;
+    return m;
+}
+
+// `prefix`'s PALVERN.INI: the one a first start wrote in `firstStart`, with
+// LongNames as asked and the window at its default size.
+void WriteModeSettings(const fs::path& firstStart, const fs::path& prefix, bool longNames) {
+    std::ifstream in(firstStart / "drive_c" / "WINDOWS" / "palvern.ini");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto set = [&text](const std::string& key, const std::string& value) {
+        const std::size_t at = text.find("\n" + key + "=");
+        if (at == std::string::npos)
+            return;
+        const std::size_t end = text.find('\n', at + 1);
+        text.replace(at + 1, end - at - 1, key + "=" + value);
+    };
+    set("LongNames", longNames ? "1" : "0");
+    set("Maximized", "0");
+    std::ofstream(prefix / "drive_c" / "WINDOWS" / "palvern.ini") << text;
+}
+
+// The real palvern in each name mode, in a directory of `count` files and in
+// an empty one.
+void MeasureModesInTmux(const fs::path& scratch, const fs::path& files, int count, const std::string& palvern,
+                        Figures& f) {
+    const fs::path empty = scratch / "modes-empty";
+    fs::create_directories(empty / "files");
+    const fs::path firstStart = empty / "first-start";
+    bench::MakePrefixWithDriveD(firstStart, empty / "files");
+    TimeInTmux("palvern-bench", empty / "files", PalvernCommand(palvern, firstStart), "Contains:", 60);
+    for (bool longNames : {false, true}) {
+        std::optional<ModeFigures>& mode = longNames ? f.longMode : f.shortMode;
+        if (!mode)
+            continue;
+        const std::string tag = std::string(longNames ? "long-" : "short-") + std::to_string(count);
+        const fs::path basePrefix = empty / ("prefix-" + tag);
+        const fs::path prefix = scratch / ("prefix-" + tag);
+        bench::MakePrefixWithDriveD(basePrefix, empty / "files");
+        bench::MakePrefixWithDriveD(prefix, files);
+        WriteModeSettings(firstStart, basePrefix, longNames);
+        WriteModeSettings(firstStart, prefix, longNames);
+        if (auto base =
+                TimeInTmux("palvern-bench", empty / "files", PalvernCommand(palvern, basePrefix), "Contains:", 60))
+            mode->palvernBaseKb = base->residentKb;
+        mode->palvern = BestInTmux(3, "palvern-bench", files, PalvernCommand(palvern, prefix), "Contains:", 300);
+    }
+}
+
+Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::string& palvern, bool modes) {
     Figures f;
     f.count = count;
     fs::path files = scratch / ("files-" + std::to_string(count));
-    MakeFiles(files, count);
+    MakeFiles(files, count, modes);
 
     // A prefix whose drive D is the directory of files.
     const fs::path prefix = scratch / ("prefix-" + std::to_string(count));
     bench::MakePrefixWithDriveD(prefix, files);
     bench::UsePrefix(prefix);
+
+    if (modes) {
+        // Before this process lists anything, so that each child starts from
+        // the same memory.
+        f.shortMode = MeasureModeInChild(false);
+        f.longMode = MeasureModeInChild(true);
+        if (withTmux && !palvern.empty() && fs::exists(palvern))
+            MeasureModesInTmux(scratch, files, count, palvern, f);
+    }
 
     f.ls = BestOf(3, [&] { RunQuietly({"ls", "-f", "-l", files.string()}); });
 
@@ -245,6 +372,51 @@ Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::st
     return f;
 }
 
+void PrintModes(const std::vector<Figures>& all) {
+    std::printf("\nname modes (half 8.3 names, half long names that 8.3 mode aliases):\n");
+    std::printf("%8s %-6s %8s %8s %9s %7s %9s %8s %7s\n", "files", "mode", "wall s", "cpu s", "peak KiB", "B/file",
+                "palvern s", "RSS KiB", "B/file");
+    for (const Figures& f : all) {
+        for (const std::optional<ModeFigures>* mode : {&f.shortMode, &f.longMode}) {
+            if (!*mode)
+                continue;
+            const ModeFigures& m = **mode;
+            char shown[32] = "        -";
+            char resident[32] = "       -";
+            char perFile[32] = "      -";
+            if (m.palvern) {
+                std::snprintf(shown, sizeof shown, "%9.3f", m.palvern->seconds);
+                std::snprintf(resident, sizeof resident, "%8ld", m.palvern->residentKb);
+                std::snprintf(perFile, sizeof perFile, "%7.0f",
+                              (m.palvern->residentKb - m.palvernBaseKb) * 1024.0 / f.count);
+            }
+            std::printf("%8d %-6s %8.3f %8.3f %9ld %7.0f %s %s %s\n", f.count, mode == &f.shortMode ? "8.3" : "long",
+                        m.wall, m.cpu, m.peakKb, (m.peakKb - m.beforeKb) * 1024.0 / f.count, shown, resident, perFile);
+        }
+        if (f.shortMode && f.longMode) {
+            const ModeFigures& a = *f.shortMode;
+            const ModeFigures& b = *f.longMode;
+            std::string shown = "-";
+            std::string resident = "-";
+            if (a.palvern && b.palvern) {
+                shown = bench::Ratio(b.palvern->seconds, a.palvern->seconds);
+                resident = bench::Ratio(static_cast<double>(b.palvern->residentKb - b.palvernBaseKb),
+                                        static_cast<double>(a.palvern->residentKb - a.palvernBaseKb));
+            }
+            std::printf(
+                "%8d long/8.3: wall %s, cpu %s, peak %s (above the start %s); palvern shown %s, held %s\n", f.count,
+                bench::Ratio(b.wall, a.wall).c_str(), bench::Ratio(b.cpu, a.cpu).c_str(),
+                bench::Ratio(static_cast<double>(b.peakKb), static_cast<double>(a.peakKb)).c_str(),
+                bench::Ratio(static_cast<double>(b.peakKb - b.beforeKb), static_cast<double>(a.peakKb - a.beforeKb))
+                    .c_str(),
+                shown.c_str(), resident.c_str());
+        }
+    }
+    std::printf("(wall, cpu: RefreshFileList(1) best of three in a child process per mode; peak: that child's peak\n"
+                " resident memory, B/file above what it held before; palvern: the real program in tmux, best of\n"
+                " three starts, resident memory once shown, B/file less the same mode in an empty directory)\n");
+}
+
 std::string Seconds3(std::optional<double> s) {
     if (!s)
         return "     -";
@@ -258,6 +430,7 @@ std::string Seconds3(std::optional<double> s) {
 int main(int argc, char** argv) {
     std::vector<int> counts = {10000, 100000};
     bool withTmux = true;
+    bool modes = false;
     std::string palvern;
     std::string scratchIn = "/tmp";
     if (const char* build = std::getenv("PALVERN_BUILD_DIR"))
@@ -274,6 +447,8 @@ int main(int argc, char** argv) {
                 counts.push_back(std::atoi(list.substr(p, comma - p).c_str()));
                 p = comma == std::string::npos ? list.size() : comma + 1;
             }
+        } else if (a == "--long-names") {
+            modes = true;
         } else if (a == "--no-tmux") {
             withTmux = false;
         } else if (a == "--in" && i + 1 < argc) {
@@ -281,7 +456,8 @@ int main(int argc, char** argv) {
         } else if (a == "--palvern" && i + 1 < argc) {
             palvern = fs::absolute(argv[++i]).string();
         } else {
-            std::fprintf(stderr, "usage: %s [--counts N,N...] [--no-tmux] [--palvern PATH] [--in DIR]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--counts N,N...] [--no-tmux] [--palvern PATH] [--in DIR] [--long-names]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -301,7 +477,7 @@ int main(int argc, char** argv) {
 
     std::vector<Figures> all;
     for (int count : counts)
-        all.push_back(Measure(scratch, count, withTmux, palvern));
+        all.push_back(Measure(scratch, count, withTmux, palvern, modes));
 
     std::printf("%8s %8s %8s %7s %8s %8s %8s %8s %8s %7s %7s %7s %7s\n", "files", "ls -f -l", "refresh", "vs ls",
                 "sig same", "sig chg", "palvern", "mc once", "mc twice", "vs ls", "vs mc1", "B/file", "mc B/f");
@@ -340,6 +516,8 @@ int main(int argc, char** argv) {
         std::printf("growth from %d to %d files: refresh %.2fx, palvern shown %s, ls %.2fx (linear: %.2fx)\n", a.count,
                     b.count, b.refresh / a.refresh, shown, b.ls / a.ls, static_cast<double>(b.count) / a.count);
     }
+    if (modes)
+        PrintModes(all);
     std::printf("summary line: ");
     char status[256] = {};
     GetWindowText(Shell.StatusLine, status, sizeof status);

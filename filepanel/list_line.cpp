@@ -236,7 +236,25 @@ namespace {
 // "…": one byte of Windows-1252, three of UTF-8.
 std::string_view Ellipsis() { return GetACP() == CP_UTF8 ? std::string_view("\xE2\x80\xA6") : "\x85"; }
 
-int Cells(std::string_view text) { return GetTextCells(text.data(), static_cast<int>(text.size())); }
+// A byte below 0x80 is a character of one cell in either code page, so a
+// text of such bytes alone (most names) is measured without the layer.
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+int Cells(std::string_view text) {
+    if (IsAscii(text))
+        return static_cast<int>(text.size());
+    return GetTextCells(text.data(), static_cast<int>(text.size()));
+}
+
+// The bytes of the longest start of `text` that fits in `cells` cells.
+std::size_t BytesInCells(std::string_view text, std::size_t cells) {
+    if (IsAscii(text))
+        return std::min(text.size(), cells);
+    return static_cast<std::size_t>(
+        std::max(GetTextBytesInCells(text.data(), static_cast<int>(text.size()), static_cast<int>(cells)), 0));
+}
 
 // Whether the byte continues a character: only in UTF-8, where a character
 // may take several.
@@ -259,6 +277,28 @@ std::string FormatListLine(const ListEntry& entry) {
 
 std::size_t DisplayWidth(std::string_view text) { return static_cast<std::size_t>(std::max(Cells(text), 0)); }
 
+namespace {
+
+// Where the end of `text` that fits in tailCells cells starts, after
+// headEnd: the tail starts at a character and grows by whole characters
+// from the end while it fits.
+std::size_t CutTailStart(std::string_view text, std::size_t headEnd, std::size_t tailCells) {
+    if (IsAscii(text.substr(headEnd)))
+        return text.size() - std::min(tailCells, text.size() - headEnd);
+    std::size_t tailStart = text.size();
+    for (std::size_t at = text.size(); at > headEnd;) {
+        --at;
+        while (at > headEnd && IsContinuationByte(text[at]))
+            --at;
+        if (DisplayWidth(text.substr(at)) > tailCells)
+            break;
+        tailStart = at;
+    }
+    return tailStart;
+}
+
+}  // namespace
+
 std::string CutInTheMiddle(std::string_view text, std::size_t cells) {
     if (DisplayWidth(text) <= cells)
         return std::string(text);
@@ -267,22 +307,10 @@ std::string CutInTheMiddle(std::string_view text, std::size_t cells) {
         return std::string(cells, ' ');
     const std::size_t room = cells - DisplayWidth(ellipsis);
     const std::size_t tailCells = room / 2;
-    const int headEnd =
-        GetTextBytesInCells(text.data(), static_cast<int>(text.size()), static_cast<int>(room - tailCells));
-    // The tail starts at a character: it grows by whole characters from the
-    // end while it fits.
-    std::size_t tailStart = text.size();
-    for (std::size_t at = text.size(); at > static_cast<std::size_t>(headEnd);) {
-        --at;
-        while (at > static_cast<std::size_t>(headEnd) && IsContinuationByte(text[at]))
-            --at;
-        if (DisplayWidth(text.substr(at)) > tailCells)
-            break;
-        tailStart = at;
-    }
-    std::string cut(text.substr(0, static_cast<std::size_t>(std::max(headEnd, 0))));
+    const std::size_t headEnd = BytesInCells(text, room - tailCells);
+    std::string cut(text.substr(0, headEnd));
     cut += ellipsis;
-    cut += text.substr(tailStart);
+    cut += text.substr(CutTailStart(text, headEnd, tailCells));
     return cut;
 }
 
