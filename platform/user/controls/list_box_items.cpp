@@ -8,23 +8,27 @@ namespace platform::controls {
 
 ItemText ListBoxItems::makeText(std::string_view text) {
     ItemText t;
-    t.size = static_cast<std::uint32_t>(text.size());
-    if (t.size > ItemText::kInline) {
-        char* heap = new char[t.size + 1];
-        std::memcpy(heap, text.data(), t.size);
-        heap[t.size] = '\0';
+    if (text.size() > ItemText::kInline) {
+        const auto length = static_cast<std::uint32_t>(text.size());
+        char* block = new char[sizeof length + text.size() + 1];
+        std::memcpy(block, &length, sizeof length);
+        char* heap = block + sizeof length;
+        std::memcpy(heap, text.data(), text.size());
+        heap[text.size()] = '\0';
         std::memcpy(t.storage, &heap, sizeof heap);
+        t.inlineSize = ItemText::kOnHeap;
     } else {
-        std::memcpy(t.storage, text.data(), t.size);
-        t.storage[t.size] = '\0';
+        std::memcpy(t.storage, text.data(), text.size());
+        t.storage[text.size()] = '\0';
+        t.inlineSize = static_cast<std::uint16_t>(text.size());
     }
     return t;
 }
 
 void ListBoxItems::freeText(ItemText& text) {
-    if (text.size > ItemText::kInline)
-        delete[] text.data();
-    text.size = 0;
+    if (text.onHeap())
+        delete[](text.data() - sizeof(std::uint32_t));
+    text.inlineSize = 0;
     text.storage[0] = '\0';
 }
 

@@ -33,24 +33,35 @@
 namespace platform::controls {
 
 // A line's text: inline up to kInline characters, on the heap beyond (the
-// pointer then sits in the first bytes of `storage`). It is a plain value,
-// so the lines of a chunk move with one memmove; ListBoxItems owns the heap
-// part and frees it. A line takes one 64-byte cache line, so each line a
-// binary search reads costs one memory access.
+// pointer then sits in the first bytes of `storage`, and the heap block
+// holds the length before the text). It is a plain value, so the lines of a
+// chunk move with one memmove; ListBoxItems owns the heap part and frees it.
+// A line takes one 64-byte cache line, so each line a binary search reads
+// costs one memory access; the inline room takes a 50-cell line with a
+// character of up to three bytes in it, as a cut long name has.
 struct ItemText {
-    static constexpr std::size_t kInline = 51;
+    static constexpr std::size_t kInline = 53;
+    static constexpr std::uint16_t kOnHeap = 0xFFFF;
 
     char storage[kInline + 1] = {};
-    std::uint32_t size = 0;
+    std::uint16_t inlineSize = 0;  // kOnHeap for a text on the heap
 
+    bool onHeap() const { return inlineSize == kOnHeap; }
     const char* data() const {
-        if (size <= kInline)
+        if (!onHeap())
             return storage;
         const char* heap;
         std::memcpy(&heap, storage, sizeof heap);
         return heap;
     }
-    std::string_view view() const { return {data(), size}; }
+    std::size_t size() const {
+        if (!onHeap())
+            return inlineSize;
+        std::uint32_t length;
+        std::memcpy(&length, data() - sizeof length, sizeof length);
+        return length;
+    }
+    std::string_view view() const { return {data(), size()}; }
     operator std::string_view() const { return view(); }
 };
 

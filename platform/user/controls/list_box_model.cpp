@@ -92,7 +92,7 @@ long ListBoxModel::getText(long index, std::string& out) const {
 long ListBoxModel::getTextLength(long index) const {
     if (!valid(index))
         return kListError;
-    return static_cast<long>(m_items.at(static_cast<std::size_t>(index)).text.size);
+    return static_cast<long>(m_items.at(static_cast<std::size_t>(index)).text.size());
 }
 
 long ListBoxModel::getSel(long index) const {
