@@ -136,6 +136,13 @@ std::size_t lineStart(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+Utf8Step decodeUtf8(std::string_view text, std::size_t at) {
+    const Decoded decoded = decodeAt(text, at);
+    if (decoded.length == 0)
+        return {};
+    return {decoded.codePoint, decoded.length};
+}
+
 AnsiCodePage ansiCodePage() { return g_codePage.load(std::memory_order_relaxed); }
 
 void setAnsiCodePage(AnsiCodePage page) { g_codePage.store(page, std::memory_order_relaxed); }

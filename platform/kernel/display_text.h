@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,15 @@ public:
 private:
     AnsiCodePage m_before;
 };
+
+// The code point that starts at `at` in UTF-8 text, and the bytes it takes;
+// nullopt (taking one byte) for a byte that starts no well-formed character
+// (an overlong form, a surrogate, a code point past Unicode).
+struct Utf8Step {
+    std::optional<char32_t> codePoint;
+    std::size_t length = 1;
+};
+Utf8Step decodeUtf8(std::string_view text, std::size_t at);
 
 // The cells a character takes alone: 0 for a combining mark or another
 // character of no width, 2 for a wide one, else 1.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/kernel/display_text.h"
+
 namespace platform::user {
 
 enum class CodePage { Ansi, Oem };
@@ -22,12 +24,8 @@ std::optional<std::uint8_t> byteOf(char32_t codePoint, CodePage page);
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t codePoint);
 
-// The code point that starts at `at` in UTF-8 text, and the bytes it takes;
-// nullopt (taking one byte) for a byte that starts no well-formed character.
-struct Utf8Step {
-    std::optional<char32_t> codePoint;
-    std::size_t length = 1;
-};
-Utf8Step decodeUtf8(std::string_view text, std::size_t at);
+// UTF-8 text is read by the kernel's decoder.
+using platform::kernel::decodeUtf8;
+using platform::kernel::Utf8Step;
 
 }  // namespace platform::user

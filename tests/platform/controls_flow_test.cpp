@@ -7,6 +7,7 @@
 
 #include "platform/headless/harness.h"
 #include "platform/user/controls/combo_box.h"
+#include "tests/platform/child_windows.h"
 
 using namespace platform;
 using namespace platform::headless;
@@ -39,40 +40,15 @@ int count(WORD code, int id) {
     return n;
 }
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public ::testing::Test, public ChildWindows {
 protected:
     void SetUp() override {
         g_notices.clear();
         g_parentPresses = 0;
-        WNDCLASS wc;
-        wc.lpfnWndProc = parentProc;
-        wc.lpszClassName = "ControlParent";
-        RegisterClass(&wc);
-        parent = CreateWindow("ControlParent", "Controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 560, 384, 0, 0, 0,
-                              nullptr);
-        ASSERT_TRUE(parent);
-    }
-
-    HWND child(const char* cls, const char* text, DWORD style, int col, int row, int cols, int rows, int id) {
-        return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, col * 8, row * 16, cols * 8, rows * 16, parent,
-                            static_cast<HMENU>(id), 0, nullptr);
-    }
-
-    std::string text(HWND hwnd) {
-        char buffer[256];
-        GetWindowText(hwnd, buffer, sizeof buffer);
-        return buffer;
-    }
-
-    // The screen cell of a child's client point (in cells).
-    std::pair<int, int> cellOf(HWND hwnd, int col, int row) {
-        POINT p{col * 8, row * 16};
-        ClientToScreen(hwnd, &p);
-        return {p.x / 8, p.y / 16};
+        ASSERT_TRUE(makeParent("ControlParent", "Controls", parentProc));
     }
 
     Harness harness;
-    HWND parent = 0;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/headless/harness.h"
 #include "platform/kernel/display_text.h"
+#include "tests/platform/child_windows.h"
 
 using namespace platform;
 using namespace platform::headless;
@@ -20,34 +21,11 @@ LRESULT parentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-class Utf8TextTest : public ::testing::Test {
+class Utf8TextTest : public ::testing::Test, public ChildWindows {
 protected:
     void SetUp() override {
         g_changes = 0;
-        WNDCLASS wc;
-        wc.lpfnWndProc = parentProc;
-        wc.lpszClassName = "Utf8Parent";
-        RegisterClass(&wc);
-        parent = CreateWindow("Utf8Parent", "Ελληνικά 日本", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 560, 384, 0, 0, 0,
-                              nullptr);
-        ASSERT_TRUE(parent);
-    }
-
-    HWND child(const char* cls, const char* text, DWORD style, int col, int row, int cols, int rows, int id) {
-        return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, col * 8, row * 16, cols * 8, rows * 16, parent,
-                            static_cast<HMENU>(id), 0, nullptr);
-    }
-
-    std::string text(HWND hwnd) {
-        char buffer[256];
-        GetWindowText(hwnd, buffer, sizeof buffer);
-        return buffer;
-    }
-
-    std::pair<int, int> cellOf(HWND hwnd, int col, int row) {
-        POINT p{col * 8, row * 16};
-        ClientToScreen(hwnd, &p);
-        return {p.x / 8, p.y / 16};
+        ASSERT_TRUE(makeParent("Utf8Parent", "Ελληνικά 日本", parentProc));
     }
 
     // The caret's column in the edit field.
@@ -58,7 +36,6 @@ protected:
 
     kernel::ScopedAnsiCodePage utf8{kernel::AnsiCodePage::Utf8};
     Harness harness;
-    HWND parent = 0;
 };
 
 }  // namespace
