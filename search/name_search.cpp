@@ -1,5 +1,6 @@
 #include "search/name_search.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +14,6 @@
 #include "search/search_results.h"
 
 namespace {
-
-constexpr std::size_t kWhereLineColumns = 45;
 
 std::string PathOf(const std::string& directory, const std::string& name) {
     std::string path = directory;
@@ -104,10 +103,10 @@ void WalkTree(HWND list, int top, const std::string& topPath, const char* patter
             const std::string name = ReachName(entry);
             dos_find_t found;
             if (dos_statat(dir, name.c_str(), &found) == 0 && !(found.attrib & (DOS_A_SUBDIR | DOS_A_VOLID))) {
-                const bool added =
-                    dos_getlongnames()
-                        ? AddResultLine(list, FormatLongWhereLine(found, entry.host_name, levels.Path()), name)
-                        : AddResultLine(list, FormatWhereLine(found, levels.Path()));
+                const bool added = dos_getlongnames()
+                                       ? AddResultLine(list, FormatLongWhereLine(found, entry.host_name, levels.Path()),
+                                                       PathOf(levels.Path(), name))
+                                       : AddResultLine(list, FormatWhereLine(found, levels.Path()));
                 if (!added)
                     return;
             }
@@ -121,14 +120,20 @@ void WalkTree(HWND list, int top, const std::string& topPath, const char* patter
 
 std::string FormatWhereLine(const dos_find_t& found, const std::string& directory) {
     std::string line = FormatListLine(found);
-    line.resize(kWhereLineColumns, ' ');
+    line.resize(WHERE_DIRECTORY_COLUMN, ' ');
     line += platform::text::lowerAscii(directory.substr(0, MAX_DIRECTORY_TEXT));
     return line;
 }
 
 std::string FormatLongWhereLine(const dos_find_t& found, const std::string& hostName, const std::string& directory) {
-    std::string line = FormatLongListLine(ToListEntry(found), hostName, SHORT_NAME_COLUMN);
-    line.resize(kWhereLineColumns, ' ');
+    const std::string entry = FormatLongListLine(ToListEntry(found), hostName, SHORT_NAME_COLUMN);
+    // Cut by cells, never inside a character: a long name's line holds
+    // more bytes than cells.
+    std::string line(entry.size() + WHERE_DIRECTORY_COLUMN + 1, '\0');
+    const int written =
+        FitTextToCells(entry.c_str(), static_cast<int>(entry.size()), static_cast<int>(WHERE_DIRECTORY_COLUMN),
+                       line.data(), static_cast<int>(line.size()));
+    line.resize(static_cast<std::size_t>(std::max(written, 0)));
     line += directory;
     return line;
 }

@@ -17,12 +17,16 @@
 
 struct dos_find_t;
 
+// Where a WHEREIS line's directory begins: after its file-list line, cut.
+constexpr std::size_t WHERE_DIRECTORY_COLUMN = 45;
+
 // The WHEREIS line of a file found in `directory`: its file-list line cut to
 // 45 characters, then the directory's full path in lower case.
 std::string FormatWhereLine(const dos_find_t& found, const std::string& directory);
 
 // The line of a match in long-name mode: the long-name line of the host name
-// cut to 45 characters, and the directory's long path as it is.
+// cut to 45 cells, and the directory's long path as it is. The line is only
+// shown: the result keeps the file's whole path beside it.
 std::string FormatLongWhereLine(const dos_find_t& found, const std::string& hostName, const std::string& directory);
 
 // Adds a line to `list` for every file in the tree of the directory `top`

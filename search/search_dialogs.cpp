@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr std::size_t kWhereDirectoryColumn = 45;
-
 bool IsHeaderLine(const std::string& line) { return line.rfind(" ::: ", 0) == 0; }
 
 HWND OwnerOf(HWND dialog) {
@@ -63,14 +61,21 @@ void GotoFoundFile(HWND dialog) {
     if (IsHeaderLine(line))
         return;
     EndDialog(dialog, 1);
-    const std::string directory = line.size() > kWhereDirectoryColumn ? line.substr(kWhereDirectoryColumn) : "";
+    // A long-name result keeps the file's whole path; an 8.3 line holds its
+    // directory from a fixed column.
+    std::string directory = line.size() > WHERE_DIRECTORY_COLUMN ? line.substr(WHERE_DIRECTORY_COLUMN) : "";
+    std::optional<std::string> name;
+    if (const std::size_t slash = kept ? kept->rfind('\\') : std::string::npos; slash != std::string::npos) {
+        directory = kept->substr(0, slash == 2 ? 3 : slash);  // a root keeps its backslash: "D:\\"
+        name = kept->substr(slash + 1);
+    }
     if (ChangeDirectory(Shell.CurrentDirectory, directory.c_str(), Shell.MainWindow) != 0)
         return;
     // The mark and the padded name field: LB_FINDSTRING matches a prefix
     // without regard to case, and the padding keeps "readme" from finding
     // "readme.txt". A long name is found by the name the result kept.
     const std::string key = ListLineKey(line);
-    const LRESULT index = kept ? FindEntryLine(*kept)
+    const LRESULT index = name ? FindEntryLine(*name)
                                : SendMessage(Shell.FileListBox, LB_FINDSTRING, static_cast<WPARAM>(-1),
                                              reinterpret_cast<LPARAM>(key.c_str()));
     if (index == LB_ERR || index < 0)

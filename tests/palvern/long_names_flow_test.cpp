@@ -18,6 +18,7 @@
 #include "filepanel/list_line.h"
 #include "platform/text_case.h"
 #include "resources/PALVERN.H"
+#include "search/name_search.h"
 #include "search/search_results.h"
 #include "shell/main_window.h"
 #include "tests/palvern/file_flow_fixture.h"
@@ -634,6 +635,29 @@ TEST_F(LongNamesFlow, InThe83ModeEveryNameIsReachedThroughItsAlias) {
         left.erase(std::find(left.begin(), left.end(), names[i]));
         ExpectExactly(disk, left);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A WHERE line of a long name takes 45 cells before its directory, however
+// many bytes its characters take, and never ends inside one.
+TEST(LongWhereLines, TheEntryTakesItsCellsBeforeTheDirectory) {
+    SetAnsiCodePage(CP_UTF8);
+    dos_find_t found;
+    found.size64 = found.size = 22;
+    for (const std::string name : {"\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0.doc",
+                                   "Quarterly Report 2026.txt", "readme.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string line = FormatLongWhereLine(found, name, "D:\\sub");
+        ASSERT_GE(line.size(), 6u);
+        const std::string entry = line.substr(0, line.size() - 6);
+        EXPECT_EQ(line.substr(line.size() - 6), "D:\\sub");
+        EXPECT_EQ(DisplayWidth(entry), WHERE_DIRECTORY_COLUMN);
+        EXPECT_EQ(entry, CutInTheMiddle(entry, WHERE_DIRECTORY_COLUMN));
+    }
+    SetAnsiCodePage(CP_WINDOWS1252);
 }
 
 }  // namespace
