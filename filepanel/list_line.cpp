@@ -338,17 +338,27 @@ std::size_t NameColumnWidth(int clientCells) {
     return SHORT_NAME_COLUMN + static_cast<std::size_t>(std::max(extra, 0));
 }
 
-int CompareListLines(std::string_view a, std::string_view b, int sortMethod) {
+namespace {
+
+// The order of the kinds of lines, whatever the sort: the volume line
+// first, then directories, then files; 0 for two lines of one kind.
+int CompareKinds(std::string_view a, std::string_view b) {
     if (IsVolumeLine(a))
         return -1;
     if (IsVolumeLine(b))
         return 1;
-    bool aDir = IsDirectoryLine(a);
-    bool bDir = IsDirectoryLine(b);
-    if (aDir && !bDir)
-        return -1;
-    if (bDir && !aDir)
-        return 1;
+    const bool aDir = IsDirectoryLine(a);
+    const bool bDir = IsDirectoryLine(b);
+    if (aDir != bDir)
+        return aDir ? -1 : 1;
+    return 0;
+}
+
+}  // namespace
+
+int CompareListLines(std::string_view a, std::string_view b, int sortMethod) {
+    if (const int kinds = CompareKinds(a, b))
+        return kinds;
 
     switch (sortMethod) {
     case 2: {
@@ -451,14 +461,8 @@ int CompareHostNames(std::string_view a, std::string_view b) {
 
 int CompareLongListEntries(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
                            int sortMethod) {
-    if (IsVolumeLine(a))
-        return -1;
-    if (IsVolumeLine(b))
-        return 1;
-    bool aDir = IsDirectoryLine(a);
-    bool bDir = IsDirectoryLine(b);
-    if (aDir != bDir)
-        return aDir ? -1 : 1;
+    if (const int kinds = CompareKinds(a, b))
+        return kinds;
     switch (sortMethod) {
     case 2: {
         int r = CompareNoCase(LongNameExtension(hostA), LongNameExtension(hostB));
