@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tests/support/local_time.h"
@@ -178,6 +179,21 @@ public:
 
     // Sets the host clock the program reads (the test's own, behind the
     // layer's clock seam) to `when`.
+    // The clipboard's CF_TEXT, or nothing.
+    std::optional<std::string> clipboardText() {
+        std::optional<std::string> text;
+        call([&] {
+            OpenClipboard(Shell.MainWindow);
+            const HGLOBAL data(GetClipboardData(CF_TEXT));
+            if (data) {
+                text = static_cast<const char*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+        });
+        return text;
+    }
+
     void setClock(std::time_t when) {
         timespec now{};
         now.tv_sec = when;

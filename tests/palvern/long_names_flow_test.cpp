@@ -411,16 +411,7 @@ TEST_F(LongNamesFlow, TheClipboardExportNamesTheEntriesWhole) {
     const std::string longest = std::string(251, 'L') + ".txt";
     TagOnly({"Quarterly Report 2026.txt", longest});
     run.runKeyword("FILEINFO");
-    std::string text;
-    run.call([&] {
-        OpenClipboard(Shell.MainWindow);
-        const HGLOBAL data(GetClipboardData(CF_TEXT));
-        if (data) {
-            text = static_cast<const char*>(GlobalLock(data));
-            GlobalUnlock(data);
-        }
-        CloseClipboard();
-    });
+    const std::string text = run.clipboardText().value_or("");
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
         lines.push_back(text.substr(at, end - at));

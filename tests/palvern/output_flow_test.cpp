@@ -58,19 +58,7 @@ protected:
     }
 
     // The clipboard's CF_TEXT, or nothing.
-    std::optional<std::string> ClipText() {
-        std::optional<std::string> text;
-        run.call([&] {
-            OpenClipboard(Shell.MainWindow);
-            const HGLOBAL data(GetClipboardData(CF_TEXT));
-            if (data) {
-                text = static_cast<const char*>(GlobalLock(data));
-                GlobalUnlock(data);
-            }
-            CloseClipboard();
-        });
-        return text;
-    }
+    std::optional<std::string> ClipText() { return run.clipboardText(); }
 
     std::vector<std::string> Captions() {
         std::vector<std::string> captions;
