@@ -396,18 +396,6 @@ Result<HINSTANCE> runDetached(const LaunchRequest& request) {
 bool startsMinimized(UINT show) { return show == 2 || show == 6 || show == 7; }
 bool startsInactive(UINT show) { return startsMinimized(show) || show == 4 || show == 8; }
 
-// A word for sh: quoted, a quote inside as '\''.
-std::string shellWord(std::string_view text) {
-    std::string word = "'";
-    for (char c : text) {
-        if (c == '\'')
-            word += "'\\''";
-        else
-            word += c;
-    }
-    return word + "'";
-}
-
 // A path as printf %b reads it back, in letters, digits, "/", "." and "_"
 // and backslash escapes ("\0ooo") for every other byte.
 std::string printfEscaped(std::string_view path) {
@@ -441,7 +429,7 @@ std::string windowFileText(const LaunchRequest& request) {
     std::string text = "set --";
     auto add = [&](std::string_view word) {
         text += ' ';
-        text += shellWord(word);
+        text += shellQuote(word);
     };
     add(request.directory.string());
     add(titleOf(request));
