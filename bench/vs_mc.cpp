@@ -90,6 +90,7 @@ Figure Missing(std::string why) { return Figure{-1, std::move(why)}; }
 
 // The peers each row is set against, in the table's order.
 enum Peer { kMc, kNnn, kTool, kPeerCount };
+const char* const kPeerNames[kPeerCount] = {"mc", "nnn", "the tool"};
 
 struct Row {
     std::string what;
@@ -165,6 +166,7 @@ public:
         std::fprintf(stderr, "the program in %s did not end\n", m_target.c_str());
     }
     bool dead() { return display("#{pane_dead}") == "1"; }
+    void close() { m_control.command("kill-pane -t " + m_target); }
     std::string screen() { return m_control.command("capture-pane -p -t " + m_target).value_or(""); }
     std::string colours() { return m_control.command("capture-pane -p -e -t " + m_target).value_or(""); }
     void keys(const std::string& names) { m_control.command("send-keys -t " + m_target + " " + names); }
@@ -345,9 +347,13 @@ void PrintTable(const std::vector<Row>& rows) {
                 std::printf(" %7s", "n/a");
         }
         std::string note = row.tool;
+        const auto add = [&](const std::string& text) { note += (note.empty() ? "" : "; ") + text; };
         for (const Figure* f : {&row.palvern, &row.peers[kMc], &row.peers[kNnn], &row.peers[kTool]})
             if (!f->reason.empty())
-                note += (note.empty() ? "" : "; ") + f->reason;
+                add(f->reason);
+        for (int p = 0; p < kPeerCount; ++p)
+            if (row.peers[p].value == 0 && row.palvern.value > 0)
+                add(std::string(kPeerNames[p]) + " 0, no ratio");
         std::printf("%s%s\n", note.empty() ? "" : "  ", note.c_str());
     }
     std::fflush(stdout);
@@ -540,7 +546,11 @@ private:
 // What shows each program's full frame in a directory whose first file is
 // `first`: Palvern's "Contains:" line, written once the list is read; mc's
 // button bar; nnn's "1/N" count of the entries.
-bool PalvernShows(const std::string& s, const std::string& first) { return Has(s, "Contains:") && Has(s, first); }
+bool PalvernShows(const std::string& s, const std::string& first) {
+    // An additional copy (one started while another runs) is not the
+    // program measured here.
+    return Has(s, "Contains:") && Has(s, first) && !Has(s, "[ADDL]");
+}
 bool McShows(const std::string& s, const std::string& first) { return Has(s, "10Quit") && Has(s, first); }
 bool NnnShows(const std::string& s, const std::string& first) { return Has(s, "1/") && Has(s, first); }
 
@@ -655,10 +665,14 @@ public:
     void keysAndIdle(std::vector<Row>& rows, bool keys, bool idle) {
         std::fprintf(stderr, "keys and idle ...\n");
         const fs::path& dir = b.listing(b.o.keyFiles);
-        m_control.command("new-window -d -n mc -t S: 'exec cat'");
-        m_control.command("new-window -d -n nnn -t S: 'exec cat'");
-        Pane mcPane(m_control, "S:mc");
-        Pane nnnPane(m_control, "S:nnn");
+        // The windows are named by their panes' ids: a window's name follows
+        // the program that runs in it, and the first one's was "mc" or "nnn"
+        // a moment ago.
+        const auto newWindow = [&] {
+            return m_control.command("new-window -d -P -F '#{pane_id}' -t S: 'exec cat'").value_or("");
+        };
+        Pane mcPane(m_control, newWindow());
+        Pane nnnPane(m_control, newWindow());
         Pane* panes[kProgramCount] = {&m_pane, &mcPane, &nnnPane};
         bool up[kProgramCount];
         for (int p = 0; p < kProgramCount; ++p) {
@@ -720,8 +734,8 @@ public:
         }
         for (Pane* pane : panes)
             pane->stop();
-        m_control.command("kill-window -t S:mc");
-        m_control.command("kill-window -t S:nnn");
+        for (Pane* pane : {&mcPane, &nnnPane})
+            pane->close();
     }
 
     // One of Palvern's walks: started in `dosDir` by `keys` (and `answers`,
