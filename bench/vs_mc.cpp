@@ -10,7 +10,7 @@
 //       directories of 1000,100000,1000000 files; keys in a directory of
 //       10000; walks over 100000; 20000 tagged files; M MiB copied (1024);
 //       S files of 1 MB searched (200); T seconds idle (30); K keys (100);
-//       --quick: small sizes for a check that it works, in a minute or two
+//       --quick: small sizes, to see that it works in a few seconds
 //
 // The rows (README, "Palvern against mc and nnn", says the same at length):
 //  - start-up: from starting the program in a directory of 10 files to its
