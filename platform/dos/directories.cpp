@@ -59,7 +59,7 @@ std::optional<std::vector<std::string>> names_written_as(int drive, const HeldDi
         auto directory = verified_level(drive, held, level);
         if (!directory)
             return std::nullopt;
-        auto table = directory_table_at(**directory);
+        auto table = directory_table_at(**directory, TableUse::Lookup);
         if (!table)
             return std::nullopt;
         auto entry = (*table)->find_host(held.way[level + 1].host);
@@ -246,6 +246,7 @@ int dos_mkdir(const char* path) {
         return fail(DOS_ERROR_ACCESS_DENIED);
     if (mkdirat(host->fd(), host->at(), 0777) != 0)
         return fail(host_error(errno));
+    follow_own_changes(host->fd(), {{NameChange::Added, host->name}});
     return 0;
 }
 
@@ -275,12 +276,14 @@ int dos_rmdir(const char* path) {
             return fail(DOS_ERROR_PATH_NOT_FOUND);
         if (unlinkat(host->fd(), host->at(), 0) != 0)
             return fail(host_error(errno));
+        follow_own_changes(host->fd(), {{NameChange::Removed, host->name}});
         return 0;
     }
     if (!S_ISDIR(st.st_mode))
         return fail(DOS_ERROR_PATH_NOT_FOUND);
     if (unlinkat(host->fd(), host->at(), AT_REMOVEDIR) != 0)
         return fail(errno == ENOTEMPTY || errno == EEXIST ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno));
+    follow_own_changes(host->fd(), {{NameChange::Removed, host->name}});
     return 0;
 }
 
@@ -495,6 +498,8 @@ int dos_renameas(const char* oldPath, const char* newPath, const char* hostName,
                                  : rename_no_replace(oldEntry, newEntry);
     if (!done)
         return fail(done.error());
+    follow_own_rename(source->fd(), source->name, target->directory->fd(), target->name,
+                      target->exists ? Replacing::Yes : Replacing::No);
     return 0;
 }
 
@@ -529,5 +534,6 @@ int dos_unlink(const char* path) {
     }
     if (unlinkat(host->fd(), host->at(), 0) != 0)
         return fail(host_error(errno));
+    follow_own_changes(host->fd(), {{NameChange::Removed, host->name}});
     return 0;
 }

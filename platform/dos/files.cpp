@@ -25,6 +25,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/open_files.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
 #include "platform/dos/temporaries.h"
 #include "platform/text_case.h"
@@ -458,6 +459,7 @@ int dos_sopen(const char* path, int oflag, int shflag) {
         if (fd < 0)
             return fail(host_error(errno));
         created = true;
+        follow_own_changes(host->fd(), {{NameChange::Added, host->name}});
         (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
 

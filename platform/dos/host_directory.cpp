@@ -113,7 +113,7 @@ Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>&
     held.way.push_back(WayStep{{}, (*root)->device(), (*root)->inode(), false});
     DirectoryRef current = *root;
     for (std::size_t level = 0; level < names.size(); ++level) {
-        auto table = directory_table_at(*current);
+        auto table = directory_table_at(*current, TableUse::Lookup);
         if (!table)
             return open_error(table.error().host);
         auto entry = find_entry(**table, names[level], mode);
