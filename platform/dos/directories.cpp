@@ -404,6 +404,11 @@ Status rename_replacing(At from, At to) {
 
 namespace {
 
+// Whether `name` can be a name of a directory's entry.
+bool is_host_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 // Whether `wanted`, the host name given for the entry `to` names, is to be
 // taken exactly: in long-name mode, where the last name would otherwise
 // reach through the 8.3 fallback an entry of another name.
@@ -432,13 +437,21 @@ Result<RenameTarget> rename_target(const DosPath& to, const char* hostName) {
         result.directory = target->directory;
         result.name = target->name;
         result.exists = target->exists;
+        // The name is one the source's host name shows as, but another
+        // entry holds it here (their aliases clash): the source keeps its
+        // host name beside that entry, which is no file of the same name.
+        if (result.exists && hostName && is_host_name(hostName) && result.name != hostName
+            && may_show_as(hostName, to.names.back())) {
+            struct stat st {};
+            result.name = hostName;
+            result.exists = fstatat(result.directory->fd(), hostName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        }
     } else if (target.error().code != DOS_ERROR_FILE_NOT_FOUND || !hostName) {
         return target.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0} : target.error();
     }
     if (!result.exists && hostName) {
         const std::string wanted = hostName;
-        if (!wanted.empty() && wanted != "." && wanted != ".." && wanted.find('/') == std::string::npos
-            && may_show_as(wanted, to.names.back())) {
+        if (is_host_name(wanted) && may_show_as(wanted, to.names.back())) {
             auto directory = open_directory(to.parent(), Links::Trusted);
             if (!directory)
                 return directory.error();
