@@ -14,7 +14,9 @@
 // for Palvern in FAST mode (ShareTime=0) and in SAFE mode (ShareTime=1).
 // Palvern runs in this process on the headless front-end, started in
 // D:\WORK as a person would start it there; its boxes are answered by a
-// script. A Palvern time runs from the keyword to the command's end, the
+// script, and its frames are paced as the terminal front-end paces them
+// (the headless clock stands still meanwhile, so none is shown during a
+// command). A Palvern time runs from the keyword to the command's end, the
 // list rebuilt where the command rebuilds it. With --long-names the files
 // are named half as 8.3 names ("f000000.txt") and half as long names that
 // 8.3 mode shows by an alias ("Report 000001.txt"), and each command runs in
@@ -108,6 +110,9 @@ class Palvern {
 public:
     Palvern(const fs::path& windows, const fs::path& work, bool safe, bool longNames) : m_harness({100, 35}) {
         m_harness.setGuard(std::chrono::minutes(30));
+        // Frames as the terminal paces them, not one for every change of a
+        // cell: the status line names every file.
+        m_harness.frontEnd().setFrameInterval(std::chrono::milliseconds(10));
         const std::string settings = std::string("[OPTIONS]\nIgnoreDrives=c\nShareTime=") + (safe ? "1" : "0")
                                      + "\nLongNames=" + (longNames ? "1" : "0")
                                      + "\n[ITEMS]\nITEM {&Files}\n{&About}{}{}{}{ABOUT}\n";

@@ -46,6 +46,19 @@ std::string HostDirectory::host_path() const {
     return std::string(target, static_cast<std::size_t>(length));
 }
 
+namespace {
+
+// Takes over `fd`, which `st` describes.
+Result<DirectoryRef> adopt_described(int fd, const struct stat& st) {
+    if (!S_ISDIR(st.st_mode)) {
+        close(fd);
+        return path_not_found(ENOTDIR);
+    }
+    return DirectoryRef(std::make_shared<const HostDirectory>(fd, st.st_dev, st.st_ino));
+}
+
+}  // namespace
+
 Result<DirectoryRef> adopt_directory(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) {
@@ -53,11 +66,7 @@ Result<DirectoryRef> adopt_directory(int fd) {
         close(fd);
         return open_error(error);
     }
-    if (!S_ISDIR(st.st_mode)) {
-        close(fd);
-        return path_not_found(ENOTDIR);
-    }
-    return DirectoryRef(std::make_shared<const HostDirectory>(fd, st.st_dev, st.st_ino));
+    return adopt_described(fd, st);
 }
 
 Result<DirectoryRef> open_drive_root(int drive) {
@@ -84,7 +93,7 @@ Result<DirectoryRef> open_subdirectory(const HostDirectory& parent, const std::s
         return open_error(error);
     }
     if (!S_ISLNK(st.st_mode))
-        return adopt_directory(fd);
+        return adopt_described(fd, st);
     close(fd);
     if (links == Links::Never || (links == Links::Trusted && !owned_by_user_or_root(st)))
         return access_denied(ELOOP);

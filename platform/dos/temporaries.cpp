@@ -151,7 +151,7 @@ int create_in(const DosPath& where, int directory, std::string& made) {
         }
         follow_own_changes(directory, {{NameChange::Added, name}});
         struct stat file {};
-        const int handle = fstat(fd, &file) == 0 ? adopt_new_file(fd, entry->host_path()) : fail(host_error(errno));
+        const int handle = fstat(fd, &file) == 0 ? adopt_new_file(fd, *entry) : fail(host_error(errno));
         if (handle < 0) {
             if (entry_is(directory, name.c_str(), file))
                 (void)unlinkat(directory, name.c_str(), 0);
