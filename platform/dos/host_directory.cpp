@@ -48,8 +48,8 @@ std::string HostDirectory::host_path() const {
 
 namespace {
 
-// Takes over `fd`, which `st` describes.
-Result<DirectoryRef> adopt_described(int fd, const struct stat& st) {
+// Takes over `fd`, whose status `st` is.
+Result<DirectoryRef> adopt_directory(int fd, const struct stat& st) {
     if (!S_ISDIR(st.st_mode)) {
         close(fd);
         return path_not_found(ENOTDIR);
@@ -66,7 +66,7 @@ Result<DirectoryRef> adopt_directory(int fd) {
         close(fd);
         return open_error(error);
     }
-    return adopt_described(fd, st);
+    return adopt_directory(fd, st);
 }
 
 Result<DirectoryRef> open_drive_root(int drive) {
@@ -93,7 +93,7 @@ Result<DirectoryRef> open_subdirectory(const HostDirectory& parent, const std::s
         return open_error(error);
     }
     if (!S_ISLNK(st.st_mode))
-        return adopt_described(fd, st);
+        return adopt_directory(fd, st);
     close(fd);
     if (links == Links::Never || (links == Links::Trusted && !owned_by_user_or_root(st)))
         return access_denied(ELOOP);
