@@ -33,6 +33,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -263,6 +264,9 @@ int main(int argc, char** argv) {
     if (!drive)
         return 1;
     const std::vector<std::string> names = FileNames(files, longNames);
+    // A prefix as a user has it: made long before, not within the tick of
+    // the file system's clock that the layer reads again what it keeps.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
 
     std::vector<Row> rows;
     for (bool inLongNames : longNames ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
