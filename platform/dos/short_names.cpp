@@ -267,13 +267,8 @@ NameTable NameTable::build(std::string hosts, std::vector<std::uint32_t> offsets
     order = {};
     table.m_byDos.assign(lookup_size(table.m_slots.size()), 0);
     table.m_byHost.assign(lookup_size(table.m_slots.size()), 0);
-    const std::size_t hostMask = table.m_byHost.size() - 1;
-    for (std::uint32_t index = 0; index < table.m_slots.size(); ++index) {
-        std::size_t at = name_hash(table.host_of(index)) & hostMask;
-        while (table.m_byHost[at] != 0)
-            at = (at + 1) & hostMask;
-        table.m_byHost[at] = index + 1;
-    }
+    for (std::uint32_t index = 0; index < table.m_slots.size(); ++index)
+        place_new(table.m_byHost, table.host_of(index), index);
 
     // Legal short names claim their own names first, the first in byte
     // order of those equal without regard to case winning; the rest take
@@ -325,6 +320,14 @@ std::string first_claim(std::string_view host) {
 
 }  // namespace
 
+void NameTable::place_new(std::vector<std::uint32_t>& lookup, std::string_view key, std::uint32_t index) {
+    const std::size_t mask = lookup.size() - 1;
+    std::size_t at = name_hash(key) & mask;
+    while (lookup[at] != 0)
+        at = (at + 1) & mask;
+    lookup[at] = index + 1;
+}
+
 std::size_t NameTable::place_of(const std::vector<std::uint32_t>& lookup, std::string_view key, std::uint32_t index) {
     const std::size_t mask = lookup.size() - 1;
     std::size_t at = name_hash(key) & mask;
@@ -354,16 +357,9 @@ void NameTable::erase_place(std::vector<std::uint32_t>& lookup, std::size_t at, 
 void NameTable::rebuild_lookups(std::size_t entries) {
     m_byHost.assign(lookup_size(entries), 0);
     m_byDos.assign(lookup_size(entries), 0);
-    const std::size_t mask = m_byHost.size() - 1;
     for (std::uint32_t index = 0; index < m_slots.size(); ++index) {
-        std::size_t at = name_hash(host_of(index)) & mask;
-        while (m_byHost[at] != 0)
-            at = (at + 1) & mask;
-        m_byHost[at] = index + 1;
-        at = name_hash(dos_of(index)) & mask;
-        while (m_byDos[at] != 0)
-            at = (at + 1) & mask;
-        m_byDos[at] = index + 1;
+        place_new(m_byHost, host_of(index), index);
+        place_new(m_byDos, dos_of(index), index);
     }
 }
 
@@ -424,11 +420,7 @@ bool NameTable::add(std::string_view hostName, unsigned char type) {
     m_hosts.push_back('\0');
     const auto index = static_cast<std::uint32_t>(m_slots.size());
     m_slots.push_back(slot);
-    const std::size_t mask = m_byHost.size() - 1;
-    std::size_t at = name_hash(hostName) & mask;
-    while (m_byHost[at] != 0)
-        at = (at + 1) & mask;
-    m_byHost[at] = index + 1;
+    place_new(m_byHost, hostName, index);
     claim_dos(index, claim);
     return true;
 }
@@ -732,6 +724,31 @@ unsigned char entry_type(int fd, std::string_view name) {
 
 namespace {
 
+// The table of `cached` for a caller that uses it as `use` says.
+std::shared_ptr<const NameTable> handed_out(CachedTable& cached, TableUse use) {
+    cached.used = ++use_counter();
+    if (use == TableUse::Listing && !cached.table->in_order())
+        cached.table = unshared(std::move(cached.table), [](NameTable& t) { t.put_in_order(); });
+    return cached.table;
+}
+
+// The table `key` while its watch vouches for it: the watch was there
+// before the table was read and has seen nothing since, so the directory
+// needs no look at its status. None once the table is due to settle,
+// which takes the status.
+std::optional<std::shared_ptr<const NameTable>> watched_table(const std::string& key, TableUse use) {
+    auto& cache = table_cache();
+    const auto it = cache.find(key);
+    if (it == cache.end() || !it->second.up_to_date())
+        return std::nullopt;
+    unsettled_watches().take_events(cache);
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (!it->second.up_to_date() || it->second.modified.tv_sec + 2 < now.tv_sec)
+        return std::nullopt;
+    return handed_out(it->second, use);
+}
+
 // The cached table of the directory `st` describes, read again through
 // `read` when the directory has changed. `key` names the directory in the
 // cache, `watchPath` for inotify.
@@ -756,12 +773,8 @@ Result<std::shared_ptr<const NameTable>> cached_table(const std::string& key, co
             watches.forget(cached.watch, key);
             cached.watch = -1;
         }
-        if (cached.settled || cached.up_to_date()) {
-            cached.used = ++use_counter();
-            if (use == TableUse::Listing && !cached.table->in_order())
-                cached.table = unshared(std::move(cached.table), [](NameTable& t) { t.put_in_order(); });
-            return std::shared_ptr<const NameTable>(cached.table);
-        }
+        if (cached.settled || cached.up_to_date())
+            return handed_out(cached, use);
     }
     if (it == cache.end() && cache.size() >= kCachedTables) {
         auto oldest = std::min_element(cache.begin(), cache.end(),
@@ -809,12 +822,15 @@ Result<std::shared_ptr<const NameTable>> directory_table(const std::string& dire
 }
 
 Result<std::shared_ptr<const NameTable>> directory_table_at(const HostDirectory& directory, TableUse use) {
+    // Held directories are known by their identity, which no name change
+    // can give to another directory.
+    const std::string key = held_key(directory.device(), directory.inode());
+    if (auto watched = watched_table(key, use))
+        return *watched;
     struct stat st {};
     if (fstat(directory.fd(), &st) != 0)
         return host_error(errno);
-    // Held directories are known by their identity, which no name change
-    // can give to another directory.
-    return cached_table(held_key(st.st_dev, st.st_ino), directory.proc_path(), st, use, [&]() -> Result<NameTable> {
+    return cached_table(key, directory.proc_path(), st, use, [&]() -> Result<NameTable> {
         const int fd = openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return host_error(errno);

@@ -132,6 +132,9 @@ private:
     // Claims `dos` for entry `index` unless another entry holds it (which
     // is then marked contested).
     bool claim_dos(std::uint32_t index, std::string_view dos);
+    // Puts entry `index` in the first free place of a lookup from `key`'s
+    // hash.
+    static void place_new(std::vector<std::uint32_t>& lookup, std::string_view key, std::uint32_t index);
     // The place of entry `index` in a lookup, probed from `key`'s hash.
     static std::size_t place_of(const std::vector<std::uint32_t>& lookup, std::string_view key, std::uint32_t index);
     // Empties `at` of a lookup, moving up the entries probed past it;
