@@ -452,7 +452,10 @@ Result<RenameTarget> rename_target(const DosPath& to, const char* hostName) {
     if (!result.exists && hostName) {
         const std::string wanted = hostName;
         if (is_host_name(wanted) && may_show_as(wanted, to.names.back())) {
-            auto directory = open_directory(to.parent(), Links::Trusted);
+            // The directory the lookup of `to` went through, or the way to
+            // it again where the last name was no name to look up.
+            auto directory =
+                result.directory ? Result<DirectoryRef>(result.directory) : open_directory(to.parent(), Links::Trusted);
             if (!directory)
                 return directory.error();
             // A host name taken by an entry that shows under another name
