@@ -19,7 +19,7 @@
 // command). A Palvern time runs from the keyword to the command's end, the
 // list rebuilt where the command rebuilds it. With --long-names the files
 // are named half as 8.3 names ("f000000.txt") and half as long names that
-// 8.3 mode shows by an alias ("Report 000001.txt"), and each command runs in
+// 8.3 mode shows by an alias ("Baaa Report 000001.txt"), and each command runs in
 // 8.3 mode and in long-name mode (LongNames=1). Nothing outside the scratch
 // directory is touched; it is made in /tmp, or in the directory given with
 // --in (a tmpfs such as /dev/shm takes the disk out of the figures).
@@ -58,12 +58,22 @@ using bench::RunQuietly;
 using bench::Timing;
 
 // With mixedNames, odd files have long names that need an alias in 8.3 mode.
+// Their first four letters differ from file to file, so that no two of their
+// aliases clash: a clash is resolved in byte order, and the later name's
+// alias changes when the earlier one leaves, which would leave a tagged line
+// naming no file halfway through a move.
 std::vector<std::string> FileNames(int count, bool mixedNames) {
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, mixedNames && i % 2 ? "Report %06d.txt" : "f%06d.txt", i);
+        char name[48];
+        if (mixedNames && i % 2) {
+            const char basis[] = {static_cast<char>('A' + i % 26), static_cast<char>('a' + i / 26 % 26),
+                                  static_cast<char>('a' + i / 676 % 26), static_cast<char>('a' + i / 17576 % 26), '\0'};
+            std::snprintf(name, sizeof name, "%s Report %06d.txt", basis, i);
+        } else {
+            std::snprintf(name, sizeof name, "f%06d.txt", i);
+        }
         names.emplace_back(name);
     }
     return names;
