@@ -59,7 +59,7 @@ std::optional<std::vector<std::string>> names_written_as(int drive, const HeldDi
         auto directory = verified_level(drive, held, level);
         if (!directory)
             return std::nullopt;
-        auto table = directory_table_at(**directory);
+        auto table = directory_table_at(**directory, TableUse::Lookup);
         if (!table)
             return std::nullopt;
         auto entry = (*table)->find_host(held.way[level + 1].host);
@@ -246,6 +246,7 @@ int dos_mkdir(const char* path) {
         return fail(DOS_ERROR_ACCESS_DENIED);
     if (mkdirat(host->fd(), host->at(), 0777) != 0)
         return fail(host_error(errno));
+    follow_own_changes(host->fd(), {{NameChange::Added, host->name}});
     return 0;
 }
 
@@ -275,12 +276,14 @@ int dos_rmdir(const char* path) {
             return fail(DOS_ERROR_PATH_NOT_FOUND);
         if (unlinkat(host->fd(), host->at(), 0) != 0)
             return fail(host_error(errno));
+        follow_own_changes(host->fd(), {{NameChange::Removed, host->name}});
         return 0;
     }
     if (!S_ISDIR(st.st_mode))
         return fail(DOS_ERROR_PATH_NOT_FOUND);
     if (unlinkat(host->fd(), host->at(), AT_REMOVEDIR) != 0)
         return fail(errno == ENOTEMPTY || errno == EEXIST ? Error{DOS_ERROR_ACCESS_DENIED, errno} : host_error(errno));
+    follow_own_changes(host->fd(), {{NameChange::Removed, host->name}});
     return 0;
 }
 
@@ -401,6 +404,11 @@ Status rename_replacing(At from, At to) {
 
 namespace {
 
+// Whether `name` can be a name of a directory's entry.
+bool is_host_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 // Whether `wanted`, the host name given for the entry `to` names, is to be
 // taken exactly: in long-name mode, where the last name would otherwise
 // reach through the 8.3 fallback an entry of another name.
@@ -429,14 +437,25 @@ Result<RenameTarget> rename_target(const DosPath& to, const char* hostName) {
         result.directory = target->directory;
         result.name = target->name;
         result.exists = target->exists;
+        // The name is one the source's host name shows as, but another
+        // entry holds it here (their aliases clash): the source keeps its
+        // host name beside that entry, which is no file of the same name.
+        if (result.exists && hostName && is_host_name(hostName) && result.name != hostName
+            && may_show_as(hostName, to.names.back())) {
+            struct stat st {};
+            result.name = hostName;
+            result.exists = fstatat(result.directory->fd(), hostName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        }
     } else if (target.error().code != DOS_ERROR_FILE_NOT_FOUND || !hostName) {
         return target.error().code == DOS_ERROR_FILE_NOT_FOUND ? Error{DOS_ERROR_ACCESS_DENIED, 0} : target.error();
     }
     if (!result.exists && hostName) {
         const std::string wanted = hostName;
-        if (!wanted.empty() && wanted != "." && wanted != ".." && wanted.find('/') == std::string::npos
-            && may_show_as(wanted, to.names.back())) {
-            auto directory = open_directory(to.parent(), Links::Trusted);
+        if (is_host_name(wanted) && may_show_as(wanted, to.names.back())) {
+            // The directory the lookup of `to` went through, or the way to
+            // it again where the last name was no name to look up.
+            auto directory =
+                result.directory ? Result<DirectoryRef>(result.directory) : open_directory(to.parent(), Links::Trusted);
             if (!directory)
                 return directory.error();
             // A host name taken by an entry that shows under another name
@@ -495,6 +514,8 @@ int dos_renameas(const char* oldPath, const char* newPath, const char* hostName,
                                  : rename_no_replace(oldEntry, newEntry);
     if (!done)
         return fail(done.error());
+    follow_own_rename(source->fd(), source->name, target->directory->fd(), target->name,
+                      target->exists ? Replacing::Yes : Replacing::No);
     return 0;
 }
 
@@ -529,5 +550,6 @@ int dos_unlink(const char* path) {
     }
     if (unlinkat(host->fd(), host->at(), 0) != 0)
         return fail(host_error(errno));
+    follow_own_changes(host->fd(), {{NameChange::Removed, host->name}});
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/open_files.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
 #include "platform/dos/temporaries.h"
 #include "platform/text_case.h"
@@ -45,7 +46,6 @@ struct OpenFile {
     bool archived = false;
     bool endOfText = false;  // Ctrl-Z seen in text mode
     std::optional<PackedTime> pendingTime;
-    std::string hostPath;
     // The range of the file last found to hold data, for a copy from it.
     std::optional<std::pair<off_t, off_t>> knownData;
 };
@@ -116,14 +116,14 @@ Status check_opened_file(int fd, bool forWriting) {
 // which need a descriptor open for reading. It goes through the open file
 // itself rather than its name, so that it meets the same file even when the
 // name has been given to another one since; without /proc it goes through
-// the name and is kept only when it met the same file. -1 when none can be
-// had: the open then takes no share locks.
-int reopen_for_locks(int fd, const std::string& hostPath) {
+// the name of `entry` and is kept only when it met the same file. -1 when
+// none can be had: the open then takes no share locks.
+int reopen_for_locks(int fd, const HostEntry& entry) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     const int viaSelf = open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (viaSelf >= 0 || errno != ENOENT)
         return viaSelf;
-    const int viaName = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int viaName = open(entry.host_path().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat opened {};
     struct stat again {};
     if (viaName >= 0 && fstat(fd, &opened) == 0 && fstat(viaName, &again) == 0 && opened.st_dev == again.st_dev
@@ -359,14 +359,13 @@ CopyStep copy_step(OpenFile& source, off_t in, int to, off_t out, std::size_t co
 
 }  // namespace
 
-int adopt_new_file(int fd, const std::string& hostPath) {
+int adopt_new_file(int fd, const HostEntry& entry) {
     const int handle = allocate_handle();
     if (handle < 0)
         return fail(DOS_ERROR_TOO_MANY_OPEN_FILES);
     OpenFile file;
-    file.hostPath = hostPath;
     file.canRead = file.canWrite = true;
-    file.lockFd = reopen_for_locks(fd, hostPath);
+    file.lockFd = reopen_for_locks(fd, entry);
     if (file.lockFd >= 0 && !share(file.lockFd, true, true, false, true)) {
         release(file);
         return fail(DOS_ERROR_SHARING_VIOLATION);
@@ -414,7 +413,6 @@ int dos_sopen(const char* path, int oflag, int shflag) {
     }
     if (host->is_root())
         return fail(DOS_ERROR_ACCESS_DENIED);
-    const std::string hostPath = host->host_path();
     const int handle = allocate_handle();
     if (handle < 0)
         return fail(DOS_ERROR_TOO_MANY_OPEN_FILES);
@@ -458,16 +456,16 @@ int dos_sopen(const char* path, int oflag, int shflag) {
         if (fd < 0)
             return fail(host_error(errno));
         created = true;
+        follow_own_changes(host->fd(), {{NameChange::Added, host->name}});
         (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
 
     OpenFile file;
     file.fd = fd;
-    file.hostPath = hostPath;
     file.text = !(oflag & DOS_O_BINARY);
     file.canRead = read;
     file.canWrite = write;
-    file.lockFd = reopen_for_locks(fd, hostPath);
+    file.lockFd = reopen_for_locks(fd, *host);
     if (file.lockFd >= 0 && !share(file.lockFd, read, write, denyRead, denyWrite)) {
         release(file);
         if (created)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,6 +16,7 @@
 #include "platform/dos/dates.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/dos/short_names.h"
 #include "tests/support/data_ranges.h"
 
 namespace {
@@ -630,6 +632,42 @@ TEST_F(DosFiles, TemporaryFileRenameAsAndCopyData) {
     EXPECT_EQ(dos_samefile("C:\\OLD.TXT", "c:\\dest\\..\\twin.txt"), 1);
     EXPECT_EQ(dos_samefile("C:\\OLD.TXT", "C:\\LOCKED.TXT"), 0);
     EXPECT_EQ(dos_samefile("C:\\OLD.TXT", "C:\\MISSING.TXT"), 0);
+}
+
+// Two names whose aliases clash show as different aliases in a directory of
+// both, and a directory holding only the later one gives it the first
+// alias. Moving or copying the other there under the alias it shows lands
+// beside that file, keeping its own host name, and never on it.
+TEST_F(DosFiles, AHostNameKeptInADirectoryWhereItsAliasIsTaken) {
+    using platform::dos::alias_of;
+    std::map<std::string, std::string> byAlias;
+    std::pair<std::string, std::string> clash;
+    for (int i = 0; clash.first.empty(); ++i) {
+        const std::string name = "Documents " + std::to_string(i);
+        auto [it, fresh] = byAlias.emplace(alias_of(name), name);
+        if (!fresh)
+            clash = std::minmax(it->second, name);
+    }
+    const std::string shown = alias_of(clash.first);
+    for (const auto& [kind, dest] : {std::pair{"move", "moved"}, std::pair{"copy", "copied"}}) {
+        write_bytes(drive_c() / "src" / clash.first, clash.first);
+        write_bytes(drive_c() / dest / clash.second, clash.second);
+        const std::string from = "C:\\SRC\\" + shown;
+        const std::string to = std::string("C:\\") + dest + "\\" + shown;
+        if (std::string(kind) == "move") {
+            EXPECT_EQ(dos_renameas(from.c_str(), to.c_str(), clash.first.c_str(), 0), 0) << kind;
+        } else {
+            char staging[DOS_MAX_FILE_PATH + 1] = {};
+            std::snprintf(staging, sizeof staging, "C:\\%s", dest);
+            const int handle = dos_creattemp(staging, DOS_A_NORMAL);
+            ASSERT_GE(handle, 0);
+            dos_write(handle, clash.first.data(), static_cast<unsigned>(clash.first.size()));
+            EXPECT_EQ(dos_renametemp(handle, to.c_str(), clash.first.c_str(), DOS_RENAME_REPLACE), 0) << kind;
+            dos_close(handle);
+        }
+        EXPECT_EQ(read_bytes(drive_c() / dest / clash.first), clash.first) << kind;
+        EXPECT_EQ(read_bytes(drive_c() / dest / clash.second), clash.second) << kind;
+    }
 }
 
 // A file of dos_creattemp is its owner's alone, reads back through its own

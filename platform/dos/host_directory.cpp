@@ -46,6 +46,19 @@ std::string HostDirectory::host_path() const {
     return std::string(target, static_cast<std::size_t>(length));
 }
 
+namespace {
+
+// Takes over `fd`, whose status `st` is.
+Result<DirectoryRef> adopt_directory(int fd, const struct stat& st) {
+    if (!S_ISDIR(st.st_mode)) {
+        close(fd);
+        return path_not_found(ENOTDIR);
+    }
+    return DirectoryRef(std::make_shared<const HostDirectory>(fd, st.st_dev, st.st_ino));
+}
+
+}  // namespace
+
 Result<DirectoryRef> adopt_directory(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) {
@@ -53,11 +66,7 @@ Result<DirectoryRef> adopt_directory(int fd) {
         close(fd);
         return open_error(error);
     }
-    if (!S_ISDIR(st.st_mode)) {
-        close(fd);
-        return path_not_found(ENOTDIR);
-    }
-    return DirectoryRef(std::make_shared<const HostDirectory>(fd, st.st_dev, st.st_ino));
+    return adopt_directory(fd, st);
 }
 
 Result<DirectoryRef> open_drive_root(int drive) {
@@ -84,7 +93,7 @@ Result<DirectoryRef> open_subdirectory(const HostDirectory& parent, const std::s
         return open_error(error);
     }
     if (!S_ISLNK(st.st_mode))
-        return adopt_directory(fd);
+        return adopt_directory(fd, st);
     close(fd);
     if (links == Links::Never || (links == Links::Trusted && !owned_by_user_or_root(st)))
         return access_denied(ELOOP);
@@ -110,10 +119,10 @@ Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>&
         return root.error();
     HeldDirectory held;
     held.names = names;
-    held.way.push_back(WayStep{{}, (*root)->device(), (*root)->inode(), false});
+    held.way.push_back(WayStep{{}, (*root)->device(), (*root)->inode(), false, *root});
     DirectoryRef current = *root;
     for (std::size_t level = 0; level < names.size(); ++level) {
-        auto table = directory_table_at(*current);
+        auto table = directory_table_at(*current, TableUse::Lookup);
         if (!table)
             return open_error(table.error().host);
         auto entry = find_entry(**table, names[level], mode);
@@ -127,33 +136,61 @@ Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>&
         if (!next)
             return next.error();
         current = *next;
-        held.way.push_back(WayStep{std::move(host), current->device(), current->inode(), link});
+        held.way.push_back(WayStep{std::move(host), current->device(), current->inode(), link, current});
     }
     held.directory = current;
     return held;
 }
 
+namespace {
+
+// The status of what the drive's link leads to now.
+Result<struct stat> drive_root_status(int drive) {
+    auto root = drive_root(drive);
+    if (!root)
+        return path_not_found();
+    struct stat st {};
+    if (stat(root->c_str(), &st) != 0)
+        return open_error(errno);
+    if (!S_ISDIR(st.st_mode))
+        return path_not_found(ENOTDIR);
+    return st;
+}
+
+// Checks that `step.host` in `parent` still leads to the directory of
+// `step`: a name that was no link when it was entered must be none now.
+Status check_step(const HostDirectory& parent, const WayStep& step) {
+    struct stat st {};
+    if (fstatat(parent.fd(), step.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return open_error(errno);
+    if (S_ISLNK(st.st_mode)) {
+        if (!step.link)
+            return access_denied(ELOOP);
+        if (fstatat(parent.fd(), step.host.c_str(), &st, 0) != 0)
+            return open_error(errno);
+    }
+    if (!S_ISDIR(st.st_mode))
+        return path_not_found(ENOTDIR);
+    if (st.st_dev != step.device || st.st_ino != step.inode)
+        return access_denied();
+    return ok_status();
+}
+
+}  // namespace
+
 Result<DirectoryRef> verified_level(int drive, const HeldDirectory& held, std::size_t levels) {
-    auto root = open_drive_root(drive);
+    auto root = drive_root_status(drive);
     if (!root)
         return root.error();
-    if (held.way.empty() || !(*root)->same_as(held.way[0].device, held.way[0].inode))
+    if (held.way.empty() || !held.way[0].opened || root->st_dev != held.way[0].device
+        || root->st_ino != held.way[0].inode)
         return access_denied();
-    DirectoryRef current = *root;
-    for (std::size_t level = 1; level <= levels && level < held.way.size(); ++level) {
-        const WayStep& step = held.way[level];
-        // Only a name that was a link when it was entered may be one now,
-        // and then only to the same directory as before.
-        auto next = open_subdirectory(*current, step.host, step.link ? Links::Any : Links::Never);
-        if (!next)
-            return next.error();
-        if (!(*next)->same_as(step.device, step.inode))
-            return access_denied();
-        current = *next;
+    std::size_t level = 1;
+    for (; level <= levels && level < held.way.size(); ++level) {
+        if (auto checked = check_step(*held.way[level - 1].opened, held.way[level]); !checked)
+            return checked.error();
     }
-    if (levels + 1 == held.way.size() && held.directory)
-        return held.directory;
-    return current;
+    return held.way[level - 1].opened;
 }
 
 }  // namespace platform::dos

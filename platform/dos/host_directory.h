@@ -80,7 +80,8 @@ struct WayStep {
     std::string host;  // its host name in the directory before it
     dev_t device = 0;
     ino_t inode = 0;
-    bool link = false;  // entered through a symbolic link
+    bool link = false;    // entered through a symbolic link
+    DirectoryRef opened;  // the directory, held open since it was entered
 };
 
 // A drive's current directory, held open: the DOS names below the root
@@ -99,9 +100,12 @@ struct HeldDirectory {
 Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>& names,
                                       NameMode mode = NameMode::Short);
 
-// The directory `levels` steps below the root on the way of `held`,
-// opened afresh from the drive's root and checked against the identity
-// each directory had when it was entered. A way that no longer leads where
+// The directory `levels` steps below the root on the way of `held`, once
+// the way is checked from the drive's root as its link leads now: each
+// name must lead, in the directory before it, to the directory it led to
+// when it was entered. Since a directory held open is the one of that
+// identity, each name is looked at in the directory held for the step
+// before it. A way that no longer leads where
 // it did (a name swapped for a link or for another directory, a link
 // retargeted, the drive pointed elsewhere) fails with
 // DOS_ERROR_ACCESS_DENIED; a name that is gone with

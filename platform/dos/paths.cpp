@@ -189,7 +189,7 @@ Result<DirectoryRef> directory_at_level(const DosPath& path, std::size_t levels)
         directory = *root;
     }
     for (std::size_t level = from; level < levels; ++level) {
-        auto table = directory_table_at(*directory);
+        auto table = directory_table_at(*directory, TableUse::Lookup);
         if (!table)
             return table.error().host == EACCES ? Error{DOS_ERROR_ACCESS_DENIED, EACCES} : path_not_found();
         auto entry = find_entry(**table, path.names[level], path.mode);
@@ -219,7 +219,7 @@ DosPath long_form(const DosPath& path) {
         return result;
     directory = *start;
     for (; level < path.names.size(); ++level) {
-        auto table = directory_table_at(*directory);
+        auto table = directory_table_at(*directory, TableUse::Lookup);
         if (!table)
             break;
         auto entry = find_entry(**table, path.names[level], path.mode);
@@ -250,7 +250,7 @@ Result<HostEntry> host_entry(const DosPath& path) {
     if (!directory)
         return directory.error();
     result.directory = *directory;
-    auto table = directory_table_at(*result.directory);
+    auto table = directory_table_at(*result.directory, TableUse::Lookup);
     if (!table)
         return table.error().host == EACCES ? Error{DOS_ERROR_ACCESS_DENIED, EACCES} : path_not_found();
     const std::string& last = path.names.back();

@@ -267,13 +267,8 @@ NameTable NameTable::build(std::string hosts, std::vector<std::uint32_t> offsets
     order = {};
     table.m_byDos.assign(lookup_size(table.m_slots.size()), 0);
     table.m_byHost.assign(lookup_size(table.m_slots.size()), 0);
-    const std::size_t hostMask = table.m_byHost.size() - 1;
-    for (std::uint32_t index = 0; index < table.m_slots.size(); ++index) {
-        std::size_t at = name_hash(table.host_of(index)) & hostMask;
-        while (table.m_byHost[at] != 0)
-            at = (at + 1) & hostMask;
-        table.m_byHost[at] = index + 1;
-    }
+    for (std::uint32_t index = 0; index < table.m_slots.size(); ++index)
+        place_new(table.m_byHost, table.host_of(index), index);
 
     // Legal short names claim their own names first, the first in byte
     // order of those equal without regard to case winning; the rest take
@@ -298,8 +293,10 @@ bool NameTable::claim_dos(std::uint32_t index, std::string_view dos) {
     const std::size_t mask = m_byDos.size() - 1;
     std::size_t at = name_hash(dos) & mask;
     while (m_byDos[at] != 0) {
-        if (dos_of(m_byDos[at] - 1) == dos)
+        if (dos_of(m_byDos[at] - 1) == dos) {
+            m_slots[m_byDos[at] - 1].contested = true;
             return false;
+        }
         at = (at + 1) & mask;
     }
     Slot& slot = m_slots[index];
@@ -309,6 +306,135 @@ bool NameTable::claim_dos(std::uint32_t index, std::string_view dos) {
     slot.dosLength = static_cast<unsigned char>(length);
     m_byDos[at] = index + 1;
     return true;
+}
+
+namespace {
+
+// The name an entry claims first: its own in upper case when it is a legal
+// short name, else its first alias.
+std::string first_claim(std::string_view host) {
+    if (is_legal_short_name(host) && !is_device_name(host))
+        return text::upperAscii(host);
+    return alias_of(host, 0);
+}
+
+}  // namespace
+
+void NameTable::place_new(std::vector<std::uint32_t>& lookup, std::string_view key, std::uint32_t index) {
+    const std::size_t mask = lookup.size() - 1;
+    std::size_t at = name_hash(key) & mask;
+    while (lookup[at] != 0)
+        at = (at + 1) & mask;
+    lookup[at] = index + 1;
+}
+
+std::size_t NameTable::place_of(const std::vector<std::uint32_t>& lookup, std::string_view key, std::uint32_t index) {
+    const std::size_t mask = lookup.size() - 1;
+    std::size_t at = name_hash(key) & mask;
+    while (lookup[at] != index + 1)
+        at = (at + 1) & mask;
+    return at;
+}
+
+template <typename KeyOf>
+void NameTable::erase_place(std::vector<std::uint32_t>& lookup, std::size_t at, KeyOf keyOf) {
+    // Linear probing without tombstones: every entry after the hole up to the
+    // next free place moves into the hole when the hole lies between its own
+    // place and where it stands.
+    const std::size_t mask = lookup.size() - 1;
+    lookup[at] = 0;
+    for (std::size_t next = (at + 1) & mask; lookup[next] != 0; next = (next + 1) & mask) {
+        const std::size_t home = name_hash(keyOf(lookup[next] - 1)) & mask;
+        const bool stays = at <= next ? (home > at && home <= next) : (home > at || home <= next);
+        if (stays)
+            continue;
+        lookup[at] = lookup[next];
+        lookup[next] = 0;
+        at = next;
+    }
+}
+
+void NameTable::rebuild_lookups(std::size_t entries) {
+    m_byHost.assign(lookup_size(entries), 0);
+    m_byDos.assign(lookup_size(entries), 0);
+    for (std::uint32_t index = 0; index < m_slots.size(); ++index) {
+        place_new(m_byHost, host_of(index), index);
+        place_new(m_byDos, dos_of(index), index);
+    }
+}
+
+void NameTable::compact_hosts() {
+    std::string hosts;
+    hosts.reserve(m_hosts.size() - m_unusedHostBytes);
+    for (Slot& slot : m_slots) {
+        const std::uint32_t offset = static_cast<std::uint32_t>(hosts.size());
+        hosts.append(m_hosts, slot.host, slot.hostLength + 1u);
+        slot.host = offset;
+    }
+    m_hosts = std::move(hosts);
+    m_unusedHostBytes = 0;
+}
+
+bool NameTable::remove(std::string_view hostName) {
+    const std::optional<std::uint32_t> index = host_index(hostName);
+    if (!index || m_slots[*index].contested)
+        return false;
+    const std::uint32_t last = static_cast<std::uint32_t>(m_slots.size() - 1);
+    auto hostKey = [this](std::uint32_t i) { return host_of(i); };
+    auto dosKey = [this](std::uint32_t i) { return dos_of(i); };
+    erase_place(m_byHost, place_of(m_byHost, host_of(*index), *index), hostKey);
+    erase_place(m_byDos, place_of(m_byDos, dos_of(*index), *index), dosKey);
+    m_unusedHostBytes += m_slots[*index].hostLength + 1u;
+    // The last entry takes the place of the removed one, so that no other
+    // entry number changes.
+    if (*index != last) {
+        m_byHost[place_of(m_byHost, host_of(last), last)] = *index + 1;
+        m_byDos[place_of(m_byDos, dos_of(last), last)] = *index + 1;
+        m_slots[*index] = m_slots[last];
+        m_inOrder = false;
+    }
+    m_slots.pop_back();
+    if (m_unusedHostBytes > 4096 && m_unusedHostBytes > m_hosts.size() / 2)
+        compact_hosts();
+    return true;
+}
+
+bool NameTable::add(std::string_view hostName, unsigned char type) {
+    if (hostName.empty() || hostName.size() > 0xFFFF || host_index(hostName) || m_slots.empty())
+        return false;
+    const std::string claim = first_claim(hostName);
+    if (dos_index(claim))
+        return false;
+    // A file system that gives no types gives none for the new entry either.
+    if (m_slots.front().type == DT_UNKNOWN)
+        type = DT_UNKNOWN;
+    if (m_slots.size() + 1 > m_byHost.size() * 3 / 4)
+        rebuild_lookups(2 * (m_slots.size() + 1));
+    if (m_inOrder && hostName < host_of(static_cast<std::uint32_t>(m_slots.size() - 1)))
+        m_inOrder = false;
+    Slot slot;
+    slot.host = static_cast<std::uint32_t>(m_hosts.size());
+    slot.hostLength = static_cast<std::uint16_t>(hostName.size());
+    slot.type = type;
+    m_hosts.append(hostName);
+    m_hosts.push_back('\0');
+    const auto index = static_cast<std::uint32_t>(m_slots.size());
+    m_slots.push_back(slot);
+    place_new(m_byHost, hostName, index);
+    claim_dos(index, claim);
+    return true;
+}
+
+void NameTable::put_in_order() {
+    if (m_inOrder)
+        return;
+    std::vector<std::pair<std::string, unsigned char>> names;
+    names.reserve(m_slots.size());
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        const NameEntry named = entry(i);
+        names.emplace_back(std::string(named.host), named.type);
+    }
+    *this = from_names(std::move(names));
 }
 
 Result<NameTable> NameTable::read_owned(int fd) {
@@ -357,7 +483,7 @@ Result<NameTable> NameTable::read_fd(int directoryFd) {
     return read_owned(own);
 }
 
-std::optional<NameEntry> NameTable::find_dos(std::string_view dosName) const {
+std::optional<std::uint32_t> NameTable::dos_index(std::string_view dosName) const {
     if (dosName.size() > 12 || m_byDos.empty())
         return std::nullopt;
     char upper[12];
@@ -367,23 +493,39 @@ std::optional<NameEntry> NameTable::find_dos(std::string_view dosName) const {
     const std::size_t mask = m_byDos.size() - 1;
     for (std::size_t at = name_hash(wanted) & mask; m_byDos[at] != 0; at = (at + 1) & mask) {
         if (dos_of(m_byDos[at] - 1) == wanted)
-            return entry(m_byDos[at] - 1);
+            return m_byDos[at] - 1;
     }
     return std::nullopt;
 }
 
-std::optional<NameEntry> NameTable::find_host(std::string_view hostName) const {
+std::optional<std::uint32_t> NameTable::host_index(std::string_view hostName) const {
     if (m_byHost.empty())
         return std::nullopt;
     const std::size_t mask = m_byHost.size() - 1;
     for (std::size_t at = name_hash(hostName) & mask; m_byHost[at] != 0; at = (at + 1) & mask) {
         if (host_of(m_byHost[at] - 1) == hostName)
-            return entry(m_byHost[at] - 1);
+            return m_byHost[at] - 1;
     }
     return std::nullopt;
 }
 
+std::optional<NameEntry> NameTable::find_dos(std::string_view dosName) const {
+    const std::optional<std::uint32_t> index = dos_index(dosName);
+    return index ? std::optional<NameEntry>(entry(*index)) : std::nullopt;
+}
+
+std::optional<NameEntry> NameTable::find_host(std::string_view hostName) const {
+    const std::optional<std::uint32_t> index = host_index(hostName);
+    return index ? std::optional<NameEntry>(entry(*index)) : std::nullopt;
+}
+
 namespace {
+
+// An event of a directory's watch: what happened, and to which name.
+struct SeenEvent {
+    std::uint32_t mask = 0;
+    std::string name;
+};
 
 struct CachedTable {
     dev_t device = 0;
@@ -395,10 +537,19 @@ struct CachedTable {
     // as it was. Until it settles, a watch on the directory vouches for it.
     bool settled = false;
     int watch = -1;        // the watch while not settled; -1 for none
-    bool changed = false;  // the watch saw entries come or go
+    bool changed = false;  // the watch saw more entries come or go than `seen` holds
+    // What the watch saw since the table was read or last followed this
+    // process's own changes; the table is up to date only while it is empty.
+    std::vector<SeenEvent> seen;
     std::uint64_t used = 0;
-    std::shared_ptr<const NameTable> table;
+    std::shared_ptr<NameTable> table;
+
+    bool up_to_date() const { return watch >= 0 && !changed && seen.empty(); }
 };
+
+// The most events a table keeps before it counts as changed: a change of
+// this process gives one or two.
+constexpr std::size_t kSeenEvents = 8;
 
 constexpr std::size_t kCachedTables = 32;
 
@@ -469,7 +620,7 @@ public:
                 for (const std::string& dir : watched->second) {
                     auto it = cache.find(dir);
                     if (it != cache.end() && it->second.watch == event->wd)
-                        it->second.changed = true;
+                        note(it->second, *event);
                 }
                 // The kernel ended the watch (the directory went): a later
                 // reading watches it afresh.
@@ -480,6 +631,14 @@ public:
     }
 
 private:
+    static void note(CachedTable& table, const inotify_event& event) {
+        if (table.seen.size() >= kSeenEvents) {
+            table.changed = true;
+            return;
+        }
+        table.seen.push_back({event.mask, event.len > 0 ? std::string(event.name) : std::string()});
+    }
+
     int m_fd = -1;
     std::map<int, std::set<std::string>> m_watched;  // watch descriptor -> directories
 };
@@ -493,15 +652,108 @@ bool same_time(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+std::uint64_t& table_reads() {
+    static std::uint64_t reads = 0;
+    return reads;
+}
+
+// `table` changed by `change`: in place when nobody else holds it, else a
+// copy, so that a holder (an open search) keeps what it was given.
+std::shared_ptr<NameTable> unshared(std::shared_ptr<NameTable> table, const std::function<void(NameTable&)>& change) {
+    if (table.use_count() > 1)
+        table = std::make_shared<NameTable>(*table);
+    change(*table);
+    return table;
+}
+
+// The cache's name of a directory held open.
+std::string held_key(dev_t device, ino_t inode) { return "#" + std::to_string(device) + ":" + std::to_string(inode); }
+
+// Whether the watch's events are exactly `changes`, in order.
+bool seen_only(const std::vector<SeenEvent>& seen, std::initializer_list<OwnChange> changes) {
+    if (seen.size() != changes.size())
+        return false;
+    auto event = seen.begin();
+    for (const OwnChange& change : changes) {
+        const std::uint32_t expected =
+            change.change == NameChange::Removed ? (IN_DELETE | IN_MOVED_FROM) : (IN_CREATE | IN_MOVED_TO);
+        if (event->mask & IN_Q_OVERFLOW)
+            return false;
+        if (!(event->mask & expected) || event->name != change.host)
+            return false;
+        ++event;
+    }
+    return true;
+}
+
+unsigned char entry_type(int fd, std::string_view name);
+
+// Follows one change in `table` of the directory `fd`.
+bool follow(NameTable& table, int fd, const OwnChange& change) {
+    switch (change.change) {
+    case NameChange::Removed: return table.remove(change.host);
+    case NameChange::Added: return table.add(change.host, entry_type(fd, change.host));
+    case NameChange::Replaced: {
+        // The name stays, and so does its short name; only a file of
+        // another kind would change what the table holds.
+        const auto entry = table.find_host(change.host);
+        return entry && entry->type == entry_type(fd, change.host);
+    }
+    }
+    return false;
+}
+
+// The d_type a reading gives the entry `name` of the directory `fd`.
+unsigned char entry_type(int fd, std::string_view name) {
+    struct stat st {};
+    if (fstatat(fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return DT_UNKNOWN;
+    switch (st.st_mode & S_IFMT) {
+    case S_IFREG: return DT_REG;
+    case S_IFDIR: return DT_DIR;
+    case S_IFLNK: return DT_LNK;
+    case S_IFIFO: return DT_FIFO;
+    case S_IFSOCK: return DT_SOCK;
+    case S_IFCHR: return DT_CHR;
+    case S_IFBLK: return DT_BLK;
+    default: return DT_UNKNOWN;
+    }
+}
+
 }  // namespace
 
 namespace {
+
+// The table of `cached` for a caller that uses it as `use` says.
+std::shared_ptr<const NameTable> handed_out(CachedTable& cached, TableUse use) {
+    cached.used = ++use_counter();
+    if (use == TableUse::Listing && !cached.table->in_order())
+        cached.table = unshared(std::move(cached.table), [](NameTable& t) { t.put_in_order(); });
+    return cached.table;
+}
+
+// The table `key` while its watch vouches for it: the watch was there
+// before the table was read and has seen nothing since, so the directory
+// needs no look at its status. None once the table is due to settle,
+// which takes the status.
+std::optional<std::shared_ptr<const NameTable>> watched_table(const std::string& key, TableUse use) {
+    auto& cache = table_cache();
+    const auto it = cache.find(key);
+    if (it == cache.end() || !it->second.up_to_date())
+        return std::nullopt;
+    unsettled_watches().take_events(cache);
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (!it->second.up_to_date() || it->second.modified.tv_sec + 2 < now.tv_sec)
+        return std::nullopt;
+    return handed_out(it->second, use);
+}
 
 // The cached table of the directory `st` describes, read again through
 // `read` when the directory has changed. `key` names the directory in the
 // cache, `watchPath` for inotify.
 Result<std::shared_ptr<const NameTable>> cached_table(const std::string& key, const std::string& watchPath,
-                                                      const struct stat& st,
+                                                      const struct stat& st, TableUse use,
                                                       const std::function<Result<NameTable>()>& read) {
     if (!S_ISDIR(st.st_mode))
         return host_error(ENOTDIR);
@@ -514,17 +766,15 @@ Result<std::shared_ptr<const NameTable>> cached_table(const std::string& key, co
     if (it != cache.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino
         && same_time(it->second.modified, st.st_mtim)) {
         CachedTable& cached = it->second;
-        if (!cached.settled && cached.watch >= 0 && !cached.changed && st.st_mtim.tv_sec + 2 < now.tv_sec) {
+        if (!cached.settled && cached.up_to_date() && st.st_mtim.tv_sec + 2 < now.tv_sec) {
             // The watch saw nothing until the clock left the tick of the
             // last change: from now on a change shows in the time.
             cached.settled = true;
             watches.forget(cached.watch, key);
             cached.watch = -1;
         }
-        if (cached.settled || (cached.watch >= 0 && !cached.changed)) {
-            cached.used = ++use_counter();
-            return cached.table;
-        }
+        if (cached.settled || cached.up_to_date())
+            return handed_out(cached, use);
     }
     if (it == cache.end() && cache.size() >= kCachedTables) {
         auto oldest = std::min_element(cache.begin(), cache.end(),
@@ -541,6 +791,8 @@ Result<std::shared_ptr<const NameTable>> cached_table(const std::string& key, co
         watches.forget(slot.watch, key);
     slot.watch = watch;
     slot.changed = false;
+    slot.seen.clear();
+    ++table_reads();
     auto table = read();
     if (!table) {
         watches.forget(slot.watch, key);
@@ -551,8 +803,8 @@ Result<std::shared_ptr<const NameTable>> cached_table(const std::string& key, co
     slot.inode = st.st_ino;
     slot.modified = st.st_mtim;
     slot.used = ++use_counter();
-    slot.table = std::make_shared<const NameTable>(std::move(*table));
-    return slot.table;
+    slot.table = std::make_shared<NameTable>(std::move(*table));
+    return std::shared_ptr<const NameTable>(slot.table);
 }
 
 }  // namespace
@@ -565,23 +817,72 @@ Result<std::shared_ptr<const NameTable>> directory_table(const std::string& dire
     struct stat st {};
     if (stat(hostDirectory.c_str(), &st) != 0)
         return host_error(errno);
-    return cached_table(hostDirectory, hostDirectory, st, [&] { return NameTable::read(hostDirectory); });
+    return cached_table(hostDirectory, hostDirectory, st, TableUse::Listing,
+                        [&] { return NameTable::read(hostDirectory); });
 }
 
-Result<std::shared_ptr<const NameTable>> directory_table_at(const HostDirectory& directory) {
+Result<std::shared_ptr<const NameTable>> directory_table_at(const HostDirectory& directory, TableUse use) {
+    // Held directories are known by their identity, which no name change
+    // can give to another directory.
+    const std::string key = held_key(directory.device(), directory.inode());
+    if (auto watched = watched_table(key, use))
+        return *watched;
     struct stat st {};
     if (fstat(directory.fd(), &st) != 0)
         return host_error(errno);
-    // Held directories are known by their identity, which no name change
-    // can give to another directory.
-    const std::string key = "#" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-    return cached_table(key, directory.proc_path(), st, [&]() -> Result<NameTable> {
+    return cached_table(key, directory.proc_path(), st, use, [&]() -> Result<NameTable> {
         const int fd = openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return host_error(errno);
         return NameTable::read_fd_owned(fd);
     });
 }
+
+void follow_own_changes(int directoryFd, std::initializer_list<OwnChange> changes) {
+    struct stat st {};
+    if (fstat(directoryFd, &st) != 0)
+        return;
+    auto& cache = table_cache();
+    const auto it = cache.find(held_key(st.st_dev, st.st_ino));
+    if (it == cache.end())
+        return;
+    unsettled_watches().take_events(cache);
+    CachedTable& cached = it->second;
+    // The watch was there before the changes (it is never set up again
+    // while the table stays), and saw nothing else since the table was
+    // last known to be up to date: the table and the changes are the
+    // directory as it is, apart from what changes after the fstat above,
+    // which the watch will show.
+    bool followed = cached.watch >= 0 && !cached.changed && seen_only(cached.seen, changes);
+    if (followed) {
+        cached.table = unshared(std::move(cached.table), [&](NameTable& table) {
+            for (const OwnChange& change : changes)
+                followed = followed && follow(table, directoryFd, change);
+        });
+    }
+    if (!followed) {
+        unsettled_watches().forget(cached.watch, it->first);
+        cache.erase(it);
+        return;
+    }
+    cached.seen.clear();
+    cached.modified = st.st_mtim;
+    cached.settled = false;
+}
+
+void follow_own_rename(int fromFd, std::string_view fromName, int toFd, std::string_view toName, Replacing replacing) {
+    const NameChange added = replacing == Replacing::Yes ? NameChange::Replaced : NameChange::Added;
+    struct stat from {};
+    struct stat to {};
+    if (fstat(fromFd, &from) == 0 && fstat(toFd, &to) == 0 && from.st_dev == to.st_dev && from.st_ino == to.st_ino) {
+        follow_own_changes(fromFd, {{NameChange::Removed, fromName}, {added, toName}});
+        return;
+    }
+    follow_own_changes(fromFd, {{NameChange::Removed, fromName}});
+    follow_own_changes(toFd, {{added, toName}});
+}
+
+std::uint64_t directory_table_reads() { return table_reads(); }
 
 void clear_directory_tables() {
     for (auto& [dir, table] : table_cache())

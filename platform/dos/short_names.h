@@ -28,9 +28,14 @@
 //
 // A table of one directory maps its short names to host names and back; it
 // is built once per directory state (device, inode, modification time).
+// Where this process itself removes or adds an entry of a directory whose
+// table is cached, the table follows the change instead of being read again,
+// as long as that gives exactly what a new reading would give and the
+// directory's watch saw no other change (follow_own_changes).
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +94,20 @@ public:
     // The entry of the host name `hostName`.
     std::optional<NameEntry> find_host(std::string_view hostName) const;
 
+    // A change of the directory made by this process, followed in the
+    // table. Each is done only where it is certain to give what a new
+    // reading of the directory would give: a removal of an entry whose short
+    // name no other entry tried to take, an addition whose own name (or
+    // first alias) no entry holds. Otherwise it returns false and leaves the
+    // table as it was; the directory must then be read again. An added
+    // entry goes last, so the entries may leave byte order (in_order).
+    bool remove(std::string_view hostName);
+    bool add(std::string_view hostName, unsigned char type);
+    // Whether the entries are in byte order of their host names, as a
+    // reading gives them; put_in_order makes them so.
+    bool in_order() const { return m_inOrder; }
+    void put_in_order();
+
 private:
     struct Slot {
         std::uint32_t host = 0;  // offset in m_hosts
@@ -96,6 +115,9 @@ private:
         char dos[13] = {};
         unsigned char dosLength = 0;
         unsigned char type = 0;
+        // Another entry tried to take this entry's short name and took a
+        // later one: without this entry it would take this name.
+        bool contested = false;
     };
 
     // Builds from host names that follow each other in `hosts`, each ended
@@ -104,22 +126,67 @@ private:
     // Reads the directory open as `fd` from its start and closes `fd`.
     static Result<NameTable> read_owned(int fd);
     std::string_view host_of(std::uint32_t index) const { return entry(index).host; }
+    std::optional<std::uint32_t> dos_index(std::string_view dosName) const;
+    std::optional<std::uint32_t> host_index(std::string_view hostName) const;
     std::string_view dos_of(std::uint32_t index) const { return {m_slots[index].dos, m_slots[index].dosLength}; }
-    // Claims `dos` for entry `index` unless another entry holds it.
+    // Claims `dos` for entry `index` unless another entry holds it (which
+    // is then marked contested).
     bool claim_dos(std::uint32_t index, std::string_view dos);
+    // Puts entry `index` in the first free place of a lookup from `key`'s
+    // hash.
+    static void place_new(std::vector<std::uint32_t>& lookup, std::string_view key, std::uint32_t index);
+    // The place of entry `index` in a lookup, probed from `key`'s hash.
+    static std::size_t place_of(const std::vector<std::uint32_t>& lookup, std::string_view key, std::uint32_t index);
+    // Empties `at` of a lookup, moving up the entries probed past it;
+    // `keyOf` gives the key of an entry number.
+    template <typename KeyOf>
+    static void erase_place(std::vector<std::uint32_t>& lookup, std::size_t at, KeyOf keyOf);
+    // Rebuilds both lookups, with room for `entries`.
+    void rebuild_lookups(std::size_t entries);
+    // Rewrites m_hosts without the names of removed entries.
+    void compact_hosts();
 
     std::string m_hosts;
     std::vector<Slot> m_slots;
     // Entry numbers plus one, 0 for a free place; the size a power of two.
     std::vector<std::uint32_t> m_byDos;
     std::vector<std::uint32_t> m_byHost;
+    std::size_t m_unusedHostBytes = 0;  // names of removed entries still in m_hosts
+    bool m_inOrder = true;
 };
 
 // The table of a host directory, from a cache that rebuilds it when the
 // directory has changed.
 Result<std::shared_ptr<const NameTable>> directory_table(const std::string& hostDirectory);
+// Whether a caller of directory_table_at walks the entries (and needs them
+// in byte order, as a reading gives them) or only looks names up.
+enum class TableUse { Listing, Lookup };
 // The same for a directory held open, known by its device and inode.
-Result<std::shared_ptr<const NameTable>> directory_table_at(const HostDirectory& directory);
+Result<std::shared_ptr<const NameTable>> directory_table_at(const HostDirectory& directory,
+                                                            TableUse use = TableUse::Listing);
 void clear_directory_tables();
+
+// What this process itself just did to an entry of a directory: removed it,
+// added it, or put another file in the place of the one it was.
+enum class NameChange : unsigned char { Removed, Added, Replaced };
+struct OwnChange {
+    NameChange change;
+    std::string_view host;
+};
+
+// Brings the cached table of the directory open as `directoryFd` up to date
+// with `changes`, which this process has just made there, in that order:
+// in place where the directory's watch was there before them and has seen
+// nothing but them since, and each change can be followed (NameTable::remove
+// and add); otherwise the table is dropped, and the next lookup reads the
+// directory again. A directory without a cached table is left alone.
+void follow_own_changes(int directoryFd, std::initializer_list<OwnChange> changes);
+// The same for an entry `fromName` of the directory `fromFd` that this
+// process has just renamed to `toName` of `toFd` (the same directory or
+// another), replacing the entry there or not.
+enum class Replacing : unsigned char { No, Yes };
+void follow_own_rename(int fromFd, std::string_view fromName, int toFd, std::string_view toName, Replacing replacing);
+// How many times a directory has been read into a cached table, for tests.
+std::uint64_t directory_table_reads();
 
 }  // namespace platform::dos

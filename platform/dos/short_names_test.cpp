@@ -11,6 +11,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/dos/host_directory.h"
 
 namespace {
 
@@ -320,6 +321,175 @@ TEST_F(NameTableCache, AJustChangedDirectoryIsReadAgainOnlyWhenItChanges) {
     ASSERT_TRUE(after);
     EXPECT_EQ((*after)->size(), 2u);
     EXPECT_EQ(platform::dos::directory_table(dir.string())->get(), after->get());
+}
+
+}  // namespace
+
+namespace {
+
+using platform::dos::alias_of;
+
+std::map<std::string, std::string> short_names_of(const NameTable& table) {
+    std::map<std::string, std::string> names;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        names.emplace(table.entry(i).host, table.entry(i).dos);
+    return names;
+}
+
+// Removals and additions in a directory crowded with clashes: names that
+// differ in case, a legal name equal to another's alias, names whose
+// aliases clash. Every change a table follows must give what a new reading
+// gives, and a change it refuses must leave it as it was.
+TEST(NameTableChanges, FollowedChangesGiveWhatAReadingGives) {
+    std::vector<std::string> pool = {
+        "readme.txt", "README.TXT",    "ReadMe.txt", "notes.txt", "a long name.txt", alias_of("a long name.txt"),
+        "aux",        "Program Files", ".bashrc",    "x"};
+    std::map<std::string, std::string> byAlias;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "Documents " + std::to_string(i);
+        auto [it, fresh] = byAlias.emplace(alias_of(name), name);
+        if (!fresh) {
+            pool.push_back(it->second);
+            pool.push_back(name);
+        }
+        if (i % 40 == 0)
+            pool.push_back(name);
+    }
+    std::set<std::string> present(pool.begin(), pool.begin() + static_cast<long>(pool.size() / 2));
+    NameTable followed = table_of({present.begin(), present.end()});
+    unsigned seed = 12345;
+    int taken = 0;
+    int refused = 0;
+    for (int step = 0; step < 3000; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const std::string& name = pool[(seed >> 8) % pool.size()];
+        const bool removing = present.contains(name);
+        if (removing)
+            present.erase(name);
+        else
+            present.insert(name);
+        const NameTable fresh = table_of({present.begin(), present.end()});
+        const auto before = short_names_of(followed);
+        if (removing ? followed.remove(name) : followed.add(name, 0)) {
+            ++taken;
+            ASSERT_EQ(short_names_of(followed), short_names_of(fresh)) << (removing ? "removed " : "added ") << name;
+        } else {
+            ++refused;
+            ASSERT_EQ(short_names_of(followed), before) << name;
+            followed = fresh;
+        }
+    }
+    EXPECT_GT(taken, 2000);
+    EXPECT_GT(refused, 10);
+    followed.put_in_order();
+    const NameTable fresh = table_of({present.begin(), present.end()});
+    ASSERT_EQ(followed.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        EXPECT_EQ(followed.entry(i).host, fresh.entry(i).host) << i;
+}
+
+TEST(NameTableChanges, ClashesAreLeftToANewReading) {
+    struct Case {
+        std::vector<std::string> names;
+        bool remove;
+        std::string name;
+        bool followed;
+    };
+    const std::string longName = "a long name.txt";
+    const Case cases[] = {
+        {{"notes.txt", "readme.txt"}, true, "notes.txt", true},
+        {{"notes.txt"}, false, "Quarterly Report.pdf", true},
+        // "README.TXT" comes first in byte order and keeps its own name,
+        // which "readme.txt" tried to take: without it "readme.txt" would.
+        {{"README.TXT", "readme.txt"}, true, "README.TXT", false},
+        {{"README.TXT", "readme.txt"}, true, "readme.txt", true},
+        {{"readme.txt"}, false, "ReadMe.TXT", false},
+        // A legal name equal to an alias there, and an alias taken already.
+        {{longName}, false, alias_of(longName), false},
+        {{alias_of(longName)}, false, longName, false},
+        {{"x", "y"}, false, "x", false},
+    };
+    for (const Case& c : cases) {
+        NameTable table = table_of(c.names);
+        EXPECT_EQ(c.remove ? table.remove(c.name) : table.add(c.name, 0), c.followed) << c.name;
+    }
+}
+
+class NameTableFollowing : public platform::dos::testing::PrefixTest {
+protected:
+    void SetUp() override {
+        PrefixTest::SetUp();
+        dir = drive_c() / "batch";
+        std::filesystem::create_directories(dir);
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "Long Name.txt"})
+            std::ofstream(dir / name) << name;
+        std::filesystem::create_directories(dir / "sub");
+        std::ofstream(dir / "sub" / "keep.txt") << "keep";
+    }
+
+    // The short and host names that a search of C:\BATCH lists, against
+    // those of a new reading of the directory.
+    void ExpectListingAsRead() {
+        std::map<std::string, std::string> listed;
+        dos_find_t entry;
+        for (int r = dos_findfirst("C:\\BATCH\\*.*", DOS_A_HIDDEN | DOS_A_SUBDIR, &entry); r == 0;
+             r = dos_findnext(&entry)) {
+            if (entry.name[0] != '.')
+                listed.emplace(entry.host_name, entry.name);
+        }
+        auto read = NameTable::read(dir.string());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(listed, short_names_of(*read));
+    }
+
+    std::filesystem::path dir;
+};
+
+// The layer's own removals, additions and renames keep the directory's
+// table, which stays what a reading gives; a change by another hand in
+// between, or a clash of names, has the directory read again.
+TEST_F(NameTableFollowing, OwnChangesKeepTheTable) {
+    using platform::dos::directory_table_reads;
+    ExpectListingAsRead();
+    unsigned attributes = 0;
+    EXPECT_NE(dos_getfileattr("C:\\BATCH\\SUB\\NONE.TXT", &attributes), 0);
+    const auto reads = directory_table_reads();
+    auto held = platform::dos::adopt_directory(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(held);
+    auto shared = platform::dos::directory_table_at(**held, platform::dos::TableUse::Lookup);
+    ASSERT_TRUE(shared);
+
+    EXPECT_EQ(dos_unlink("C:\\BATCH\\A.TXT"), 0);
+    const int handle = dos_creat("C:\\BATCH\\NEW.TXT", DOS_A_NORMAL);
+    ASSERT_GE(handle, 0);
+    dos_close(handle);
+    EXPECT_EQ(dos_rename("C:\\BATCH\\B.TXT", "C:\\BATCH\\D.TXT"), 0);
+    EXPECT_EQ(dos_mkdir("C:\\BATCH\\MADE"), 0);
+    EXPECT_EQ(dos_rename("C:\\BATCH\\C.TXT", "C:\\BATCH\\SUB\\C.TXT"), 0);
+    EXPECT_EQ(dos_getfileattr("C:\\BATCH\\SUB\\C.TXT", &attributes), 0);
+    EXPECT_EQ(dos_getfileattr("C:\\BATCH\\D.TXT", &attributes), 0);
+    EXPECT_EQ(directory_table_reads(), reads) << "no reading of the directory";
+    // A table held meanwhile stays as it was given.
+    EXPECT_TRUE((*shared)->find_host("a.txt"));
+    ExpectListingAsRead();
+    EXPECT_EQ(directory_table_reads(), reads);
+
+    // Another program's file, then one of ours: read again.
+    std::ofstream(dir / "other.txt") << "theirs";
+    EXPECT_EQ(dos_unlink("C:\\BATCH\\D.TXT"), 0);
+    EXPECT_EQ(dos_getfileattr("C:\\BATCH\\OTHER.TXT", &attributes), 0);
+    EXPECT_GT(directory_table_reads(), reads);
+    ExpectListingAsRead();
+
+    // A name that differs from another only in case.
+    const auto beforeClash = directory_table_reads();
+    dos_setlongnames(1);
+    const int clash = dos_creat("C:\\BATCH\\New.txt", DOS_A_NORMAL);
+    ASSERT_GE(clash, 0);
+    dos_close(clash);
+    dos_setlongnames(0);
+    ExpectListingAsRead();
+    EXPECT_GT(directory_table_reads(), beforeClash);
 }
 
 }  // namespace

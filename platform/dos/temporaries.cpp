@@ -18,6 +18,7 @@
 #include "platform/dos/open_files.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/rename_target.h"
+#include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
 
 namespace platform::dos {
@@ -148,8 +149,9 @@ int create_in(const DosPath& where, int directory, std::string& made) {
                 continue;
             return fail(host_error(errno));
         }
+        follow_own_changes(directory, {{NameChange::Added, name}});
         struct stat file {};
-        const int handle = fstat(fd, &file) == 0 ? adopt_new_file(fd, entry->host_path()) : fail(host_error(errno));
+        const int handle = fstat(fd, &file) == 0 ? adopt_new_file(fd, *entry) : fail(host_error(errno));
         if (handle < 0) {
             if (entry_is(directory, name.c_str(), file))
                 (void)unlinkat(directory, name.c_str(), 0);
@@ -276,6 +278,7 @@ int dos_unlinktemp(int handle) {
         return fail(temporary.error());
     if (unlinkat((*temporary)->directory, (*temporary)->name.c_str(), 0) != 0)
         return fail(host_error(errno));
+    follow_own_changes((*temporary)->directory, {{NameChange::Removed, (*temporary)->name}});
     forget_entry(**temporary);
     return 0;
 }
@@ -301,6 +304,8 @@ int dos_renametemp(int handle, const char* newPath, const char* hostName, unsign
     const Status done = rename_entry(descriptor_of(handle), **temporary, *target, flags);
     if (!done)
         return fail(done.error());
+    follow_own_rename((*temporary)->directory, (*temporary)->name, target->directory->fd(), target->name,
+                      target->exists ? Replacing::Yes : Replacing::No);
     forget_entry(**temporary);
     return 0;
 }
