@@ -4,11 +4,16 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -178,7 +183,9 @@ std::optional<VolumeLabel> volume_label(int drive) {
     return found;
 }
 
-MediumKind medium_kind(const std::string& hostPath) {
+namespace {
+
+MediumKind read_medium_kind(const std::string& hostPath) {
     struct statfs fsInfo {};
     if (statfs(hostPath.c_str(), &fsInfo) == 0) {
         switch (static_cast<unsigned long>(fsInfo.f_type)) {
@@ -205,6 +212,36 @@ MediumKind medium_kind(const std::string& hostPath) {
     if (stat(hostPath.c_str(), &st) == 0 && block_device_removable(st.st_dev))
         return MediumKind::Removable;
     return MediumKind::Fixed;
+}
+
+// Whether the mount table has changed since the last call: the kernel
+// marks an open /proc/self/mountinfo for poll when a mount comes or goes.
+bool mounts_changed() {
+    static const int mounts = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (mounts < 0)
+        return true;
+    pollfd watch{mounts, POLLPRI, 0};
+    return poll(&watch, 1, 0) != 0;
+}
+
+}  // namespace
+
+// The kind of medium of each root asked for, kept until a mount comes or
+// goes: the kind follows from the mount that holds the path and its
+// device, which stay while the mount table does.
+MediumKind medium_kind(const std::string& hostPath) {
+    struct stat st {};
+    if (stat(hostPath.c_str(), &st) != 0)
+        return read_medium_kind(hostPath);
+    static std::map<std::pair<std::string, dev_t>, MediumKind> kinds;
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    if (mounts_changed())
+        kinds.clear();
+    const auto key = std::make_pair(hostPath, st.st_dev);
+    if (auto known = kinds.find(key); known != kinds.end())
+        return known->second;
+    return kinds[key] = read_medium_kind(hostPath);
 }
 
 }  // namespace platform::dos
