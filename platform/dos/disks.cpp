@@ -249,9 +249,10 @@ MediumKind medium_kind(const std::string& hostPath) {
 using namespace platform::dos;
 
 UINT GetDriveType(int drive) {
-    if (drive < 0 || drive >= 26 || !drive_link_exists(drive))
+    const DriveState state = drive_state(drive);
+    if (!state.link)
         return 0;
-    auto root = drive_root(drive);
+    const auto& root = state.root;
     if (!root)
         return 1;
     // SYSTEM.INI [Drives] X=fixed, removable or remote decides first.

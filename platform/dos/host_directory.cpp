@@ -9,6 +9,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/prefix.h"
 #include "platform/dos/short_names.h"
+#include "platform/dos/state.h"
 
 namespace platform::dos {
 
@@ -46,13 +47,10 @@ std::string HostDirectory::host_path() const {
     return std::string(target, static_cast<std::size_t>(length));
 }
 
-Result<DirectoryRef> adopt_directory(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        close(fd);
-        return open_error(error);
-    }
+namespace {
+
+// Takes over `fd`, whose status `st` is.
+Result<DirectoryRef> adopt_directory(int fd, const struct stat& st) {
     if (!S_ISDIR(st.st_mode)) {
         close(fd);
         return path_not_found(ENOTDIR);
@@ -60,11 +58,26 @@ Result<DirectoryRef> adopt_directory(int fd) {
     return DirectoryRef(std::make_shared<const HostDirectory>(fd, st.st_dev, st.st_ino));
 }
 
+}  // namespace
+
+Result<DirectoryRef> adopt_directory(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        return open_error(error);
+    }
+    return adopt_directory(fd, st);
+}
+
 Result<DirectoryRef> open_drive_root(int drive) {
-    auto root = drive_root(drive);
-    if (!root)
+    // Opened through the drive's link, which the kernel follows as
+    // drive_root() resolves it: one call, where finding the root's path
+    // first would take more.
+    auto link = drive_link(drive);
+    if (!link)
         return path_not_found();
-    const int fd = open(root->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(link->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return open_error(errno);
     return adopt_directory(fd);
@@ -84,7 +97,7 @@ Result<DirectoryRef> open_subdirectory(const HostDirectory& parent, const std::s
         return open_error(error);
     }
     if (!S_ISLNK(st.st_mode))
-        return adopt_directory(fd);
+        return adopt_directory(fd, st);
     close(fd);
     if (links == Links::Never || (links == Links::Trusted && !owned_by_user_or_root(st)))
         return access_denied(ELOOP);

@@ -312,26 +312,49 @@ DriveTable& drive_table() {
 
 }  // namespace
 
-std::optional<fs::path> drive_root(int drive) {
+namespace {
+
+// The root of `drive` in `table`: checked against the directory its link
+// leads to now, and resolved again when that is another one.
+std::optional<fs::path> root_in(DriveTable& table, int drive) {
     if (drive < 0 || drive >= 26)
         return std::nullopt;
-    DriveTable& table = drive_table();
     DriveLink& link = table.drives[static_cast<std::size_t>(drive)];
     if (link.name.empty())
         return std::nullopt;
     struct stat st {};
-    const bool leads = stat((table.devices / link.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    if (!leads)
+    if (stat((table.devices / link.name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
     if (!link.root || st.st_dev != link.device || st.st_ino != link.inode)
         resolve_drive(table, link);
     return link.root;
 }
 
-bool drive_link_exists(int drive) {
+}  // namespace
+
+std::optional<fs::path> drive_root(int drive) {
     if (drive < 0 || drive >= 26)
-        return false;
-    return !drive_table().drives[static_cast<std::size_t>(drive)].name.empty();
+        return std::nullopt;
+    return root_in(drive_table(), drive);
+}
+
+std::optional<fs::path> drive_link(int drive) {
+    if (drive < 0 || drive >= 26)
+        return std::nullopt;
+    DriveTable& table = drive_table();
+    const DriveLink& link = table.drives[static_cast<std::size_t>(drive)];
+    if (link.name.empty())
+        return std::nullopt;
+    return table.devices / link.name;
+}
+
+DriveState drive_state(int drive) {
+    if (drive < 0 || drive >= 26)
+        return {};
+    DriveTable& table = drive_table();
+    if (table.drives[static_cast<std::size_t>(drive)].name.empty())
+        return {};
+    return {true, root_in(table, drive)};
 }
 
 std::string start_directory() { return services().startDirectory; }
@@ -347,8 +370,9 @@ std::optional<std::string> dos_path_of_host(const fs::path& host, NameMode mode)
     int bestDrive = -1;
     fs::path bestRoot;
     std::size_t bestLength = 0;
+    DriveTable& table = drive_table();
     for (int drive = 0; drive < 26; ++drive) {
-        auto root = drive_root(drive);
+        auto root = root_in(table, drive);
         if (!root || !path_starts_with(canonical, *root))
             continue;
         std::size_t length = root->string().size();
