@@ -276,12 +276,19 @@ int dos_getdiskfree(unsigned drive, dos_diskfree_t* info) {
     if (!info)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     const int index = drive == 0 ? services().currentDrive : static_cast<int>(drive) - 1;
-    auto root = drive_root(index);
-    if (!root)
+    // Asked through the drive's link, which the kernel follows ("/." only
+    // into a directory): the clock asks every second, and finding the
+    // root's path first takes more calls.
+    auto link = drive_link(index);
+    if (!link)
         return fail(DOS_ERROR_INVALID_DRIVE);
     struct statvfs vfs {};
-    if (statvfs(root->c_str(), &vfs) != 0)
+    if (statvfs((link->string() + "/.").c_str(), &vfs) != 0) {
+        // A link that leads to no directory is no drive.
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+            return fail(DOS_ERROR_INVALID_DRIVE);
         return fail(host_error(errno));
+    }
     const std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     dos_diskfree_t result;
     result.total_bytes = static_cast<std::uint64_t>(vfs.f_blocks) * unit;
