@@ -77,9 +77,9 @@ bool under(const std::string& path, const std::string& point) {
            || (path.size() > point.size() && path.compare(0, point.size(), point) == 0 && path[point.size()] == '/');
 }
 
-std::optional<Mount> mount_of(const std::string& path) {
+std::vector<Mount> read_mounts() {
     std::ifstream in("/proc/self/mountinfo");
-    std::optional<Mount> best;
+    std::vector<Mount> mounts;
     std::string line;
     while (std::getline(in, line)) {
         // id parent major:minor root point options [optional...] - type source super
@@ -89,7 +89,29 @@ std::optional<Mount> mount_of(const std::string& path) {
         auto dash = std::find(fields.begin() + 6, fields.end(), "-");
         if (dash == fields.end() || dash + 1 == fields.end())
             continue;
-        Mount mount{unescape_mount(fields[4]), *(dash + 1)};
+        mounts.push_back(Mount{unescape_mount(fields[4]), *(dash + 1)});
+    }
+    return mounts;
+}
+
+// What is known of the mounts while the mount table stays as it is: the
+// table itself and which block devices are removable.
+struct MountKnowledge {
+    std::optional<std::vector<Mount>> mounts;
+    std::map<dev_t, bool> removable;
+};
+
+MountKnowledge& mount_knowledge() {
+    static MountKnowledge known;
+    return known;
+}
+
+std::optional<Mount> mount_of(const std::string& path) {
+    auto& known = mount_knowledge().mounts;
+    if (!known)
+        known = read_mounts();
+    std::optional<Mount> best;
+    for (const Mount& mount : *known) {
         if (under(path, mount.point) && (!best || mount.point.size() >= best->point.size()))
             best = mount;
     }
@@ -109,9 +131,7 @@ bool is_network_type(const std::string& type) {
     return false;
 }
 
-bool block_device_removable(dev_t device) {
-    if (major(device) == 0)
-        return false;  // no block device behind it
+bool read_block_device_removable(dev_t device) {
     const std::string base = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
     std::error_code ec;
     fs::path node = fs::canonical(base, ec);
@@ -126,6 +146,15 @@ bool block_device_removable(dev_t device) {
             return flag != 0;
     }
     return false;
+}
+
+bool block_device_removable(dev_t device) {
+    if (major(device) == 0)
+        return false;  // no block device behind it
+    auto& known = mount_knowledge().removable;
+    if (auto it = known.find(device); it != known.end())
+        return it->second;
+    return known[device] = read_block_device_removable(device);
 }
 
 }  // namespace
@@ -230,14 +259,16 @@ bool mounts_changed() {
 // goes: the kind follows from the mount that holds the path and its
 // device, which stay while the mount table does.
 MediumKind medium_kind(const std::string& hostPath) {
-    struct stat st {};
-    if (stat(hostPath.c_str(), &st) != 0)
-        return read_medium_kind(hostPath);
     static std::map<std::pair<std::string, dev_t>, MediumKind> kinds;
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
-    if (mounts_changed())
+    if (mounts_changed()) {
         kinds.clear();
+        mount_knowledge() = MountKnowledge{};
+    }
+    struct stat st {};
+    if (stat(hostPath.c_str(), &st) != 0)
+        return read_medium_kind(hostPath);
     const auto key = std::make_pair(hostPath, st.st_dev);
     if (auto known = kinds.find(key); known != kinds.end())
         return known->second;

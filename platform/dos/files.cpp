@@ -414,7 +414,6 @@ int dos_sopen(const char* path, int oflag, int shflag) {
     }
     if (host->is_root())
         return fail(DOS_ERROR_ACCESS_DENIED);
-    const std::string hostPath = host->host_path();
     const int handle = allocate_handle();
     if (handle < 0)
         return fail(DOS_ERROR_TOO_MANY_OPEN_FILES);
@@ -461,6 +460,8 @@ int dos_sopen(const char* path, int oflag, int shflag) {
         (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
 
+    // Only an open file needs its path: an open refused above asks for none.
+    const std::string hostPath = host->host_path();
     OpenFile file;
     file.fd = fd;
     file.hostPath = hostPath;

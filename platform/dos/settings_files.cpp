@@ -168,10 +168,11 @@ public:
     }
 
 private:
-    // Forgets every kept file once the watch has seen anything.
-    void take_events() {
+    // Forgets every kept file once the watch has seen anything; whether it
+    // had.
+    bool take_events() {
         if (m_fd < 0)
-            return;
+            return false;
         alignas(inotify_event) char buffer[4096];
         bool any = false;
         for (;;) {
@@ -189,6 +190,7 @@ private:
             // A directory that went took its watch with it: watch afresh.
             m_watched.clear();
         }
+        return any;
     }
 
     bool still_true(const KeptFile& kept) const {
@@ -207,14 +209,18 @@ private:
         return kept.state.settled(now);
     }
 
-    // Watches the way of a name; false when some of it cannot be watched.
-    bool watch(const Way& way) {
+    enum class Watched { No, Newly, Already };
+
+    // Watches the way of a name: not at all when some of it cannot be
+    // watched, or whether the whole way was watched already.
+    Watched watch(const Way& way) {
         if (way.directories.empty())
-            return false;
+            return Watched::No;
         if (m_fd < 0)
             m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_fd < 0)
-            return false;
+            return Watched::No;
+        Watched result = Watched::Already;
         for (std::size_t i = 0; i < way.directories.size(); ++i) {
             const bool own = i + 1 == way.directories.size();
             const std::uint32_t events = own ? kEntryEvents | kContentEvents : kEntryEvents;
@@ -223,12 +229,13 @@ private:
             if (known != m_watched.end() && (known->second & events) == events)
                 continue;
             if (known == m_watched.end() && !changes_are_reported(path))
-                return false;
+                return Watched::No;
             if (inotify_add_watch(m_fd, path.c_str(), events | IN_MASK_ADD) < 0)
-                return false;
+                return Watched::No;
             m_watched[path] |= events;
+            result = Watched::Newly;
         }
-        return true;
+        return result;
     }
 
     std::shared_ptr<const IniText> load(const std::string& key, std::string_view name) {
@@ -236,13 +243,20 @@ private:
         if (!host)
             return nullptr;
         const Way way = way_of(name, *host);
-        if (!watch(way))
+        const Watched watched = watch(way);
+        if (watched == Watched::No)
             return read_text(host, nullptr);
-        // The name is resolved again under the watch, so that a change
-        // between the first resolution and the watch is not missed.
-        auto again = settings_host_path(name);
-        if (again != host)
-            return read_text(again, nullptr);
+        if (watched == Watched::Newly) {
+            // The name is resolved again under the watch, so that a change
+            // between the first resolution and the watch is not missed.
+            auto again = settings_host_path(name);
+            if (again != host)
+                return read_text(again, nullptr);
+        } else if (take_events()) {
+            // The way was watched all along, and something changed on it
+            // while the name was being resolved.
+            return read_text(settings_host_path(name), nullptr);
+        }
         KeptFile kept;
         kept.host = *host;
         kept.contentWatched = way.contentWatched;
