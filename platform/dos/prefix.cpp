@@ -41,17 +41,6 @@ bool exists_no_follow(const fs::path& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-bool path_starts_with(const fs::path& path, const fs::path& root) {
-    auto p = path.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-        if (r->empty())
-            continue;  // a trailing separator
-        if (p == path.end() || *p != *r)
-            return false;
-    }
-    return true;
-}
-
 struct ServicesHolder {
     bool ready = false;
     ServiceState state;
@@ -106,6 +95,17 @@ void set_up(ServiceState& state) {
 }
 
 }  // namespace
+
+bool path_starts_with(const fs::path& path, const fs::path& root) {
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+        if (r->empty())
+            continue;  // a trailing separator
+        if (p == path.end() || *p != *r)
+            return false;
+    }
+    return true;
+}
 
 fs::path prefix_directory() {
     fs::path named;

@@ -98,17 +98,6 @@ int drive_of(std::string_view name) {
     return 2;
 }
 
-bool under(const fs::path& path, const fs::path& root) {
-    auto p = path.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-        if (r->empty())
-            continue;
-        if (p == path.end() || *p != *r)
-            return false;
-    }
-    return true;
-}
-
 Way way_of(std::string_view name, const std::string& host) {
     Way way;
     const fs::path file(host);
@@ -118,7 +107,7 @@ Way way_of(std::string_view name, const std::string& host) {
         if (!root)
             return {};
         way.directories.push_back(prefix_directory() / "dosdevices");
-        if (under(parent, *root)) {
+        if (path_starts_with(parent, *root)) {
             fs::path directory = *root;
             way.directories.push_back(directory);
             for (const fs::path& part : parent.lexically_relative(*root)) {
