@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/dos/attributes.h"
+#include "platform/dos/host_changes.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/settings_files.h"
 #include "platform/dos/short_names.h"
@@ -270,8 +271,7 @@ DriveTable read_drive_table(const fs::path& devices, const struct stat& st) {
     table.inode = st.st_ino;
     table.modified = st.st_mtim;
     table.changed = st.st_ctim;
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
+    const struct timespec now = file_clock_now();
     table.settled = st.st_mtim.tv_sec + 2 < now.tv_sec && st.st_ctim.tv_sec + 2 < now.tv_sec;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(devices, ec)) {

@@ -193,8 +193,7 @@ private:
             return false;
         if (kept.contentWatched)
             return true;
-        struct timespec now {};
-        clock_gettime(CLOCK_REALTIME, &now);
+        const struct timespec now = file_clock_now();
         return kept.state.settled(now);
     }
 

@@ -398,20 +398,27 @@ TEST_F(ProfileKeptTest, ANameThatNowLeadsToAnotherFileIsFollowed) {
     EXPECT_EQ(get("s", "k"), "elsewhere");
 }
 
-TEST_F(ProfileKeptTest, AFileReachedThroughALinkIsReadAgainWhileItsChangeIsRecent) {
-    // No watch on the Windows directory sees a change to the link's target.
+TEST_F(ProfileKeptTest, AFileReachedThroughALinkIsCheckedByItsStatus) {
+    // No watch on the Windows directory sees a change to the link's
+    // target: while the change is recent the file is read again, and once
+    // it has settled (the file clock run ahead) its times and size tell.
     const fs::path target = root() / "elsewhere" / "real.ini";
-    write_bytes(target, "[s]\nk=one\n");
+    fs::create_directories(target.parent_path());
     fs::create_symlink(target, windows() / "TEST.INI");
-    ASSERT_EQ(get("s", "k"), "one");
-    in_another_process([&] {
-        struct stat before {};
-        if (stat(target.c_str(), &before) != 0 || !put_bytes(target, "[s]\nk=two\n", O_WRONLY))
-            return false;
-        const struct timespec times[2] = {before.st_atim, before.st_mtim};
-        return utimensat(AT_FDCWD, target.c_str(), times, 0) == 0;
-    });
-    EXPECT_EQ(get("s", "k"), "two");
+    for (const int ahead : {0, 3}) {
+        SCOPED_TRACE(ahead ? "settled" : "recent");
+        const platform::dos::testing::FileClockAhead clock{std::chrono::seconds(ahead)};
+        write_bytes(target, "[s]\nk=one\n");
+        ASSERT_EQ(get("s", "k"), "one");
+        in_another_process([&] {
+            struct stat before {};
+            if (stat(target.c_str(), &before) != 0 || !put_bytes(target, "[s]\nk=two\n", O_WRONLY))
+                return false;
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            return utimensat(AT_FDCWD, target.c_str(), times, 0) == 0;
+        });
+        EXPECT_EQ(get("s", "k"), "two");
+    }
 }
 
 TEST_F(ProfileKeptTest, OwnWritesAreSeenAtOnce) {
