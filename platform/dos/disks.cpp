@@ -4,11 +4,16 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -72,9 +77,9 @@ bool under(const std::string& path, const std::string& point) {
            || (path.size() > point.size() && path.compare(0, point.size(), point) == 0 && path[point.size()] == '/');
 }
 
-std::optional<Mount> mount_of(const std::string& path) {
+std::vector<Mount> read_mounts() {
     std::ifstream in("/proc/self/mountinfo");
-    std::optional<Mount> best;
+    std::vector<Mount> mounts;
     std::string line;
     while (std::getline(in, line)) {
         // id parent major:minor root point options [optional...] - type source super
@@ -84,7 +89,29 @@ std::optional<Mount> mount_of(const std::string& path) {
         auto dash = std::find(fields.begin() + 6, fields.end(), "-");
         if (dash == fields.end() || dash + 1 == fields.end())
             continue;
-        Mount mount{unescape_mount(fields[4]), *(dash + 1)};
+        mounts.push_back(Mount{unescape_mount(fields[4]), *(dash + 1)});
+    }
+    return mounts;
+}
+
+// What is known of the mounts while the mount table stays as it is: the
+// table itself and which block devices are removable.
+struct MountKnowledge {
+    std::optional<std::vector<Mount>> mounts;
+    std::map<dev_t, bool> removable;
+};
+
+MountKnowledge& mount_knowledge() {
+    static MountKnowledge known;
+    return known;
+}
+
+std::optional<Mount> mount_of(const std::string& path) {
+    auto& known = mount_knowledge().mounts;
+    if (!known)
+        known = read_mounts();
+    std::optional<Mount> best;
+    for (const Mount& mount : *known) {
         if (under(path, mount.point) && (!best || mount.point.size() >= best->point.size()))
             best = mount;
     }
@@ -104,9 +131,7 @@ bool is_network_type(const std::string& type) {
     return false;
 }
 
-bool block_device_removable(dev_t device) {
-    if (major(device) == 0)
-        return false;  // no block device behind it
+bool read_block_device_removable(dev_t device) {
     const std::string base = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
     std::error_code ec;
     fs::path node = fs::canonical(base, ec);
@@ -121,6 +146,15 @@ bool block_device_removable(dev_t device) {
             return flag != 0;
     }
     return false;
+}
+
+bool block_device_removable(dev_t device) {
+    if (major(device) == 0)
+        return false;  // no block device behind it
+    auto& known = mount_knowledge().removable;
+    if (auto it = known.find(device); it != known.end())
+        return it->second;
+    return known[device] = read_block_device_removable(device);
 }
 
 }  // namespace
@@ -178,7 +212,9 @@ std::optional<VolumeLabel> volume_label(int drive) {
     return found;
 }
 
-MediumKind medium_kind(const std::string& hostPath) {
+namespace {
+
+MediumKind read_medium_kind(const std::string& hostPath) {
     struct statfs fsInfo {};
     if (statfs(hostPath.c_str(), &fsInfo) == 0) {
         switch (static_cast<unsigned long>(fsInfo.f_type)) {
@@ -207,14 +243,47 @@ MediumKind medium_kind(const std::string& hostPath) {
     return MediumKind::Fixed;
 }
 
+// Whether the mount table has changed since the last call: the kernel
+// marks an open /proc/self/mountinfo for poll when a mount comes or goes.
+bool mounts_changed() {
+    static const int mounts = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (mounts < 0)
+        return true;
+    pollfd watch{mounts, POLLPRI, 0};
+    return poll(&watch, 1, 0) != 0;
+}
+
+}  // namespace
+
+// The kind of medium of each root asked for, kept until a mount comes or
+// goes: the kind follows from the mount that holds the path and its
+// device, which stay while the mount table does.
+MediumKind medium_kind(const std::string& hostPath) {
+    static std::map<std::pair<std::string, dev_t>, MediumKind> kinds;
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    if (mounts_changed()) {
+        kinds.clear();
+        mount_knowledge() = MountKnowledge{};
+    }
+    struct stat st {};
+    if (stat(hostPath.c_str(), &st) != 0)
+        return read_medium_kind(hostPath);
+    const auto key = std::make_pair(hostPath, st.st_dev);
+    if (auto known = kinds.find(key); known != kinds.end())
+        return known->second;
+    return kinds[key] = read_medium_kind(hostPath);
+}
+
 }  // namespace platform::dos
 
 using namespace platform::dos;
 
 UINT GetDriveType(int drive) {
-    if (drive < 0 || drive >= 26 || !drive_link_exists(drive))
+    const DriveState state = drive_state(drive);
+    if (!state.link)
         return 0;
-    auto root = drive_root(drive);
+    const auto& root = state.root;
     if (!root)
         return 1;
     // SYSTEM.INI [Drives] X=fixed, removable or remote decides first.
@@ -238,12 +307,19 @@ int dos_getdiskfree(unsigned drive, dos_diskfree_t* info) {
     if (!info)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     const int index = drive == 0 ? services().currentDrive : static_cast<int>(drive) - 1;
-    auto root = drive_root(index);
-    if (!root)
+    // Asked through the drive's link, which the kernel follows ("/." only
+    // into a directory): the clock asks every second, and finding the
+    // root's path first takes more calls.
+    auto link = drive_link(index);
+    if (!link)
         return fail(DOS_ERROR_INVALID_DRIVE);
     struct statvfs vfs {};
-    if (statvfs(root->c_str(), &vfs) != 0)
+    if (statvfs((link->string() + "/.").c_str(), &vfs) != 0) {
+        // A link that leads to no directory is no drive.
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+            return fail(DOS_ERROR_INVALID_DRIVE);
         return fail(host_error(errno));
+    }
     const std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     dos_diskfree_t result;
     result.total_bytes = static_cast<std::uint64_t>(vfs.f_blocks) * unit;

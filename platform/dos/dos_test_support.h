@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/dos/host_changes.h"
 #include "platform/dos/prefix.h"
 #include "tests/support/test_prefix.h"
 
@@ -29,6 +30,18 @@ inline void write_bytes(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
 }
+
+// Runs the clock that file times are taken against ahead while it lives.
+class FileClockAhead {
+public:
+    explicit FileClockAhead(std::chrono::seconds ahead) : m_previous(set_file_clock_ahead(ahead)) {}
+    ~FileClockAhead() { set_file_clock_ahead(m_previous); }
+    FileClockAhead(const FileClockAhead&) = delete;
+    FileClockAhead& operator=(const FileClockAhead&) = delete;
+
+private:
+    std::chrono::seconds m_previous;
+};
 
 // A fixture on a TestPrefix whose prefix the DOS services have set up, the
 // host working directory on drive C (as a program started from drive C

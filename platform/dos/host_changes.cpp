@@ -2,6 +2,8 @@
 
 #include <sys/vfs.h>
 
+#include <utility>
+
 namespace platform::dos {
 
 bool changes_are_reported(const std::filesystem::path& dir) {
@@ -23,5 +25,20 @@ bool changes_are_reported(const std::filesystem::path& dir) {
     default: return true;
     }
 }
+
+namespace {
+
+std::chrono::seconds g_fileClockAhead{0};
+
+}  // namespace
+
+struct timespec file_clock_now() {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec += static_cast<time_t>(g_fileClockAhead.count());
+    return now;
+}
+
+std::chrono::seconds set_file_clock_ahead(std::chrono::seconds ahead) { return std::exchange(g_fileClockAhead, ahead); }
 
 }  // namespace platform::dos

@@ -9,6 +9,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/prefix.h"
 #include "platform/dos/short_names.h"
+#include "platform/dos/state.h"
 
 namespace platform::dos {
 
@@ -70,10 +71,13 @@ Result<DirectoryRef> adopt_directory(int fd) {
 }
 
 Result<DirectoryRef> open_drive_root(int drive) {
-    auto root = drive_root(drive);
-    if (!root)
+    // Opened through the drive's link, which the kernel follows as
+    // drive_root() resolves it: one call, where finding the root's path
+    // first would take more.
+    auto link = drive_link(drive);
+    if (!link)
         return path_not_found();
-    const int fd = open(root->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(link->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return open_error(errno);
     return adopt_directory(fd);
@@ -146,11 +150,11 @@ namespace {
 
 // The status of what the drive's link leads to now.
 Result<struct stat> drive_root_status(int drive) {
-    auto root = drive_root(drive);
-    if (!root)
+    auto link = drive_link(drive);
+    if (!link)
         return path_not_found();
     struct stat st {};
-    if (stat(root->c_str(), &st) != 0)
+    if (stat(link->c_str(), &st) != 0)
         return open_error(errno);
     if (!S_ISDIR(st.st_mode))
         return path_not_found(ENOTDIR);

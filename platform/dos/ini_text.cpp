@@ -5,8 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos/paths.h"
-#include "platform/dos/prefix.h"
+#include "platform/dos/settings_files.h"
 #include "platform/text_case.h"
 
 namespace platform::dos {
@@ -202,7 +201,7 @@ void IniText::remove_section(std::string_view section) {
         replace_lines(range->first, range->second, std::string());
 }
 
-std::optional<std::string> read_ini_file(const std::string& path) {
+std::optional<std::string> read_ini_file(const std::string& path, struct stat* state) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
@@ -211,6 +210,8 @@ std::optional<std::string> read_ini_file(const std::string& path) {
         close(fd);
         return std::nullopt;
     }
+    if (state)
+        *state = st;
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -230,13 +231,10 @@ std::optional<std::string> read_ini_file(const std::string& path) {
 }
 
 std::optional<std::string> system_ini_value(std::string_view section, std::string_view key) {
-    auto file = host_file(std::string(kWindowsDirectory) + "\\SYSTEM.INI", PathKind::File);
-    if (!file)
+    auto text = settings_file("SYSTEM.INI");
+    if (!text)
         return std::nullopt;
-    auto bytes = read_ini_file(file->path.string());
-    if (!bytes)
-        return std::nullopt;
-    return IniText(std::move(*bytes)).value(section, key);
+    return text->value(section, key);
 }
 
 }  // namespace platform::dos

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace platform::dos {
@@ -60,8 +61,9 @@ private:
     std::vector<Line> m_lines;
 };
 
-// The whole of a regular host file, or none when it cannot be read.
-std::optional<std::string> read_ini_file(const std::string& path);
+// The whole of a regular host file, or none when it cannot be read; with
+// `state`, the file's status as it was opened.
+std::optional<std::string> read_ini_file(const std::string& path, struct stat* state = nullptr);
 
 // A value of SYSTEM.INI in the Windows directory; none when the file, the
 // section or the key is missing.

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <time.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
@@ -10,7 +12,9 @@
 #include <unistd.h>
 
 #include "platform/dos/attributes.h"
+#include "platform/dos/host_changes.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/settings_files.h"
 #include "platform/dos/short_names.h"
 #include "platform/dos/state.h"
 
@@ -36,17 +40,6 @@ std::string home_directory() {
 bool exists_no_follow(const fs::path& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
-}
-
-bool path_starts_with(const fs::path& path, const fs::path& root) {
-    auto p = path.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-        if (r->empty())
-            continue;  // a trailing separator
-        if (p == path.end() || *p != *r)
-            return false;
-    }
-    return true;
 }
 
 struct ServicesHolder {
@@ -103,6 +96,17 @@ void set_up(ServiceState& state) {
 }
 
 }  // namespace
+
+bool path_starts_with(const fs::path& path, const fs::path& root) {
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+        if (r->empty())
+            continue;  // a trailing separator
+        if (p == path.end() || *p != *r)
+            return false;
+    }
+    return true;
+}
 
 fs::path prefix_directory() {
     fs::path named;
@@ -203,28 +207,154 @@ std::optional<fs::path> resolved_directory(const fs::path& link) {
 
 }  // namespace
 
-std::optional<fs::path> drive_root(int drive) {
-    if (drive < 0 || drive >= 26)
-        return std::nullopt;
+namespace {
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// One drive as the drive table knows it: whether dosdevices/ holds its
+// link (under which name), and the root it led to with that root's
+// identity.
+struct DriveLink {
+    std::string name;  // "c:" or "C:"; empty for no link
+    std::optional<fs::path> root;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// The drives of the prefix, read once and kept while dosdevices/ is as it
+// was: its identity and its modification and change times, which every
+// link added, removed or replaced moves. A table read within two seconds
+// of the folder's last change is read again on the next use, since a
+// change within the same tick of the file system's clock would leave the
+// times as they were. A kept root is checked on each use by the identity
+// of the directory its link leads to now, so a target removed or replaced
+// (or a link above it pointed elsewhere) is seen at once.
+struct DriveTable {
+    fs::path devices;
+    bool settled = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+    std::array<DriveLink, 26> drives;
+};
+
+std::optional<DriveTable>& kept_drive_table() {
+    static std::optional<DriveTable> table;
+    return table;
+}
+
+// Resolves the link `at` of `drive` into the table.
+void resolve_drive(const DriveTable& table, DriveLink& drive) {
+    drive.root.reset();
+    if (drive.name.empty())
+        return;
+    const fs::path link = table.devices / drive.name;
+    drive.root = resolved_directory(link);
+    struct stat st {};
+    if (drive.root && stat(link.c_str(), &st) == 0) {
+        drive.device = st.st_dev;
+        drive.inode = st.st_ino;
+    } else {
+        drive.root.reset();
+    }
+}
+
+// Reads dosdevices/ into a table: the link of each letter, the lower-case
+// name first as the convention writes it.
+DriveTable read_drive_table(const fs::path& devices, const struct stat& st) {
+    DriveTable table;
+    table.devices = devices;
+    table.device = st.st_dev;
+    table.inode = st.st_ino;
+    table.modified = st.st_mtim;
+    table.changed = st.st_ctim;
+    const struct timespec now = file_clock_now();
+    table.settled = st.st_mtim.tv_sec + 2 < now.tv_sec && st.st_ctim.tv_sec + 2 < now.tv_sec;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(devices, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != 2 || name[1] != ':')
+            continue;
+        const char letter = name[0];
+        const bool lower = letter >= 'a' && letter <= 'z';
+        if (!lower && !(letter >= 'A' && letter <= 'Z'))
+            continue;
+        DriveLink& drive = table.drives[static_cast<std::size_t>((lower ? letter - 'a' : letter - 'A'))];
+        if (drive.name.empty() || lower)
+            drive.name = name;
+    }
+    for (DriveLink& drive : table.drives)
+        resolve_drive(table, drive);
+    return table;
+}
+
+// The drive table, read again when dosdevices/ may have changed.
+DriveTable& drive_table() {
     // The first DOS call of a program may name a drive before anything has
     // asked for the current one: setting the services up makes the prefix.
     (void)services();
     const fs::path devices = prefix_directory() / "dosdevices";
-    for (char letter : {static_cast<char>('a' + drive), static_cast<char>('A' + drive)}) {
-        if (auto root = resolved_directory(devices / (std::string(1, letter) + ":")))
-            return root;
+    std::optional<DriveTable>& kept = kept_drive_table();
+    struct stat st {};
+    if (stat(devices.c_str(), &st) != 0) {
+        kept = DriveTable{};
+        kept->devices = devices;
+        return *kept;
     }
-    return std::nullopt;
+    if (!kept || !kept->settled || kept->devices != devices || kept->device != st.st_dev || kept->inode != st.st_ino
+        || !same_time(kept->modified, st.st_mtim) || !same_time(kept->changed, st.st_ctim))
+        kept = read_drive_table(devices, st);
+    return *kept;
 }
 
-bool drive_link_exists(int drive) {
-    (void)services();
-    const fs::path devices = prefix_directory() / "dosdevices";
-    for (char letter : {static_cast<char>('a' + drive), static_cast<char>('A' + drive)}) {
-        if (exists_no_follow(devices / (std::string(1, letter) + ":")))
-            return true;
-    }
-    return false;
+}  // namespace
+
+namespace {
+
+// The root of `drive` in `table`: checked against the directory its link
+// leads to now, and resolved again when that is another one.
+std::optional<fs::path> root_in(DriveTable& table, int drive) {
+    if (drive < 0 || drive >= 26)
+        return std::nullopt;
+    DriveLink& link = table.drives[static_cast<std::size_t>(drive)];
+    if (link.name.empty())
+        return std::nullopt;
+    struct stat st {};
+    if (stat((table.devices / link.name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    if (!link.root || st.st_dev != link.device || st.st_ino != link.inode)
+        resolve_drive(table, link);
+    return link.root;
+}
+
+}  // namespace
+
+std::optional<fs::path> drive_root(int drive) {
+    if (drive < 0 || drive >= 26)
+        return std::nullopt;
+    return root_in(drive_table(), drive);
+}
+
+std::optional<fs::path> drive_link(int drive) {
+    if (drive < 0 || drive >= 26)
+        return std::nullopt;
+    DriveTable& table = drive_table();
+    const DriveLink& link = table.drives[static_cast<std::size_t>(drive)];
+    if (link.name.empty())
+        return std::nullopt;
+    return table.devices / link.name;
+}
+
+DriveState drive_state(int drive) {
+    if (drive < 0 || drive >= 26)
+        return {};
+    DriveTable& table = drive_table();
+    if (table.drives[static_cast<std::size_t>(drive)].name.empty())
+        return {};
+    return {true, root_in(table, drive)};
 }
 
 std::string start_directory() { return services().startDirectory; }
@@ -240,8 +370,9 @@ std::optional<std::string> dos_path_of_host(const fs::path& host, NameMode mode)
     int bestDrive = -1;
     fs::path bestRoot;
     std::size_t bestLength = 0;
+    DriveTable& table = drive_table();
     for (int drive = 0; drive < 26; ++drive) {
-        auto root = drive_root(drive);
+        auto root = root_in(table, drive);
         if (!root || !path_starts_with(canonical, *root))
             continue;
         std::size_t length = root->string().size();
@@ -293,6 +424,8 @@ void retake_start_directory(NameMode mode) {
 void reset_services() {
     holder().ready = false;
     clear_directory_tables();
+    forget_settings_files();
+    kept_drive_table().reset();
     clear_session_attributes();
     clear_searches();
 }

@@ -27,6 +27,9 @@ inline constexpr const char* kWindowsDirectory = "C:\\WINDOWS";
 // The prefix directory as the environment names it (it may not exist yet).
 std::filesystem::path prefix_directory();
 
+// Whether the host path `path` is `root` or below it, name by name.
+bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& root);
+
 // The host path of the Windows directory.
 std::filesystem::path windows_directory_host();
 

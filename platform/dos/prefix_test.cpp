@@ -4,8 +4,12 @@
 
 #include <sys/statvfs.h>
 
+#include <functional>
+#include <optional>
+
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/dos/host_changes.h"
 #include "platform/dos/ini_text.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/volume.h"
@@ -280,6 +284,50 @@ TEST_F(Prefix, DriveTypes) {
     EXPECT_EQ(GetDriveType(-1), 0u);
     EXPECT_EQ(GetDriveType(26), 0u);
     EXPECT_EQ(dos_chdrive(7), -1) << "a dangling drive cannot be made current";
+}
+
+// The drives are kept between calls; each row changes what a link leads to
+// after the drives have been looked at, and the next call must follow. The
+// file clock runs ahead, so that dosdevices/ counts as settled and the kept
+// table is used, as it is in a prefix of some age.
+TEST_F(Prefix, DrivesFollowWhatTheirLinksLeadToNow) {
+    const platform::dos::testing::FileClockAhead settled(std::chrono::seconds(3));
+    const fs::path devices = prefix() / "dosdevices";
+    const fs::path first = root() / "first";
+    const fs::path second = root() / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    // D: leads through a link of its own outside dosdevices/, so that
+    // pointing that one elsewhere leaves dosdevices/ as it was.
+    fs::create_directory_symlink(first, root() / "via");
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+        std::optional<fs::path> root;
+        UINT type;
+        int freeSpace;  // what dos_getdiskfree gives
+    };
+    const Row rows[] = {
+        {"no link yet", [] {}, std::nullopt, 0, -1},
+        {"a link added", [&] { fs::create_directory_symlink(root() / "via", devices / "d:"); }, first, DRIVE_FIXED, 0},
+        {"the link on the way pointed elsewhere",
+         [&] {
+             fs::create_directory_symlink(second, root() / "via.new");
+             fs::rename(root() / "via.new", root() / "via");
+         },
+         second, DRIVE_FIXED, 0},
+        {"the target removed", [&] { fs::remove(second); }, std::nullopt, 1, -1},
+        {"the target there again", [&] { fs::create_directories(second); }, second, DRIVE_FIXED, 0},
+        {"the link removed", [&] { fs::remove(devices / "d:"); }, std::nullopt, 0, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.change();
+        EXPECT_EQ(platform::dos::drive_root(3), row.root);
+        EXPECT_EQ(GetDriveType(3), row.type);
+        dos_diskfree_t info;
+        EXPECT_EQ(dos_getdiskfree(4, &info), row.freeSpace);
+    }
 }
 
 TEST_F(Prefix, FreeSpace) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,14 @@ void retake_start_directory(NameMode mode);
 // Ends every open search.
 void clear_searches();
 
-// Whether the letter has a link in dosdevices/, whatever it points to.
-bool drive_link_exists(int drive);
+// Whether the letter has a link in dosdevices/, whatever it points to, and
+// the root it leads to (drive_root), found with one look at dosdevices/.
+struct DriveState {
+    bool link = false;
+    std::optional<std::filesystem::path> root;
+};
+DriveState drive_state(int drive);
+// The link of `drive` in dosdevices/, when there is one.
+std::optional<std::filesystem::path> drive_link(int drive);
 
 }  // namespace platform::dos

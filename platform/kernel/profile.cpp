@@ -17,8 +17,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/host_error.h"
 #include "platform/dos/ini_text.h"
-#include "platform/dos/paths.h"
-#include "platform/dos/prefix.h"
+#include "platform/dos/settings_files.h"
 #include "platform/dos/temporaries.h"
 #include "platform/kernel/profile_file.h"
 #include "platform/result.h"
@@ -49,31 +48,7 @@ RenameFunction set_profile_rename(RenameFunction rename) {
 
 namespace {
 
-// The host file of a profile file name.
-std::optional<std::string> profile_host_path(LPCSTR file) {
-    if (!file || !*file)
-        return std::nullopt;
-    const std::string_view name = file;
-    if (name.find('/') != std::string_view::npos)
-        return std::string(name);
-    std::string dosPath(name);
-    if (name.find('\\') == std::string_view::npos && name.find(':') == std::string_view::npos)
-        dosPath = std::string(platform::dos::kWindowsDirectory) + "\\" + dosPath;
-    auto host = platform::dos::host_file(dosPath, platform::dos::PathKind::File);
-    if (!host)
-        return std::nullopt;
-    return host->path.string();
-}
-
-std::optional<IniText> read_profile(LPCSTR file) {
-    auto path = profile_host_path(file);
-    if (!path)
-        return std::nullopt;
-    auto bytes = dos::read_ini_file(*path);
-    if (!bytes)
-        return std::nullopt;
-    return IniText(std::move(*bytes));
-}
+std::shared_ptr<const IniText> read_profile(LPCSTR file) { return file ? dos::settings_file(file) : nullptr; }
 
 int copy_text(const std::string& text, LPSTR buffer, int size) {
     const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size - 1));
@@ -315,10 +290,14 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         return FALSE;
     if (std::strchr(section, ']') || (key && std::strchr(key, '=')))
         return FALSE;
-    auto path = platform::kernel::profile_host_path(file);
+    auto path = file ? platform::dos::settings_host_path(file) : std::nullopt;
     if (!path)
         return FALSE;
-    return platform::kernel::write_profile(*path, section, key, value) ? TRUE : FALSE;
+    const bool written = platform::kernel::write_profile(*path, section, key, value).ok();
+    // Kept texts are forgotten whether or not the write got through: a
+    // failed one may still have found the file other than it was kept.
+    platform::dos::forget_settings_files();
+    return written ? TRUE : FALSE;
 }
 
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, int size) {

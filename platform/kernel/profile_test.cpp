@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -300,6 +302,134 @@ TEST_F(ProfileWriters, TasksWritingAtOnceKeepEveryChange) {
         }
     }
     EXPECT_EQ(GetPrivateProfileInt("common", "keep", 0, "SHARED.INI"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes `bytes` to `file` with the C library's calls only, as a child
+// process of a threaded test may.
+bool put_bytes(const fs::path& file, const std::string& bytes, int flags = O_WRONLY | O_CREAT | O_TRUNC) {
+    const int fd = open(file.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool whole = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return close(fd) == 0 && whole;
+}
+
+// A read profile is kept; each row changes the file from another process
+// after it has been read once, and the next read must show the change.
+class ProfileKeptTest : public ProfileTest {
+protected:
+    // Runs `change` in a child process and waits for it.
+    static void in_another_process(const std::function<bool()>& change) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(change() ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+};
+
+TEST_F(ProfileKeptTest, ChangesByAnotherProcessAreSeenAtTheNextRead) {
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path& windows)> change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"rewritten in place with the same size, its times put back",
+         [](const fs::path& windows) {
+             const fs::path file = windows / "TEST.INI";
+             struct stat before {};
+             if (stat(file.c_str(), &before) != 0 || !put_bytes(file, "[s]\nk=two\n", O_WRONLY))
+                 return false;
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
+         },
+         "two"},
+        {"replaced by a rename",
+         [](const fs::path& windows) {
+             return put_bytes(windows / "new.tmp", "[s]\nk=renamed\n")
+                    && std::rename((windows / "new.tmp").c_str(), (windows / "TEST.INI").c_str()) == 0;
+         },
+         "renamed"},
+        {"removed", [](const fs::path& windows) { return unlink((windows / "TEST.INI").c_str()) == 0; }, "<default>"},
+        {"the Windows directory renamed and another put in its place",
+         [](const fs::path& windows) {
+             return std::rename(windows.c_str(), (windows.string() + ".old").c_str()) == 0
+                    && mkdir(windows.c_str(), 0755) == 0 && put_bytes(windows / "TEST.INI", "[s]\nk=other\n");
+         },
+         "other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(windows().string() + ".old", ignored);
+        write_ini("[s]\nk=one\n");
+        ASSERT_EQ(get("s", "k"), "one");
+        in_another_process([&] { return c.change(windows()); });
+        EXPECT_EQ(get("s", "k"), c.expected);
+        EXPECT_EQ(get("s", "k"), c.expected) << "read again";
+    }
+}
+
+TEST_F(ProfileKeptTest, ANameThatNowLeadsToAnotherFileIsFollowed) {
+    // The first in byte order of two names equal but for case is the one a
+    // short name leads to.
+    write_bytes(windows() / "test.ini", "[s]\nk=lower\n");
+    ASSERT_EQ(get("s", "k"), "lower");
+    in_another_process([&] { return put_bytes(windows() / "TEST.INI", "[s]\nk=upper\n"); });
+    EXPECT_EQ(get("s", "k"), "upper");
+
+    // Drive C pointed at another directory.
+    const fs::path other = root() / "other_c";
+    write_bytes(other / "WINDOWS" / "TEST.INI", "[s]\nk=elsewhere\n");
+    in_another_process([&] {
+        const fs::path link = prefix() / "dosdevices" / "c:";
+        const fs::path fresh = prefix() / "dosdevices" / "c.new";
+        return symlink(other.c_str(), fresh.c_str()) == 0 && std::rename(fresh.c_str(), link.c_str()) == 0;
+    });
+    EXPECT_EQ(get("s", "k"), "elsewhere");
+}
+
+TEST_F(ProfileKeptTest, AFileReachedThroughALinkIsCheckedByItsStatus) {
+    // No watch on the Windows directory sees a change to the link's
+    // target: while the change is recent the file is read again, and once
+    // it has settled (the file clock run ahead) its times and size tell.
+    const fs::path target = root() / "elsewhere" / "real.ini";
+    fs::create_directories(target.parent_path());
+    fs::create_symlink(target, windows() / "TEST.INI");
+    for (const int ahead : {0, 3}) {
+        SCOPED_TRACE(ahead ? "settled" : "recent");
+        const platform::dos::testing::FileClockAhead clock{std::chrono::seconds(ahead)};
+        write_bytes(target, "[s]\nk=one\n");
+        ASSERT_EQ(get("s", "k"), "one");
+        in_another_process([&] {
+            struct stat before {};
+            if (stat(target.c_str(), &before) != 0 || !put_bytes(target, "[s]\nk=two\n", O_WRONLY))
+                return false;
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            return utimensat(AT_FDCWD, target.c_str(), times, 0) == 0;
+        });
+        EXPECT_EQ(get("s", "k"), "two");
+    }
+}
+
+TEST_F(ProfileKeptTest, OwnWritesAreSeenAtOnce) {
+    write_ini("[s]\nk=one\n");
+    ASSERT_EQ(get("s", "k"), "one");
+    for (const char* value : {"two", "six", "ten"}) {
+        ASSERT_TRUE(WritePrivateProfileString("s", "k", value, "TEST.INI"));
+        EXPECT_EQ(get("s", "k"), value);
+    }
+    ASSERT_TRUE(WritePrivateProfileString("s", nullptr, nullptr, "TEST.INI"));
+    EXPECT_EQ(get("s", "k"), "<default>");
 }
 
 }  // namespace
