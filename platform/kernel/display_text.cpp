@@ -156,6 +156,14 @@ int characterWidth(char32_t cp) {
 }
 
 TextPiece utf8PieceAt(std::string_view text, std::size_t at) {
+    // Most text is printable ASCII: a character that no mark can follow
+    // (marks are not ASCII) is a piece of one cell by itself.
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead >= 0x20 && lead < 0x7F && (at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80)) {
+        TextPiece piece;
+        piece.base = lead;
+        return piece;
+    }
     const Decoded first = decodeAt(text, at);
     if (first.length == 0 || shownEscaped(first.codePoint))
         return escaped(static_cast<unsigned char>(text[at]));
