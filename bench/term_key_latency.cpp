@@ -21,16 +21,18 @@
 // For each run:
 //  - ms: each key from send-keys to the program's first write after it, as
 //    tmux tells its client in control mode (%output), median and p90; one
-//    such client sends the keys. (Polling capture-pane instead would time
-//    tmux rendering each program's screen, which costs more for a screen
-//    of many colours than for a plain one.)
+//    such client sends the keys, each once the program has written nothing
+//    for 5 ms. (Polling capture-pane instead would time tmux rendering each
+//    program's screen, which costs more for a screen of many colours than
+//    for a plain one.)
 //  - cpu: the program's time on a CPU (/proc/PID/schedstat) over the run, per
 //    key, less what it spends idle (measured after the run) for as long;
 //  - calls: the program's system calls over the same keys counted by
 //    `strace -f -c` (when installed) in a run of its own, per key, less
 //    those of as long a time idle.
 // The build directory is found from PALVERN_BUILD_DIR, else the directory
-// above this program's own (build/bench/..). Nothing outside a scratch
+// above this program's own (build/bench/..); another build's (an older
+// commit's) palvern is measured by pointing PALVERN_BUILD_DIR at it. Nothing outside a scratch
 // directory is touched: HOME, the prefix and the tmux server are the bench's;
 // the scratch directory is made in /tmp (or DIR) and removed at the end.
 #include <signal.h>
