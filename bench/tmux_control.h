@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,7 +26,11 @@ namespace bench {
 // copying gigabytes can take longer than the program takes to answer.
 class ControlClient {
 public:
-    explicit ControlClient(const e2e::TmuxSession& tmux) {
+    // With Output::Watched the server tells of every write of the pane's
+    // program (%output), and waitForOutput waits for the next one.
+    enum class Output { Ignored, Watched };
+
+    explicit ControlClient(const e2e::TmuxSession& tmux, Output output = Output::Ignored) {
         int down[2];
         int up[2];
         if (pipe2(down, O_CLOEXEC) != 0 || pipe2(up, O_CLOEXEC) != 0)
@@ -48,8 +53,9 @@ public:
         m_to = down[1];
         m_from = up[0];
         // The answer to attaching comes first; a marker shows where it ends.
-        m_ready = started && command("refresh-client -f no-output").has_value()
+        m_ready = started && (output == Output::Watched || command("refresh-client -f no-output").has_value())
                   && SkipTo("display-message -p PV-READY", "PV-READY");
+        m_outputs = 0;
     }
     ~ControlClient() {
         if (m_to >= 0)
@@ -77,7 +83,34 @@ public:
         return NextAnswer();
     }
 
+    // Reads until the pane's program has written since the last call (or,
+    // the first time, since the client attached); false when it has not
+    // within `limit`.
+    bool waitForOutput(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (m_outputs == 0) {
+            std::string line;
+            if ((m_buffer.find('\n') == std::string::npos && !Readable(end)) || !ReadLine(line))
+                return false;
+            Notice(line);
+        }
+        m_outputs = 0;
+        return true;
+    }
+
 private:
+    void Notice(const std::string& line) {
+        if (line.rfind("%output ", 0) == 0)
+            ++m_outputs;
+    }
+
+    // Whether the server has written to the client before `end`.
+    bool Readable(std::chrono::steady_clock::time_point end) const {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd in{m_from, POLLIN, 0};
+        return left.count() > 0 && poll(&in, 1, static_cast<int>(left.count())) > 0;
+    }
+
     bool SkipTo(const std::string& text, const std::string& answer) {
         const std::string line = text + "\n";
         if (write(m_to, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
@@ -98,6 +131,7 @@ private:
         for (std::string line; ReadLine(line);) {
             if (!inside) {
                 inside = line.rfind("%begin ", 0) == 0;
+                Notice(line);
                 continue;
             }
             if (line.rfind("%end ", 0) == 0)
@@ -130,6 +164,7 @@ private:
     int m_from = -1;
     std::string m_buffer;
     bool m_ready = false;
+    std::size_t m_outputs = 0;  // %output notifications not yet waited for
 };
 
 }  // namespace bench

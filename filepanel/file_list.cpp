@@ -131,12 +131,15 @@ bool ApplyInPlaceChanges() {
     return true;
 }
 
-// The host names of the file list's lines in long-name mode, in one block
-// as the reading gave them; each line's item data is the number of its name
-// plus one.
+// The names behind the file list's lines, in one block as the reading gave
+// them; each line's item data is the number of its name plus one. In
+// long-name mode they are the names the entries are reached by (ReachName);
+// in 8.3 mode their host names, which the caret's note shows, so that
+// moving the caret resolves no path.
 struct KeptNames {
     std::string text;
     std::vector<std::uint32_t> at{0};
+    bool longNames = false;  // kept by a listing in long-name mode
 
     std::uint32_t add(std::string_view name) {
         text += name;
@@ -149,15 +152,23 @@ KeptNames g_kept;
 // The name column of the last build of the list.
 std::size_t g_builtNameWidth = 0;
 
-// The kept name of a line, read in place; none in 8.3 mode.
-std::optional<std::string_view> KeptView(int index) {
-    if (!dos_getlongnames() || !Shell.FileListBox)
+// The name kept beside a line, read in place, in the mode the list was
+// built in; none for a line without one (a drive line).
+std::optional<std::string_view> StoredName(int index) {
+    if (!Shell.FileListBox)
         return std::nullopt;
     const LRESULT data = SendMessage(Shell.FileListBox, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
     if (data == LB_ERR || data <= 0 || static_cast<std::size_t>(data) >= g_kept.at.size())
         return std::nullopt;
     const auto number = static_cast<std::size_t>(data);
     return std::string_view(g_kept.text).substr(g_kept.at[number - 1], g_kept.at[number] - g_kept.at[number - 1]);
+}
+
+// The kept name of a line in long-name mode; none in 8.3 mode.
+std::optional<std::string_view> KeptView(int index) {
+    if (!dos_getlongnames() || !g_kept.longNames)
+        return std::nullopt;
+    return StoredName(index);
 }
 
 void InsertAt(HWND list, int index, const char* text) {
@@ -365,6 +376,13 @@ std::string HostNameOfLine(std::string_view line) {
     return host;
 }
 
+std::string HostNameOfListLine(int index, std::string_view line) {
+    if (!dos_getlongnames() && !g_kept.longNames)
+        if (const std::optional<std::string_view> kept = StoredName(index))
+            return std::string(*kept);
+    return HostNameOfLine(line);
+}
+
 std::vector<std::string> BuildDriveLines(const std::string& ignoreDrives) {
     std::vector<std::string> lines;
     for (int drive = 0; drive < 26; ++drive) {
@@ -407,13 +425,11 @@ void RefreshFileList(WORD withSummary) {
         for (std::uint32_t i : listed.order) {
             const LRESULT index = SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1),
                                               reinterpret_cast<LPARAM>(listed.lineText(i)));
-            if (longNames)
-                KeepNameOfLine(list, index, i + 1);
+            KeepNameOfLine(list, index, i + 1);
         }
-        if (longNames) {
-            g_kept.text = std::move(listed.hosts);
-            g_kept.at = std::move(listed.hostAt);
-        }
+        g_kept.text = std::move(listed.hosts);
+        g_kept.at = std::move(listed.hostAt);
+        g_kept.longNames = longNames;
     }
     int failure = listing.Readable ? DOS_ERROR_NONE : dos_lasterror();
     Remember(listing.Signature, listing.Readable, std::move(listing.EntryTerms));
@@ -453,12 +469,12 @@ void InsertSortedLine(const char* text, std::string_view hostName) {
         std::string line = ListBoxLine(list, index);
         if (longNames)
             return CompareLongListEntries(text, host, line, KeptNameOfLine(index).value_or(""), method) == -1;
-        return CompareListEntries(text, host, line, HostNameOfLine(line), method) == -1;
+        return CompareListEntries(text, host, line, HostNameOfListLine(index, line), method) == -1;
     };
     auto insert = [&](int index) {
         const LRESULT at =
             SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
-        if (longNames)
+        if (longNames == g_kept.longNames)
             KeepNameOfLine(list, at, g_kept.add(host));
     };
     LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
@@ -504,7 +520,7 @@ void ShowCaretHostName() {
     // A long-name list shows the host names themselves.
     if (caret != LB_ERR && caret >= 0 && !dos_getlongnames()) {
         std::string line = ListBoxLine(list, static_cast<int>(caret));
-        note = HostNameNote(line, HostNameOfLine(line));
+        note = HostNameNote(line, HostNameOfListLine(static_cast<int>(caret), line));
     }
     char shown[256] = {};
     GetWindowText(Shell.StatusLine, shown, sizeof shown);

@@ -81,6 +81,11 @@ void InsertSortedLine(const char* text, std::string_view hostName = {});
 // volume or drive line, or an entry that is gone.
 std::string HostNameOfLine(std::string_view line);
 
+// The same for line `index` of the file list, whose text is `line`: in 8.3
+// mode the host name the listing kept beside the line, else resolved as
+// HostNameOfLine does.
+std::string HostNameOfListLine(int index, std::string_view line);
+
 // Called when the caret of the file list has come to a line (the list's
 // selection change, sent once a key or click has been handled): a line shown
 // by an alias puts its host name in the status line ("  qu~obl7e.txt:

@@ -53,7 +53,18 @@ struct Cell {
     std::uint8_t attrs = AttrNone;
     CellSpan span = CellSpan::Single;
     std::array<char32_t, kernel::kMarksPerCell> marks{};  // combining marks on ch, 0 where none
-    friend bool operator==(const Cell&, const Cell&) = default;
+
+    // Field by field, the marks last and one by one: every cell a paint
+    // writes is compared, and a library call to compare the marks cost more
+    // than the rest of the writing.
+    friend bool operator==(const Cell& a, const Cell& b) {
+        if (a.ch != b.ch || a.fg != b.fg || a.bg != b.bg || a.attrs != b.attrs || a.span != b.span)
+            return false;
+        for (std::size_t i = 0; i < kernel::kMarksPerCell; ++i)
+            if (a.marks[i] != b.marks[i])
+                return false;
+        return true;
+    }
 };
 
 struct CellSize {

@@ -155,7 +155,23 @@ int characterWidth(char32_t cp) {
     return inRanges(kWide, cp) ? 2 : 1;
 }
 
+namespace {
+
+// Most text is printable ASCII: a character that no mark can follow (marks
+// are not ASCII) is a piece of one cell by itself.
+bool loneAscii(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    return lead >= 0x20 && lead < 0x7F && (at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80);
+}
+
+}  // namespace
+
 TextPiece utf8PieceAt(std::string_view text, std::size_t at) {
+    if (loneAscii(text, at)) {
+        TextPiece piece;
+        piece.base = static_cast<unsigned char>(text[at]);
+        return piece;
+    }
     const Decoded first = decodeAt(text, at);
     if (first.length == 0 || shownEscaped(first.codePoint))
         return escaped(static_cast<unsigned char>(text[at]));
@@ -196,6 +212,11 @@ int textCells(std::string_view text) {
         return static_cast<int>(text.size());
     int cells = 0;
     for (std::size_t at = 0; at < text.size();) {
+        if (loneAscii(text, at)) {
+            ++cells;
+            ++at;
+            continue;
+        }
         TextPiece piece = utf8PieceAt(text, at);
         cells += piece.cells;
         at += piece.length;

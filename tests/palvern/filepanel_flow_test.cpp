@@ -389,6 +389,36 @@ TEST_F(LongNames, TheNoteFollowsTheCaret) {
     EXPECT_EQ(run.statusText(), noteOf(4));
 }
 
+// The note tells the name the listing read for each line: after a line is
+// taken out of the list (as a delete does) every other line keeps its own
+// note, and an entry renamed behind the list's back keeps the note of what
+// its line shows until the list is read again.
+TEST_F(LongNames, EachLineKeepsTheNoteOfItsListedEntry) {
+    PalvernRun run(prefix);
+    run.settings(Settings("IgnoreDrives=C"));
+    run.start(names);
+    std::vector<std::string> lines = run.entryLines();
+    std::vector<std::string> notes;
+    run.call([&] {
+        for (const std::string& line : lines)
+            notes.push_back(HostNameNote(line, HostNameOfLine(line)));
+    });
+    ASSERT_EQ(notes.size(), 13u);
+    ASSERT_FALSE(notes[1].empty());
+    fs::rename(names / "report 2025 final.txt", names / "report 2025 renamed.txt");
+    run.call([] { SendMessage(Shell.FileListBox, LB_DELETESTRING, 0, 0); });
+    notes.erase(notes.begin());
+    run.harness().key(VK_HOME);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(lines[i + 1]);
+        if (!notes[i].empty())
+            EXPECT_EQ(run.statusText(), notes[i]);
+        else
+            EXPECT_EQ(run.statusText().find(": "), std::string::npos) << run.statusText();
+        run.harness().key(VK_DOWN);
+    }
+}
+
 // Every character of the screen's code page shows as itself in the note,
 // those Windows-1252 keeps at 0x80-0x9F too.
 TEST_F(FileListFlow, TheNoteShowsEveryCharacterOfTheCodePage) {

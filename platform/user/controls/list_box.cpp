@@ -1,6 +1,7 @@
 #include "platform/user/controls/list_box.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -93,50 +94,127 @@ void placeCaret(const ListBoxState& s, int rows) {
     SetCaretPos(0, row >= 0 && row < rows ? static_cast<int>(row) * kCellHeight : -kCellHeight);
 }
 
+// What a paint of the list needs to know of the window.
+struct PaintArea {
+    RECT client;
+    int rows = 0;  // the rows that show a line in part or whole
+    int cols = 0;  // the whole cells of a row
+    bool tabs = false;
+    CellStyle normal;
+};
+
+PaintArea paintAreaOf(HWND hwnd) {
+    PaintArea a;
+    GetClientRect(hwnd, &a.client);
+    a.rows = (a.client.bottom - a.client.top + kCellHeight - 1) / kCellHeight;
+    a.cols = (a.client.right - a.client.left) / kCellWidth;
+    a.tabs = (platform::windowStyle(hwnd) & LBS_USETABSTOPS) != 0;
+    a.normal = IsWindowEnabled(hwnd) ? platform::windowStyle() : grayedStyle();
+    return a;
+}
+
+// Draws row r of the client area: its line padded to the width, or blank
+// below the last line. Each cell is written once, so that a cell that
+// shows what it showed before is not changed on the screen.
+void paintRow(HDC hdc, const ListBoxState& s, const PaintArea& a, int r) {
+    const auto& m = s.model;
+    const std::size_t index = static_cast<std::size_t>(m.topIndex()) + static_cast<std::size_t>(r);
+    const RECT row{0, r * kCellHeight, a.client.right, (r + 1) * kCellHeight};
+    if (index >= m.count()) {
+        fillCells(hdc, row, ' ', a.normal);
+        return;
+    }
+    // The part of a cell past the last whole one.
+    fillCells(hdc, RECT{a.cols * kCellWidth, row.top, row.right, row.bottom}, ' ', a.normal);
+    const auto& item = m.items().at(index);
+    std::string line = a.tabs ? expandTabs(std::string(item.text.view()), s.tabStops) : std::string(item.text.view());
+    std::size_t first = kernel::bytesInCells(line, s.firstColumn);
+    line = first < line.size() ? line.substr(first) : std::string();
+    const int cells = kernel::textCells(line);
+    if (cells < a.cols)
+        line.append(static_cast<std::size_t>(a.cols - cells), ' ');
+    drawCells(hdc, 0, row.top, line, item.selected ? highlightStyle() : a.normal);
+    if (s.focused && static_cast<long>(index) == m.caret())
+        addCellAttributes(hdc, RECT{0, row.top, a.cols * kCellWidth, row.bottom}, AttrUnderline);
+}
+
 void paintList(HWND hwnd, HDC hdc) {
     auto* s = stateOf(hwnd);
     if (!s)
         return;
-    RECT client;
-    GetClientRect(hwnd, &client);
-    CellStyle normal = IsWindowEnabled(hwnd) ? platform::windowStyle() : grayedStyle();
-    fillCells(hdc, client, ' ', normal);
-    const auto& m = s->model;
-    int rows = (client.bottom - client.top + kCellHeight - 1) / kCellHeight;
-    int cols = (client.right - client.left) / kCellWidth;
-    bool tabs = (platform::windowStyle(hwnd) & LBS_USETABSTOPS) != 0;
+    const PaintArea area = paintAreaOf(hwnd);
+    for (int r = 0; r < area.rows; ++r)
+        paintRow(hdc, *s, area, r);
+    placeCaret(*s, area.rows);
+}
+
+// How the visible rows look, as far as a gesture can change them: the first
+// line shown, the horizontal scroll, and for each row whether its line is
+// selected and whether it carries the focus caret.
+struct ListLook {
+    long top = 0;
+    int firstColumn = 0;
+    std::vector<std::uint8_t> rows;  // kRowSelected | kRowCaret
+
+    static constexpr std::uint8_t kRowSelected = 1;
+    static constexpr std::uint8_t kRowCaret = 2;
+
+    bool sameFrame(const ListLook& other) const {
+        return top == other.top && firstColumn == other.firstColumn && rows.size() == other.rows.size();
+    }
+};
+
+ListLook lookOf(HWND hwnd, const ListBoxState& s) {
+    ListLook look;
+    const auto& m = s.model;
+    look.top = m.topIndex();
+    look.firstColumn = s.firstColumn;
+    const int rows = paintAreaOf(hwnd).rows;
     for (int r = 0; r < rows; ++r) {
-        std::size_t index = static_cast<std::size_t>(m.topIndex()) + static_cast<std::size_t>(r);
+        const std::size_t index = static_cast<std::size_t>(m.topIndex()) + static_cast<std::size_t>(r);
         if (index >= m.count())
             break;
-        const auto& item = m.items().at(index);
-        std::string line =
-            tabs ? expandTabs(std::string(item.text.view()), s->tabStops) : std::string(item.text.view());
-        std::size_t first = kernel::bytesInCells(line, s->firstColumn);
-        line = first < line.size() ? line.substr(first) : std::string();
-        const int cells = kernel::textCells(line);
-        if (cells < cols)
-            line.append(static_cast<std::size_t>(cols - cells), ' ');
-        drawCells(hdc, 0, r * kCellHeight, line, item.selected ? highlightStyle() : normal);
-        if (s->focused && static_cast<long>(index) == m.caret()) {
-            RECT caretRow{0, r * kCellHeight, cols * kCellWidth, (r + 1) * kCellHeight};
-            addCellAttributes(hdc, caretRow, AttrUnderline);
-        }
+        std::uint8_t row = m.items().at(index).selected ? ListLook::kRowSelected : 0;
+        if (s.focused && static_cast<long>(index) == m.caret())
+            row |= ListLook::kRowCaret;
+        look.rows.push_back(row);
     }
-    placeCaret(*s, rows);
+    return look;
+}
+
+// Sets a scroll bar to the range 0..max at pos. A bar that shows them
+// already is left as it is, so that a caret moving within the page does not
+// draw the list's frame again.
+void setScrollBar(HWND hwnd, int bar, int max, int pos) {
+    int oldMin = 0;
+    int oldMax = 0;
+    GetScrollRange(hwnd, bar, &oldMin, &oldMax);
+    if (oldMin == 0 && oldMax == max && GetScrollPos(hwnd, bar) == pos)
+        return;
+    SetScrollRange(hwnd, bar, 0, max, FALSE);
+    SetScrollPos(hwnd, bar, pos, TRUE);
 }
 
 void updateScrollBars(HWND hwnd, ListBoxState& s) {
     DWORD style = platform::windowStyle(hwnd);
     if (style & WS_VSCROLL) {
         int max = std::max(0, static_cast<int>(s.model.count()) - visibleRows(hwnd));
-        SetScrollRange(hwnd, SB_VERT, 0, max, FALSE);
-        SetScrollPos(hwnd, SB_VERT, std::min(static_cast<int>(s.model.topIndex()), max), TRUE);
+        setScrollBar(hwnd, SB_VERT, max, std::min(static_cast<int>(s.model.topIndex()), max));
     }
     if (style & WS_HSCROLL) {
         int extraCols = std::max(0, (s.extent + kCellWidth - 1) / kCellWidth - clientCols(hwnd));
-        SetScrollRange(hwnd, SB_HORZ, 0, extraCols, FALSE);
-        SetScrollPos(hwnd, SB_HORZ, std::min(s.firstColumn, extraCols), TRUE);
+        setScrollBar(hwnd, SB_HORZ, extraCols, std::min(s.firstColumn, extraCols));
+    }
+}
+
+// Whether the list can draw now: drawing is on and it shows.
+bool drawsNow(HWND hwnd, const ListBoxState& s) { return s.redraw && isVisible(hwnd); }
+
+void paintNow(HWND hwnd, const std::function<void(HDC)>& paint) {
+    HDC hdc = GetDC(hwnd);
+    if (hdc) {
+        paint(hdc);
+        ReleaseDC(hwnd, hdc);
     }
 }
 
@@ -144,14 +222,32 @@ void updateScrollBars(HWND hwnd, ListBoxState& s) {
 // and changed inside one handler shows what it holds.
 void refresh(HWND hwnd) {
     auto* s = stateOf(hwnd);
-    if (!s || !s->redraw || !isVisible(hwnd))
+    if (!s || !drawsNow(hwnd, *s))
         return;
     updateScrollBars(hwnd, *s);
-    HDC hdc = GetDC(hwnd);
-    if (hdc) {
-        paintList(hwnd, hdc);
-        ReleaseDC(hwnd, hdc);
+    paintNow(hwnd, [&](HDC hdc) { paintList(hwnd, hdc); });
+}
+
+// After a gesture, which changes only the selection, the caret and the
+// scroll position: repaints now the rows whose look differs from `before`,
+// or the whole list when it scrolled or a repaint is due anyway (the
+// screen then need not show `before`).
+void refreshChangedRows(HWND hwnd, const ListLook& before) {
+    auto* s = stateOf(hwnd);
+    if (!s || !drawsNow(hwnd, *s))
+        return;
+    const ListLook after = lookOf(hwnd, *s);
+    if (!after.sameFrame(before) || GetUpdateRect(hwnd, nullptr, FALSE)) {
+        refresh(hwnd);
+        return;
     }
+    paintNow(hwnd, [&](HDC hdc) {
+        const PaintArea area = paintAreaOf(hwnd);
+        for (std::size_t r = 0; r < after.rows.size(); ++r)
+            if (after.rows[r] != before.rows[r])
+                paintRow(hdc, *s, area, static_cast<int>(r));
+        placeCaret(*s, area.rows);
+    });
 }
 
 // Changes a program makes (lines, tags): only mark the window, so that a
@@ -182,12 +278,13 @@ void notify(HWND hwnd, WORD code) {
         notifyParent(hwnd, code);
 }
 
-void selectionChanged(HWND hwnd, bool changed) {
+// After a gesture; `before` is how the rows looked when it began.
+void selectionChanged(HWND hwnd, bool changed, const ListLook& before) {
     auto* s = stateOf(hwnd);
     if (!s)
         return;
     s->model.showCaret(static_cast<std::size_t>(visibleRows(hwnd)));
-    refresh(hwnd);
+    refreshChangedRows(hwnd, before);
     if (changed) {
         notify(hwnd, LBN_SELCHANGE);
         if (inCombo(hwnd))
@@ -348,13 +445,14 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         long line = lineAt(hwnd, *s, lParam);
         if (line < 0 || line >= static_cast<long>(s->model.count()))
             return 0;
+        const ListLook before = lookOf(hwnd, *s);
         bool changed = s->model.press(static_cast<std::size_t>(line),
                                       message == WM_LBUTTONDBLCLK ? GestureMods{} : modsFromMouse(wParam));
         if (message == WM_LBUTTONDOWN) {
             SetCapture(hwnd);
             s->tracking = true;
         }
-        selectionChanged(hwnd, changed);
+        selectionChanged(hwnd, changed, before);
         if (message == WM_LBUTTONDBLCLK)
             notify(hwnd, LBN_DBLCLK);
         return 0;
@@ -367,8 +465,9 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             long target = std::clamp(line, 0L, last);
             if (line < s->model.topIndex() && s->model.topIndex() > 0)
                 target = s->model.topIndex() - 1;
+            const ListLook before = lookOf(hwnd, *s);
             bool changed = s->model.dragTo(static_cast<std::size_t>(target));
-            selectionChanged(hwnd, changed);
+            selectionChanged(hwnd, changed, before);
         }
         return 0;
     case WM_LBUTTONUP:
@@ -403,29 +502,33 @@ LRESULT listBoxWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     // ---- Keys ----
     case WM_KEYDOWN: {
         const long caretBefore = s->model.caret();
+        LRESULT answer = -1;
         if (platform::windowStyle(hwnd) & LBS_WANTKEYBOARDINPUT) {
             long caret = s->model.caret();
-            LRESULT answer = SendMessage(GetParent(hwnd), WM_VKEYTOITEM, wParam,
-                                         MAKELPARAM(hwnd, static_cast<WORD>(caret < 0 ? 0 : caret)));
+            answer = SendMessage(GetParent(hwnd), WM_VKEYTOITEM, wParam,
+                                 MAKELPARAM(hwnd, static_cast<WORD>(caret < 0 ? 0 : caret)));
             if (!IsWindow(hwnd) || (s = stateOf(hwnd)) == nullptr)
                 return 0;  // the parent destroyed the list
             if (answer == -2)
                 return 0;
-            if (answer >= 0 && answer < static_cast<LRESULT>(s->model.count()))
-                s->model.moveCaret(static_cast<std::size_t>(answer));
         }
+        // What the parent did is on the screen by now, or waits for a repaint.
+        const ListLook before = lookOf(hwnd, *s);
+        if (answer >= 0 && answer < static_cast<LRESULT>(s->model.count()))
+            s->model.moveCaret(static_cast<std::size_t>(answer));
         bool changed = defaultKey(hwnd, *s, wParam);
         // A box of several selections tells of every key that moves its
         // caret, whether or not the selection changed with it.
         changed = changed || (s->model.mode() != SelectionMode::Single && s->model.caret() != caretBefore);
-        selectionChanged(hwnd, changed);
+        selectionChanged(hwnd, changed, before);
         return 0;
     }
     case WM_CHAR: {
         auto ch = static_cast<unsigned char>(wParam);
         if (ch <= ' ' || ch == 127 || wParam > 0xFF)
             return 0;
-        selectionChanged(hwnd, s->model.typeChar(static_cast<char>(ch)));
+        const ListLook before = lookOf(hwnd, *s);
+        selectionChanged(hwnd, s->model.typeChar(static_cast<char>(ch)), before);
         return 0;
     }
 

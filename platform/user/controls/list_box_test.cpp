@@ -9,6 +9,7 @@
 
 #include "platform/user/controls/list_box_model.h"
 #include "platform/user/dialogs/scripted_front_end.h"
+#include "platform/user/window_manager.h"
 
 using namespace platform;
 using namespace platform::testing;
@@ -281,4 +282,81 @@ TEST_F(ListBoxTest, VirtualKeyAnswersDecideWhatTheKeyDoes) {
         EXPECT_EQ(g_vkeys[0], (std::pair<WPARAM, WORD>{VK_DOWN, 0}));
         DestroyWindow(list);
     }
+}
+
+// A gesture that changes the look of some rows repaints those rows alone,
+// and they come out as a repaint of the whole list draws them; a gesture
+// that scrolls repaints every row. The visible rows are overwritten on the
+// screen behind the list's back first: a row that still shows the marks
+// was not drawn again.
+TEST_F(ListBoxTest, GesturesRepaintOnlyTheRowsTheyChange) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        std::function<void(HWND)> press;
+        const char* repainted;  // the six visible rows, '#' where drawn again (the caret starts on the fourth)
+    };
+    const Case cases[] = {
+        {"Down moves the selection to the next line", LBS_EXTENDEDSEL, [this](HWND) { frontEnd.key(VK_DOWN); },
+         "...##."},
+        {"Ctrl+Down moves the caret alone", LBS_EXTENDEDSEL, [this](HWND) { frontEnd.key(VK_DOWN, 0, ModCtrl); },
+         "...##."},
+        {"Shift+Down twice extends the selection", LBS_EXTENDEDSEL,
+         [this](HWND) {
+             frontEnd.key(VK_DOWN, 0, ModShift);
+             frontEnd.key(VK_DOWN, 0, ModShift);
+         },
+         "...###"},
+        {"a single-selection box: Up", 0, [this](HWND) { frontEnd.key(VK_UP); }, "..##.."},
+        {"a click on another line", LBS_EXTENDEDSEL,
+         [this](HWND l) {
+             auto [col, row] = cellOf(l, 4);
+             frontEnd.click(col, row);
+         },
+         "...##."},
+        {"End scrolls: every row", LBS_EXTENDEDSEL, [this](HWND) { frontEnd.key(VK_END); }, "######"},
+    };
+    auto& screen = user::screen();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND list = makeList(c.style, 12);
+        SendMessage(list, LB_SETCARETINDEX, 3, 0);
+        SendMessage(list, LB_SETSEL, TRUE, 3);
+        if (c.style == 0)
+            SendMessage(list, LB_SETCURSEL, 3, 0);
+        SetFocus(list);
+        UpdateWindow(parent);
+        auto [col0, row0] = cellOf(list, 0);
+        auto rowCells = [&](int r) {
+            std::vector<Cell> cells;
+            for (int col = col0; col < col0 + 20; ++col)
+                cells.push_back(screen.at(col, row0 + r));
+            return cells;
+        };
+        frontEnd.then([&] {
+            for (int r = 0; r < 6; ++r)
+                for (int col = col0; col < col0 + 20; ++col)
+                    screen.set(col, row0 + r, Cell{'X'});
+        });
+        c.press(list);
+        std::string repainted;
+        std::vector<std::vector<Cell>> drawn;
+        frontEnd.then([&] {
+            for (int r = 0; r < 6; ++r) {
+                repainted += screen.at(col0, row0 + r).ch == 'X' ? '.' : '#';
+                drawn.push_back(rowCells(r));
+            }
+        });
+        runScript();
+        EXPECT_EQ(repainted, c.repainted);
+        InvalidateRect(list, nullptr, TRUE);
+        UpdateWindow(list);
+        for (int r = 0; r < 6; ++r) {
+            if (repainted[static_cast<std::size_t>(r)] == '#') {
+                EXPECT_EQ(drawn[static_cast<std::size_t>(r)], rowCells(r)) << "row " << r;
+            }
+        }
+        DestroyWindow(list);
+    }
+    EXPECT_FALSE(frontEnd.failed());
 }
