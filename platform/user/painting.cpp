@@ -302,8 +302,10 @@ std::optional<Clock::time_point> lastPresented;
 
 // A long operation that draws a line per step would otherwise spend its
 // time writing frames nobody can read.
+bool frameDue() { return !lastPresented || frontEnd()->now() - *lastPresented >= frontEnd()->frameInterval(); }
+
 void presentScreenPaced() {
-    if (!lastPresented || frontEnd()->now() - *lastPresented >= frontEnd()->frameInterval())
+    if (frameDue())
         presentScreen();
 }
 
@@ -394,6 +396,8 @@ int ReleaseDC(HWND, HDC hdc) {
     presentScreenPaced();
     return 1;
 }
+
+BOOL IsFrameDue() { return frameDue() ? TRUE : FALSE; }
 
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (!hwnd) {

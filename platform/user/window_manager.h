@@ -222,6 +222,8 @@ void presentScreen();
 // presentScreen, unless a frame was shown a moment ago: for what a program
 // draws while it works, as the next frame will show it.
 void presentScreenPaced();
+// Whether presentScreenPaced would present now.
+bool frameDue();
 // The cell where the caret shows, if it shows.
 std::optional<std::pair<int, int>> caretCell();
 
