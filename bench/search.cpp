@@ -18,8 +18,9 @@
 // Both run in this process on a front-end with an in-memory screen, with
 // ShareTime off (FAST) and on (SAFE: the messages are dispatched every few
 // milliseconds between files or entries; this front-end has no terminal to
-// look at, so the real program in a terminal pays a little more for them). Best of `runs`. Nothing outside the scratch
-// directory is touched; it is made in /tmp or in the directory --in names.
+// look at, so the real program in a terminal pays a little more for them).
+// Best of `runs`. Nothing outside the scratch directory is touched; it is
+// made in /tmp or in the directory --in names.
 #include <fcntl.h>
 #include <unistd.h>
 
