@@ -68,10 +68,6 @@ void LogWriteFailed(int handle) {
                      LogPathText());
 }
 
-}  // namespace
-
-namespace {
-
 // The status line's text as shown (" " and the text), formatted in place,
 // and whether it still waits for the next frame to be drawn.
 struct StatusText {
