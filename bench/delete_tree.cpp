@@ -7,10 +7,13 @@
 // of a private prefix, and measures, best of `runs`:
 //  - RemoveTree of the tree against `rm -r` of an identical copy, each on a
 //    freshly made tree, in FAST mode (ShareTime off) and in SAFE mode
-//    (ShareTime on: the messages are dispatched after every entry);
+//    (ShareTime on: the messages are dispatched every few milliseconds
+//    between entries);
 //  - MeasureTree of the tree against `du -s` of it, the page cache warm.
 // RemoveTree and MeasureTree run in this process on a front-end with an
-// in-memory screen, with the status line they write into. Nothing outside
+// in-memory screen, with the status line they write into; it has no
+// terminal to look at between entries, so the real program in a terminal
+// pays a little more for its SAFE walks. Nothing outside
 // the scratch directory is touched. The scratch directory is made in /tmp,
 // or in the directory given with --in (a tmpfs such as /dev/shm takes the
 // disk out of the figures).

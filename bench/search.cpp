@@ -16,9 +16,11 @@
 // of text and a line holding the word at 8 and at 16 GiB (where it is that
 // long), as the current directory of drive F; only its data should cost.
 // Both run in this process on a front-end with an in-memory screen, with
-// ShareTime off (FAST) and on (SAFE: the messages are dispatched after
-// every file or entry). Best of `runs`. Nothing outside the scratch
-// directory is touched; it is made in /tmp or in the directory --in names.
+// ShareTime off (FAST) and on (SAFE: the messages are dispatched every few
+// milliseconds between files or entries; this front-end has no terminal to
+// look at, so the real program in a terminal pays a little more for them).
+// Best of `runs`. Nothing outside the scratch directory is touched; it is
+// made in /tmp or in the directory --in names.
 #include <fcntl.h>
 #include <unistd.h>
 

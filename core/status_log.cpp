@@ -14,17 +14,21 @@ namespace {
 
 constexpr DWORD kLogAdvisorySize = 51200;
 
-// Formats into an exact-size text: measured once, then formatted for real,
-// so no fixed limit applies. False when the format cannot be measured.
+// Formats into `out`, in the room it already has where the text fits, so
+// that a text written at every step of a long task costs no allocation; no
+// fixed limit applies. False when the format cannot be measured.
 bool FormatText(std::string& out, const char* format, std::va_list args) {
-    std::va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
+    std::va_list again;
+    va_copy(again, args);
+    out.resize(out.capacity());
+    const int length = std::vsnprintf(out.data(), out.size() + 1, format, args);
+    if (length >= 0 && static_cast<std::size_t>(length) > out.size()) {
+        out.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(out.data(), out.size() + 1, format, again);
+    }
+    va_end(again);
     if (length < 0)
         return false;
-    out.assign(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(out.data(), out.size(), format, args);
     out.resize(static_cast<std::size_t>(length));
     return true;
 }
@@ -64,34 +68,87 @@ void LogWriteFailed(int handle) {
                      LogPathText());
 }
 
+// The status line's text as shown (" " and the text), formatted in place,
+// and whether it still waits for the next frame to be drawn.
+struct StatusText {
+    std::string Shown = " ";
+    bool Pending = false;
+};
+
+StatusText& Status() {
+    static StatusText status;
+    return status;
+}
+
+// Formats " text" into the status text; the length of the text, or -1 when
+// it could not be formatted (the status text is then left as it was).
+int FormatStatus(const char* format, std::va_list args) {
+    static std::string text;
+    if (!FormatText(text, format, args))
+        return -1;
+    std::string& shown = Status().Shown;
+    shown.assign(1, ' ');
+    shown += text;
+    return static_cast<int>(text.size());
+}
+
+void DrawStatus() {
+    StatusText& status = Status();
+    status.Pending = false;
+    if (!Shell.StatusLine)
+        return;
+    // The control's own text stays empty, so the next repaint of the
+    // control clears what is drawn here.
+    SetWindowText(Shell.StatusLine, "");
+    UpdateWindow(Shell.StatusLine);
+    HDC dc = GetDC(Shell.StatusLine);
+    if (dc) {
+        RECT area;
+        GetClientRect(Shell.StatusLine, &area);
+        DrawText(dc, status.Shown.c_str(), static_cast<int>(status.Shown.size()), &area, DT_LEFT | DT_TOP);
+        ReleaseDC(Shell.StatusLine, dc);
+    }
+}
+
+void LogStatus(int length) {
+    if (UserSettings.LogActive && length > 1)
+        WriteLogEntry(Status().Shown.c_str());
+}
+
+// The passing text that waits for the next frame, drawn before messages
+// are served, since serving them may show that frame.
+void DrawPendingStatus() {
+    if (Status().Pending)
+        DrawStatus();
+}
+
 }  // namespace
 
 int ShowStatus(const char* format, ...) {
-    std::string text;
     std::va_list args;
     va_start(args, format);
-    const bool formatted = FormatText(text, format, args);
+    const int length = FormatStatus(format, args);
     va_end(args);
-    if (!formatted)
+    if (length < 0)
         return 0;
+    DrawStatus();
+    LogStatus(length);
+    return length;
+}
 
-    const std::string shown = " " + text;
-    if (Shell.StatusLine) {
-        // The control's own text stays empty, so the next repaint of the
-        // control clears what is drawn here.
-        SetWindowText(Shell.StatusLine, "");
-        UpdateWindow(Shell.StatusLine);
-        HDC dc = GetDC(Shell.StatusLine);
-        if (dc) {
-            RECT area;
-            GetClientRect(Shell.StatusLine, &area);
-            DrawText(dc, shown.c_str(), static_cast<int>(shown.size()), &area, DT_LEFT | DT_TOP);
-            ReleaseDC(Shell.StatusLine, dc);
-        }
-    }
-    if (UserSettings.LogActive && text.size() > 1)
-        WriteLogEntry(shown.c_str());
-    return static_cast<int>(text.size());
+int ShowPassingStatus(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const int length = FormatStatus(format, args);
+    va_end(args);
+    if (length < 0)
+        return 0;
+    if (IsFrameDue())
+        DrawStatus();
+    else
+        Status().Pending = true;
+    LogStatus(length);
+    return length;
 }
 
 void WriteLogEntry(const char* entry) {
@@ -197,6 +254,7 @@ namespace {
 enum class EscapeKey { Dispatched, Stops };
 
 int Pump(EscapeKey escape) {
+    DrawPendingStatus();
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {

@@ -21,6 +21,13 @@
 // An empty text clears the line.
 int ShowStatus(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// ShowStatus for a text that the next step of a long task soon replaces
+// ("DELETING: file X" for each file): it is logged as ShowStatus logs, but
+// drawn only when it would reach the screen at once (IsFrameDue); otherwise
+// it waits, and the last such text is drawn before messages are next served
+// (PumpMessages). ShowStatus draws at once and drops the text that waits.
+int ShowPassingStatus(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Appends one entry (a text that begins with a blank) to the log when
 // logging is on; offers to create the log when it cannot be opened.
 void WriteLogEntry(const char* entry);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/share_pace.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "fileops/file_operation_guard.h"
@@ -130,27 +131,11 @@ enum class LoopEnd { Done, ReadFailed, WriteFailed, DiskFull };
 // the bytes. A FAST copy takes steps of this size throughout.
 constexpr DWORD kKernelStepMax = 2 << 20;
 
-// How much a SAFE copy lets the kernel copy between two rounds of messages.
-// From the page cache the kernel copies megabytes in the time a key or a
-// clock tick can wait unnoticed, a slow disk or a network drive far less;
-// so the step doubles while steps end within kQuickMs and halves when one
-// takes longer than kSlowMs, and messages are served every few
-// milliseconds on any disk. It never falls below the SAFE buffer's size.
-class CopyPace {
-public:
-    DWORD step() const { return m_step; }
-    void took(DWORD milliseconds) {
-        if (milliseconds <= kQuickMs && m_step < kKernelStepMax)
-            m_step *= 2;
-        else if (milliseconds > kSlowMs && m_step > SAFE_COPY_BUFFER)
-            m_step /= 2;
-    }
-
-private:
-    static constexpr DWORD kQuickMs = 1;
-    static constexpr DWORD kSlowMs = 4;
-    DWORD m_step = 8 * SAFE_COPY_BUFFER;
-};
+// How much a SAFE copy lets the kernel copy between two rounds of messages:
+// from the page cache the kernel copies megabytes in the time a key or a
+// clock tick can wait unnoticed, a slow disk or a network drive far less.
+// It never falls below the SAFE buffer's size.
+SharePace SafeCopyPace() { return SharePace(8 * SAFE_COPY_BUFFER, SAFE_COPY_BUFFER, kKernelStepMax); }
 
 LoopEnd CopyBlocks(int from, int to, CopyBuffer& buffer, bool safe) {
     void* data = buffer.lock();
@@ -160,7 +145,7 @@ LoopEnd CopyBlocks(int from, int to, CopyBuffer& buffer, bool safe) {
     // the blocks where the kernel cannot (another file system, an old
     // kernel), from the first block that meets that on.
     bool inKernel = true;
-    CopyPace pace;
+    SharePace pace = SafeCopyPace();
     for (;;) {
         int got = -1;
         if (inKernel) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/share_pace.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "fileops/file_operation_guard.h"
@@ -13,18 +14,23 @@
 
 namespace {
 
-// SAFE mode: the program's other windows stay alive during a long walk.
-// A removal is marked as under way meanwhile, so that no other file command
-// starts in its middle; a measurement changes nothing and leaves whatever
-// mark it runs under as it is.
-void ShareTimeAfterRemoval() {
-    if (UserSettings.ShareTime)
-        ShareTimeDuring(FileOperation::DeleteTree);
+// SAFE mode: the program's other windows stay alive during a long walk,
+// served every few milliseconds (WalkPace). A removal is marked as under
+// way meanwhile, so that no other file command starts in its middle; a
+// measurement changes nothing and leaves whatever mark it runs under as it
+// is.
+void ShareTimeAfterRemoval(WalkPace& pace) {
+    if (!UserSettings.ShareTime || !pace.entryDone())
+        return;
+    ShareTimeDuring(FileOperation::DeleteTree);
+    pace.served();
 }
 
-void ShareTimeAfterMeasure() {
-    if (UserSettings.ShareTime)
-        PumpMessages();
+void ShareTimeAfterMeasure(WalkPace& pace) {
+    if (!UserSettings.ShareTime || !pace.entryDone())
+        return;
+    PumpMessages();
+    pace.served();
 }
 
 // Whether `dir` names a symbolic link (to a directory, as a directory line
@@ -89,6 +95,7 @@ bool ListedToTheEnd() { return dos_lasterror() == DOS_ERROR_NO_MORE_FILES; }
 // first: each goes as soon as it is empty.
 void RemoveEntries(int top, TreeRemoval& removal) {
     LevelsBelow levels(top);
+    WalkPace pace;
     dos_find_t entry;
     for (;;) {
         const int directory = levels.Current();
@@ -98,15 +105,16 @@ void RemoveEntries(int top, TreeRemoval& removal) {
             if (levels.AtTop())
                 return;
             const std::string name = levels.Leave();
-            ShowStatus("KILLING: directory %s", name.c_str());
+            ShowPassingStatus("KILLING: directory %s", name.c_str());
             if (dos_rmdirat(levels.Current(), name.c_str()) != 0 && !EntryGone())
                 ++removal.DirectoriesLeft;
-            ShowStatus("%s", "");
+            ShowPassingStatus("%s", "");
         } else if ((entry.attrib & DOS_A_SUBDIR) && !entry.is_link) {
-            ShowStatus("KILLING: directory %s", ReachName(entry).c_str());
-            const int below = dos_opendirat(directory, ReachName(entry).c_str(), 0);
+            const std::string name = ReachName(entry);
+            ShowPassingStatus("KILLING: directory %s", name.c_str());
+            const int below = dos_opendirat(directory, name.c_str(), 0);
             if (below >= 0) {
-                levels.Enter(below, ReachName(entry).c_str());
+                levels.Enter(below, name.c_str());
                 continue;
             }
             // Nothing in a directory that cannot be entered is deleted.
@@ -117,17 +125,19 @@ void RemoveEntries(int top, TreeRemoval& removal) {
         } else {
             // A link, to a directory or not, goes as a link; a read-only
             // file goes too, as if its attribute had been cleared first.
-            ShowStatus("DELETING: file %s", ReachName(entry).c_str());
-            if (dos_unlinkat(directory, ReachName(entry).c_str(), DOS_UNLINK_READONLY) != 0 && !EntryGone())
+            const std::string name = ReachName(entry);
+            ShowPassingStatus("DELETING: file %s", name.c_str());
+            if (dos_unlinkat(directory, name.c_str(), DOS_UNLINK_READONLY) != 0 && !EntryGone())
                 ++removal.FilesLeft;
         }
-        ShareTimeAfterRemoval();
+        ShareTimeAfterRemoval(pace);
     }
 }
 
 // Counts everything in the open directory `top`, subdirectories depth first.
 void MeasureEntries(int top, TreeMeasure& measure) {
     LevelsBelow levels(top);
+    WalkPace pace;
     dos_find_t entry;
     for (;;) {
         const int directory = levels.Current();
@@ -137,13 +147,14 @@ void MeasureEntries(int top, TreeMeasure& measure) {
             if (levels.AtTop())
                 return;
             levels.Leave();
-            ShowStatus("%s", "");
+            ShowPassingStatus("%s", "");
         } else if ((entry.attrib & DOS_A_SUBDIR) && !entry.is_link) {
             ++measure.Subdirectories;
-            const int below = dos_opendirat(directory, ReachName(entry).c_str(), DOS_DIR_STAT);
+            const std::string name = ReachName(entry);
+            const int below = dos_opendirat(directory, name.c_str(), DOS_DIR_STAT);
             if (below >= 0) {
-                ShowStatus("MEASURING: directory %s", ReachName(entry).c_str());
-                levels.Enter(below, ReachName(entry).c_str());
+                ShowPassingStatus("MEASURING: directory %s", name.c_str());
+                levels.Enter(below, name.c_str());
                 continue;
             }
             if (dos_lasterror() != DOS_ERROR_PATH_NOT_FOUND)
@@ -152,7 +163,7 @@ void MeasureEntries(int top, TreeMeasure& measure) {
             ++measure.Files;
             measure.Bytes += entry.size64;
         }
-        ShareTimeAfterMeasure();
+        ShareTimeAfterMeasure(pace);
     }
 }
 

@@ -8,11 +8,14 @@
 // that the layer finds moved out of the tree under the walk is not read
 // further and counts as a directory that could not be read. Neither changes
 // the current drive or directory. In SAFE mode (ShareTime on) they dispatch
-// the waiting messages after each entry, so a command started meanwhile may
+// the waiting messages between entries, every few milliseconds (WalkPace,
+// share_pace.h), so a command started meanwhile may
 // change the current directory or rebuild the file list; the walks hold
 // their directories open and are not disturbed by that. A file command
 // started while a removal dispatches messages is refused
 // (file_operation_guard.h).
+// The status line names the entry at hand as a passing text
+// (ShowPassingStatus): drawn once a frame, not once an entry.
 //
 // A directory that cannot be entered is left whole and counted, so that the
 // callers can say what was left instead of saying nothing.

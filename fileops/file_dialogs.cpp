@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/share_pace.h"
 #include "core/shell_state.h"
 #include "core/status_log.h"
 #include "fileops/copy_engine.h"
@@ -63,16 +64,22 @@ void WaitCursorInFastMode() {
         SetCursor(LoadCursor(0, IDC_WAIT));
 }
 
-void PumpInSafeMode() {
-    if (CurrentCopyMode() == CopyMode::Safe)
-        PumpMessages();
+// In SAFE mode a walk of the tagged files lets the messages through every
+// few milliseconds (WalkPace).
+void PumpInSafeMode(WalkPace& pace) {
+    if (CurrentCopyMode() != CopyMode::Safe || !pace.entryDone())
+        return;
+    PumpMessages();
+    pace.served();
 }
 
 // Between two moves of the tagged files the walk lets messages through as
 // one operation under way.
-void ShareTimeBetweenMoves() {
-    if (CurrentCopyMode() == CopyMode::Safe)
-        ShareTimeDuring(FileOperation::Move);
+void ShareTimeBetweenMoves(WalkPace& pace) {
+    if (CurrentCopyMode() != CopyMode::Safe || !pace.entryDone())
+        return;
+    ShareTimeDuring(FileOperation::Move);
+    pace.served();
 }
 
 void SignalWhenBeepIsOn() {
@@ -106,14 +113,15 @@ WORD PackedTime(int hour, int minute) { return static_cast<WORD>((hour << 11) + 
 
 // Gives each tagged file (not a directory) the date and time, the status
 // line naming it after `status`; in SAFE mode messages are pumped between
-// two files.
+// two files every few milliseconds.
 void StampTagged(const char* status, WORD date, WORD time) {
+    WalkPace pace;
     for (const Operand& operand : TaggedOperands()) {
         if (operand.Directory)
             continue;
         ShowStatus("%s%s", status, operand.Name.c_str());
         if (StampFile(operand.Name, date, time))
-            PumpInSafeMode();
+            PumpInSafeMode(pace);
     }
 }
 
@@ -572,10 +580,11 @@ void MoveTagged(HWND dialog, const std::string& text, bool) {
     WaitCursorInFastMode();
     const std::string sourceDirectory = SourceDirectory();
     const std::string destinationDirectory = resolved;
+    WalkPace pace;
     for (const std::string& name : TaggedFileNames()) {
         ShowStatus("MOVING: %s => %s", name.c_str(), spec.c_str());
         MoveOneFile(dialog, (sourceDirectory + name).c_str(), (destinationDirectory + name).c_str());
-        ShareTimeBetweenMoves();
+        ShareTimeBetweenMoves(pace);
     }
     FinishMove();
 }

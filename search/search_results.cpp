@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/share_pace.h"
 #include "core/status_log.h"
 #include "platform/api.h"
 
@@ -17,6 +18,10 @@ namespace {
 // data is its name's number plus one.
 std::vector<std::string> g_resultNames;
 
+// With ShareTime on, the messages are served every few milliseconds of the
+// search rather than after every entry or block.
+WalkPace g_pace;
+
 }  // namespace
 
 void BeginSearch() {
@@ -24,6 +29,7 @@ void BeginSearch() {
     SearchLongestLine = 0;
     SearchStopReason = SearchStop::None;
     g_resultNames.clear();
+    g_pace = WalkPace();
 }
 
 namespace {
@@ -63,8 +69,11 @@ std::optional<std::string> KeptResultName(HWND list, int index) {
 bool SearchShouldStop() {
     if (SearchStopReason != SearchStop::None)
         return true;
-    if (UserSettings.ShareTime && PumpMessagesUntilEscape())
-        SearchStopReason = SearchStop::Escape;
+    if (UserSettings.ShareTime && g_pace.entryDone()) {
+        if (PumpMessagesUntilEscape())
+            SearchStopReason = SearchStop::Escape;
+        g_pace.served();
+    }
     return SearchStopReason != SearchStop::None;
 }
 

@@ -45,7 +45,8 @@ bool AddResultLine(HWND list, const std::string& line, const std::string& keptNa
 std::optional<std::string> KeptResultName(HWND list, int index);
 
 // The step between two files or entries: with ShareTime on, the waiting
-// messages are handled and an Esc among them stops the search. True when
+// messages are handled every few milliseconds (WalkPace, counted from
+// BeginSearch) and an Esc among them stops the search. True when
 // the search is to stop.
 bool SearchShouldStop();
 

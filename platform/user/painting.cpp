@@ -114,6 +114,7 @@ void invalidateClient(Window& w, const RECT* rect, Erase erase) {
     RECT clipped;
     if (!IntersectRect(&clipped, &r, &all))
         return;
+    state().paintMayBeDue = true;
     if (w.invalid) {
         RECT u;
         UnionRect(&u, &*w.invalid, &clipped);
@@ -129,11 +130,16 @@ void invalidateFrame(Window& w) { w.frameDirty = true; }
 
 Window* nextWindowToPaint(HWND filter) {
     auto& s = state();
+    if (!s.paintMayBeDue)
+        return nullptr;
     if (filter) {
         Window* w = findWindow(filter);
         return w && w->invalid && w->redraw && isVisibleOnScreen(*w) ? w : nullptr;
     }
-    std::vector<HWND> stack(s.topLevel.rbegin(), s.topLevel.rend());
+    // The windows in painting order, top-level ones first, each before its
+    // children; the list is kept from call to call (nothing here calls out).
+    static std::vector<HWND> stack;
+    stack.assign(s.topLevel.rbegin(), s.topLevel.rend());
     while (!stack.empty()) {
         HWND h = stack.back();
         stack.pop_back();
@@ -145,6 +151,11 @@ Window* nextWindowToPaint(HWND filter) {
         for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
             stack.push_back(*it);
     }
+    // A hidden window, or one that does not redraw, may keep its invalid
+    // area until it shows again; only where none keeps one can later
+    // searches be skipped.
+    s.paintMayBeDue = std::any_of(s.windows.begin(), s.windows.end(),
+                                  [](const auto& entry) { return entry.second->invalid.has_value(); });
     return nullptr;
 }
 
@@ -302,8 +313,10 @@ std::optional<Clock::time_point> lastPresented;
 
 // A long operation that draws a line per step would otherwise spend its
 // time writing frames nobody can read.
+bool frameDue() { return !lastPresented || frontEnd()->now() - *lastPresented >= frontEnd()->frameInterval(); }
+
 void presentScreenPaced() {
-    if (!lastPresented || frontEnd()->now() - *lastPresented >= frontEnd()->frameInterval())
+    if (frameDue())
         presentScreen();
 }
 
@@ -394,6 +407,8 @@ int ReleaseDC(HWND, HDC hdc) {
     presentScreenPaced();
     return 1;
 }
+
+BOOL IsFrameDue() { return frameDue() ? TRUE : FALSE; }
 
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (!hwnd) {

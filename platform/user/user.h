@@ -683,6 +683,12 @@ void EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 HDC GetDC(HWND hwnd);        // client area; 0 is the whole screen
 HDC GetWindowDC(HWND hwnd);  // the whole window, frame included
 int ReleaseDC(HWND hwnd, HDC hdc);
+// The layer's own: whether what is drawn outside WM_PAINT now would reach
+// the screen at once. ReleaseDC shows at most one frame in each of the
+// front-end's frame intervals; a program that writes a passing text at each
+// step of a long task draws it only when this is true, and keeps the last
+// text for the next frame otherwise.
+BOOL IsFrameDue();
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);  // rect null: the whole client area
 void ValidateRect(HWND hwnd, const RECT* rect);
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);

@@ -153,6 +153,11 @@ struct UserState {
     bool mapDirty = true;
     bool desktopDirty = true;
     std::vector<std::pair<int, int>> desktopCells;
+    // False only while no window holds an invalid area: set by every
+    // invalidation, cleared by a search for a window to paint that finds
+    // none anywhere, so that a message retrieval with nothing to paint
+    // (a long task's pump) skips the search.
+    bool paintMayBeDue = true;
 
     Caret caret;
     HCURSOR cursor = 0;
@@ -222,6 +227,8 @@ void presentScreen();
 // presentScreen, unless a frame was shown a moment ago: for what a program
 // draws while it works, as the next frame will show it.
 void presentScreenPaced();
+// Whether presentScreenPaced would present now.
+bool frameDue();
 // The cell where the caret shows, if it shows.
 std::optional<std::pair<int, int>> caretCell();
 

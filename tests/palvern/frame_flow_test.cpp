@@ -930,6 +930,34 @@ TEST_F(FrameFlow, StatusLineIsDrawnAndGoneOnRepaint) {
     (void)row;
 }
 
+// A passing text (one for each step of a long walk) is drawn only when a
+// frame can show it. Between two frames the last one waits and is drawn
+// before the messages are next served; a text written with ShowStatus
+// meanwhile is drawn at once, and the one that waited is dropped.
+TEST_F(FrameFlow, PassingStatusTextsWaitForTheNextFrame) {
+    Start();
+    H().frontEnd().setFrameInterval(std::chrono::hours(1));
+    H().call([] {
+        ShowStatus("WALKING");
+        ShowPassingStatus("DELETING: file %s", "A.TXT");
+        ShowPassingStatus("DELETING: file %s", "B.TXT");
+    });
+    EXPECT_TRUE(H().contains(" WALKING")) << H().text();
+    EXPECT_FALSE(H().contains("DELETING")) << H().text();
+    H().call([] { PumpMessages(); });
+    EXPECT_TRUE(H().contains(" DELETING: file B.TXT")) << H().text();
+    H().call([] {
+        ShowPassingStatus("DELETING: file %s", "C.TXT");
+        ShowStatus("%s", "DONE");
+        PumpMessages();
+    });
+    EXPECT_TRUE(H().contains(" DONE")) << H().text();
+    EXPECT_FALSE(H().contains("C.TXT")) << H().text();
+    H().frontEnd().setFrameInterval(std::chrono::milliseconds(0));
+    H().call([] { ShowPassingStatus("DELETING: file %s", "D.TXT"); });
+    EXPECT_TRUE(H().contains(" DELETING: file D.TXT")) << H().text();
+}
+
 // A log that has gone meanwhile is offered for creation: OK makes a new one
 // with a banner before the entry; Cancel turns logging off.
 TEST_F(FrameFlow, MissingLogIsCreatedAfterTheQuestion) {

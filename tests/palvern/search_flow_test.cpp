@@ -464,6 +464,50 @@ TEST_F(SearchFlow, AFullListStopsTheSearchAndSaysHowManyItHolds) {
     EXPECT_EQ(stopped[0].text, "The list is full, so the search stopped.  Files found: 3.");
 }
 
+// SAFE mode serves the messages every few milliseconds, not after every
+// entry, but to the end of a long walk: an Esc that comes only when a
+// thousand files have been found (posted by the list as it takes the
+// thousandth line) still stops the walk before its end.
+LRESULT ListPostingEscapeAtAThousand(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    static int held = 0;
+    if (message == WM_CREATE)
+        held = 0;
+    if (message == LB_ADDSTRING) {
+        if (++held == 1000)
+            PostMessage(Shell.FileListBox, WM_KEYDOWN, VK_ESCAPE, 0);
+        return held - 1;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(SearchFlow, AnEscLateInALongWalkStillStopsIt) {
+    constexpr int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i)
+        TestPrefix::write(disk / "many" / ("f" + std::to_string(i) + ".txt"), "");
+    Start();
+    const std::string before = Shell.CurrentDirectory;
+    int found = 0;
+    SearchStop reason = SearchStop::None;
+    run.call([&] {
+        WNDCLASS wc;
+        wc.lpfnWndProc = ListPostingEscapeAtAThousand;
+        wc.lpszClassName = "ESCATATHOUSAND";
+        RegisterClass(&wc);
+        HWND list = CreateWindow("ESCATATHOUSAND", "", WS_POPUP, 0, 0, 80, 80, 0, 0, 0, nullptr);
+        UserSettings.ShareTime = 1;
+        BeginSearch();
+        WalkDriveForName(list, "*.TXT", "D:\\");
+        found = SearchMatchCount;
+        reason = SearchStopReason;
+        DestroyWindow(list);
+    });
+    EXPECT_EQ(reason, SearchStop::Escape);
+    EXPECT_GE(found, 1000);
+    EXPECT_LT(found, kFiles);
+    // The Esc was taken by the walk, not passed to the file list.
+    EXPECT_EQ(Shell.CurrentDirectory, before);
+}
+
 // With ShareTime on, other work runs between the walk's steps and the
 // status line names the directory being searched; with it off, nothing
 // runs until the walk is done.
