@@ -219,9 +219,8 @@ EntryFacts look_at(const Search& search, const NameEntry& name) {
     facts.isLink = S_ISLNK(linkStat.st_mode);
     if (facts.isLink)
         targetOk = fstatat(search.directoryFd, host, &targetStat, 0) == 0;
-    std::string hostPath = search.directory;
-    hostPath += name.host;
-    facts.attrib = static_cast<unsigned char>(read_attributes(hostPath, name.host, linkStat, targetStat, targetOk));
+    facts.attrib =
+        static_cast<unsigned char>(read_attributes(search.directoryFd, host, linkStat, targetStat, targetOk));
     // A link that leads nowhere (dangling, or a loop) shows as an empty file
     // with the link's own date.
     const struct stat& shown = targetOk ? targetStat : linkStat;
