@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/settings.h"
 #include "core/shell_state.h"
@@ -272,6 +275,20 @@ struct ListedEntries {
     const char* lineText(std::uint32_t i) const { return lines.data() + lineAt[i]; }
 };
 
+// A reading of this many entries leaves its temporary blocks to the C
+// library's free lists; the program gives them back to the system, so that
+// what a large directory keeps is its list alone.
+constexpr std::size_t kReturnMemoryFrom = 10000;
+
+void ReturnFreedMemory(std::size_t entries) {
+#if defined(__GLIBC__)
+    if (entries >= kReturnMemoryFrom)
+        malloc_trim(0);
+#else
+    (void)entries;
+#endif
+}
+
 // nameWidth is the name column of long-name lines; 0 makes 8.3 lines.
 DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t nameWidth) {
     DirectoryListing listing;
@@ -416,7 +433,9 @@ void RefreshFileList(WORD withSummary) {
         }
     }
     int failure = listing.Readable ? DOS_ERROR_NONE : dos_lasterror();
+    const std::size_t entries = listing.EntryTerms.size();
     Remember(listing.Signature, listing.Readable, std::move(listing.EntryTerms));
+    ReturnFreedMemory(entries);
     Shell.ListSignature = listing.Signature;
 
     for (const std::string& line : BuildDriveLines(UserSettings.IgnoreDrives)) {
