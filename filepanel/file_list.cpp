@@ -88,16 +88,22 @@ void StartWatch(const std::string& directory) {
     g_cache.valid = false;
 }
 
-void Remember(std::uint32_t signature, bool readable, std::vector<EntryTerm> terms) {
+EntryTerm MakeEntryTerm(const ListEntry& entry, std::uint32_t term) {
+    const std::uint64_t key = NameKey(entry.Name);
+    return {static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32), term};
+}
+
+void Remember(std::uint32_t signature, bool readable, std::vector<EntryTerm> terms, bool hasVolumeLabel) {
     g_cache.signature = signature;
     g_cache.valid = readable && g_cache.watch > 0;
-    std::sort(terms.begin(), terms.end(), [](const EntryTerm& a, const EntryTerm& b) { return a.name < b.name; });
+    std::sort(terms.begin(), terms.end(), [](const EntryTerm& a, const EntryTerm& b) { return a.name() < b.name(); });
     // Two names with one key (or a volume label, which changes with a file
     // of another name) leave the directory to be read again after a change.
-    g_cache.termsUsable = std::adjacent_find(terms.begin(), terms.end(),
-                                             [](const EntryTerm& a, const EntryTerm& b) { return a.name == b.name; })
-                              == terms.end()
-                          && std::none_of(terms.begin(), terms.end(), [](const EntryTerm& t) { return t.volume; });
+    g_cache.termsUsable =
+        std::adjacent_find(terms.begin(), terms.end(),
+                           [](const EntryTerm& a, const EntryTerm& b) { return a.name() == b.name(); })
+            == terms.end()
+        && !hasVolumeLabel;
     g_cache.terms = std::move(terms);
     if (!g_cache.termsUsable)
         g_cache.terms = {};
@@ -118,8 +124,8 @@ bool ApplyInPlaceChanges() {
     for (const std::string& changed : names) {
         const std::uint64_t key = NameKey(changed);
         auto it = std::lower_bound(g_cache.terms.begin(), g_cache.terms.end(), key,
-                                   [](const EntryTerm& t, std::uint64_t k) { return t.name < k; });
-        if (it == g_cache.terms.end() || it->name != key)
+                                   [](const EntryTerm& t, std::uint64_t k) { return t.name() < k; });
+        if (it == g_cache.terms.end() || it->name() != key)
             return false;
         dos_find_t found;
         if (dos_findfirst(changed.c_str(), kEverything, &found) != 0)
@@ -298,7 +304,8 @@ DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t 
         ListEntry entry = ToListEntry(found);
         const std::uint32_t term = EntrySignature(entry);
         listing.Signature += term;
-        listing.EntryTerms.push_back({NameKey(entry.Name), term, (entry.Attribute & ATTR_VOLUME) != 0});
+        listing.EntryTerms.push_back(MakeEntryTerm(entry, term));
+        listing.HasVolumeLabel = listing.HasVolumeLabel || (entry.Attribute & ATTR_VOLUME);
         listed.lines += nameWidth ? FormatLongListLine(entry, found.host_name, nameWidth) : FormatListLine(entry);
         listed.lines.push_back('\0');
         listed.lineAt.push_back(static_cast<std::uint32_t>(listed.lines.size()));
@@ -434,7 +441,7 @@ void RefreshFileList(WORD withSummary) {
     }
     int failure = listing.Readable ? DOS_ERROR_NONE : dos_lasterror();
     const std::size_t entries = listing.EntryTerms.size();
-    Remember(listing.Signature, listing.Readable, std::move(listing.EntryTerms));
+    Remember(listing.Signature, listing.Readable, std::move(listing.EntryTerms), listing.HasVolumeLabel);
     ReturnFreedMemory(entries);
     Shell.ListSignature = listing.Signature;
 
@@ -547,13 +554,15 @@ std::uint32_t DirectorySignature() {
     StartWatch(directory);
     std::uint32_t signature = 0;
     std::vector<EntryTerm> terms;
+    bool hasVolumeLabel = false;
     bool readable = ForEachListedEntry([&](const dos_find_t& found) {
         ListEntry entry = ToListEntry(found);
         const std::uint32_t term = EntrySignature(entry);
         signature += term;
-        terms.push_back({NameKey(entry.Name), term, (entry.Attribute & ATTR_VOLUME) != 0});
+        terms.push_back(MakeEntryTerm(entry, term));
+        hasVolumeLabel = hasVolumeLabel || (entry.Attribute & ATTR_VOLUME);
     });
-    Remember(signature, readable, std::move(terms));
+    Remember(signature, readable, std::move(terms), hasVolumeLabel);
     return signature;
 }
 
