@@ -157,6 +157,7 @@ struct KeptNames {
 KeptNames g_kept;
 // The name column of the last build of the list.
 std::size_t g_builtNameWidth = 0;
+bool g_listBuilt = false;
 
 // The kept name of a line, read in place; none in 8.3 mode.
 std::optional<std::string_view> KeptView(int index) {
@@ -363,6 +364,8 @@ std::string EntryNameOfLine(int index, std::string_view line) {
 
 std::size_t BuiltNameColumnWidth() { return g_builtNameWidth; }
 
+bool FileListBuilt() { return g_listBuilt; }
+
 std::size_t ListNameColumnWidth() {
     RECT client{};
     if (!Shell.FileListBox || Shell.BaseX <= 0)
@@ -420,6 +423,7 @@ void RefreshFileList(WORD withSummary) {
     SetCursor(Shell.BusyCursor);
 
     g_listedDirectory = CurrentDosDirectory();
+    g_listBuilt = true;
     StartWatch(g_listedDirectory);
     DirectoryListing listing;
     g_kept = KeptNames();

@@ -61,6 +61,8 @@ std::size_t ListNameColumnWidth();
 // The width of the name column the list was last built with: 0 for 8.3
 // lines.
 std::size_t BuiltNameColumnWidth();
+// Whether RefreshFileList has built the list at all.
+bool FileListBuilt();
 
 // The number of drive lines at the end of the list; set by every rebuild.
 extern WORD DriveLineCount;
