@@ -19,8 +19,9 @@
 // and half as long names that 8.3 mode shows by an alias ("Report
 // 000001.txt"), and both name modes are measured side by side: for each, in
 // a child process of its own (so that its CPU time and peak memory are its
-// own), RefreshFileList(1) best of three, with the child's peak resident
-// memory, less what it held before the first refresh; with tmux, the real
+// own), RefreshFileList(1) best of three (CPU time by getrusage, all its
+// threads), with the child's peak resident memory and what it still holds
+// after the last refresh, each less what it held before the first; with tmux, the real
 // palvern in each mode (LongNames in [OPTIONS] of its PALVERN.INI, the
 // window at its default size in both) as above.
 // Nothing outside the scratch directory is touched: the prefix, HOME and the
