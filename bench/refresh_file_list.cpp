@@ -19,8 +19,9 @@
 // and half as long names that 8.3 mode shows by an alias ("Report
 // 000001.txt"), and both name modes are measured side by side: for each, in
 // a child process of its own (so that its CPU time and peak memory are its
-// own), RefreshFileList(1) best of three, with the child's peak resident
-// memory, less what it held before the first refresh; with tmux, the real
+// own), RefreshFileList(1) best of three (CPU time by getrusage, all its
+// threads), with the child's peak resident memory and what it still holds
+// after the last refresh, each less what it held before the first; with tmux, the real
 // palvern in each mode (LongNames in [OPTIONS] of its PALVERN.INI, the
 // window at its default size in both) as above.
 // Nothing outside the scratch directory is touched: the prefix, HOME and the
@@ -110,6 +111,7 @@ struct ModeFigures {
     double cpu = 0;
     long peakKb = 0;    // the child's peak resident memory
     long beforeKb = 0;  // its resident memory before the first refresh
+    long heldKb = 0;    // and after the last one, what the list keeps
     std::optional<Shown> palvern;
     long palvernBaseKb = 0;
 };
@@ -223,10 +225,14 @@ std::vector<std::string> McCommand(const fs::path& scratch, const fs::path& left
             right.string()};
 }
 
+// User and system time of every thread of this process.
 double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // In a child process: the layer and the settings in the name mode, then
@@ -255,6 +261,7 @@ std::optional<ModeFigures> MeasureModeInChild(bool longNames) {
             m.cpu = std::min(m.cpu, CpuSeconds() - c0);
             m.wall = std::min(m.wall, Now() - t0);
         }
+        m.heldKb = ResidentKb(std::to_string(getpid()));
         const bool written = write(pipeEnds[1], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
         _exit(written ? 0 : 1);
     }
@@ -374,8 +381,8 @@ Figures Measure(const fs::path& scratch, int count, bool withTmux, const std::st
 
 void PrintModes(const std::vector<Figures>& all) {
     std::printf("\nname modes (half 8.3 names, half long names that 8.3 mode aliases):\n");
-    std::printf("%8s %-6s %8s %8s %9s %7s %9s %8s %7s\n", "files", "mode", "wall s", "cpu s", "peak KiB", "B/file",
-                "palvern s", "RSS KiB", "B/file");
+    std::printf("%8s %-6s %8s %8s %9s %7s %7s %9s %8s %7s\n", "files", "mode", "wall s", "cpu s", "peak KiB", "B/file",
+                "held/f", "palvern s", "RSS KiB", "B/file");
     for (const Figures& f : all) {
         for (const std::optional<ModeFigures>* mode : {&f.shortMode, &f.longMode}) {
             if (!*mode)
@@ -390,8 +397,10 @@ void PrintModes(const std::vector<Figures>& all) {
                 std::snprintf(perFile, sizeof perFile, "%7.0f",
                               (m.palvern->residentKb - m.palvernBaseKb) * 1024.0 / f.count);
             }
-            std::printf("%8d %-6s %8.3f %8.3f %9ld %7.0f %s %s %s\n", f.count, mode == &f.shortMode ? "8.3" : "long",
-                        m.wall, m.cpu, m.peakKb, (m.peakKb - m.beforeKb) * 1024.0 / f.count, shown, resident, perFile);
+            std::printf("%8d %-6s %8.3f %8.3f %9ld %7.0f %7.0f %s %s %s\n", f.count,
+                        mode == &f.shortMode ? "8.3" : "long", m.wall, m.cpu, m.peakKb,
+                        (m.peakKb - m.beforeKb) * 1024.0 / f.count, (m.heldKb - m.beforeKb) * 1024.0 / f.count, shown,
+                        resident, perFile);
         }
         if (f.shortMode && f.longMode) {
             const ModeFigures& a = *f.shortMode;
@@ -412,8 +421,10 @@ void PrintModes(const std::vector<Figures>& all) {
                 shown.c_str(), resident.c_str());
         }
     }
-    std::printf("(wall, cpu: RefreshFileList(1) best of three in a child process per mode; peak: that child's peak\n"
-                " resident memory, B/file above what it held before; palvern: the real program in tmux, best of\n"
+    std::printf("(wall, cpu: RefreshFileList(1) best of three in a child process per mode, cpu the user and system\n"
+                " time of all its threads; peak: that child's peak resident memory, B/file above what it held\n"
+                " before; held/f: its resident memory after the last refresh, per file above what it held before;\n"
+                " palvern: the real program in tmux, best of\n"
                 " three starts, resident memory once shown, B/file less the same mode in an empty directory)\n");
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/settings.h"
 #include "core/shell_state.h"
@@ -85,16 +88,22 @@ void StartWatch(const std::string& directory) {
     g_cache.valid = false;
 }
 
-void Remember(std::uint32_t signature, bool readable, std::vector<EntryTerm> terms) {
+EntryTerm MakeEntryTerm(const ListEntry& entry, std::uint32_t term) {
+    const std::uint64_t key = NameKey(entry.Name);
+    return {static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32), term};
+}
+
+void Remember(std::uint32_t signature, bool readable, std::vector<EntryTerm> terms, bool hasVolumeLabel) {
     g_cache.signature = signature;
     g_cache.valid = readable && g_cache.watch > 0;
-    std::sort(terms.begin(), terms.end(), [](const EntryTerm& a, const EntryTerm& b) { return a.name < b.name; });
+    std::sort(terms.begin(), terms.end(), [](const EntryTerm& a, const EntryTerm& b) { return a.name() < b.name(); });
     // Two names with one key (or a volume label, which changes with a file
     // of another name) leave the directory to be read again after a change.
-    g_cache.termsUsable = std::adjacent_find(terms.begin(), terms.end(),
-                                             [](const EntryTerm& a, const EntryTerm& b) { return a.name == b.name; })
-                              == terms.end()
-                          && std::none_of(terms.begin(), terms.end(), [](const EntryTerm& t) { return t.volume; });
+    g_cache.termsUsable =
+        std::adjacent_find(terms.begin(), terms.end(),
+                           [](const EntryTerm& a, const EntryTerm& b) { return a.name() == b.name(); })
+            == terms.end()
+        && !hasVolumeLabel;
     g_cache.terms = std::move(terms);
     if (!g_cache.termsUsable)
         g_cache.terms = {};
@@ -115,8 +124,8 @@ bool ApplyInPlaceChanges() {
     for (const std::string& changed : names) {
         const std::uint64_t key = NameKey(changed);
         auto it = std::lower_bound(g_cache.terms.begin(), g_cache.terms.end(), key,
-                                   [](const EntryTerm& t, std::uint64_t k) { return t.name < k; });
-        if (it == g_cache.terms.end() || it->name != key)
+                                   [](const EntryTerm& t, std::uint64_t k) { return t.name() < k; });
+        if (it == g_cache.terms.end() || it->name() != key)
             return false;
         dos_find_t found;
         if (dos_findfirst(changed.c_str(), kEverything, &found) != 0)
@@ -151,6 +160,7 @@ struct KeptNames {
 KeptNames g_kept;
 // The name column of the last build of the list.
 std::size_t g_builtNameWidth = 0;
+bool g_listBuilt = false;
 
 // The name kept beside a line, read in place, in the mode the list was
 // built in; none for a line without one (a drive line).
@@ -283,6 +293,20 @@ struct ListedEntries {
     const char* lineText(std::uint32_t i) const { return lines.data() + lineAt[i]; }
 };
 
+// A reading of this many entries leaves its temporary blocks to the C
+// library's free lists; the program gives them back to the system, so that
+// what a large directory keeps is its list alone.
+constexpr std::size_t kReturnMemoryFrom = 10000;
+
+void ReturnFreedMemory(std::size_t entries) {
+#if defined(__GLIBC__)
+    if (entries >= kReturnMemoryFrom)
+        malloc_trim(0);
+#else
+    (void)entries;
+#endif
+}
+
 // nameWidth is the name column of long-name lines; 0 makes 8.3 lines.
 DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t nameWidth) {
     DirectoryListing listing;
@@ -292,7 +316,8 @@ DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t 
         ListEntry entry = ToListEntry(found);
         const std::uint32_t term = EntrySignature(entry);
         listing.Signature += term;
-        listing.EntryTerms.push_back({NameKey(entry.Name), term, (entry.Attribute & ATTR_VOLUME) != 0});
+        listing.EntryTerms.push_back(MakeEntryTerm(entry, term));
+        listing.HasVolumeLabel = listing.HasVolumeLabel || (entry.Attribute & ATTR_VOLUME);
         listed.lines += nameWidth ? FormatLongListLine(entry, found.host_name, nameWidth) : FormatListLine(entry);
         listed.lines.push_back('\0');
         listed.lineAt.push_back(static_cast<std::uint32_t>(listed.lines.size()));
@@ -349,6 +374,8 @@ std::string EntryNameOfLine(int index, std::string_view line) {
 }
 
 std::size_t BuiltNameColumnWidth() { return g_builtNameWidth; }
+
+bool FileListBuilt() { return g_listBuilt; }
 
 std::size_t ListNameColumnWidth() {
     RECT client{};
@@ -414,6 +441,7 @@ void RefreshFileList(WORD withSummary) {
     SetCursor(Shell.BusyCursor);
 
     g_listedDirectory = CurrentDosDirectory();
+    g_listBuilt = true;
     StartWatch(g_listedDirectory);
     DirectoryListing listing;
     g_kept = KeptNames();
@@ -432,7 +460,9 @@ void RefreshFileList(WORD withSummary) {
         g_kept.longNames = longNames;
     }
     int failure = listing.Readable ? DOS_ERROR_NONE : dos_lasterror();
-    Remember(listing.Signature, listing.Readable, std::move(listing.EntryTerms));
+    const std::size_t entries = listing.EntryTerms.size();
+    Remember(listing.Signature, listing.Readable, std::move(listing.EntryTerms), listing.HasVolumeLabel);
+    ReturnFreedMemory(entries);
     Shell.ListSignature = listing.Signature;
 
     for (const std::string& line : BuildDriveLines(UserSettings.IgnoreDrives)) {
@@ -544,13 +574,15 @@ std::uint32_t DirectorySignature() {
     StartWatch(directory);
     std::uint32_t signature = 0;
     std::vector<EntryTerm> terms;
+    bool hasVolumeLabel = false;
     bool readable = ForEachListedEntry([&](const dos_find_t& found) {
         ListEntry entry = ToListEntry(found);
         const std::uint32_t term = EntrySignature(entry);
         signature += term;
-        terms.push_back({NameKey(entry.Name), term, (entry.Attribute & ATTR_VOLUME) != 0});
+        terms.push_back(MakeEntryTerm(entry, term));
+        hasVolumeLabel = hasVolumeLabel || (entry.Attribute & ATTR_VOLUME);
     });
-    Remember(signature, readable, std::move(terms));
+    Remember(signature, readable, std::move(terms), hasVolumeLabel);
     return signature;
 }
 

@@ -61,6 +61,8 @@ std::size_t ListNameColumnWidth();
 // The width of the name column the list was last built with: 0 for 8.3
 // lines.
 std::size_t BuiltNameColumnWidth();
+// Whether RefreshFileList has built the list at all.
+bool FileListBuilt();
 
 // The number of drive lines at the end of the list; set by every rebuild.
 extern WORD DriveLineCount;
@@ -110,10 +112,15 @@ std::string ReadCurrentDirectory();
 // What one entry added to a directory's signature: a key of its short name
 // and its term.
 struct EntryTerm {
-    std::uint64_t name = 0;
+    // The 64-bit key in two halves, so that a term takes 12 bytes: the
+    // terms of a listing stay with it, and a directory may hold a million.
+    std::uint32_t keyLow = 0;
+    std::uint32_t keyHigh = 0;
     std::uint32_t term = 0;
-    bool volume = false;  // the volume label
+
+    std::uint64_t name() const { return (static_cast<std::uint64_t>(keyHigh) << 32) | keyLow; }
 };
+static_assert(sizeof(EntryTerm) == 12);
 
 // What one reading of the current directory found.
 struct DirectoryListing {
@@ -123,6 +130,7 @@ struct DirectoryListing {
     int Files = 0;                      // the volume label is not counted
     std::uint64_t TotalBytes = 0;       // true sizes of the files
     std::vector<EntryTerm> EntryTerms;  // in the order found
+    bool HasVolumeLabel = false;
 };
 
 // Reads the current directory ("*.*" with every attribute, the dot entries

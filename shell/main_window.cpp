@@ -89,8 +89,9 @@ void LayOutControls(HWND window, WPARAM kind, int clientWidth, int clientHeight)
     place(Shell.PathLabel, PathLabelPlacement(u, room));
     place(Shell.FileListBox, FileListPlacement(u, room));
     place(Shell.StatusLine, StatusLinePlacement(u, room));
-    // Long names take the room the list now has.
-    if (dos_getlongnames() && BuiltNameColumnWidth() != ListNameColumnWidth())
+    // Long names take the room the list now has; before the first build
+    // (the window taking its size at start-up) there is nothing to rebuild.
+    if (dos_getlongnames() && FileListBuilt() && BuiltNameColumnWidth() != ListNameColumnWidth())
         RebuildKeepingTags();
     InvalidateRect(window, nullptr, TRUE);
 }
@@ -474,7 +475,8 @@ void RebuildKeepingTags() {
 }  // namespace
 
 void CheckListSignature() {
-    if (DirectorySignature() == Shell.ListSignature)
+    // The window gains the focus at start-up before the list is first built.
+    if (!FileListBuilt() || DirectorySignature() == Shell.ListSignature)
         return;
     // The directory changed while the person was elsewhere (another window,
     // a box, a program). They did nothing to the list: the entries they had

@@ -128,9 +128,10 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previousInstance, int showComman
 
     RunStartupPrograms(window);
 
-    RefreshFileList(1);
-
+    // The list is read once the window has its size, so that a long-name
+    // list is built for its name column at once rather than twice.
     ShowWindow(window, StartShowCommand(showCommand));
+    RefreshFileList(1);
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
     SetWindowText(window, Shell.CaptionText.c_str());

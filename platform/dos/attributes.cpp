@@ -1,9 +1,12 @@
 #include "platform/dos/attributes.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
@@ -51,6 +54,42 @@ bool parse_stored(const char* data, ssize_t length, unsigned* value) {
 
 bool refuses_attributes(int error) { return error == ENOTSUP || error == EPERM || error == EOPNOTSUPP; }
 
+// getxattrat (Linux 6.13) reads an entry's attribute by its directory's
+// descriptor and its name: one component looked up, where a path through
+// /proc walks five and takes the descriptor table's lock on every call.
+// The C library may not wrap it yet; new system calls have one number on
+// every architecture but alpha.
+#if defined(SYS_getxattrat)
+constexpr long kGetXattrAt = SYS_getxattrat;
+#elif defined(__x86_64__) || defined(__aarch64__) || defined(__i386__) || defined(__riscv) || defined(__arm__)
+constexpr long kGetXattrAt = 464;
+#else
+constexpr long kGetXattrAt = -1;
+#endif
+
+struct XattrArgs {
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+
+std::atomic<bool> g_noGetXattrAt{kGetXattrAt < 0};
+
+// The stored value of the entry `name` of the directory open as
+// `directoryFd` (a link itself, never its target), as getxattr answers.
+ssize_t read_stored_at(int directoryFd, const char* name, char* data, std::size_t size) {
+    if (!g_noGetXattrAt.load(std::memory_order_relaxed)) {
+        XattrArgs args{reinterpret_cast<std::uintptr_t>(data), static_cast<std::uint32_t>(size), 0};
+        const long length =
+            syscall(kGetXattrAt, directoryFd, name, AT_SYMLINK_NOFOLLOW, kAttributeName, &args, sizeof args);
+        if (length >= 0 || errno != ENOSYS)
+            return length;
+        g_noGetXattrAt.store(true, std::memory_order_relaxed);
+    }
+    const std::string path = "/proc/self/fd/" + std::to_string(directoryFd) + "/" + name;
+    return lgetxattr(path.c_str(), kAttributeName, data, size);
+}
+
 std::string base_name(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -58,8 +97,13 @@ std::string base_name(const std::string& path) {
 
 }  // namespace
 
-unsigned read_attributes(const std::string& hostPath, std::string_view name, const struct stat& linkStat,
-                         const struct stat& targetStat, bool targetOk) {
+namespace {
+
+// The attributes of an entry from its stats and, unless it is a link, the
+// stored value that `readStored(data, size)` reads as getxattr would.
+template <class ReadStored>
+unsigned attributes_of(std::string_view name, const struct stat& linkStat, const struct stat& targetStat, bool targetOk,
+                       ReadStored&& readStored) {
     const bool isLink = S_ISLNK(linkStat.st_mode);
     const bool isDirectory = targetOk && S_ISDIR(targetStat.st_mode);
     unsigned defaults = 0;
@@ -81,7 +125,7 @@ unsigned read_attributes(const std::string& hostPath, std::string_view name, con
     }
 
     char data[64];
-    const ssize_t length = getxattr(hostPath.c_str(), kAttributeName, data, sizeof data);
+    const ssize_t length = readStored(data, sizeof data);
     unsigned stored = 0;
     if (length >= 0 && parse_stored(data, length, &stored)) {
         unsigned result = (stored & kStoredBits) | readOnly | kind;
@@ -101,6 +145,15 @@ unsigned read_attributes(const std::string& hostPath, std::string_view name, con
     return defaults | readOnly | kind;
 }
 
+}  // namespace
+
+unsigned read_attributes(int directoryFd, const char* name, const struct stat& linkStat, const struct stat& targetStat,
+                         bool targetOk) {
+    const std::string_view shown = std::string_view(name) == "." ? std::string_view() : std::string_view(name);
+    return attributes_of(shown, linkStat, targetStat, targetOk,
+                         [&](char* data, std::size_t size) { return read_stored_at(directoryFd, name, data, size); });
+}
+
 unsigned read_attributes(const std::string& hostPath) {
     struct stat linkStat {};
     struct stat targetStat {};
@@ -111,7 +164,9 @@ unsigned read_attributes(const std::string& hostPath) {
         targetOk = stat(hostPath.c_str(), &targetStat) == 0;
     else
         targetStat = linkStat;
-    return read_attributes(hostPath, base_name(hostPath), linkStat, targetStat, targetOk);
+    return attributes_of(base_name(hostPath), linkStat, targetStat, targetOk, [&](char* data, std::size_t size) {
+        return getxattr(hostPath.c_str(), kAttributeName, data, size);
+    });
 }
 
 namespace {
@@ -177,7 +232,7 @@ Status write_attributes(int fd, unsigned attrib) {
     return write_attributes_of(fd, st, attrib);
 }
 
-unsigned read_attributes_at(int directoryFd, const char* name, const std::string& procPath) {
+unsigned read_attributes_at(int directoryFd, const char* name) {
     struct stat linkStat {};
     struct stat targetStat {};
     if (fstatat(directoryFd, name, &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
@@ -187,8 +242,7 @@ unsigned read_attributes_at(int directoryFd, const char* name, const std::string
         targetOk = fstatat(directoryFd, name, &targetStat, 0) == 0;
     else
         targetStat = linkStat;
-    const std::string_view shown = std::string_view(name) == "." ? std::string_view() : std::string_view(name);
-    return read_attributes(procPath, shown, linkStat, targetStat, targetOk);
+    return read_attributes(directoryFd, name, linkStat, targetStat, targetOk);
 }
 
 Status mark_archived(int fd) {

@@ -15,16 +15,17 @@
 
 namespace platform::dos {
 
-// The attributes of the entry `name` whose lstat is `linkStat` and whose
-// stat (the target, for a link) is `targetStat`; `targetOk` is false for a
-// link whose target cannot be reached.
-unsigned read_attributes(const std::string& hostPath, std::string_view name, const struct stat& linkStat,
-                         const struct stat& targetStat, bool targetOk);
-unsigned read_attributes(const std::string& hostPath);
 // The attributes of the entry `name` of the directory open as
-// `directoryFd`; `procPath` names that entry through /proc for the
-// extended attribute.
-unsigned read_attributes_at(int directoryFd, const char* name, const std::string& procPath);
+// `directoryFd` ("." for the directory itself), whose lstat is `linkStat`
+// and whose stat (the target, for a link) is `targetStat`; `targetOk` is
+// false for a link whose target cannot be reached. The stored value is read
+// by the descriptor and the name, never by a path.
+unsigned read_attributes(int directoryFd, const char* name, const struct stat& linkStat, const struct stat& targetStat,
+                         bool targetOk);
+// The same, with the stats taken here.
+unsigned read_attributes_at(int directoryFd, const char* name);
+// The attributes of the file at `hostPath`, a link followed.
+unsigned read_attributes(const std::string& hostPath);
 
 // Sets read-only, hidden, system and archive of a host file: of the entry
 // `name` of the directory open as `directoryFd`, never following a link

@@ -1,7 +1,9 @@
 #include "platform/dos/dir_watch.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,18 +26,20 @@ constexpr std::uint32_t kWatchedEvents = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_
 
 // A link's target can change without an event in the directory that holds
 // the link, so such a directory is never taken as unchanged. The short-name
-// table has the type of every entry; reading it here also spares the
-// listing that follows the watch a reading of its own.
-bool HoldsSymbolicLinks(const std::filesystem::path& dir) {
-    auto table = directory_table(dir.string());
+// table has the type of every entry; it is the table of the held directory
+// that the find services read, so the listing that follows the watch finds
+// it in the cache rather than reading the directory again.
+bool HoldsSymbolicLinks(const HostDirectory& dir) {
+    auto table = directory_table_at(dir);
     if (!table)
         return true;
     for (std::size_t i = 0; i < (*table)->size(); ++i) {
         const NameEntry entry = (*table)->entry(i);
         unsigned char type = entry.type;
         if (type == DT_UNKNOWN) {
-            std::error_code ec;
-            if (std::filesystem::is_symlink(dir / entry.host, ec) || ec)
+            // The table's host names end in a NUL.
+            struct stat st {};
+            if (fstatat(dir.fd(), entry.host.data(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
                 type = DT_LNK;
         }
         if (type == DT_LNK)
@@ -47,6 +51,7 @@ bool HoldsSymbolicLinks(const std::filesystem::path& dir) {
 struct Watch {
     std::string dosPath;  // as resolved when the watch started
     std::filesystem::path host;
+    DirectoryRef held;  // the directory, held open since the watch started
     int fd = -1;
     bool changed = false;  // sticky: a change was seen, or certainty is impossible
     // Whether every change seen was an entry changing in place, and the host
@@ -140,9 +145,16 @@ int dos_watchdir(const char* path) {
         return -1;
     }
 
+    auto held = open_directory(*dos, Links::Trusted);
+    if (!held) {
+        set_last_error(held.error().code);
+        return -1;
+    }
+
     Watch w;
     w.dosPath = dos->text();
     w.host = host->path;
+    w.held = *held;
     w.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (w.fd < 0) {
         set_last_error(DOS_ERROR_TOO_MANY_OPEN_FILES);
@@ -156,7 +168,7 @@ int dos_watchdir(const char* path) {
     }
     // Checked after the watch is in place, so that a link created meanwhile
     // is reported as an event.
-    if (!changes_are_reported(w.host) || HoldsSymbolicLinks(w.host)) {
+    if (!changes_are_reported(w.host) || HoldsSymbolicLinks(*w.held)) {
         w.changed = true;
         w.inPlace = false;
     }
@@ -214,7 +226,7 @@ int dos_dirchange(int watch, char* name) {
     while (!w.changedNames.empty()) {
         const std::string host = *w.changedNames.begin();
         w.changedNames.erase(w.changedNames.begin());
-        auto table = directory_table(w.host.string());
+        auto table = directory_table_at(*w.held);
         auto entry = table ? (*table)->find_host(host) : std::nullopt;
         if (!entry) {
             // Gone, or its short name cannot be told: read it all again.

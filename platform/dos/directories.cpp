@@ -308,7 +308,7 @@ int dos_getfileattr(const char* path, unsigned* attrib) {
         return fail(host.error());
     if (!host->exists)
         return fail(DOS_ERROR_FILE_NOT_FOUND);
-    *attrib = read_attributes_at(host->fd(), host->at(), host->proc_path());
+    *attrib = read_attributes_at(host->fd(), host->at());
     return 0;
 }
 

@@ -208,20 +208,19 @@ bool admitted(unsigned attrib, unsigned mask) {
     return (special & ~mask) == 0;
 }
 
-EntryFacts look_at(const Search& search, const NameEntry& name) {
+// Looks at `name` in the searched directory, open as `directoryFd`.
+EntryFacts look_at(const NameEntry& name, int directoryFd) {
     EntryFacts facts;
     const char* host = name.host.data();  // ends in a NUL in the table
     struct stat linkStat {};
-    if (fstatat(search.directoryFd, host, &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(directoryFd, host, &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
         return facts;
     struct stat targetStat = linkStat;
     bool targetOk = true;
     facts.isLink = S_ISLNK(linkStat.st_mode);
     if (facts.isLink)
-        targetOk = fstatat(search.directoryFd, host, &targetStat, 0) == 0;
-    std::string hostPath = search.directory;
-    hostPath += name.host;
-    facts.attrib = static_cast<unsigned char>(read_attributes(hostPath, name.host, linkStat, targetStat, targetOk));
+        targetOk = fstatat(directoryFd, host, &targetStat, 0) == 0;
+    facts.attrib = static_cast<unsigned char>(read_attributes(directoryFd, host, linkStat, targetStat, targetOk));
     // A link that leads nowhere (dangling, or a loop) shows as an empty file
     // with the link's own date.
     const struct stat& shown = targetOk ? targetStat : linkStat;
@@ -250,12 +249,19 @@ void look_ahead(Search& search) {
         return;
     search.facts.assign(entries.size(), EntryFacts{});
     auto work = [&search, &entries, threads](std::size_t part) {
+        // Each thread looks through a descriptor of its own for the same
+        // directory: every *at call takes a reference on its descriptor's
+        // file, and threads sharing one wait on each other for it.
+        const int own = openat(search.directoryFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int directoryFd = own >= 0 ? own : search.directoryFd;
         const std::size_t end = entries.size() * (part + 1) / threads;
         for (std::size_t i = entries.size() * part / threads; i < end; ++i) {
             const NameEntry name = entries.entry(i);
             if (name_matches(search, name))
-                search.facts[i] = look_at(search, name);
+                search.facts[i] = look_at(name, directoryFd);
         }
+        if (own >= 0)
+            close(own);
     };
     std::vector<std::thread> helpers;
     try {
@@ -311,7 +317,8 @@ bool advance(Search& search, dos_find_t* entry) {
                 if (!name_matches(search, name))
                     continue;
                 EntryFacts looked;
-                const EntryFacts& facts = search.facts.empty() ? (looked = look_at(search, name)) : search.facts[index];
+                const EntryFacts& facts =
+                    search.facts.empty() ? (looked = look_at(name, search.directoryFd)) : search.facts[index];
                 if (!facts.present || !admitted(facts.attrib, search.attrib))
                     continue;
                 *entry = dos_find_t{};

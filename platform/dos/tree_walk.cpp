@@ -333,10 +333,8 @@ int dos_statat(int dir, const char* name, dos_find_t* entry) {
     const bool isLink = S_ISLNK(linkStat.st_mode);
     if (isLink)
         targetOk = fstatat(at->directory->fd, at->host, &targetStat, 0) == 0;
-    // The entry's path through the directory's descriptor.
-    const std::string hostPath = "/proc/self/fd/" + std::to_string(at->directory->fd) + "/" + at->host;
     *entry = dos_find_t{};
-    entry->attrib = static_cast<BYTE>(read_attributes(hostPath, at->host, linkStat, targetStat, targetOk));
+    entry->attrib = static_cast<BYTE>(read_attributes(at->directory->fd, at->host, linkStat, targetStat, targetOk));
     // As the find services show it: a link that leads nowhere is an empty
     // file with the link's own date.
     const struct stat& shown = targetOk ? targetStat : linkStat;

@@ -3,54 +3,56 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 namespace platform::controls {
-
-ItemText ListBoxItems::makeText(std::string_view text) {
-    ItemText t;
-    if (text.size() > ItemText::kInline) {
-        const auto length = static_cast<std::uint32_t>(text.size());
-        char* block = new char[sizeof length + text.size() + 1];
-        std::memcpy(block, &length, sizeof length);
-        char* heap = block + sizeof length;
-        std::memcpy(heap, text.data(), text.size());
-        heap[text.size()] = '\0';
-        std::memcpy(t.storage, &heap, sizeof heap);
-        t.inlineSize = ItemText::kOnHeap;
-    } else {
-        std::memcpy(t.storage, text.data(), text.size());
-        t.storage[text.size()] = '\0';
-        t.inlineSize = static_cast<std::uint16_t>(text.size());
-    }
-    return t;
-}
-
-void ListBoxItems::freeText(ItemText& text) {
-    if (text.onHeap())
-        delete[](text.data() - sizeof(std::uint32_t));
-    text.inlineSize = 0;
-    text.storage[0] = '\0';
-}
 
 void ListBoxItems::Chunk::reserve(std::size_t size) {
     if (size <= capacity)
         return;
-    std::unique_ptr<ListBoxItem[]> grown(new ListBoxItem[size]);
+    std::unique_ptr<Line[]> grown(new Line[size]);
     if (count > 0)
-        std::memcpy(grown.get(), lines.get(), count * sizeof(ListBoxItem));
+        std::memcpy(grown.get(), lines.get(), count * sizeof(Line));
     lines = std::move(grown);
     capacity = size;
 }
 
-void ListBoxItems::Chunk::insert(std::size_t k, const ListBoxItem& item) {
-    std::memmove(&lines[k + 1], &lines[k], (count - k) * sizeof(ListBoxItem));
-    lines[k] = item;
+// A line keeps where its text starts in 31 bits; a chunk whose texts would
+// pass that has no room, as when memory runs out.
+void ListBoxItems::Chunk::makeRoomForText(std::size_t more, std::size_t less) const {
+    if (texts.size() - less + more > kMostChunkText)
+        throw std::bad_alloc();
+}
+
+void ListBoxItems::Chunk::insert(std::size_t k, std::string_view text, std::uint32_t data, bool selected) {
+    makeRoomForText(text.size(), 0);
+    const std::size_t start = textStart(k);
+    // The text first: running out of memory there leaves the chunk as it was.
+    texts.insert(start, text);
+    std::memmove(&lines[k + 1], &lines[k], (count - k) * sizeof(Line));
     ++count;
+    lines[k] = Line{static_cast<std::uint32_t>(start), selected ? 1u : 0u, data};
+    for (std::size_t j = k + 1; j < count; ++j)
+        lines[j].start += static_cast<std::uint32_t>(text.size());
+}
+
+void ListBoxItems::Chunk::replaceText(std::size_t k, std::string_view text) {
+    const std::size_t start = lines[k].start;
+    const std::size_t old = textStart(k + 1) - start;
+    makeRoomForText(text.size(), old);
+    texts.replace(start, old, text);
+    for (std::size_t j = k + 1; j < count; ++j)
+        lines[j].start = static_cast<std::uint32_t>(lines[j].start - old + text.size());
 }
 
 void ListBoxItems::Chunk::erase(std::size_t k) {
-    std::memmove(&lines[k], &lines[k + 1], (count - k - 1) * sizeof(ListBoxItem));
+    const std::size_t start = lines[k].start;
+    const std::size_t length = textStart(k + 1) - start;
+    texts.erase(start, length);
+    std::memmove(&lines[k], &lines[k + 1], (count - k - 1) * sizeof(Line));
     --count;
+    for (std::size_t j = k; j < count; ++j)
+        lines[j].start -= static_cast<std::uint32_t>(length);
 }
 
 ListBoxItems::ListBoxItems(ListBoxItems&& other) noexcept
@@ -128,9 +130,11 @@ void ListBoxItems::addToSums(std::size_t chunk, long delta) {
     m_lastChunk = kNone;
 }
 
-const ListBoxItem& ListBoxItems::at(std::size_t index) const {
+ListBoxItem ListBoxItems::at(std::size_t index) const {
     Place p = locate(index);
-    return m_chunks[p.chunk].line(p.offset);
+    const Chunk& chunk = m_chunks[p.chunk];
+    const Line& line = chunk.line(p.offset);
+    return {{chunk.text(p.offset)}, line.data, line.selected != 0};
 }
 
 void ListBoxItems::prefetchAround(std::size_t index, std::size_t distance) const {
@@ -158,7 +162,7 @@ void ListBoxItems::prefetchAround(std::size_t index, std::size_t distance) const
         fetch(k);
 }
 
-ListBoxItem& ListBoxItems::mutableAt(std::size_t index) {
+ListBoxItems::Line& ListBoxItems::mutableAt(std::size_t index) {
     Place p = locate(index);
     return m_chunks[p.chunk].line(p.offset);
 }
@@ -166,10 +170,8 @@ ListBoxItem& ListBoxItems::mutableAt(std::size_t index) {
 void ListBoxItems::setData(std::size_t index, std::uint32_t data) { mutableAt(index).data = data; }
 
 void ListBoxItems::setText(std::size_t index, std::string_view text) {
-    auto& item = mutableAt(index);
-    ItemText fresh = makeText(text);
-    freeText(item.text);
-    item.text = fresh;
+    Place p = locate(index);
+    m_chunks[p.chunk].replaceText(p.offset, text);
 }
 
 // Halves a full chunk, so that appending and inserting in the middle both
@@ -180,8 +182,13 @@ void ListBoxItems::splitChunk(std::size_t chunk) {
     reserveChunks(m_chunks.size() + 1);
     Chunk& full = m_chunks[chunk];
     std::size_t half = full.count / 2;
+    const std::size_t textsAt = full.textStart(half);
+    upper.texts.assign(full.texts, textsAt);
     upper.count = full.count - half;
-    std::memcpy(upper.lines.get(), full.lines.get() + half, upper.count * sizeof(ListBoxItem));
+    std::memcpy(upper.lines.get(), full.lines.get() + half, upper.count * sizeof(Line));
+    for (std::size_t k = 0; k < upper.count; ++k)
+        upper.lines[k].start -= static_cast<std::uint32_t>(textsAt);
+    full.texts.resize(textsAt);
     full.count = half;
     m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(upper));
     rebuildSums();
@@ -196,7 +203,9 @@ void ListBoxItems::insert(std::size_t index, std::string_view text, std::uint32_
     }
     if (index == m_size && m_chunks.back().count == kMaxChunk) {
         // Lines added at the end (a list being built) start a chunk of their
-        // own, so that the chunks before stay full.
+        // own, so that the chunks before stay full, their texts without
+        // room to spare.
+        m_chunks.back().texts.shrink_to_fit();
         Chunk next;
         reserveChunks(m_chunks.size() + 1);
         m_chunks.push_back(std::move(next));
@@ -214,9 +223,7 @@ void ListBoxItems::insert(std::size_t index, std::string_view text, std::uint32_
     Chunk& chunk = m_chunks[p.chunk];
     if (chunk.count == chunk.capacity)
         chunk.reserve(std::min(kMaxChunk, std::max<std::size_t>(8, chunk.capacity * 2)));
-    // Made last, so that running out of memory above leaves no text behind.
-    ListBoxItem item{makeText(text), data, selected};
-    chunk.insert(p.offset, item);
+    chunk.insert(p.offset, text, data, selected);
     ++m_size;
     if (selected)
         ++m_selectedCount;
@@ -226,10 +233,8 @@ void ListBoxItems::insert(std::size_t index, std::string_view text, std::uint32_
 void ListBoxItems::erase(std::size_t index) {
     Place p = locate(index);
     Chunk& chunk = m_chunks[p.chunk];
-    ListBoxItem& item = chunk.line(p.offset);
-    if (item.selected)
+    if (chunk.line(p.offset).selected)
         --m_selectedCount;
-    freeText(item.text);
     chunk.erase(p.offset);
     --m_size;
     if (chunk.count == 0) {
@@ -241,9 +246,6 @@ void ListBoxItems::erase(std::size_t index) {
 }
 
 void ListBoxItems::clear() {
-    for (auto& chunk : m_chunks)
-        for (std::size_t k = 0; k < chunk.count; ++k)
-            freeText(chunk.line(k).text);
     m_chunks.clear();
     m_sums.clear();
     m_size = 0;
@@ -253,9 +255,9 @@ void ListBoxItems::clear() {
 
 void ListBoxItems::setSelected(std::size_t index, bool selected) {
     auto& item = mutableAt(index);
-    if (item.selected == selected)
+    if ((item.selected != 0) == selected)
         return;
-    item.selected = selected;
+    item.selected = selected ? 1 : 0;
     if (selected)
         ++m_selectedCount;
     else
@@ -271,9 +273,9 @@ void ListBoxItems::setSelectedRange(std::size_t first, std::size_t last, bool se
         Chunk& chunk = m_chunks[c];
         for (std::size_t k = c == p.chunk ? p.offset : 0; k < chunk.count && remaining > 0; ++k, --remaining) {
             auto& item = chunk.line(k);
-            if (item.selected == selected)
+            if ((item.selected != 0) == selected)
                 continue;
-            item.selected = selected;
+            item.selected = selected ? 1 : 0;
             if (selected)
                 ++m_selectedCount;
             else
@@ -288,7 +290,7 @@ void ListBoxItems::clearSelection() {
         for (std::size_t k = 0; k < chunk.count && m_selectedCount > 0; ++k) {
             auto& item = chunk.line(k);
             if (item.selected) {
-                item.selected = false;
+                item.selected = 0;
                 --m_selectedCount;
             }
         }

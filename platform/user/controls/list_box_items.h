@@ -17,9 +17,11 @@
 // The count of selected lines is kept up to date so that LB_GETSELCOUNT does
 // not walk the list either.
 //
-// A line's text is kept inside the line itself when it is short enough (file
-// list lines are), so that reading a line during a binary search touches one
-// place in memory rather than two.
+// The texts of a chunk lie one after another in one block, each line
+// keeping only where its text starts, its item data and its selection: a
+// file list may hold a million lines, and a fixed room per line costs the
+// short lines room they do not use and gives the long ones (a wide name
+// column) a heap block each besides.
 #pragma once
 
 #include <cstddef>
@@ -32,45 +34,20 @@
 
 namespace platform::controls {
 
-// A line's text: inline up to kInline characters, on the heap beyond (the
-// pointer then sits in the first bytes of `storage`, and the heap block
-// holds the length before the text). It is a plain value, so the lines of a
-// chunk move with one memmove; ListBoxItems owns the heap part and frees it.
-// A line takes one 64-byte cache line, so each line a binary search reads
-// costs one memory access; the inline room takes a 50-cell line with a
-// character of up to three bytes in it, as a cut long name has.
+// A line as read back; its text stays valid until the list changes.
 struct ItemText {
-    static constexpr std::size_t kInline = 53;
-    static constexpr std::uint16_t kOnHeap = 0xFFFF;
+    std::string_view text;
 
-    char storage[kInline + 1] = {};
-    std::uint16_t inlineSize = 0;  // kOnHeap for a text on the heap
-
-    bool onHeap() const { return inlineSize == kOnHeap; }
-    const char* data() const {
-        if (!onHeap())
-            return storage;
-        const char* heap;
-        std::memcpy(&heap, storage, sizeof heap);
-        return heap;
-    }
-    std::size_t size() const {
-        if (!onHeap())
-            return inlineSize;
-        std::uint32_t length;
-        std::memcpy(&length, data() - sizeof length, sizeof length);
-        return length;
-    }
-    std::string_view view() const { return {data(), size()}; }
-    operator std::string_view() const { return view(); }
+    std::string_view view() const { return text; }
+    std::size_t size() const { return text.size(); }
+    operator std::string_view() const { return text; }
 };
 
-struct alignas(64) ListBoxItem {
+struct ListBoxItem {
     ItemText text;
     std::uint32_t data = 0;
     bool selected = false;
 };
-static_assert(sizeof(ListBoxItem) == 64);
 
 class ListBoxItems {
 public:
@@ -85,7 +62,7 @@ public:
     bool empty() const { return m_size == 0; }
 
     // Indexes must be below size(); the callers check bounds and answer LB_ERR.
-    const ListBoxItem& at(std::size_t index) const;
+    ListBoxItem at(std::size_t index) const;
     void setData(std::size_t index, std::uint32_t data);
     void setText(std::size_t index, std::string_view text);
 
@@ -117,17 +94,33 @@ private:
     // records themselves lie together in m_chunks, small enough to stay in
     // the cache while a search reads lines all over the list; the lines a
     // search reads last are neighbours in memory.
+    // Where a line's text starts in its chunk's block, with its data and
+    // selection.
+    struct Line {
+        std::uint32_t start : 31;
+        std::uint32_t selected : 1;
+        std::uint32_t data;
+    };
+    static_assert(sizeof(Line) == 8);
+    static constexpr std::size_t kMostChunkText = (std::size_t{1} << 31) - 1;
+
     struct Chunk {
-        std::unique_ptr<ListBoxItem[]> lines;
+        std::unique_ptr<Line[]> lines;
         std::size_t count = 0;
         std::size_t capacity = 0;
+        std::string texts;  // the lines' texts, in order
 
-        ListBoxItem& line(std::size_t k) { return lines[k]; }
-        const ListBoxItem& line(std::size_t k) const { return lines[k]; }
-        // Makes room for one more line below kMaxChunk; the only step that
-        // can run out of memory.
+        Line& line(std::size_t k) { return lines[k]; }
+        const Line& line(std::size_t k) const { return lines[k]; }
+        std::size_t textStart(std::size_t k) const { return k < count ? lines[k].start : texts.size(); }
+        std::string_view text(std::size_t k) const {
+            return std::string_view(texts).substr(lines[k].start, textStart(k + 1) - lines[k].start);
+        }
+        // Makes room for one more line below kMaxChunk.
         void reserve(std::size_t lines);
-        void insert(std::size_t k, const ListBoxItem& item);  // needs count < capacity
+        void insert(std::size_t k, std::string_view text, std::uint32_t data, bool selected);  // needs count < capacity
+        void replaceText(std::size_t k, std::string_view text);  // may throw std::bad_alloc
+        void makeRoomForText(std::size_t more, std::size_t less) const;
         void erase(std::size_t k);
     };
 
@@ -140,9 +133,7 @@ private:
     void rebuildSums();
     void addToSums(std::size_t chunk, long delta);
     void splitChunk(std::size_t chunk);
-    ListBoxItem& mutableAt(std::size_t index);
-    static ItemText makeText(std::string_view text);
-    static void freeText(ItemText& text);
+    Line& mutableAt(std::size_t index);
 
     std::vector<Chunk> m_chunks;
     // Fenwick tree of the chunk sizes, 1-based, over a power of two of

@@ -330,8 +330,10 @@ TEST(ListBoxItems, AgreesWithAVectorUnderRandomEdits) {
         int op = static_cast<int>(rng() % 10);
         if (op < 6 || ref.empty()) {
             std::size_t at = rng() % (ref.size() + 1);
-            // Every fifth text is too long to be held inline.
-            std::string text = std::to_string(step) + (step % 5 == 0 ? std::string(60, 'x') : "");
+            // Every fifth text is too long to be held inline, every third has
+            // a run of blanks.
+            std::string text = std::to_string(step) + (step % 5 == 0 ? std::string(60, 'x') : "")
+                               + (step % 3 == 0 ? std::string(step % 40, ' ') + "|" : "");
             bool selected = rng() % 3 == 0;
             items.insert(at, text, static_cast<std::uint32_t>(step), selected);
             ref.insert(ref.begin() + static_cast<std::ptrdiff_t>(at), Ref{text, selected});
@@ -379,6 +381,44 @@ TEST(ListBoxItems, AgreesWithAVectorUnderRandomEdits) {
     EXPECT_TRUE(items.empty());
     items.insert(0, "again");
     EXPECT_EQ(items.at(0).text.view(), "again");
+}
+
+// Every text comes back byte for byte, whatever blanks and bytes it holds,
+// held inline or on the heap, and after it was replaced.
+TEST(ListBoxItems, TextsComeBackExactly) {
+    const std::string cases[] = {
+        "",
+        " ",
+        "  ",
+        "   ",
+        std::string(255, ' '),
+        std::string(256, ' '),
+        std::string(700, ' ') + "x",
+        "\xA0readme.txt      1234  12/31/92  00:15.00a  ....A",
+        " DOCS            <Dir>  04/07/93  09:05.30a  ...D.",
+        "\xA0R\xC3\xA9sum\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC     7  01/01/24  12:00.00p  ....A",
+        std::string("a\0b", 3),
+        std::string("\0\0   \0\x01\x03", 9),
+        "\x01\x03\xFF   \xFF",
+        std::string(5000, 'L') + "     " + std::string(3000, '\xE9'),
+        "ends in blanks    ",
+    };
+    ListBoxItems items;
+    for (const std::string& text : cases)
+        items.insert(items.size(), text, 7);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items.at(i).text.view(), cases[i]);
+        EXPECT_EQ(items.at(i).text.size(), cases[i].size());
+        EXPECT_EQ(items.at(i).data, 7u);
+    }
+    // Replaced in place, longer and shorter, the neighbours stay as they were.
+    items.setText(8, std::string(300, ' '));
+    items.setText(9, "x");
+    EXPECT_EQ(items.at(7).text.view(), cases[7]);
+    EXPECT_EQ(items.at(8).text.view(), std::string(300, ' '));
+    EXPECT_EQ(items.at(9).text.view(), "x");
+    EXPECT_EQ(items.at(10).text.view(), cases[10]);
 }
 
 TEST(ListBoxItems, AListBuiltAtItsEndThenEditedInTheMiddle) {
