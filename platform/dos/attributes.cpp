@@ -75,6 +75,11 @@ struct XattrArgs {
 
 std::atomic<bool> g_noGetXattrAt{kGetXattrAt < 0};
 
+ssize_t read_stored_by_path(int directoryFd, const char* name, char* data, std::size_t size) {
+    const std::string path = "/proc/self/fd/" + std::to_string(directoryFd) + "/" + name;
+    return lgetxattr(path.c_str(), kAttributeName, data, size);
+}
+
 // The stored value of the entry `name` of the directory open as
 // `directoryFd` (a link itself, never its target), as getxattr answers.
 ssize_t read_stored_at(int directoryFd, const char* name, char* data, std::size_t size) {
@@ -82,12 +87,20 @@ ssize_t read_stored_at(int directoryFd, const char* name, char* data, std::size_
         XattrArgs args{reinterpret_cast<std::uintptr_t>(data), static_cast<std::uint32_t>(size), 0};
         const long length =
             syscall(kGetXattrAt, directoryFd, name, AT_SYMLINK_NOFOLLOW, kAttributeName, &args, sizeof args);
-        if (length >= 0 || errno != ENOSYS)
+        if (length >= 0 || (errno != ENOSYS && errno != EPERM))
             return length;
+        if (errno == EPERM) {
+            // A special file refuses the attribute either way; a system-call
+            // filter that answers EPERM for a call it does not know refuses
+            // only this one, and the path is asked from then on.
+            const ssize_t byPath = read_stored_by_path(directoryFd, name, data, size);
+            if (byPath >= 0 || errno != EPERM)
+                g_noGetXattrAt.store(true, std::memory_order_relaxed);
+            return byPath;
+        }
         g_noGetXattrAt.store(true, std::memory_order_relaxed);
     }
-    const std::string path = "/proc/self/fd/" + std::to_string(directoryFd) + "/" + name;
-    return lgetxattr(path.c_str(), kAttributeName, data, size);
+    return read_stored_by_path(directoryFd, name, data, size);
 }
 
 std::string base_name(const std::string& path) {

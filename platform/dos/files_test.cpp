@@ -5,11 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <map>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -414,6 +418,38 @@ TEST_F(DosFiles, StoredAttributesAndTheArchiveBit) {
     EXPECT_EQ(attrib, DOS_A_ARCH);
     char back[8] = {};
     EXPECT_EQ(getxattr((drive_c() / "plain.txt").c_str(), "user.DOSATTRIB", back, sizeof back), 5);
+}
+
+// Refuses the system call `number` with `error` in this process from now
+// on, as a container's system-call filter refuses a call it does not know.
+bool refuse_system_call(long number, int error) {
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(number), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<__u32>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+TEST_F(DosFiles, StoredAttributesAreReadWhereTheDirectoryCallIsRefused) {
+    write_bytes(drive_c() / "plain.txt", "p");
+    ASSERT_EQ(dos_setfileattr("C:\\PLAIN.TXT", DOS_A_HIDDEN | DOS_A_SYSTEM), 0);
+    // getxattrat: one number on every architecture the layer asks it on.
+    constexpr long kGetXattrAt = 464;
+    for (const int error : {ENOSYS, EPERM}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            unsigned attrib = 0;
+            const bool read = refuse_system_call(kGetXattrAt, error) && dos_getfileattr("C:\\PLAIN.TXT", &attrib) == 0;
+            _exit(read && attrib == (DOS_A_HIDDEN | DOS_A_SYSTEM) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "refused with " << std::strerror(error);
+    }
 }
 
 TEST_F(DosFiles, RenameAndDeleteRules) {
