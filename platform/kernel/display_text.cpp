@@ -128,6 +128,14 @@ TextPiece escaped(unsigned char byte) {
 
 bool shownEscaped(char32_t cp) { return (cp >= 0x80 && cp <= 0x9F) || inRanges(kBidiControls, cp); }
 
+// Whether a printable ASCII character at `at` is a piece of one byte and
+// one cell by itself: what follows it is ASCII too (or nothing), so no mark
+// or invisible character joins it. Most text is such, and needs no decoding.
+bool asciiAlone(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    return c >= 0x20 && c < 0x7F && (at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80);
+}
+
 // The line start at or before `at`: a line feed ends every piece.
 std::size_t lineStart(std::string_view text, std::size_t at) {
     std::size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
@@ -156,6 +164,11 @@ int characterWidth(char32_t cp) {
 }
 
 TextPiece utf8PieceAt(std::string_view text, std::size_t at) {
+    if (asciiAlone(text, at)) {
+        TextPiece piece;
+        piece.base = static_cast<unsigned char>(text[at]);
+        return piece;
+    }
     const Decoded first = decodeAt(text, at);
     if (first.length == 0 || shownEscaped(first.codePoint))
         return escaped(static_cast<unsigned char>(text[at]));
@@ -196,6 +209,11 @@ int textCells(std::string_view text) {
         return static_cast<int>(text.size());
     int cells = 0;
     for (std::size_t at = 0; at < text.size();) {
+        if (asciiAlone(text, at)) {
+            ++cells;
+            ++at;
+            continue;
+        }
         TextPiece piece = utf8PieceAt(text, at);
         cells += piece.cells;
         at += piece.length;
