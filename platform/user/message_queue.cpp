@@ -3,6 +3,7 @@
 // key translation and accelerators; the key state.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/user/procedure_call.h"
 #include "platform/user/resources.h"
@@ -19,6 +20,9 @@ struct QueueExtra {
     std::deque<MSG> inputReady;  // input already turned into messages, targets fixed
     std::map<HACCEL, const AcceleratorTable*> accelerators;
     WORD nextAccel = 0x0100;
+    // A wait has just ended with nothing: the look without waiting that
+    // would follow it at once (each tick of a timer) finds nothing either.
+    bool waitFoundNothing = false;
 };
 
 QueueExtra& extra() {
@@ -258,6 +262,8 @@ void convert(const InputEvent& event) {
 void pollInput() {
     auto& s = state();
     FrontEnd* fe = frontEnd();
+    if (std::exchange(extra().waitFoundNothing, false))
+        return;
     // Take what has arrived without waiting.
     for (int i = 0; i < 64; ++i) {
         auto event = fe->waitInput(now());
@@ -393,6 +399,7 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, Remove remove, Blo
         auto event = frontEnd()->waitInput(nextDeadline(filter, low, high));
         if (event)
             s.input.push_back(*event);
+        extra().waitFoundNothing = !event;
     }
 }
 
@@ -681,6 +688,7 @@ void resetQueue() {
     e.inputReady.clear();
     e.accelerators.clear();
     e.nextAccel = 0x0100;
+    e.waitFoundNothing = false;
 }
 
 }  // namespace platform::user
