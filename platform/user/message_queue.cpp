@@ -20,9 +20,6 @@ struct QueueExtra {
     std::deque<MSG> inputReady;  // input already turned into messages, targets fixed
     std::map<HACCEL, const AcceleratorTable*> accelerators;
     WORD nextAccel = 0x0100;
-    // A wait has just ended with nothing: the look without waiting that
-    // would follow it at once (each tick of a timer) finds nothing either.
-    bool waitFoundNothing = false;
 };
 
 QueueExtra& extra() {
@@ -262,8 +259,6 @@ void convert(const InputEvent& event) {
 void pollInput() {
     auto& s = state();
     FrontEnd* fe = frontEnd();
-    if (std::exchange(extra().waitFoundNothing, false))
-        return;
     // Take what has arrived without waiting.
     for (int i = 0; i < 64; ++i) {
         auto event = fe->waitInput(now());
@@ -304,6 +299,9 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, Remove remove, Blo
     auto& s = state();
     auto& ready = extra().inputReady;
     bool null = currentFrontEnd() == nullptr;
+    // A wait that has just ended with nothing (each tick of a timer) leaves
+    // nothing for a look without waiting to find at once.
+    bool waitFoundNothing = false;
     for (;;) {
         ensureOwnerMap();
         flushFrames();
@@ -323,7 +321,8 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, Remove remove, Blo
             s.lastMessage = *out;
             return true;
         }
-        pollInput();
+        if (!std::exchange(waitFoundNothing, false))
+            pollInput();
         while (ready.empty() && !s.input.empty()) {
             InputEvent event = s.input.front();
             s.input.pop_front();
@@ -399,7 +398,7 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, Remove remove, Blo
         auto event = frontEnd()->waitInput(nextDeadline(filter, low, high));
         if (event)
             s.input.push_back(*event);
-        extra().waitFoundNothing = !event;
+        waitFoundNothing = !event;
     }
 }
 
@@ -688,7 +687,6 @@ void resetQueue() {
     e.inputReady.clear();
     e.accelerators.clear();
     e.nextAccel = 0x0100;
-    e.waitFoundNothing = false;
 }
 
 }  // namespace platform::user
