@@ -146,6 +146,18 @@ Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>&
     return held;
 }
 
+Result<DirectoryRef> verified_step(const HostDirectory& current, const HeldDirectory& held, std::size_t level) {
+    const WayStep& step = held.way[level];
+    // Only a name that was a link when it was entered may be one now, and
+    // then only to the same directory as before.
+    auto next = open_subdirectory(current, step.host, step.link ? Links::Any : Links::Never);
+    if (!next)
+        return next.error();
+    if (!(*next)->same_as(step.device, step.inode))
+        return access_denied();
+    return next;
+}
+
 Result<DirectoryRef> verified_level(int drive, const HeldDirectory& held, std::size_t levels) {
     auto root = open_drive_root(drive);
     if (!root)
@@ -154,14 +166,9 @@ Result<DirectoryRef> verified_level(int drive, const HeldDirectory& held, std::s
         return access_denied();
     DirectoryRef current = *root;
     for (std::size_t level = 1; level <= levels && level < held.way.size(); ++level) {
-        const WayStep& step = held.way[level];
-        // Only a name that was a link when it was entered may be one now,
-        // and then only to the same directory as before.
-        auto next = open_subdirectory(*current, step.host, step.link ? Links::Any : Links::Never);
+        auto next = verified_step(*current, held, level);
         if (!next)
             return next.error();
-        if (!(*next)->same_as(step.device, step.inode))
-            return access_denied();
         current = *next;
     }
     if (levels + 1 == held.way.size() && held.directory)
