@@ -412,7 +412,10 @@ std::string HostNameOfListLine(int index, std::string_view line) {
 
 std::vector<std::string> BuildDriveLines(const std::string& ignoreDrives) {
     std::vector<std::string> lines;
+    const DWORD drives = GetLogicalDrives();
     for (int drive = 0; drive < 26; ++drive) {
+        if ((drives & (1u << drive)) == 0)
+            continue;
         char letter = static_cast<char>('A' + drive);
         char lower = static_cast<char>('a' + drive);
         if (ignoreDrives.find(letter) != std::string::npos || ignoreDrives.find(lower) != std::string::npos)

@@ -55,8 +55,13 @@ DosPath current_directory_of(int drive) {
 // each level looked up by the host name it was entered through.
 std::optional<std::vector<std::string>> names_written_as(int drive, const HeldDirectory& held, NameMode to) {
     std::vector<std::string> names;
+    if (held.way.size() < 2)
+        return names;
+    // Down the way once: each directory opened from the one before it.
+    auto directory = verified_level(drive, held, 0);
     for (std::size_t level = 0; level + 1 < held.way.size(); ++level) {
-        auto directory = verified_level(drive, held, level);
+        if (level > 0 && directory)
+            directory = verified_step(**directory, held, level);
         if (!directory)
             return std::nullopt;
         auto table = directory_table_at(**directory, TableUse::Lookup);

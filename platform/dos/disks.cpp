@@ -303,6 +303,8 @@ UINT GetDriveType(int drive) {
     return DRIVE_FIXED;
 }
 
+DWORD GetLogicalDrives() { return linked_drives(); }
+
 int dos_getdiskfree(unsigned drive, dos_diskfree_t* info) {
     if (!info)
         return fail(DOS_ERROR_INVALID_PARAMETER);

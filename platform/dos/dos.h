@@ -500,3 +500,8 @@ constexpr UINT DRIVE_REMOTE = 4;
 // is missing. CD and DVD drives are DRIVE_REMOTE, since Windows 3.x has no
 // type for them.
 UINT GetDriveType(int drive);
+
+// The letters that may have a drive, bit 0 for A: those whose link is there,
+// wherever it points. A letter left out has no drive (GetDriveType 0), so a
+// look at every letter need ask only about these.
+DWORD GetLogicalDrives();

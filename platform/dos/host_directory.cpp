@@ -182,6 +182,18 @@ Status check_step(const HostDirectory& parent, const WayStep& step) {
 
 }  // namespace
 
+Result<DirectoryRef> verified_step(const HostDirectory& current, const HeldDirectory& held, std::size_t level) {
+    const WayStep& step = held.way[level];
+    // Only a name that was a link when it was entered may be one now, and
+    // then only to the same directory as before.
+    auto next = open_subdirectory(current, step.host, step.link ? Links::Any : Links::Never);
+    if (!next)
+        return next.error();
+    if (!(*next)->same_as(step.device, step.inode))
+        return access_denied();
+    return next;
+}
+
 Result<DirectoryRef> verified_level(int drive, const HeldDirectory& held, std::size_t levels) {
     auto root = drive_root_status(drive);
     if (!root)

@@ -112,4 +112,10 @@ Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>&
 // DOS_ERROR_PATH_NOT_FOUND.
 Result<DirectoryRef> verified_level(int drive, const HeldDirectory& held, std::size_t levels);
 
+// The next directory on the way of `held` below `current`, which is level
+// `level` - 1 of it: opened from there and checked as verified_level checks
+// each step, so that a caller going down the whole way opens each directory
+// once.
+Result<DirectoryRef> verified_step(const HostDirectory& current, const HeldDirectory& held, std::size_t level);
+
 }  // namespace platform::dos

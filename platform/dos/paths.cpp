@@ -273,6 +273,7 @@ Result<HostEntry> host_entry(const DosPath& path) {
 }
 
 Result<HostEntry> host_entry(std::string_view path, PathKind kind) {
+    const DriveLookScope oneLook;
     auto dos = resolve_dos_path(path, kind);
     if (!dos)
         return dos.error();
@@ -304,6 +305,7 @@ Result<HostFile> host_file(const DosPath& path) {
 }
 
 Result<HostFile> host_file(std::string_view path, PathKind kind) {
+    const DriveLookScope oneLook;
     auto dos = resolve_dos_path(path, kind);
     if (!dos)
         return dos.error();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -246,6 +247,19 @@ std::optional<DriveTable>& kept_drive_table() {
     return table;
 }
 
+// What the current DOS call has looked at already (see DriveLookScope).
+struct DriveLooks {
+    int depth = 0;
+    bool table = false;       // dosdevices/ checked
+    std::uint32_t links = 0;  // the drives whose link was checked
+    std::uint32_t found = 0;  // ... and led to a directory
+};
+
+DriveLooks& drive_looks() {
+    thread_local DriveLooks looks;
+    return looks;
+}
+
 // Resolves the link `at` of `drive` into the table.
 void resolve_drive(const DriveTable& table, DriveLink& drive) {
     drive.root.reset();
@@ -296,8 +310,12 @@ DriveTable& drive_table() {
     // The first DOS call of a program may name a drive before anything has
     // asked for the current one: setting the services up makes the prefix.
     (void)services();
-    const fs::path devices = prefix_directory() / "dosdevices";
     std::optional<DriveTable>& kept = kept_drive_table();
+    DriveLooks& looks = drive_looks();
+    if (looks.depth > 0 && looks.table && kept)
+        return *kept;
+    looks.table = looks.depth > 0;
+    const fs::path devices = prefix_directory() / "dosdevices";
     struct stat st {};
     if (stat(devices.c_str(), &st) != 0) {
         kept = DriveTable{};
@@ -305,8 +323,11 @@ DriveTable& drive_table() {
         return *kept;
     }
     if (!kept || !kept->settled || kept->devices != devices || kept->device != st.st_dev || kept->inode != st.st_ino
-        || !same_time(kept->modified, st.st_mtim) || !same_time(kept->changed, st.st_ctim))
+        || !same_time(kept->modified, st.st_mtim) || !same_time(kept->changed, st.st_ctim)) {
         kept = read_drive_table(devices, st);
+        // A table read afresh has its links to be looked at again.
+        looks.links = looks.found = 0;
+    }
     return *kept;
 }
 
@@ -322,15 +343,34 @@ std::optional<fs::path> root_in(DriveTable& table, int drive) {
     DriveLink& link = table.drives[static_cast<std::size_t>(drive)];
     if (link.name.empty())
         return std::nullopt;
+    const std::uint32_t bit = 1u << drive;
+    DriveLooks& looks = drive_looks();
+    if (looks.depth > 0 && (looks.links & bit) != 0)
+        return (looks.found & bit) != 0 ? link.root : std::nullopt;
     struct stat st {};
-    if (stat((table.devices / link.name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return std::nullopt;
-    if (!link.root || st.st_dev != link.device || st.st_ino != link.inode)
-        resolve_drive(table, link);
-    return link.root;
+    std::optional<fs::path> root;
+    if (stat((table.devices / link.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (!link.root || st.st_dev != link.device || st.st_ino != link.inode)
+            resolve_drive(table, link);
+        root = link.root;
+    }
+    if (looks.depth > 0) {
+        looks.links |= bit;
+        if (root)
+            looks.found |= bit;
+    }
+    return root;
 }
 
 }  // namespace
+
+DriveLookScope::DriveLookScope() { ++drive_looks().depth; }
+
+DriveLookScope::~DriveLookScope() {
+    DriveLooks& looks = drive_looks();
+    if (--looks.depth == 0)
+        looks = DriveLooks{};
+}
 
 std::optional<fs::path> drive_root(int drive) {
     if (drive < 0 || drive >= 26)
@@ -346,6 +386,15 @@ std::optional<fs::path> drive_link(int drive) {
     if (link.name.empty())
         return std::nullopt;
     return table.devices / link.name;
+}
+
+std::uint32_t linked_drives() {
+    const DriveTable& table = drive_table();
+    std::uint32_t letters = 0;
+    for (std::size_t drive = 0; drive < table.drives.size(); ++drive)
+        if (!table.drives[drive].name.empty())
+            letters |= 1u << drive;
+    return letters;
 }
 
 DriveState drive_state(int drive) {
@@ -426,6 +475,8 @@ void reset_services() {
     clear_directory_tables();
     forget_settings_files();
     kept_drive_table().reset();
+    drive_looks().table = false;
+    drive_looks().links = drive_looks().found = 0;
     clear_session_attributes();
     clear_searches();
 }

@@ -49,6 +49,19 @@ void set_template_writer(TemplateWriter writer);
 // absolute and canonical.
 std::optional<std::filesystem::path> drive_root(int drive);
 
+// While one of these lives (one DOS call finding its way), dosdevices/ and
+// each drive's link are looked at once: what the first look found holds for
+// the rest of the call, whose parts would otherwise each ask again. Scopes
+// nest; the outermost one ends the looks. Only calls that change no link
+// open one.
+class DriveLookScope {
+public:
+    DriveLookScope();
+    ~DriveLookScope();
+    DriveLookScope(const DriveLookScope&) = delete;
+    DriveLookScope& operator=(const DriveLookScope&) = delete;
+};
+
 // The DOS path of the host working directory as it was when the services
 // set themselves up: on the drive whose root holds it most closely, else the
 // root of the first drive. A start too deep for an 8.3 path is taken again

@@ -283,6 +283,9 @@ TEST_F(Prefix, DriveTypes) {
     EXPECT_EQ(GetDriveType(5), 0u) << "no link";
     EXPECT_EQ(GetDriveType(-1), 0u);
     EXPECT_EQ(GetDriveType(26), 0u);
+    // Every letter with a link, the dangling G: too; F: has none.
+    const DWORD linked = (1u << 2) | (1u << 3) | (1u << 4) | (1u << 6) | (1u << 7) | (1u << 25);
+    EXPECT_EQ(GetLogicalDrives(), linked);
     EXPECT_EQ(dos_chdrive(7), -1) << "a dangling drive cannot be made current";
 }
 
@@ -306,28 +309,53 @@ TEST_F(Prefix, DrivesFollowWhatTheirLinksLeadToNow) {
         std::optional<fs::path> root;
         UINT type;
         int freeSpace;  // what dos_getdiskfree gives
+        bool listed;    // by GetLogicalDrives
     };
     const Row rows[] = {
-        {"no link yet", [] {}, std::nullopt, 0, -1},
-        {"a link added", [&] { fs::create_directory_symlink(root() / "via", devices / "d:"); }, first, DRIVE_FIXED, 0},
+        {"no link yet", [] {}, std::nullopt, 0, -1, false},
+        {"a link added", [&] { fs::create_directory_symlink(root() / "via", devices / "d:"); }, first, DRIVE_FIXED, 0,
+         true},
         {"the link on the way pointed elsewhere",
          [&] {
              fs::create_directory_symlink(second, root() / "via.new");
              fs::rename(root() / "via.new", root() / "via");
          },
-         second, DRIVE_FIXED, 0},
-        {"the target removed", [&] { fs::remove(second); }, std::nullopt, 1, -1},
-        {"the target there again", [&] { fs::create_directories(second); }, second, DRIVE_FIXED, 0},
-        {"the link removed", [&] { fs::remove(devices / "d:"); }, std::nullopt, 0, -1},
+         second, DRIVE_FIXED, 0, true},
+        {"the target removed", [&] { fs::remove(second); }, std::nullopt, 1, -1, true},
+        {"the target there again", [&] { fs::create_directories(second); }, second, DRIVE_FIXED, 0, true},
+        {"the link removed", [&] { fs::remove(devices / "d:"); }, std::nullopt, 0, -1, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         row.change();
+        // First a path's way found in one call, which looks at the link
+        // once: what an earlier call looked at must not stand for it.
+        // A path's way found in one call, which looks at the link once.
+        auto entry = platform::dos::host_entry("D:\\", platform::dos::PathKind::Directory);
+        EXPECT_EQ(static_cast<bool>(entry), row.root.has_value());
+        if (entry && row.root) {
+            EXPECT_EQ(fs::path(entry->directory->host_path()), *row.root);
+        }
         EXPECT_EQ(platform::dos::drive_root(3), row.root);
         EXPECT_EQ(GetDriveType(3), row.type);
         dos_diskfree_t info;
         EXPECT_EQ(dos_getdiskfree(4, &info), row.freeSpace);
+        EXPECT_EQ((GetLogicalDrives() & (1u << 3)) != 0, row.listed);
     }
+}
+
+// One call's look at dosdevices/ and at a drive's link stands for that call
+// only: the next call, with no other between them, sees a link come and go.
+TEST_F(Prefix, OneCallsLookAtTheDrivesEndsWithIt) {
+    const platform::dos::testing::FileClockAhead settled(std::chrono::seconds(3));
+    const auto found = [] {
+        return static_cast<bool>(platform::dos::host_entry("D:\\", platform::dos::PathKind::Directory));
+    };
+    EXPECT_FALSE(found());
+    add_drive('d', root() / "ddrive");
+    EXPECT_TRUE(found());
+    fs::remove(prefix() / "dosdevices" / "d:");
+    EXPECT_FALSE(found());
 }
 
 TEST_F(Prefix, FreeSpace) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ struct DriveState {
     std::optional<std::filesystem::path> root;
 };
 DriveState drive_state(int drive);
+// The letters that have a link in dosdevices/, bit 0 for A, from one look.
+std::uint32_t linked_drives();
 // The link of `drive` in dosdevices/, when there is one.
 std::optional<std::filesystem::path> drive_link(int drive);
 

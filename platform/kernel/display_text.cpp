@@ -128,6 +128,14 @@ TextPiece escaped(unsigned char byte) {
 
 bool shownEscaped(char32_t cp) { return (cp >= 0x80 && cp <= 0x9F) || inRanges(kBidiControls, cp); }
 
+// Whether a printable ASCII character at `at` is a piece of one byte and
+// one cell by itself: what follows it is ASCII too (or nothing), so no mark
+// or invisible character joins it. Most text is such, and needs no decoding.
+bool asciiAlone(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    return c >= 0x20 && c < 0x7F && (at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80);
+}
+
 // The line start at or before `at`: a line feed ends every piece.
 std::size_t lineStart(std::string_view text, std::size_t at) {
     std::size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
@@ -155,19 +163,8 @@ int characterWidth(char32_t cp) {
     return inRanges(kWide, cp) ? 2 : 1;
 }
 
-namespace {
-
-// Most text is printable ASCII: a character that no mark can follow (marks
-// are not ASCII) is a piece of one cell by itself.
-bool loneAscii(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    return lead >= 0x20 && lead < 0x7F && (at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80);
-}
-
-}  // namespace
-
 TextPiece utf8PieceAt(std::string_view text, std::size_t at) {
-    if (loneAscii(text, at)) {
+    if (asciiAlone(text, at)) {
         TextPiece piece;
         piece.base = static_cast<unsigned char>(text[at]);
         return piece;
@@ -212,7 +209,7 @@ int textCells(std::string_view text) {
         return static_cast<int>(text.size());
     int cells = 0;
     for (std::size_t at = 0; at < text.size();) {
-        if (loneAscii(text, at)) {
+        if (asciiAlone(text, at)) {
             ++cells;
             ++at;
             continue;

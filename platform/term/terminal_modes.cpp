@@ -129,15 +129,23 @@ void installFatalHandlers() {
     fatal.sa_handler = onFatalSignal;
     fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigemptyset(&fatal.sa_mask);
+    // Each handler goes in with the call that tells the disposition it
+    // replaces, one call a signal; the signals wait meanwhile, so that one
+    // the parent told us to ignore (nohup, a background job) and that is
+    // put back at once is never taken by the handler.
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : kFatalSignals)
+        sigaddset(&held, signal);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &held, &before);
     for (int signal : kFatalSignals) {
         struct sigaction old {};
-        ::sigaction(signal, nullptr, &old);
-        // A signal the parent told us to ignore (nohup, a background job)
-        // stays ignored.
+        ::sigaction(signal, &fatal, &old);
         if (old.sa_handler == SIG_IGN)
-            continue;
-        ::sigaction(signal, &fatal, nullptr);
+            ::sigaction(signal, &old, nullptr);
     }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void installHandlers() {

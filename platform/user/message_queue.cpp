@@ -3,6 +3,7 @@
 // key translation and accelerators; the key state.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/user/procedure_call.h"
 #include "platform/user/resources.h"
@@ -298,6 +299,9 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, Remove remove, Blo
     auto& s = state();
     auto& ready = extra().inputReady;
     bool null = currentFrontEnd() == nullptr;
+    // A wait that has just ended with nothing (each tick of a timer) leaves
+    // nothing for a look without waiting to find at once.
+    bool waitFoundNothing = false;
     for (;;) {
         ensureOwnerMap();
         flushFrames();
@@ -317,7 +321,8 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, Remove remove, Blo
             s.lastMessage = *out;
             return true;
         }
-        pollInput();
+        if (!std::exchange(waitFoundNothing, false))
+            pollInput();
         while (ready.empty() && !s.input.empty()) {
             InputEvent event = s.input.front();
             s.input.pop_front();
@@ -393,6 +398,7 @@ bool fetchMessage(MSG* out, HWND filter, UINT low, UINT high, Remove remove, Blo
         auto event = frontEnd()->waitInput(nextDeadline(filter, low, high));
         if (event)
             s.input.push_back(*event);
+        waitFoundNothing = !event;
     }
 }
 
