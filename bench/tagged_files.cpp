@@ -2,6 +2,7 @@
 // directory, against rm, cp and mv of the same files.
 //
 //   bench_tagged_files [--files 20000] [--rounds 3] [--in DIR] [--long-names]
+//                      [--only delete|copy|move]
 //
 // Makes `files` small files (a few hundred bytes each) in D:\WORK of a
 // private prefix, and times, best of `rounds`, each on freshly made files:
@@ -22,7 +23,8 @@
 // 8.3 mode shows by an alias ("Baaa Report 000001.txt"), and each command runs in
 // 8.3 mode and in long-name mode (LongNames=1). Nothing outside the scratch
 // directory is touched; it is made in /tmp, or in the directory given with
-// --in (a tmpfs such as /dev/shm takes the disk out of the figures).
+// --in (a tmpfs such as /dev/shm takes the disk out of the figures). With
+// --only one command is timed, as a profiler wants it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -255,6 +257,7 @@ int main(int argc, char** argv) {
     int rounds = 3;
     bool longNames = false;
     std::string scratchIn = "/tmp";
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--files" && i + 1 < argc) {
@@ -265,8 +268,12 @@ int main(int argc, char** argv) {
             scratchIn = argv[++i];
         } else if (a == "--long-names") {
             longNames = true;
+        } else if (a == "--only" && i + 1 < argc) {
+            only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--files N] [--rounds N] [--in DIR] [--long-names]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--files N] [--rounds N] [--in DIR] [--long-names] [--only delete|copy|move]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -281,6 +288,8 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     for (bool inLongNames : longNames ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
         for (Command command : {Command::Delete, Command::Copy, Command::Move}) {
+            if (!only.empty() && only != kCommandNames[int(command)])
+                continue;
             Row row{command, inLongNames, {}, {}, {}};
             rows.push_back(row);
         }

@@ -520,6 +520,7 @@ void CopyTagged(HWND dialog, const std::string& text, bool updateOnly) {
         return;
     const std::vector<std::string> names = TaggedFileNames();
     std::string lastDirectory;
+    const DosBatch batch;
     for (const std::string& spec : DestinationSpecs(text)) {
         char resolved[COPY_PATH_SIZE] = {};
         WORD isDirectory = 0;
@@ -572,6 +573,7 @@ void MoveTagged(HWND dialog, const std::string& text, bool) {
     WaitCursorInFastMode();
     const std::string sourceDirectory = SourceDirectory();
     const std::string destinationDirectory = resolved;
+    const DosBatch batch;
     for (const std::string& name : TaggedFileNames()) {
         ShowStatus("MOVING: %s => %s", name.c_str(), spec.c_str());
         MoveOneFile(dialog, (sourceDirectory + name).c_str(), (destinationDirectory + name).c_str());
