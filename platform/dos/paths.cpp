@@ -158,6 +158,16 @@ Result<const HeldDirectory*> held_directory(int drive) {
 
 namespace {
 
+// The directory the open batch's last walk on `drive` reached; none outside
+// a batch.
+const HeldDirectory* batch_walk(int drive) {
+    const BatchHold& batch = services().batch;
+    const HeldDirectory& walked = batch.walked[static_cast<std::size_t>(drive)];
+    if (batch.depth == 0 || !walked.directory || walked.way.size() != walked.names.size() + 1)
+        return nullptr;
+    return &walked;
+}
+
 // How many leading names `path` shares with the current directory of its
 // drive.
 std::size_t shared_levels(const std::vector<std::string>& current, const std::vector<std::string>& names) {
@@ -178,12 +188,10 @@ Result<DirectoryRef> directory_at_level(const DosPath& path, std::size_t levels)
         start = *held;
         from = std::min(levels, shared_levels(start->names, path.names));
     }
-    BatchHold& batch = services().batch;
-    HeldDirectory& walked = batch.walked[static_cast<std::size_t>(path.drive)];
-    if (batch.depth > 0 && walked.directory && walked.way.size() == walked.names.size() + 1) {
-        const std::size_t shared = std::min(levels, shared_levels(walked.names, path.names));
+    if (const HeldDirectory* walked = batch_walk(path.drive)) {
+        const std::size_t shared = std::min(levels, shared_levels(walked->names, path.names));
         if (shared > from) {
-            start = &walked;
+            start = walked;
             from = shared;
         }
     }
@@ -221,8 +229,9 @@ Result<DirectoryRef> directory_at_level(const DosPath& path, std::size_t levels)
     }
     // A batch keeps the way it walked past the held directories, so that
     // the next call into the same directory checks it instead of opening it.
+    BatchHold& batch = services().batch;
     if (batch.depth > 0 && levels > from)
-        walked = HeldDirectory{
+        batch.walked[static_cast<std::size_t>(path.drive)] = HeldDirectory{
             {path.names.begin(), path.names.begin() + static_cast<std::ptrdiff_t>(levels)}, directory, std::move(way)};
     return directory;
 }
@@ -307,6 +316,10 @@ Result<DirectoryRef> open_directory(const DosPath& path, Links links) {
     auto held = held_directory(path.drive);
     if (held && (*held)->names == path.names)
         return verified_level(path.drive, **held, path.names.size());
+    // A batch's walk followed only links the user or root owns.
+    const HeldDirectory* walked = batch_walk(path.drive);
+    if (walked && walked->names == path.names && (links != Links::Never || !walked->way.back().link))
+        return verified_level(path.drive, *walked, path.names.size());
     auto entry = host_entry(path);
     if (!entry)
         return entry.error();
