@@ -532,7 +532,9 @@ void CopyTagged(HWND dialog, const std::string& text, bool updateOnly) {
             return;
         }
         lastDirectory = resolved;
-        WaitCursorInFastMode();
+        // The busy cursor each copy shows, shown once for them all.
+        if (CurrentCopyMode() == CopyMode::Fast)
+            SetCursor(Shell.BusyCursor);
         const std::string sourceDirectory = SourceDirectory();
         int copied = 0;
         for (const std::string& name : names) {
