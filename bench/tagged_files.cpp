@@ -2,6 +2,7 @@
 // directory, against rm, cp and mv of the same files.
 //
 //   bench_tagged_files [--files 20000] [--rounds 3] [--in DIR] [--long-names]
+//                      [--only delete|copy|move] [--mode fast|safe]
 //
 // Makes `files` small files (a few hundred bytes each) in D:\WORK of a
 // private prefix, and times, best of `rounds`, each on freshly made files:
@@ -22,7 +23,9 @@
 // 8.3 mode shows by an alias ("Baaa Report 000001.txt"), and each command runs in
 // 8.3 mode and in long-name mode (LongNames=1). Nothing outside the scratch
 // directory is touched; it is made in /tmp, or in the directory given with
-// --in (a tmpfs such as /dev/shm takes the disk out of the figures).
+// --in (a tmpfs such as /dev/shm takes the disk out of the figures). With
+// --only one command is timed, and with --mode one mode, as a profiler
+// wants it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -197,7 +200,8 @@ struct Row {
 
 // Times one command for both modes and its peer, `rounds` times, each on
 // freshly made files; false when a run left the files other than it should.
-bool MeasureRow(Row& row, const bench::ScratchDrive& drive, const std::vector<std::string>& names, int rounds) {
+bool MeasureRow(Row& row, const bench::ScratchDrive& drive, const std::vector<std::string>& names, int rounds,
+                const std::string& skipMode) {
     const fs::path work = drive.disk / "work";
     const fs::path destination = drive.disk / "dst";
     const fs::path windows = drive.scratch / "prefix" / "drive_c" / "WINDOWS";
@@ -224,6 +228,8 @@ bool MeasureRow(Row& row, const bench::ScratchDrive& drive, const std::vector<st
     };
     for (int round = 0; round < rounds; ++round) {
         for (bool safe : {false, true}) {
+            if (skipMode == (safe ? "safe" : "fast"))
+                continue;
             fresh();
             Palvern palvern(windows, work, safe, row.longNames);
             if (!palvern.running())
@@ -255,6 +261,8 @@ int main(int argc, char** argv) {
     int rounds = 3;
     bool longNames = false;
     std::string scratchIn = "/tmp";
+    std::string only;
+    std::string skipMode;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--files" && i + 1 < argc) {
@@ -265,8 +273,15 @@ int main(int argc, char** argv) {
             scratchIn = argv[++i];
         } else if (a == "--long-names") {
             longNames = true;
+        } else if (a == "--only" && i + 1 < argc) {
+            only = argv[++i];
+        } else if (a == "--mode" && i + 1 < argc) {
+            skipMode = std::string(argv[++i]) == "fast" ? "safe" : "fast";
         } else {
-            std::fprintf(stderr, "usage: %s [--files N] [--rounds N] [--in DIR] [--long-names]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--files N] [--rounds N] [--in DIR] [--long-names] [--only delete|copy|move] "
+                         "[--mode fast|safe]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -281,13 +296,15 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     for (bool inLongNames : longNames ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
         for (Command command : {Command::Delete, Command::Copy, Command::Move}) {
+            if (!only.empty() && only != kCommandNames[int(command)])
+                continue;
             Row row{command, inLongNames, {}, {}, {}};
             rows.push_back(row);
         }
     }
     bool ok = true;
     for (Row& row : rows) {
-        if (!MeasureRow(row, *drive, names, rounds)) {
+        if (!MeasureRow(row, *drive, names, rounds, skipMode)) {
             ok = false;
             break;
         }
@@ -299,9 +316,16 @@ int main(int argc, char** argv) {
         if (row.peer.best >= 1e29)
             continue;
         const std::string label = std::string(kCommandNames[int(row.command)]) + "/" + kPeerNames[int(row.command)];
-        std::printf("%-8s %-6s %9.3f %9.3f %9.3f %8s %8s\n", label.c_str(), row.longNames ? "long" : "8.3",
-                    row.fast.best, row.safe.best, row.peer.best, Ratio(row.fast.best, row.peer.best).c_str(),
-                    Ratio(row.safe.best, row.peer.best).c_str());
+        // A mode left out with --mode shows as "-".
+        auto seconds = [](const Timing& t) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.3f", t.best);
+            return t.best >= 1e29 ? std::string("-") : std::string(text);
+        };
+        auto ratio = [&](const Timing& t) { return t.best >= 1e29 ? std::string("-") : Ratio(t.best, row.peer.best); };
+        std::printf("%-8s %-6s %9s %9s %9.3f %8s %8s\n", label.c_str(), row.longNames ? "long" : "8.3",
+                    seconds(row.fast).c_str(), seconds(row.safe).c_str(), row.peer.best, ratio(row.fast).c_str(),
+                    ratio(row.safe).c_str());
     }
     std::error_code ignored;
     fs::remove_all(drive->scratch, ignored);

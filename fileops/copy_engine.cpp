@@ -243,6 +243,10 @@ int CopyWithMode(HWND ownerWindow, const char* source, const char* destination, 
 
     const std::int64_t length = dos_filelength64(from);
     const bool fast = CurrentCopyMode() == CopyMode::Fast;
+    // A copy that ends well puts back the cursor it found: a command over
+    // many files shows its busy cursor once, not a change of the cursor
+    // (and a frame drawn at once) before and after every file.
+    const HCURSOR shown = GetCursor();
     DWORD size = SAFE_COPY_BUFFER;
     if (fast) {
         SetCursor(Shell.BusyCursor);
@@ -270,7 +274,6 @@ int CopyWithMode(HWND ownerWindow, const char* source, const char* destination, 
     GiveCopyItsMode(from, to, finalPath, modeFlags);
     dos_setftime(to, date, time);
     dos_close(from);
-    SetCursor(Shell.ArrowCursor);
     const std::int64_t copied = dos_filelength64(to);
 
     // A copy broken off by anything but a full disk is no use to anyone:
@@ -280,6 +283,7 @@ int CopyWithMode(HWND ownerWindow, const char* source, const char* destination, 
     if (end == LoopEnd::ReadFailed || end == LoopEnd::WriteFailed) {
         dos_unlinktemp(to);
         dos_close(to);
+        SetCursor(Shell.ArrowCursor);
         SignalTaskDone();
         if (end == LoopEnd::ReadFailed)
             MessageBoxPrintf(ownerWindow, "Bad Source", kBoxType, "Unable to read source file %s", source);
@@ -294,11 +298,15 @@ int CopyWithMode(HWND ownerWindow, const char* source, const char* destination, 
         dos_unlinktemp(to);
     dos_close(to);
     if (!placed) {
+        SetCursor(Shell.ArrowCursor);
         BadDestination(ownerWindow, destination);
         return -1;
     }
-    if (copied == length)
+    if (copied == length) {
+        SetCursor(shown);
         return 0;
+    }
+    SetCursor(Shell.ArrowCursor);
 
     if (UserSettings.Beep) {
         SignalTaskDone();

@@ -528,6 +528,7 @@ void CopyTagged(HWND dialog, const std::string& text, bool updateOnly) {
         return;
     const std::vector<std::string> names = TaggedFileNames();
     std::string lastDirectory;
+    const DosBatch batch;
     for (const std::string& spec : DestinationSpecs(text)) {
         char resolved[COPY_PATH_SIZE] = {};
         WORD isDirectory = 0;
@@ -539,7 +540,9 @@ void CopyTagged(HWND dialog, const std::string& text, bool updateOnly) {
             return;
         }
         lastDirectory = resolved;
-        WaitCursorInFastMode();
+        // The busy cursor each copy shows, shown once for them all.
+        if (CurrentCopyMode() == CopyMode::Fast)
+            SetCursor(Shell.BusyCursor);
         const std::string sourceDirectory = SourceDirectory();
         int copied = 0;
         for (const std::string& name : names) {
@@ -581,6 +584,7 @@ void MoveTagged(HWND dialog, const std::string& text, bool) {
     const std::string sourceDirectory = SourceDirectory();
     const std::string destinationDirectory = resolved;
     WalkPace pace;
+    const DosBatch batch;
     for (const std::string& name : TaggedFileNames()) {
         ShowStatus("MOVING: %s => %s", name.c_str(), spec.c_str());
         MoveOneFile(dialog, (sourceDirectory + name).c_str(), (destinationDirectory + name).c_str());

@@ -123,6 +123,7 @@ void DeleteTaggedFiles(HWND ownerWindow) {
 
     SendMessage(Shell.FileListBox, WM_SETREDRAW, FALSE, 0);
     SetCursor(Shell.BusyCursor);
+    const DosBatch batch;
     // From the last line up, so that a deleted line moves none of those
     // still to come.
     for (auto file = tagged.rbegin(); file != tagged.rend(); ++file) {

@@ -524,6 +524,14 @@ int dos_renameas(const char* oldPath, const char* newPath, const char* hostName,
     return 0;
 }
 
+void dos_beginbatch() { ++services().batch.depth; }
+
+void dos_endbatch() {
+    BatchHold& batch = services().batch;
+    if (batch.depth > 0 && --batch.depth == 0)
+        batch = BatchHold{};
+}
+
 int dos_samefile(const char* firstPath, const char* secondPath) {
     if (!firstPath || !secondPath)
         return 0;

@@ -358,6 +358,27 @@ constexpr unsigned DOS_MODE_UMASK = 0x01;  // ...less the umask: a copy, as a ne
 // DOS_ERROR_ACCESS_DENIED where the file system refuses).
 int dos_copymode(int fromHandle, int toHandle, int limitHandle, unsigned flags);
 
+// A batch of calls over the files of a few directories, such as a command
+// over tagged files. While one is open, each drive's table entry and link
+// are looked at once, by the batch's first call that opens the drive's
+// root, and a walk to a directory outside the drive's current one is held
+// like the current directory: the next call into it checks the identity of
+// each directory on its way (a directory swapped for a link or another
+// directory is refused as ever) instead of opening them again. A drive
+// link pointed elsewhere during the batch is seen after it. Batches nest;
+// the outermost end lets go of what they held.
+void dos_beginbatch();
+void dos_endbatch();
+
+// A batch for the life of the object.
+class DosBatch {
+public:
+    DosBatch() { dos_beginbatch(); }
+    ~DosBatch() { dos_endbatch(); }
+    DosBatch(const DosBatch&) = delete;
+    DosBatch& operator=(const DosBatch&) = delete;
+};
+
 // 1 when both paths reach one existing file on the host: the same name, two
 // aliases of it, two drive letters that lead to one directory, a symbolic
 // link and its target, or two hard links. 0 otherwise, also when either

@@ -20,7 +20,7 @@ constexpr mode_t kPermissions = 0777;
 // it is read by setting another and putting it back: the one set meanwhile
 // is the narrowest, so a file another thread creates in between is never
 // more open than it would have been.
-mode_t process_umask() {
+mode_t read_umask() {
     if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
         char line[128];
         unsigned mask = 0;
@@ -34,6 +34,18 @@ mode_t process_umask() {
     const mode_t mask = umask(kPermissions);
     umask(mask);
     return mask;
+}
+
+// The umask, read once a batch of calls (dos_beginbatch): the program
+// changes it only for a moment within a call, so a batch's copies all take
+// the one it had when the first of them asked.
+mode_t process_umask() {
+    BatchHold& batch = services().batch;
+    if (batch.depth == 0)
+        return read_umask();
+    if (!batch.umask)
+        batch.umask = static_cast<unsigned>(read_umask());
+    return static_cast<mode_t>(*batch.umask);
 }
 
 }  // namespace

@@ -460,8 +460,6 @@ int dos_sopen(const char* path, int oflag, int shflag) {
         (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
 
-    // Only an open file needs its path: an open refused above asks for none.
-    const std::string hostPath = host->host_path();
     OpenFile file;
     file.fd = fd;
     file.text = !(oflag & DOS_O_BINARY);

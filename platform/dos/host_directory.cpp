@@ -70,7 +70,24 @@ Result<DirectoryRef> adopt_directory(int fd) {
     return adopt_directory(fd, st);
 }
 
+namespace {
+
+// The root `drive` has in the open batch; none outside a batch, or before
+// the batch has opened it.
+DirectoryRef batch_root(int drive) {
+    const BatchHold& batch = services().batch;
+    if (batch.depth == 0 || drive < 0 || drive >= 26)
+        return {};
+    return batch.roots[static_cast<std::size_t>(drive)];
+}
+
+}  // namespace
+
+bool batch_holds_root(int drive) { return batch_root(drive) != nullptr; }
+
 Result<DirectoryRef> open_drive_root(int drive) {
+    if (DirectoryRef held = batch_root(drive))
+        return held;
     // Opened through the drive's link, which the kernel follows as
     // drive_root() resolves it: one call, where finding the root's path
     // first would take more.
@@ -80,7 +97,11 @@ Result<DirectoryRef> open_drive_root(int drive) {
     const int fd = open(link->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return open_error(errno);
-    return adopt_directory(fd);
+    auto root = adopt_directory(fd);
+    BatchHold& batch = services().batch;
+    if (root && batch.depth > 0)
+        batch.roots[static_cast<std::size_t>(drive)] = *root;
+    return root;
 }
 
 Result<DirectoryRef> open_subdirectory(const HostDirectory& parent, const std::string& name, Links links,
@@ -180,6 +201,21 @@ Status check_step(const HostDirectory& parent, const WayStep& step) {
     return ok_status();
 }
 
+// Whether the root `drive` leads to now is the first directory of `way`; in
+// a batch, the root the batch holds.
+Status check_root(int drive, const std::vector<WayStep>& way) {
+    if (way.empty() || !way[0].opened)
+        return access_denied();
+    if (DirectoryRef held = batch_root(drive))
+        return held->same_as(way[0].device, way[0].inode) ? ok_status() : Status(access_denied());
+    auto root = drive_root_status(drive);
+    if (!root)
+        return root.error();
+    if (root->st_dev != way[0].device || root->st_ino != way[0].inode)
+        return access_denied();
+    return ok_status();
+}
+
 }  // namespace
 
 Result<DirectoryRef> verified_step(const HostDirectory& current, const HeldDirectory& held, std::size_t level) {
@@ -195,12 +231,8 @@ Result<DirectoryRef> verified_step(const HostDirectory& current, const HeldDirec
 }
 
 Result<DirectoryRef> verified_level(int drive, const HeldDirectory& held, std::size_t levels) {
-    auto root = drive_root_status(drive);
-    if (!root)
+    if (auto root = check_root(drive, held.way); !root)
         return root.error();
-    if (held.way.empty() || !held.way[0].opened || root->st_dev != held.way[0].device
-        || root->st_ino != held.way[0].inode)
-        return access_denied();
     std::size_t level = 1;
     for (; level <= levels && level < held.way.size(); ++level) {
         if (auto checked = check_step(*held.way[level - 1].opened, held.way[level]); !checked)

@@ -58,8 +58,13 @@ using DirectoryRef = std::shared_ptr<const HostDirectory>;
 // Takes over `fd`, a directory opened with O_PATH.
 Result<DirectoryRef> adopt_directory(int fd);
 
-// The root of drive `drive` (0 is A), through its dosdevices link.
+// The root of drive `drive` (0 is A), through its dosdevices link. While a
+// batch of calls is open (dos_beginbatch), the root the batch first opened:
+// the drive table and the drive's link are looked at once a batch, and
+// every directory below the root is still checked at each call.
 Result<DirectoryRef> open_drive_root(int drive);
+// Whether the open batch holds the root of `drive`.
+bool batch_holds_root(int drive);
 
 // How a walk treats a name that is a symbolic link.
 enum class Links {

@@ -89,7 +89,7 @@ Result<DosPath> resolve_dos_path(std::string_view path, PathKind kind) {
         result.drive = letter - 'A';
         path.remove_prefix(2);
     }
-    if (!drive_root(result.drive))
+    if (!batch_holds_root(result.drive) && !drive_root(result.drive))
         return path_not_found();
     if (!path.empty() && is_separator(path.front()))
         path.remove_prefix(1);
@@ -158,6 +158,16 @@ Result<const HeldDirectory*> held_directory(int drive) {
 
 namespace {
 
+// The directory the open batch's last walk on `drive` reached; none outside
+// a batch.
+const HeldDirectory* batch_walk(int drive) {
+    const BatchHold& batch = services().batch;
+    const HeldDirectory& walked = batch.walked[static_cast<std::size_t>(drive)];
+    if (batch.depth == 0 || !walked.directory || walked.way.size() != walked.names.size() + 1)
+        return nullptr;
+    return &walked;
+}
+
 // How many leading names `path` shares with the current directory of its
 // drive.
 std::size_t shared_levels(const std::vector<std::string>& current, const std::vector<std::string>& names) {
@@ -168,25 +178,39 @@ std::size_t shared_levels(const std::vector<std::string>& current, const std::ve
 }
 
 // The directory `levels` names into `path`, and its identity checked where
-// the way runs through the drive's current directory.
+// the way runs through the drive's current directory, or, in a batch,
+// through the directory the batch's last walk on the drive reached.
 Result<DirectoryRef> directory_at_level(const DosPath& path, std::size_t levels) {
     std::size_t from = 0;
-    DirectoryRef directory;
+    const HeldDirectory* start = nullptr;
     auto held = held_directory(path.drive);
-    if (held)
-        from = std::min(levels, shared_levels((*held)->names, path.names));
+    if (held) {
+        start = *held;
+        from = std::min(levels, shared_levels(start->names, path.names));
+    }
+    if (const HeldDirectory* walked = batch_walk(path.drive)) {
+        const std::size_t shared = std::min(levels, shared_levels(walked->names, path.names));
+        if (shared > from) {
+            start = walked;
+            from = shared;
+        }
+    }
     // The root is whatever the drive's link names now; only a way through
-    // the current directory is checked against what was entered.
+    // a held directory is checked against what was entered.
+    std::vector<WayStep> way;
+    DirectoryRef directory;
     if (from > 0) {
-        auto verified = verified_level(path.drive, **held, from);
+        auto verified = verified_level(path.drive, *start, from);
         if (!verified)
             return verified.error();
         directory = *verified;
+        way.assign(start->way.begin(), start->way.begin() + static_cast<std::ptrdiff_t>(from) + 1);
     } else {
         auto root = open_drive_root(path.drive);
         if (!root)
             return root.error();
         directory = *root;
+        way.push_back(WayStep{{}, directory->device(), directory->inode(), false, directory});
     }
     for (std::size_t level = from; level < levels; ++level) {
         auto table = directory_table_at(*directory, TableUse::Lookup);
@@ -195,11 +219,20 @@ Result<DirectoryRef> directory_at_level(const DosPath& path, std::size_t levels)
         auto entry = find_entry(**table, path.names[level], path.mode);
         if (!entry)
             return path_not_found();
-        auto next = open_subdirectory(*directory, std::string(entry->host), Links::Trusted);
+        std::string host(entry->host);
+        bool link = false;
+        auto next = open_subdirectory(*directory, host, Links::Trusted, &link);
         if (!next)
             return next.error();
         directory = *next;
+        way.push_back(WayStep{std::move(host), directory->device(), directory->inode(), link, directory});
     }
+    // A batch keeps the way it walked past the held directories, so that
+    // the next call into the same directory checks it instead of opening it.
+    BatchHold& batch = services().batch;
+    if (batch.depth > 0 && levels > from)
+        batch.walked[static_cast<std::size_t>(path.drive)] = HeldDirectory{
+            {path.names.begin(), path.names.begin() + static_cast<std::ptrdiff_t>(levels)}, directory, std::move(way)};
     return directory;
 }
 
@@ -284,6 +317,10 @@ Result<DirectoryRef> open_directory(const DosPath& path, Links links) {
     auto held = held_directory(path.drive);
     if (held && (*held)->names == path.names)
         return verified_level(path.drive, **held, path.names.size());
+    // A batch's walk followed only links the user or root owns.
+    const HeldDirectory* walked = batch_walk(path.drive);
+    if (walked && walked->names == path.names && (links != Links::Never || !walked->way.back().link))
+        return verified_level(path.drive, *walked, path.names.size());
     auto entry = host_entry(path);
     if (!entry)
         return entry.error();

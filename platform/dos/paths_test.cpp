@@ -284,4 +284,70 @@ TEST_F(DosPaths, TheCurrentDirectoryIsReachedOnlyWhileItsWayLeadsWhereItDid) {
     }
 }
 
+// A batch holds the directory its walk reached outside the current one as
+// the current one is held: moved away and replaced by another of the same
+// name, or swapped for a link (the user's own, which a walk outside a batch
+// follows), it is refused for any name in it for the rest of the batch;
+// gone, it is not found.
+TEST_F(DosPaths, ABatchReachesTheDirectoryItWalkedOnlyWhileItsWayLeadsWhereItDid) {
+    add_drive('d', root() / "ddrive");
+    const fs::path shared = root() / "ddrive" / "out" / "shared";
+    for (const char* swap : {"another", "link", "gone"}) {
+        SCOPED_TRACE(swap);
+        fs::remove_all(shared);
+        fs::remove_all(root() / "moved");
+        fs::create_directories(shared);
+        write_bytes(shared / "a.txt", "listed");
+        write_bytes(shared / "b.txt", "listed");
+        const DosBatch batch;
+        unsigned attributes = 0;
+        ASSERT_EQ(dos_getfileattr("D:\\OUT\\SHARED\\A.TXT", &attributes), 0);
+        fs::rename(shared, root() / "moved");
+        if (std::string(swap) == "another") {
+            fs::create_directories(shared);
+            write_bytes(shared / "a.txt", "another");
+        } else if (std::string(swap) == "link") {
+            fs::create_directory_symlink(root() / "moved", shared);
+        }
+        EXPECT_EQ(dos_unlink("D:\\OUT\\SHARED\\A.TXT"), -1);
+        EXPECT_EQ(dos_lasterror(), std::string(swap) == "gone" ? DOS_ERROR_PATH_NOT_FOUND : DOS_ERROR_ACCESS_DENIED);
+        EXPECT_EQ(dos_open("D:\\OUT\\SHARED\\B.TXT", DOS_O_RDONLY), -1);
+        EXPECT_EQ(read_bytes(root() / "moved" / "a.txt"), "listed");
+        if (std::string(swap) == "another") {
+            EXPECT_EQ(read_bytes(shared / "a.txt"), "another");
+        }
+    }
+}
+
+// A batch opens each drive's root once; batches nest, and only the
+// outermost end lets go of it, so that a drive link pointed elsewhere is
+// followed from then on.
+TEST_F(DosPaths, ABatchKeepsTheDriveRootItOpenedUntilItsOutermostEnd) {
+    add_drive('d', root() / "first");
+    const fs::path link = prefix() / "dosdevices" / "d:";
+    auto create = [](const char* path) {
+        const int handle = dos_creat(path, DOS_A_NORMAL);
+        if (handle >= 0)
+            dos_close(handle);
+        return handle >= 0;
+    };
+    dos_beginbatch();
+    dos_beginbatch();
+    ASSERT_TRUE(create("D:\\A.TXT"));
+    fs::remove(link);
+    add_drive('d', root() / "second");
+    dos_endbatch();
+    EXPECT_TRUE(create("D:\\B.TXT"));
+    dos_endbatch();
+    EXPECT_TRUE(create("D:\\C.TXT"));
+    EXPECT_TRUE(fs::exists(root() / "first" / "a.txt"));
+    EXPECT_TRUE(fs::exists(root() / "first" / "b.txt"));
+    EXPECT_TRUE(fs::exists(root() / "second" / "c.txt"));
+    EXPECT_FALSE(fs::exists(root() / "second" / "b.txt"));
+    // An end without a beginning is no batch's end.
+    dos_endbatch();
+    EXPECT_TRUE(create("D:\\D.TXT"));
+    EXPECT_TRUE(fs::exists(root() / "second" / "d.txt"));
+}
+
 }  // namespace

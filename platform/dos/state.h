@@ -15,6 +15,18 @@
 
 namespace platform::dos {
 
+// What a batch of calls (dos_beginbatch) holds while it is open: each
+// drive's root as the batch first opened it, and the directory outside the
+// drive's current one that its last walk reached, with the identity of
+// every directory on its way, checked as a current directory's is; and the
+// process's umask once a copy has asked for it.
+struct BatchHold {
+    int depth = 0;
+    std::array<DirectoryRef, 26> roots;
+    std::array<HeldDirectory, 26> walked;
+    std::optional<unsigned> umask;
+};
+
 struct ServiceState {
     int currentDrive = 2;  // 0 is A
     // The names below each drive's root of its current directory.
@@ -31,6 +43,7 @@ struct ServiceState {
     bool startUnmoved = true;
     // How paths name entries: 8.3 names, or long names too.
     NameMode nameMode = NameMode::Short;
+    BatchHold batch;
 };
 
 // The state, set up on first use.
