@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -305,6 +306,77 @@ DriveTable read_drive_table(const fs::path& devices, const struct stat& st) {
     return table;
 }
 
+// A watch on dosdevices/ that vouches for a table read within the tick of
+// the directory's last change, when its times alone cannot tell: a start
+// right after the prefix was made would read the table on every call.
+class DevicesWatch {
+public:
+    ~DevicesWatch() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
+    // Starts watching `devices` afresh, before the table is read.
+    void arm(const fs::path& devices) {
+        m_quiet = false;
+        if (m_fd < 0)
+            m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd < 0 || !changes_are_reported(devices))
+            return;
+        drain();
+        constexpr std::uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB
+                                         | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        if (m_wd >= 0)
+            inotify_rm_watch(m_fd, m_wd);
+        m_wd = inotify_add_watch(m_fd, devices.c_str(), events);
+        m_quiet = m_wd >= 0;
+    }
+
+    // Whether nothing has changed in the directory since arm().
+    bool quiet() {
+        if (m_quiet && drain())
+            m_quiet = false;
+        return m_quiet;
+    }
+
+private:
+    // Reads every waiting event; whether there was any.
+    bool drain() {
+        alignas(inotify_event) char buffer[4096];
+        bool any = false;
+        for (;;) {
+            const ssize_t got = read(m_fd, buffer, sizeof buffer);
+            if (got > 0) {
+                any = true;
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            return any;
+        }
+    }
+
+    int m_fd = -1;
+    int m_wd = -1;
+    bool m_quiet = false;
+};
+
+DevicesWatch& devices_watch() {
+    static DevicesWatch watch;
+    return watch;
+}
+
+// Whether a kept table may serve without its times having settled.
+bool vouched(DriveTable& table) {
+    if (table.settled)
+        return true;
+    if (!devices_watch().quiet())
+        return false;
+    const struct timespec now = file_clock_now();
+    table.settled = table.modified.tv_sec + 2 < now.tv_sec && table.changed.tv_sec + 2 < now.tv_sec;
+    return true;
+}
+
 // The drive table, read again when dosdevices/ may have changed.
 DriveTable& drive_table() {
     // The first DOS call of a program may name a drive before anything has
@@ -322,8 +394,9 @@ DriveTable& drive_table() {
         kept->devices = devices;
         return *kept;
     }
-    if (!kept || !kept->settled || kept->devices != devices || kept->device != st.st_dev || kept->inode != st.st_ino
-        || !same_time(kept->modified, st.st_mtim) || !same_time(kept->changed, st.st_ctim)) {
+    if (!kept || kept->devices != devices || kept->device != st.st_dev || kept->inode != st.st_ino
+        || !same_time(kept->modified, st.st_mtim) || !same_time(kept->changed, st.st_ctim) || !vouched(*kept)) {
+        devices_watch().arm(devices);
         kept = read_drive_table(devices, st);
         // A table read afresh has its links to be looked at again.
         looks.links = looks.found = 0;

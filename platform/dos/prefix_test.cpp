@@ -344,6 +344,33 @@ TEST_F(Prefix, DrivesFollowWhatTheirLinksLeadToNow) {
     }
 }
 
+// Within the tick of dosdevices/'s last change its times cannot tell a
+// change; the watch on it does, and the table is not read on every call.
+TEST_F(Prefix, DrivesChangedWithinTheTickOfTheLastChangeAreSeen) {
+    const fs::path devices = prefix() / "dosdevices";
+    const fs::path first = root() / "first";
+    const fs::path second = root() / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a link added", [&] { fs::create_directory_symlink(first, devices / "d:"); }},
+        {"the link replaced",
+         [&] {
+             fs::create_directory_symlink(second, devices / "d.new");
+             fs::rename(devices / "d.new", devices / "d:");
+         }},
+        {"the link removed", [&] { fs::remove(devices / "d:"); }},
+    };
+    const std::optional<fs::path> roots[] = {first, second, std::nullopt};
+    EXPECT_EQ(platform::dos::drive_root(3), std::nullopt);
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(changes[i].first);
+        changes[i].second();
+        EXPECT_EQ(platform::dos::drive_root(3), roots[i]);
+        EXPECT_EQ(platform::dos::drive_root(3), roots[i]) << "asked again, with nothing changed";
+    }
+}
+
 // One call's look at dosdevices/ and at a drive's link stands for that call
 // only: the next call, with no other between them, sees a link come and go.
 TEST_F(Prefix, OneCallsLookAtTheDrivesEndsWithIt) {
