@@ -578,10 +578,10 @@ void CopyOrMoveSpec(HWND ownerWindow, const char* source, const char* destinatio
             const std::string to = Resolved((std::string(destinationDir) + name).c_str());
             const std::string from = Resolved((std::string(sourceDir) + name).c_str());
             if (copy) {
-                ShowStatus("COPYING: %s -> %s", from.c_str(), to.c_str());
+                ShowPassingStatus("COPYING: %s -> %s", from.c_str(), to.c_str());
                 CopyOneFile(ownerWindow, from.c_str(), to.c_str());
             } else {
-                ShowStatus("MOVING: %s => %s", from.c_str(), to.c_str());
+                ShowPassingStatus("MOVING: %s => %s", from.c_str(), to.c_str());
                 MoveOneFile(ownerWindow, from.c_str(), to.c_str());
             }
         }

@@ -63,7 +63,7 @@ void PickUpTagged() {
         if (fields.Directory)
             continue;
         const std::string name = KeptNameOfLine(i).value_or(ListEntryName(fields));
-        ShowStatus("PICKUP: %s", name.c_str());
+        ShowPassingStatus("PICKUP: %s", name.c_str());
         try {
             DeliveryList.Paths.push_back(directory + name);
         } catch (const std::bad_alloc&) {
@@ -84,13 +84,16 @@ void DeliverFiles(int move) {
     // A copy pumps messages in SAFE mode; a PICKUP or LOSE meanwhile must not
     // pull the list from under this walk.
     const std::vector<std::string> paths = DeliveryList.Paths;
-    for (const std::string& path : paths) {
-        ShowStatus("DELIVERING: %s", path.c_str());
-        const std::string destination = directory + FileNamePart(path.c_str());
-        if (move)
-            MoveOneFile(Shell.MainWindow, path.c_str(), destination.c_str());
-        else
-            CopyOneFile(Shell.MainWindow, path.c_str(), destination.c_str());
+    {
+        const DosBatch batch;
+        for (const std::string& path : paths) {
+            ShowPassingStatus("DELIVERING: %s", path.c_str());
+            const std::string destination = directory + FileNamePart(path.c_str());
+            if (move)
+                MoveOneFile(Shell.MainWindow, path.c_str(), destination.c_str());
+            else
+                CopyOneFile(Shell.MainWindow, path.c_str(), destination.c_str());
+        }
     }
     RefreshFileList(1);
     if (UserSettings.Beep)

@@ -116,10 +116,11 @@ WORD PackedTime(int hour, int minute) { return static_cast<WORD>((hour << 11) + 
 // two files every few milliseconds.
 void StampTagged(const char* status, WORD date, WORD time) {
     WalkPace pace;
+    const DosBatch batch;
     for (const Operand& operand : TaggedOperands()) {
         if (operand.Directory)
             continue;
-        ShowStatus("%s%s", status, operand.Name.c_str());
+        ShowPassingStatus("%s%s", status, operand.Name.c_str());
         if (StampFile(operand.Name, date, time))
             PumpInSafeMode(pace);
     }
@@ -272,10 +273,13 @@ BOOL CHGATTRPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         if (IsDlgButtonChecked(dialog, IDC_CHGATTR_ARCHIVE))
             value += DOS_A_ARCH;
         SendMessage(Shell.FileListBox, WM_SETREDRAW, FALSE, 0);
-        for (const Operand& operand : TaggedOperands()) {
-            // A refusal is not reported: the rebuilt list shows what took.
-            dos_setfileattr(operand.Name.c_str(), value + (operand.Directory ? DOS_A_SUBDIR : 0));
-            ShowStatus("ATTRIBUTES: %s", operand.Name.c_str());
+        {
+            const DosBatch batch;
+            for (const Operand& operand : TaggedOperands()) {
+                // A refusal is not reported: the rebuilt list shows what took.
+                dos_setfileattr(operand.Name.c_str(), value + (operand.Directory ? DOS_A_SUBDIR : 0));
+                ShowPassingStatus("ATTRIBUTES: %s", operand.Name.c_str());
+            }
         }
         EndDialog(dialog, 1);
         SendMessage(Shell.FileListBox, WM_SETREDRAW, TRUE, 0);
@@ -550,7 +554,7 @@ void CopyTagged(HWND dialog, const std::string& text, bool updateOnly) {
             const std::string destination = lastDirectory + name;
             if (updateOnly && SourceIsNewer(source.c_str(), destination.c_str()) == 0)
                 continue;
-            ShowStatus("COPYING: %s -> %s", name.c_str(), spec.c_str());
+            ShowPassingStatus("COPYING: %s -> %s", name.c_str(), spec.c_str());
             CopyOneFile(dialog, source.c_str(), destination.c_str());
             ++copied;
         }
@@ -586,7 +590,7 @@ void MoveTagged(HWND dialog, const std::string& text, bool) {
     WalkPace pace;
     const DosBatch batch;
     for (const std::string& name : TaggedFileNames()) {
-        ShowStatus("MOVING: %s => %s", name.c_str(), spec.c_str());
+        ShowPassingStatus("MOVING: %s => %s", name.c_str(), spec.c_str());
         MoveOneFile(dialog, (sourceDirectory + name).c_str(), (destinationDirectory + name).c_str());
         ShareTimeBetweenMoves(pace);
     }

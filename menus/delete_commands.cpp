@@ -127,7 +127,7 @@ void DeleteTaggedFiles(HWND ownerWindow) {
     // From the last line up, so that a deleted line moves none of those
     // still to come.
     for (auto file = tagged.rbegin(); file != tagged.rend(); ++file) {
-        ShowStatus("DELETING: file %s", file->Name.c_str());
+        ShowPassingStatus("DELETING: file %s", file->Name.c_str());
         const int index = CurrentIndex(*file);
         if (index >= 0) {
             DeleteListedFile(ownerWindow, index, 0, file->ReadOnly, 0, file->Path.c_str());
