@@ -56,6 +56,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -103,11 +104,34 @@ struct Row {
 // A program's process: its CPU time and wake-ups over all its threads.
 // Both from each thread's schedstat: the time on a CPU in nanoseconds (utime
 // and stime come in ticks of 10 ms, too coarse for a start of a few
-// milliseconds) and the count of timeslices, each one a wake-up.
+// milliseconds) and the count of timeslices, each one a wake-up. A thread
+// that has ended is gone from /proc/PID/task, though, and its time with it:
+// the process's utime and stime keep it, so the CPU time is the larger of
+// the two.
 struct ProcessTimes {
     double cpuSeconds = -1;  // -1 when the process is gone
     long long timeslices = 0;
 };
+
+// utime and stime of the whole process, ended threads included.
+double TickedCpuSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(end + 1));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    // After the name: state is field 3, utime field 14, stime field 15.
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14)
+            utime = std::strtoull(field.c_str(), nullptr, 10);
+        if (number == 15)
+            stime = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 ProcessTimes ThreadTimes(pid_t pid) {
     ProcessTimes times;
@@ -120,6 +144,8 @@ ProcessTimes ThreadTimes(pid_t pid) {
             times.timeslices += static_cast<long long>(slices);
         }
     }
+    if (times.cpuSeconds >= 0)
+        times.cpuSeconds = std::max(times.cpuSeconds, TickedCpuSeconds(pid));
     return times;
 }
 
