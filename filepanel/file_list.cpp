@@ -307,6 +307,26 @@ void ReturnFreedMemory(std::size_t entries) {
 #endif
 }
 
+// Puts the lines in list order: the kind of each line is read once, so that
+// a comparison of two lines of one kind goes straight to their names. A
+// stable sort gives the order that inserting each line in turn after the
+// lines it ties with would give, without moving lines in the list.
+void SortListed(ListedEntries& listed, int sortMethod, bool longNames) {
+    const std::size_t count = listed.lineAt.size() - 1;
+    std::vector<unsigned char> kinds(count);
+    listed.order.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        listed.order[i] = i;
+        kinds[i] = static_cast<unsigned char>(LineKind(listed.line(i)));
+    }
+    const auto compare = longNames ? CompareLongListEntriesOfKind : CompareListEntriesOfKind;
+    std::stable_sort(listed.order.begin(), listed.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (kinds[a] != kinds[b])
+            return kinds[a] < kinds[b];
+        return compare(listed.line(a), listed.host(a), listed.line(b), listed.host(b), sortMethod) < 0;
+    });
+}
+
 // nameWidth is the name column of long-name lines; 0 makes 8.3 lines.
 DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t nameWidth) {
     DirectoryListing listing;
@@ -333,16 +353,7 @@ DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t 
             listing.TotalBytes += entry.TrueSize;
         }
     });
-    const std::size_t count = listed.lineAt.size() - 1;
-    listed.order.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i)
-        listed.order[i] = i;
-    // A stable sort gives the order that inserting each line in turn after
-    // the lines it ties with would give, without moving lines in the list.
-    const auto compare = nameWidth ? CompareLongListEntries : CompareListEntries;
-    std::stable_sort(listed.order.begin(), listed.order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return compare(listed.line(a), listed.host(a), listed.line(b), listed.host(b), sortMethod) < 0;
-    });
+    SortListed(listed, sortMethod, nameWidth != 0);
     return listing;
 }
 

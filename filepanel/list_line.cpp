@@ -343,23 +343,23 @@ namespace {
 // The order of the kinds of lines, whatever the sort: the volume line
 // first, then directories, then files; 0 for two lines of one kind.
 int CompareKinds(std::string_view a, std::string_view b) {
-    if (IsVolumeLine(a))
-        return -1;
-    if (IsVolumeLine(b))
-        return 1;
-    const bool aDir = IsDirectoryLine(a);
-    const bool bDir = IsDirectoryLine(b);
-    if (aDir != bDir)
-        return aDir ? -1 : 1;
-    return 0;
+    const int ka = LineKind(a);
+    const int kb = LineKind(b);
+    return ka == kb ? 0 : ka < kb ? -1 : 1;
 }
 
 }  // namespace
 
-int CompareListLines(std::string_view a, std::string_view b, int sortMethod) {
-    if (const int kinds = CompareKinds(a, b))
-        return kinds;
+int LineKind(std::string_view line) {
+    if (IsVolumeLine(line))
+        return 0;
+    return IsDirectoryLine(line) ? 1 : 2;
+}
 
+namespace {
+
+// CompareListLines for two lines of one kind.
+int CompareLinesOfKind(std::string_view a, std::string_view b, int sortMethod) {
     switch (sortMethod) {
     case 2: {
         SortKeys ka = ReadSortKeys(a);
@@ -377,6 +377,14 @@ int CompareListLines(std::string_view a, std::string_view b, int sortMethod) {
     }
     default: return Sign(CompareBytes(a, b));
     }
+}
+
+}  // namespace
+
+int CompareListLines(std::string_view a, std::string_view b, int sortMethod) {
+    if (const int kinds = CompareKinds(a, b))
+        return kinds;
+    return CompareLinesOfKind(a, b, sortMethod);
 }
 
 namespace {
@@ -439,10 +447,18 @@ std::string ScreenText(std::string_view text) {
 
 int CompareListEntries(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
                        int sortMethod) {
-    if (!IsNameOrder(sortMethod) || IsVolumeLine(a) || IsVolumeLine(b) || IsDirectoryLine(a) != IsDirectoryLine(b))
-        return CompareListLines(a, b, sortMethod);
+    if (const int kinds = CompareKinds(a, b))
+        return kinds;
+    return CompareListEntriesOfKind(a, hostA, b, hostB, sortMethod);
+}
+
+int CompareListEntriesOfKind(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                             int sortMethod) {
+    // Two volume lines (which a reading never gives) go by their bytes.
+    if (!IsNameOrder(sortMethod) || IsVolumeLine(a))
+        return CompareLinesOfKind(a, b, sortMethod);
     int r = CompareNoCase(hostA.empty() ? NameFieldOf(a) : hostA, hostB.empty() ? NameFieldOf(b) : hostB);
-    return r != 0 ? Sign(r) : CompareListLines(a, b, sortMethod);
+    return r != 0 ? Sign(r) : CompareLinesOfKind(a, b, sortMethod);
 }
 
 std::string_view LongNameExtension(std::string_view hostName) {
@@ -463,6 +479,11 @@ int CompareLongListEntries(std::string_view a, std::string_view hostA, std::stri
                            int sortMethod) {
     if (const int kinds = CompareKinds(a, b))
         return kinds;
+    return CompareLongListEntriesOfKind(a, hostA, b, hostB, sortMethod);
+}
+
+int CompareLongListEntriesOfKind(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                                 int sortMethod) {
     switch (sortMethod) {
     case 2: {
         int r = CompareNoCase(LongNameExtension(hostA), LongNameExtension(hostB));

@@ -120,6 +120,17 @@ int CompareListEntries(std::string_view a, std::string_view hostA, std::string_v
 int CompareLongListEntries(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
                            int sortMethod);
 
+// The kind of a line as the orders above rank it: 0 for the volume line, 1
+// for a directory, 2 for a file.
+int LineKind(std::string_view line);
+
+// CompareListEntries and CompareLongListEntries for two lines of one kind,
+// for a sort that has ranked the kinds already (by LineKind, once a line).
+int CompareListEntriesOfKind(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                             int sortMethod);
+int CompareLongListEntriesOfKind(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                                 int sortMethod);
+
 // The extension of a host name: the text after its last period, empty when
 // it has none.
 std::string_view LongNameExtension(std::string_view hostName);
