@@ -212,7 +212,17 @@ std::string alias_of(std::string_view hostName, unsigned round) {
 
 namespace {
 
-std::uint64_t name_hash(std::string_view name) { return fnv1a(name, 0); }
+// The hash that places a name in a lookup. The low bits of FNV-1a, which
+// the mask keeps, mix little between names that differ in a few middle
+// characters (aliases of one basis and extension), so the high bits are
+// folded into them: linear probing needs them spread.
+std::uint64_t name_hash(std::string_view name) {
+    std::uint64_t hash = fnv1a(name, 0);
+    hash ^= hash >> 32;
+    hash *= 0xbf58476d1ce4e5b9ull;
+    hash ^= hash >> 29;
+    return hash;
+}
 
 std::size_t lookup_size(std::size_t entries) {
     std::size_t size = 16;
