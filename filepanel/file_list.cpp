@@ -93,10 +93,40 @@ EntryTerm MakeEntryTerm(const ListEntry& entry, std::uint32_t term) {
     return {static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32), term};
 }
 
+bool KeyBefore(const EntryTerm& a, const EntryTerm& b) { return a.name() < b.name(); }
+
+}  // namespace
+
+// The keys are hashes, even in their top bits, so a large listing's terms
+// are first dealt into buckets by the top 16 bits, one pass, and each bucket
+// of a few is sorted alone.
+void SortTermsByKey(std::vector<EntryTerm>& terms) {
+    constexpr std::size_t kBuckets = std::size_t{1} << 16;
+    if (terms.size() < kBuckets) {
+        std::sort(terms.begin(), terms.end(), KeyBefore);
+        return;
+    }
+    auto bucketOf = [](const EntryTerm& t) { return t.keyHigh >> 16; };
+    std::vector<std::uint32_t> starts(kBuckets + 1);
+    for (const EntryTerm& t : terms)
+        ++starts[bucketOf(t) + 1];
+    for (std::size_t b = 0; b < kBuckets; ++b)
+        starts[b + 1] += starts[b];
+    std::vector<EntryTerm> dealt(terms.size());
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (const EntryTerm& t : terms)
+        dealt[next[bucketOf(t)]++] = t;
+    for (std::size_t b = 0; b < kBuckets; ++b)
+        std::sort(dealt.begin() + starts[b], dealt.begin() + starts[b + 1], KeyBefore);
+    terms = std::move(dealt);
+}
+
+namespace {
+
 void Remember(std::uint32_t signature, bool readable, std::vector<EntryTerm> terms, bool hasVolumeLabel) {
     g_cache.signature = signature;
     g_cache.valid = readable && g_cache.watch > 0;
-    std::sort(terms.begin(), terms.end(), [](const EntryTerm& a, const EntryTerm& b) { return a.name() < b.name(); });
+    SortTermsByKey(terms);
     // Two names with one key (or a volume label, which changes with a file
     // of another name) leave the directory to be read again after a change.
     g_cache.termsUsable =
