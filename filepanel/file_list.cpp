@@ -337,6 +337,14 @@ void ReturnFreedMemory(std::size_t entries) {
 #endif
 }
 
+// The name an entry is reached by (see ReachName), in `found`.
+std::string_view ReachNameOf(const dos_find_t& found) {
+    const std::string_view host(found.host_name, strnlen(found.host_name, sizeof found.host_name));
+    if (!dos_getlongnames() || host.empty() || host.find('\\') != std::string_view::npos)
+        return {found.name, strnlen(found.name, sizeof found.name)};
+    return host;
+}
+
 // Puts the lines in list order: the kind of each line is read once, so that
 // a comparison of two lines of one kind goes straight to their names. A
 // stable sort gives the order that inserting each line in turn after the
@@ -368,11 +376,14 @@ DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t 
         listing.Signature += term;
         listing.EntryTerms.push_back(MakeEntryTerm(entry, term));
         listing.HasVolumeLabel = listing.HasVolumeLabel || (entry.Attribute & ATTR_VOLUME);
-        listed.lines += nameWidth ? FormatLongListLine(entry, found.host_name, nameWidth) : FormatListLine(entry);
+        if (nameWidth)
+            AppendLongListLine(listed.lines, entry, found.host_name, nameWidth);
+        else
+            AppendListLine(listed.lines, entry);
         listed.lines.push_back('\0');
         listed.lineAt.push_back(static_cast<std::uint32_t>(listed.lines.size()));
         if (nameWidth)
-            listed.hosts += ReachName(found);
+            listed.hosts += ReachNameOf(found);
         else
             listed.hosts += found.host_name;
         listed.hostAt.push_back(static_cast<std::uint32_t>(listed.hosts.size()));
@@ -394,12 +405,7 @@ void KeepNameOfLine(HWND list, LRESULT index, std::uint32_t number) {
 
 }  // namespace
 
-std::string ReachName(const dos_find_t& found) {
-    const std::string_view host(found.host_name, strnlen(found.host_name, sizeof found.host_name));
-    if (!dos_getlongnames() || host.empty() || host.find('\\') != std::string_view::npos)
-        return std::string(found.name, strnlen(found.name, sizeof found.name));
-    return std::string(host);
-}
+std::string ReachName(const dos_find_t& found) { return std::string(ReachNameOf(found)); }
 
 int FindEntryLine(const std::string& name) { return static_cast<int>(FindKeptName(name)); }
 

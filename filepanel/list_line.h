@@ -65,6 +65,9 @@ bool IsDriveLine(std::string_view line);
 
 // The line of one directory entry: a volume, directory or file line.
 std::string FormatListLine(const ListEntry& entry);
+// The same line appended to `out`, for a listing that keeps its lines in
+// one block.
+void AppendListLine(std::string& out, const ListEntry& entry);
 
 // How many cells `text` takes on the screen. Every width decision of the
 // list's long names goes through it and CutInTheMiddle; for now a byte is a
@@ -80,6 +83,7 @@ std::string CutInTheMiddle(std::string_view text, std::size_t cells);
 // nameWidth cells (at least 12) and padded to them, files in the case they
 // have; the volume line as FormatListLine gives it.
 std::string FormatLongListLine(const ListEntry& entry, std::string_view hostName, std::size_t nameWidth);
+void AppendLongListLine(std::string& out, const ListEntry& entry, std::string_view hostName, std::size_t nameWidth);
 
 // An entry line with its name column replaced by hostName, padded to
 // nameWidth cells: a listing that leaves the screen shows the names whole.
