@@ -93,10 +93,40 @@ EntryTerm MakeEntryTerm(const ListEntry& entry, std::uint32_t term) {
     return {static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32), term};
 }
 
+bool KeyBefore(const EntryTerm& a, const EntryTerm& b) { return a.name() < b.name(); }
+
+}  // namespace
+
+// The keys are hashes, even in their top bits, so a large listing's terms
+// are first dealt into buckets by the top 16 bits, one pass, and each bucket
+// of a few is sorted alone.
+void SortTermsByKey(std::vector<EntryTerm>& terms) {
+    constexpr std::size_t kBuckets = std::size_t{1} << 16;
+    if (terms.size() < kBuckets) {
+        std::sort(terms.begin(), terms.end(), KeyBefore);
+        return;
+    }
+    auto bucketOf = [](const EntryTerm& t) { return t.keyHigh >> 16; };
+    std::vector<std::uint32_t> starts(kBuckets + 1);
+    for (const EntryTerm& t : terms)
+        ++starts[bucketOf(t) + 1];
+    for (std::size_t b = 0; b < kBuckets; ++b)
+        starts[b + 1] += starts[b];
+    std::vector<EntryTerm> dealt(terms.size());
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (const EntryTerm& t : terms)
+        dealt[next[bucketOf(t)]++] = t;
+    for (std::size_t b = 0; b < kBuckets; ++b)
+        std::sort(dealt.begin() + starts[b], dealt.begin() + starts[b + 1], KeyBefore);
+    terms = std::move(dealt);
+}
+
+namespace {
+
 void Remember(std::uint32_t signature, bool readable, std::vector<EntryTerm> terms, bool hasVolumeLabel) {
     g_cache.signature = signature;
     g_cache.valid = readable && g_cache.watch > 0;
-    std::sort(terms.begin(), terms.end(), [](const EntryTerm& a, const EntryTerm& b) { return a.name() < b.name(); });
+    SortTermsByKey(terms);
     // Two names with one key (or a volume label, which changes with a file
     // of another name) leave the directory to be read again after a change.
     g_cache.termsUsable =
@@ -307,6 +337,34 @@ void ReturnFreedMemory(std::size_t entries) {
 #endif
 }
 
+// The name an entry is reached by (see ReachName), in `found`.
+std::string_view ReachNameOf(const dos_find_t& found) {
+    const std::string_view host(found.host_name, strnlen(found.host_name, sizeof found.host_name));
+    if (!dos_getlongnames() || host.empty() || host.find('\\') != std::string_view::npos)
+        return {found.name, strnlen(found.name, sizeof found.name)};
+    return host;
+}
+
+// Puts the lines in list order: the kind of each line is read once, so that
+// a comparison of two lines of one kind goes straight to their names. A
+// stable sort gives the order that inserting each line in turn after the
+// lines it ties with would give, without moving lines in the list.
+void SortListed(ListedEntries& listed, int sortMethod, bool longNames) {
+    const std::size_t count = listed.lineAt.size() - 1;
+    std::vector<unsigned char> kinds(count);
+    listed.order.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        listed.order[i] = i;
+        kinds[i] = static_cast<unsigned char>(LineKind(listed.line(i)));
+    }
+    const auto compare = longNames ? CompareLongListEntriesOfKind : CompareListEntriesOfKind;
+    std::stable_sort(listed.order.begin(), listed.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (kinds[a] != kinds[b])
+            return kinds[a] < kinds[b];
+        return compare(listed.line(a), listed.host(a), listed.line(b), listed.host(b), sortMethod) < 0;
+    });
+}
+
 // nameWidth is the name column of long-name lines; 0 makes 8.3 lines.
 DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t nameWidth) {
     DirectoryListing listing;
@@ -318,11 +376,14 @@ DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t 
         listing.Signature += term;
         listing.EntryTerms.push_back(MakeEntryTerm(entry, term));
         listing.HasVolumeLabel = listing.HasVolumeLabel || (entry.Attribute & ATTR_VOLUME);
-        listed.lines += nameWidth ? FormatLongListLine(entry, found.host_name, nameWidth) : FormatListLine(entry);
+        if (nameWidth)
+            AppendLongListLine(listed.lines, entry, found.host_name, nameWidth);
+        else
+            AppendListLine(listed.lines, entry);
         listed.lines.push_back('\0');
         listed.lineAt.push_back(static_cast<std::uint32_t>(listed.lines.size()));
         if (nameWidth)
-            listed.hosts += ReachName(found);
+            listed.hosts += ReachNameOf(found);
         else
             listed.hosts += found.host_name;
         listed.hostAt.push_back(static_cast<std::uint32_t>(listed.hosts.size()));
@@ -333,16 +394,7 @@ DirectoryListing ReadEntries(ListedEntries& listed, int sortMethod, std::size_t 
             listing.TotalBytes += entry.TrueSize;
         }
     });
-    const std::size_t count = listed.lineAt.size() - 1;
-    listed.order.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i)
-        listed.order[i] = i;
-    // A stable sort gives the order that inserting each line in turn after
-    // the lines it ties with would give, without moving lines in the list.
-    const auto compare = nameWidth ? CompareLongListEntries : CompareListEntries;
-    std::stable_sort(listed.order.begin(), listed.order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return compare(listed.line(a), listed.host(a), listed.line(b), listed.host(b), sortMethod) < 0;
-    });
+    SortListed(listed, sortMethod, nameWidth != 0);
     return listing;
 }
 
@@ -353,12 +405,7 @@ void KeepNameOfLine(HWND list, LRESULT index, std::uint32_t number) {
 
 }  // namespace
 
-std::string ReachName(const dos_find_t& found) {
-    const std::string_view host(found.host_name, strnlen(found.host_name, sizeof found.host_name));
-    if (!dos_getlongnames() || host.empty() || host.find('\\') != std::string_view::npos)
-        return std::string(found.name, strnlen(found.name, sizeof found.name));
-    return std::string(host);
-}
+std::string ReachName(const dos_find_t& found) { return std::string(ReachNameOf(found)); }
 
 int FindEntryLine(const std::string& name) { return static_cast<int>(FindKeptName(name)); }
 

@@ -122,6 +122,9 @@ struct EntryTerm {
 };
 static_assert(sizeof(EntryTerm) == 12);
 
+// Puts terms in the order of their keys, as the signature's look-ups need.
+void SortTermsByKey(std::vector<EntryTerm>& terms);
+
 // What one reading of the current directory found.
 struct DirectoryListing {
     bool Readable = true;  // false: the search failed (dos_lasterror tells why)

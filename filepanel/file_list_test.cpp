@@ -164,3 +164,49 @@ TEST_F(ListingTest, DriveLinesSkipIgnoredAndVanishedDrives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SignatureTerms, SortedByKeyAtEverySize) {
+    // Below and above the size where the terms are dealt into buckets by
+    // their top bits; with keys that share their top bits, keys that differ
+    // in their high half alone, and repeated keys.
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto random = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (std::size_t count : {0u, 1u, 1000u, 65536u, 200000u}) {
+        std::vector<EntryTerm> terms;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint64_t key = random();
+            if (i % 5 == 1)
+                key = (key & 0xFFFF000000000000ull) | (i & 0xFF);  // one bucket, low bits apart
+            if (i % 7 == 2)
+                key = terms[i - 1].name() ^ (std::uint64_t{1} << 40);  // apart in the high half only
+            if (i % 11 == 3)
+                key = terms[i / 2].name();  // a key twice
+            terms.push_back({static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 32),
+                             static_cast<std::uint32_t>(i)});
+        }
+        auto pairs = [](const std::vector<EntryTerm>& list) {
+            std::vector<std::pair<std::uint64_t, std::uint32_t>> out;
+            for (const EntryTerm& t : list)
+                out.emplace_back(t.name(), t.term);
+            return out;
+        };
+        auto expected = pairs(terms);
+        std::sort(expected.begin(), expected.end());
+        SortTermsByKey(terms);
+        auto got = pairs(terms);
+        EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), [](const auto& a, const auto& b) {
+            return a.first < b.first;
+        })) << count;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << count;
+    }
+}
+
+}  // namespace

@@ -185,8 +185,9 @@ std::string VolumeLine(const ListEntry& entry) {
     return text;
 }
 
-// A directory or file line around its name column, which nameField fills.
-std::string EntryLine(const ListEntry& entry, std::string_view nameField) {
+// Appends a directory or file line around its name column, which nameField
+// and `padding` blanks after it fill.
+void AppendEntryLine(std::string& line, const ListEntry& entry, std::string_view nameField, std::size_t padding) {
     int hour24 = entry.Time >> 11;
     int minute = (entry.Time >> 5) & 0x3F;
     int second = (entry.Time & 0x1F) * 2;
@@ -201,10 +202,9 @@ std::string EntryLine(const ListEntry& entry, std::string_view nameField) {
 
     // " %-12s    <Dir>  " for a directory, "\xA0%-12s %8s  " for a file,
     // then "%02d/%02d/%02d  %02d:%02d.%02d%c  %s".
-    std::string line;
-    line.reserve(ENTRY_TAIL_LENGTH + 1 + nameField.size());
     line.push_back(directory ? ' ' : FileLineMark());
     line += nameField;
+    line.append(padding, ' ');
     if (directory) {
         line += "    <Dir>";
     } else {
@@ -226,7 +226,6 @@ std::string EntryLine(const ListEntry& entry, std::string_view nameField) {
     line.push_back(letter);
     line += "  ";
     line += attrs;
-    return line;
 }
 
 }  // namespace
@@ -263,16 +262,24 @@ bool IsContinuationByte(char c) { return GetACP() == CP_UTF8 && (static_cast<uns
 }  // namespace
 
 std::string FormatListLine(const ListEntry& entry) {
-    if (entry.Attribute & ATTR_VOLUME)
-        return VolumeLine(entry);
+    std::string line;
+    AppendListLine(line, entry);
+    return line;
+}
+
+void AppendListLine(std::string& out, const ListEntry& entry) {
+    if (entry.Attribute & ATTR_VOLUME) {
+        out += VolumeLine(entry);
+        return;
+    }
     const bool directory = (entry.Attribute & ATTR_DIRECTORY) != 0;
-    std::string field = NameField(entry.Name);
-    if (!directory)
-        for (char& c : field)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-    field.append(SHORT_NAME_COLUMN - field.size(), ' ');
-    return EntryLine(entry, field);
+    char field[SHORT_NAME_COLUMN];
+    const std::size_t length = std::min(entry.Name.size(), SHORT_NAME_COLUMN);
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = entry.Name[i];
+        field[i] = !directory && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    AppendEntryLine(out, entry, std::string_view(field, length), SHORT_NAME_COLUMN - length);
 }
 
 std::size_t DisplayWidth(std::string_view text) { return static_cast<std::size_t>(std::max(Cells(text), 0)); }
@@ -315,12 +322,25 @@ std::string CutInTheMiddle(std::string_view text, std::size_t cells) {
 }
 
 std::string FormatLongListLine(const ListEntry& entry, std::string_view hostName, std::size_t nameWidth) {
-    if (entry.Attribute & ATTR_VOLUME)
-        return VolumeLine(entry);
+    std::string line;
+    AppendLongListLine(line, entry, hostName, nameWidth);
+    return line;
+}
+
+void AppendLongListLine(std::string& out, const ListEntry& entry, std::string_view hostName, std::size_t nameWidth) {
+    if (entry.Attribute & ATTR_VOLUME) {
+        out += VolumeLine(entry);
+        return;
+    }
     nameWidth = std::max(nameWidth, SHORT_NAME_COLUMN);
-    std::string field = CutInTheMiddle(hostName, nameWidth);
-    field.append(nameWidth - std::min(nameWidth, DisplayWidth(field)), ' ');
-    return EntryLine(entry, field);
+    // A name that fits (most) goes in as it is; only a longer one is cut.
+    const std::size_t cells = DisplayWidth(hostName);
+    if (cells <= nameWidth) {
+        AppendEntryLine(out, entry, hostName, nameWidth - cells);
+        return;
+    }
+    const std::string field = CutInTheMiddle(hostName, nameWidth);
+    AppendEntryLine(out, entry, field, nameWidth - std::min(nameWidth, DisplayWidth(field)));
 }
 
 std::string WithWholeName(std::string_view line, std::string_view hostName, std::size_t nameWidth) {
@@ -343,23 +363,23 @@ namespace {
 // The order of the kinds of lines, whatever the sort: the volume line
 // first, then directories, then files; 0 for two lines of one kind.
 int CompareKinds(std::string_view a, std::string_view b) {
-    if (IsVolumeLine(a))
-        return -1;
-    if (IsVolumeLine(b))
-        return 1;
-    const bool aDir = IsDirectoryLine(a);
-    const bool bDir = IsDirectoryLine(b);
-    if (aDir != bDir)
-        return aDir ? -1 : 1;
-    return 0;
+    const int ka = LineKind(a);
+    const int kb = LineKind(b);
+    return ka == kb ? 0 : ka < kb ? -1 : 1;
 }
 
 }  // namespace
 
-int CompareListLines(std::string_view a, std::string_view b, int sortMethod) {
-    if (const int kinds = CompareKinds(a, b))
-        return kinds;
+int LineKind(std::string_view line) {
+    if (IsVolumeLine(line))
+        return 0;
+    return IsDirectoryLine(line) ? 1 : 2;
+}
 
+namespace {
+
+// CompareListLines for two lines of one kind.
+int CompareLinesOfKind(std::string_view a, std::string_view b, int sortMethod) {
     switch (sortMethod) {
     case 2: {
         SortKeys ka = ReadSortKeys(a);
@@ -377,6 +397,14 @@ int CompareListLines(std::string_view a, std::string_view b, int sortMethod) {
     }
     default: return Sign(CompareBytes(a, b));
     }
+}
+
+}  // namespace
+
+int CompareListLines(std::string_view a, std::string_view b, int sortMethod) {
+    if (const int kinds = CompareKinds(a, b))
+        return kinds;
+    return CompareLinesOfKind(a, b, sortMethod);
 }
 
 namespace {
@@ -439,10 +467,18 @@ std::string ScreenText(std::string_view text) {
 
 int CompareListEntries(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
                        int sortMethod) {
-    if (!IsNameOrder(sortMethod) || IsVolumeLine(a) || IsVolumeLine(b) || IsDirectoryLine(a) != IsDirectoryLine(b))
-        return CompareListLines(a, b, sortMethod);
+    if (const int kinds = CompareKinds(a, b))
+        return kinds;
+    return CompareListEntriesOfKind(a, hostA, b, hostB, sortMethod);
+}
+
+int CompareListEntriesOfKind(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                             int sortMethod) {
+    // Two volume lines (which a reading never gives) go by their bytes.
+    if (!IsNameOrder(sortMethod) || IsVolumeLine(a))
+        return CompareLinesOfKind(a, b, sortMethod);
     int r = CompareNoCase(hostA.empty() ? NameFieldOf(a) : hostA, hostB.empty() ? NameFieldOf(b) : hostB);
-    return r != 0 ? Sign(r) : CompareListLines(a, b, sortMethod);
+    return r != 0 ? Sign(r) : CompareLinesOfKind(a, b, sortMethod);
 }
 
 std::string_view LongNameExtension(std::string_view hostName) {
@@ -463,6 +499,11 @@ int CompareLongListEntries(std::string_view a, std::string_view hostA, std::stri
                            int sortMethod) {
     if (const int kinds = CompareKinds(a, b))
         return kinds;
+    return CompareLongListEntriesOfKind(a, hostA, b, hostB, sortMethod);
+}
+
+int CompareLongListEntriesOfKind(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                                 int sortMethod) {
     switch (sortMethod) {
     case 2: {
         int r = CompareNoCase(LongNameExtension(hostA), LongNameExtension(hostB));

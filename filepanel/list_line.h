@@ -65,6 +65,9 @@ bool IsDriveLine(std::string_view line);
 
 // The line of one directory entry: a volume, directory or file line.
 std::string FormatListLine(const ListEntry& entry);
+// The same line appended to `out`, for a listing that keeps its lines in
+// one block.
+void AppendListLine(std::string& out, const ListEntry& entry);
 
 // How many cells `text` takes on the screen. Every width decision of the
 // list's long names goes through it and CutInTheMiddle; for now a byte is a
@@ -80,6 +83,7 @@ std::string CutInTheMiddle(std::string_view text, std::size_t cells);
 // nameWidth cells (at least 12) and padded to them, files in the case they
 // have; the volume line as FormatListLine gives it.
 std::string FormatLongListLine(const ListEntry& entry, std::string_view hostName, std::size_t nameWidth);
+void AppendLongListLine(std::string& out, const ListEntry& entry, std::string_view hostName, std::size_t nameWidth);
 
 // An entry line with its name column replaced by hostName, padded to
 // nameWidth cells: a listing that leaves the screen shows the names whole.
@@ -119,6 +123,17 @@ int CompareListEntries(std::string_view a, std::string_view hostA, std::string_v
 // order reads the line's date columns.
 int CompareLongListEntries(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
                            int sortMethod);
+
+// The kind of a line as the orders above rank it: 0 for the volume line, 1
+// for a directory, 2 for a file.
+int LineKind(std::string_view line);
+
+// CompareListEntries and CompareLongListEntries for two lines of one kind,
+// for a sort that has ranked the kinds already (by LineKind, once a line).
+int CompareListEntriesOfKind(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                             int sortMethod);
+int CompareLongListEntriesOfKind(std::string_view a, std::string_view hostA, std::string_view b, std::string_view hostB,
+                                 int sortMethod);
 
 // The extension of a host name: the text after its last period, empty when
 // it has none.

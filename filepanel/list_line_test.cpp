@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -306,6 +308,51 @@ TEST(LongListLines, SortByHostNamesAndTheirLastExtension) {
     for (const auto& c : cases) {
         EXPECT_EQ(CompareLongListEntries(c.a, c.hostA, c.b, c.hostB, c.method), c.order) << c.hostA << " " << c.hostB;
         EXPECT_EQ(CompareLongListEntries(c.b, c.hostB, c.a, c.hostA, c.method), -c.order) << c.hostB << " " << c.hostA;
+    }
+}
+
+TEST(ListLines, RankingKindsFirstSortsAsTheWholeComparison) {
+    // A listing reads each line's kind once and compares lines of one kind
+    // by the rest; both modes, every order, must agree with the comparisons
+    // that rank the kinds themselves.
+    const struct {
+        const char* dos;
+        const char* host;
+        BYTE attr;
+        int day;
+    } entries[] = {
+        {"LABEL", "label", ATTR_VOLUME, 1},
+        {"ZDIR", "zz", ATTR_DIRECTORY, 2},
+        {"ADIR", " aVolume", ATTR_DIRECTORY, 3},
+        {"B.TXT", "b.txt", ATTR_ARCHIVE, 4},
+        {"README.TXT", "ReadMe.TXT", ATTR_ARCHIVE, 5},
+        {"README~1.TXT", "readme.txt", ATTR_ARCHIVE, 5},
+        {"A.TAR", "a.tar.gz", ATTR_READONLY, 6},
+        {"OLD", "old", 0, 1},
+    };
+    for (bool longNames : {false, true}) {
+        std::vector<std::pair<std::string, std::string>> lines;
+        for (const auto& e : entries) {
+            const ListEntry entry = Entry(e.dos, e.attr, 10, 2001, 2, e.day, 4, 5, 6);
+            lines.emplace_back(longNames ? FormatLongListLine(entry, e.host, 12) : FormatListLine(entry), e.host);
+        }
+        const auto whole = longNames ? CompareLongListEntries : CompareListEntries;
+        const auto ofKind = longNames ? CompareLongListEntriesOfKind : CompareListEntriesOfKind;
+        for (int method : {1, 2, 3}) {
+            auto byWhole = lines;
+            auto byKinds = lines;
+            std::stable_sort(byWhole.begin(), byWhole.end(), [&](const auto& a, const auto& b) {
+                return whole(a.first, a.second, b.first, b.second, method) < 0;
+            });
+            std::stable_sort(byKinds.begin(), byKinds.end(), [&](const auto& a, const auto& b) {
+                const int ka = LineKind(a.first);
+                const int kb = LineKind(b.first);
+                return ka != kb ? ka < kb : ofKind(a.first, a.second, b.first, b.second, method) < 0;
+            });
+            EXPECT_EQ(byKinds, byWhole) << "long names " << longNames << ", order " << method;
+            EXPECT_EQ(LineKind(byKinds.front().first), 0);
+            EXPECT_EQ(LineKind(byKinds.back().first), 2);
+        }
     }
 }
 

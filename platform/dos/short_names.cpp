@@ -212,7 +212,17 @@ std::string alias_of(std::string_view hostName, unsigned round) {
 
 namespace {
 
-std::uint64_t name_hash(std::string_view name) { return fnv1a(name, 0); }
+// The hash that places a name in a lookup. The low bits of FNV-1a, which
+// the mask keeps, mix little between names that differ in a few middle
+// characters (aliases of one basis and extension), so the high bits are
+// folded into them: linear probing needs them spread.
+std::uint64_t name_hash(std::string_view name) {
+    std::uint64_t hash = fnv1a(name, 0);
+    hash ^= hash >> 32;
+    hash *= 0xbf58476d1ce4e5b9ull;
+    hash ^= hash >> 29;
+    return hash;
+}
 
 std::size_t lookup_size(std::size_t entries) {
     std::size_t size = 16;
@@ -273,27 +283,30 @@ NameTable NameTable::build(std::string hosts, std::vector<std::uint32_t> offsets
     // Legal short names claim their own names first, the first in byte
     // order of those equal without regard to case winning; the rest take
     // aliases, in byte order, so that a clash goes the same way every time.
+    std::vector<unsigned char> tags(table.m_byDos.size());
     std::vector<std::uint32_t> needAlias;
     for (std::uint32_t index = 0; index < table.m_slots.size(); ++index) {
         const std::string_view host = table.host_of(index);
-        if (is_legal_short_name(host) && !is_device_name(host) && table.claim_dos(index, text::upperAscii(host)))
+        if (is_legal_short_name(host) && !is_device_name(host) && table.claim_dos(index, text::upperAscii(host), &tags))
             continue;
         needAlias.push_back(index);
     }
     for (std::uint32_t index : needAlias) {
         for (unsigned round = 0;; ++round) {
-            if (table.claim_dos(index, alias_of(table.host_of(index), round)))
+            if (table.claim_dos(index, alias_of(table.host_of(index), round), &tags))
                 break;
         }
     }
     return table;
 }
 
-bool NameTable::claim_dos(std::uint32_t index, std::string_view dos) {
+bool NameTable::claim_dos(std::uint32_t index, std::string_view dos, std::vector<unsigned char>* tags) {
     const std::size_t mask = m_byDos.size() - 1;
-    std::size_t at = name_hash(dos) & mask;
+    const std::uint64_t hash = name_hash(dos);
+    const auto tag = static_cast<unsigned char>(hash >> 56);
+    std::size_t at = hash & mask;
     while (m_byDos[at] != 0) {
-        if (dos_of(m_byDos[at] - 1) == dos) {
+        if ((!tags || (*tags)[at] == tag) && dos_of(m_byDos[at] - 1) == dos) {
             m_slots[m_byDos[at] - 1].contested = true;
             return false;
         }
@@ -305,6 +318,8 @@ bool NameTable::claim_dos(std::uint32_t index, std::string_view dos) {
     slot.dos[length] = '\0';
     slot.dosLength = static_cast<unsigned char>(length);
     m_byDos[at] = index + 1;
+    if (tags)
+        (*tags)[at] = tag;
     return true;
 }
 

@@ -130,8 +130,10 @@ private:
     std::optional<std::uint32_t> host_index(std::string_view hostName) const;
     std::string_view dos_of(std::uint32_t index) const { return {m_slots[index].dos, m_slots[index].dosLength}; }
     // Claims `dos` for entry `index` unless another entry holds it (which
-    // is then marked contested).
-    bool claim_dos(std::uint32_t index, std::string_view dos);
+    // is then marked contested). `tags`, when given, holds a byte of the
+    // hash of each claimed place of m_byDos, so that a probe past another
+    // name reads no slot; a build keeps them while it claims every entry.
+    bool claim_dos(std::uint32_t index, std::string_view dos, std::vector<unsigned char>* tags = nullptr);
     // Puts entry `index` in the first free place of a lookup from `key`'s
     // hash.
     static void place_new(std::vector<std::uint32_t>& lookup, std::string_view key, std::uint32_t index);
