@@ -483,6 +483,7 @@ Result<RenameTarget> rename_target(const DosPath& to, const char* hostName) {
 int dos_rename(const char* oldPath, const char* newPath) { return dos_renameas(oldPath, newPath, nullptr, 0); }
 
 int dos_renameas(const char* oldPath, const char* newPath, const char* hostName, unsigned flags) {
+    const DosCallScope oneCall;
     if (!oldPath || !newPath)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     auto from = resolve_dos_path(oldPath, PathKind::File);
@@ -533,6 +534,7 @@ void dos_endbatch() {
 }
 
 int dos_samefile(const char* firstPath, const char* secondPath) {
+    const DosCallScope oneCall;
     if (!firstPath || !secondPath)
         return 0;
     auto first = host_entry(firstPath, PathKind::File);
