@@ -537,9 +537,13 @@ int dos_samefile(const char* firstPath, const char* secondPath) {
     const DosCallScope oneCall;
     if (!firstPath || !secondPath)
         return 0;
-    auto first = host_entry(firstPath, PathKind::File);
+    // The second is looked up first: a copy's destination is mostly new,
+    // and then the source needs no look.
     auto second = host_entry(secondPath, PathKind::File);
-    if (!first || !second || !first->exists || !second->exists)
+    if (!second || !second->exists)
+        return 0;
+    auto first = host_entry(firstPath, PathKind::File);
+    if (!first || !first->exists)
         return 0;
     struct stat a {};
     struct stat b {};
