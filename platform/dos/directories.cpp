@@ -533,6 +533,10 @@ void dos_endbatch() {
         batch = BatchHold{};
 }
 
+void dos_beginstep() { begin_way_checks(); }
+
+void dos_endstep() { end_way_checks(); }
+
 int dos_samefile(const char* firstPath, const char* secondPath) {
     const DosCallScope oneCall;
     if (!firstPath || !secondPath)

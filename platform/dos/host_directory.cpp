@@ -236,13 +236,17 @@ bool checked_this_call(const DirectoryRef& directory) {
 
 }  // namespace
 
-WayCheckScope::WayCheckScope() { ++way_checks().depth; }
+void begin_way_checks() { ++way_checks().depth; }
 
-WayCheckScope::~WayCheckScope() {
+void end_way_checks() {
     WayChecks& checks = way_checks();
-    if (--checks.depth == 0)
+    if (checks.depth > 0 && --checks.depth == 0)
         checks.checked.clear();
 }
+
+WayCheckScope::WayCheckScope() { begin_way_checks(); }
+
+WayCheckScope::~WayCheckScope() { end_way_checks(); }
 
 void note_checked(const DirectoryRef& directory) {
     WayChecks& checks = way_checks();

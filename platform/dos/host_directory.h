@@ -121,7 +121,10 @@ Result<DirectoryRef> verified_level(int drive, const HeldDirectory& held, std::s
 // a directory verified_level has checked (or a walk has opened from one it
 // checked) counts as checked, and a later lookup of the same call whose way
 // runs through it checks only the steps below it. A change of the way
-// between two calls is still refused by the next call's check.
+// between two calls is still refused by the next call's check. A step of
+// calls (dos_beginstep) opens one around them all.
+void begin_way_checks();
+void end_way_checks();
 class WayCheckScope {
 public:
     WayCheckScope();
