@@ -224,17 +224,27 @@ int CopyWithMode(HWND ownerWindow, const char* source, const char* destination, 
     dos_getftime(from, &date, &time);
 
     // Whatever names lead there, the destination is never the source: the
-    // copy would cut the very file it reads.
-    if (dos_samefile(source, destination)) {
+    // copy would cut the very file it reads. The looks at the destination
+    // are one step, which checks the way to it once.
+    std::string finalPath;
+    int to = -1;
+    bool ontoItself = false;
+    {
+        const DosStep destinationLooks;
+        ontoItself = dos_samefile(source, destination) != 0;
+        if (!ontoItself) {
+            finalPath = Resolved(destination);
+            char staging[COPY_PATH_SIZE] = {};
+            std::snprintf(staging, sizeof staging, "%s", DirectoryOf(finalPath).c_str());
+            to = DestinationWritable(destination) ? dos_creattemp(staging, DOS_A_NORMAL) : -1;
+        }
+    }
+    if (ontoItself) {
         dos_close(from);
         SignalTaskDone();
         MessageBoxPrintf(ownerWindow, "Bad Destination", kBoxType, "Unable to copy %s onto itself.", source);
         return -1;
     }
-    const std::string finalPath = Resolved(destination);
-    char staging[COPY_PATH_SIZE] = {};
-    std::snprintf(staging, sizeof staging, "%s", DirectoryOf(finalPath).c_str());
-    const int to = DestinationWritable(destination) ? dos_creattemp(staging, DOS_A_NORMAL) : -1;
     if (to < 0) {
         BadDestination(ownerWindow, destination);
         dos_close(from);

@@ -483,6 +483,7 @@ Result<RenameTarget> rename_target(const DosPath& to, const char* hostName) {
 int dos_rename(const char* oldPath, const char* newPath) { return dos_renameas(oldPath, newPath, nullptr, 0); }
 
 int dos_renameas(const char* oldPath, const char* newPath, const char* hostName, unsigned flags) {
+    const DosCallScope oneCall;
     if (!oldPath || !newPath)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     auto from = resolve_dos_path(oldPath, PathKind::File);
@@ -532,12 +533,21 @@ void dos_endbatch() {
         batch = BatchHold{};
 }
 
+void dos_beginstep() { begin_way_checks(); }
+
+void dos_endstep() { end_way_checks(); }
+
 int dos_samefile(const char* firstPath, const char* secondPath) {
+    const DosCallScope oneCall;
     if (!firstPath || !secondPath)
         return 0;
-    auto first = host_entry(firstPath, PathKind::File);
+    // The second is looked up first: a copy's destination is mostly new,
+    // and then the source needs no look.
     auto second = host_entry(secondPath, PathKind::File);
-    if (!first || !second || !first->exists || !second->exists)
+    if (!second || !second->exists)
+        return 0;
+    auto first = host_entry(firstPath, PathKind::File);
+    if (!first || !first->exists)
         return 0;
     struct stat a {};
     struct stat b {};

@@ -379,6 +379,24 @@ public:
     DosBatch& operator=(const DosBatch&) = delete;
 };
 
+// The lookups of one step of a batch that asks nothing of the user between
+// them, such as a copy's look at its destination: each way down from a
+// drive's root is checked by the step's first call that goes down it, and
+// its later calls go through the directories that call checked. A way
+// changed during the step is refused by the next call after it. Steps
+// nest like batches.
+void dos_beginstep();
+void dos_endstep();
+
+// A step for the life of the object.
+class DosStep {
+public:
+    DosStep() { dos_beginstep(); }
+    ~DosStep() { dos_endstep(); }
+    DosStep(const DosStep&) = delete;
+    DosStep& operator=(const DosStep&) = delete;
+};
+
 // 1 when both paths reach one existing file on the host: the same name, two
 // aliases of it, two drive letters that lead to one directory, a symbolic
 // link and its target, or two hard links. 0 otherwise, also when either

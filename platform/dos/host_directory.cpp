@@ -1,5 +1,6 @@
 #include "platform/dos/host_directory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -216,7 +217,42 @@ Status check_root(int drive, const std::vector<WayStep>& way) {
     return ok_status();
 }
 
+// The directories the open scope's call has checked (see WayCheckScope);
+// held, so that no other directory can take an address among them.
+struct WayChecks {
+    int depth = 0;
+    std::vector<DirectoryRef> checked;
+};
+
+WayChecks& way_checks() {
+    thread_local WayChecks checks;
+    return checks;
+}
+
+bool checked_this_call(const DirectoryRef& directory) {
+    const auto& checked = way_checks().checked;
+    return directory && std::find(checked.begin(), checked.end(), directory) != checked.end();
+}
+
 }  // namespace
+
+void begin_way_checks() { ++way_checks().depth; }
+
+void end_way_checks() {
+    WayChecks& checks = way_checks();
+    if (checks.depth > 0 && --checks.depth == 0)
+        checks.checked.clear();
+}
+
+WayCheckScope::WayCheckScope() { begin_way_checks(); }
+
+WayCheckScope::~WayCheckScope() { end_way_checks(); }
+
+void note_checked(const DirectoryRef& directory) {
+    WayChecks& checks = way_checks();
+    if (checks.depth > 0 && directory && !checked_this_call(directory))
+        checks.checked.push_back(directory);
+}
 
 Result<DirectoryRef> verified_step(const HostDirectory& current, const HeldDirectory& held, std::size_t level) {
     const WayStep& step = held.way[level];
@@ -231,14 +267,25 @@ Result<DirectoryRef> verified_step(const HostDirectory& current, const HeldDirec
 }
 
 Result<DirectoryRef> verified_level(int drive, const HeldDirectory& held, std::size_t levels) {
-    if (auto root = check_root(drive, held.way); !root)
-        return root.error();
-    std::size_t level = 1;
-    for (; level <= levels && level < held.way.size(); ++level) {
+    if (held.way.empty() || !held.way[0].opened)
+        return access_denied();
+    const std::size_t last = std::min(levels, held.way.size() - 1);
+    // A way shares its directories with the ways it was copied from, so
+    // the deepest one this call has checked vouches for the steps above it.
+    std::size_t level = last;
+    while (level > 0 && !checked_this_call(held.way[level].opened))
+        --level;
+    if (level == 0 && !checked_this_call(held.way[0].opened)) {
+        if (auto root = check_root(drive, held.way); !root)
+            return root.error();
+        note_checked(held.way[0].opened);
+    }
+    for (++level; level <= last; ++level) {
         if (auto checked = check_step(*held.way[level - 1].opened, held.way[level]); !checked)
             return checked.error();
+        note_checked(held.way[level].opened);
     }
-    return held.way[level - 1].opened;
+    return held.way[last].opened;
 }
 
 }  // namespace platform::dos

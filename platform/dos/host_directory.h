@@ -117,6 +117,26 @@ Result<HeldDirectory> enter_directory(int drive, const std::vector<std::string>&
 // DOS_ERROR_PATH_NOT_FOUND.
 Result<DirectoryRef> verified_level(int drive, const HeldDirectory& held, std::size_t levels);
 
+// One DOS call checks each way it goes down once: while a scope is open,
+// a directory verified_level has checked (or a walk has opened from one it
+// checked) counts as checked, and a later lookup of the same call whose way
+// runs through it checks only the steps below it. A change of the way
+// between two calls is still refused by the next call's check. A step of
+// calls (dos_beginstep) opens one around them all.
+void begin_way_checks();
+void end_way_checks();
+class WayCheckScope {
+public:
+    WayCheckScope();
+    ~WayCheckScope();
+    WayCheckScope(const WayCheckScope&) = delete;
+    WayCheckScope& operator=(const WayCheckScope&) = delete;
+};
+
+// Records, in the open scope, that `directory` was reached this call from
+// a checked way (a walk opened it by name from a checked directory).
+void note_checked(const DirectoryRef& directory);
+
 // The next directory on the way of `held` below `current`, which is level
 // `level` - 1 of it: opened from there and checked as verified_level checks
 // each step, so that a caller going down the whole way opens each directory

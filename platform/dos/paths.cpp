@@ -210,6 +210,7 @@ Result<DirectoryRef> directory_at_level(const DosPath& path, std::size_t levels)
         if (!root)
             return root.error();
         directory = *root;
+        note_checked(directory);
         way.push_back(WayStep{{}, directory->device(), directory->inode(), false, directory});
     }
     for (std::size_t level = from; level < levels; ++level) {
@@ -225,6 +226,7 @@ Result<DirectoryRef> directory_at_level(const DosPath& path, std::size_t levels)
         if (!next)
             return next.error();
         directory = *next;
+        note_checked(directory);
         way.push_back(WayStep{std::move(host), directory->device(), directory->inode(), link, directory});
     }
     // A batch keeps the way it walked past the held directories, so that
@@ -306,7 +308,7 @@ Result<HostEntry> host_entry(const DosPath& path) {
 }
 
 Result<HostEntry> host_entry(std::string_view path, PathKind kind) {
-    const DriveLookScope oneLook;
+    const DosCallScope oneCall;
     auto dos = resolve_dos_path(path, kind);
     if (!dos)
         return dos.error();
@@ -342,7 +344,7 @@ Result<HostFile> host_file(const DosPath& path) {
 }
 
 Result<HostFile> host_file(std::string_view path, PathKind kind) {
-    const DriveLookScope oneLook;
+    const DosCallScope oneCall;
     auto dos = resolve_dos_path(path, kind);
     if (!dos)
         return dos.error();

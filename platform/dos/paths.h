@@ -15,6 +15,8 @@
 #include "platform/dos/host_directory.h"
 #include "platform/dos/host_error.h"
 #include "platform/dos/long_names.h"
+#include "platform/dos/prefix.h"
+#include "platform/dos/short_names.h"
 
 namespace platform::dos {
 
@@ -83,6 +85,17 @@ struct HostEntry {
 // is.
 Result<HostEntry> host_entry(const DosPath& path);
 Result<HostEntry> host_entry(std::string_view path, PathKind kind);
+
+// What one DOS call looks at once however many of its paths it resolves:
+// dosdevices/ and the drives' links (DriveLookScope), each way down from a
+// root (WayCheckScope) and the name tables' watches (TableEventsScope).
+// host_entry and host_file of a path open it; a call that resolves several
+// paths opens it around them all.
+class DosCallScope {
+    DriveLookScope m_drives;
+    WayCheckScope m_ways;
+    TableEventsScope m_tableEvents;
+};
 
 // The directory `path` names, opened without access. A last name that is a
 // link is treated as `links` says.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -288,35 +291,44 @@ TEST_F(DosPaths, TheCurrentDirectoryIsReachedOnlyWhileItsWayLeadsWhereItDid) {
 // the current one is held: moved away and replaced by another of the same
 // name, or swapped for a link (the user's own, which a walk outside a batch
 // follows), it is refused for any name in it for the rest of the batch;
-// gone, it is not found.
+// gone, it is not found. A step of the batch that looked at the way before
+// the swap vouches for nothing after its end.
 TEST_F(DosPaths, ABatchReachesTheDirectoryItWalkedOnlyWhileItsWayLeadsWhereItDid) {
     add_drive('d', root() / "ddrive");
     const fs::path shared = root() / "ddrive" / "out" / "shared";
-    for (const char* swap : {"another", "link", "gone"}) {
-        SCOPED_TRACE(swap);
-        fs::remove_all(shared);
-        fs::remove_all(root() / "moved");
-        fs::create_directories(shared);
-        write_bytes(shared / "a.txt", "listed");
-        write_bytes(shared / "b.txt", "listed");
-        const DosBatch batch;
-        unsigned attributes = 0;
-        ASSERT_EQ(dos_getfileattr("D:\\OUT\\SHARED\\A.TXT", &attributes), 0);
-        fs::rename(shared, root() / "moved");
-        if (std::string(swap) == "another") {
+    for (const bool inStep : {false, true})
+        for (const char* swap : {"another", "link", "gone"}) {
+            SCOPED_TRACE(std::string(swap) + (inStep ? " after a step" : ""));
+            fs::remove_all(shared);
+            fs::remove_all(root() / "moved");
             fs::create_directories(shared);
-            write_bytes(shared / "a.txt", "another");
-        } else if (std::string(swap) == "link") {
-            fs::create_directory_symlink(root() / "moved", shared);
+            write_bytes(shared / "a.txt", "listed");
+            write_bytes(shared / "b.txt", "listed");
+            const DosBatch batch;
+            unsigned attributes = 0;
+            {
+                std::optional<DosStep> step;
+                if (inStep)
+                    step.emplace();
+                ASSERT_EQ(dos_getfileattr("D:\\OUT\\SHARED\\A.TXT", &attributes), 0);
+                ASSERT_EQ(dos_samefile("D:\\OUT\\SHARED\\A.TXT", "D:\\OUT\\SHARED\\A.TXT"), 1);
+            }
+            fs::rename(shared, root() / "moved");
+            if (std::string(swap) == "another") {
+                fs::create_directories(shared);
+                write_bytes(shared / "a.txt", "another");
+            } else if (std::string(swap) == "link") {
+                fs::create_directory_symlink(root() / "moved", shared);
+            }
+            EXPECT_EQ(dos_unlink("D:\\OUT\\SHARED\\A.TXT"), -1);
+            EXPECT_EQ(dos_lasterror(),
+                      std::string(swap) == "gone" ? DOS_ERROR_PATH_NOT_FOUND : DOS_ERROR_ACCESS_DENIED);
+            EXPECT_EQ(dos_open("D:\\OUT\\SHARED\\B.TXT", DOS_O_RDONLY), -1);
+            EXPECT_EQ(read_bytes(root() / "moved" / "a.txt"), "listed");
+            if (std::string(swap) == "another") {
+                EXPECT_EQ(read_bytes(shared / "a.txt"), "another");
+            }
         }
-        EXPECT_EQ(dos_unlink("D:\\OUT\\SHARED\\A.TXT"), -1);
-        EXPECT_EQ(dos_lasterror(), std::string(swap) == "gone" ? DOS_ERROR_PATH_NOT_FOUND : DOS_ERROR_ACCESS_DENIED);
-        EXPECT_EQ(dos_open("D:\\OUT\\SHARED\\B.TXT", DOS_O_RDONLY), -1);
-        EXPECT_EQ(read_bytes(root() / "moved" / "a.txt"), "listed");
-        if (std::string(swap) == "another") {
-            EXPECT_EQ(read_bytes(shared / "a.txt"), "another");
-        }
-    }
 }
 
 // A batch opens each drive's root once; batches nest, and only the

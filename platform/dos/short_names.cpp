@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -614,13 +615,22 @@ public:
         }
     }
 
-    // Marks the tables whose directories changed since the last call.
-    void take_events(std::map<std::string, CachedTable>& cache) {
+    // Marks the tables whose directories changed since the last call. For
+    // a lookup in an open TableEventsScope, only once a scope.
+    void take_events(std::map<std::string, CachedTable>& cache, bool forLookup = false) {
         if (m_fd < 0 || m_watched.empty())
             return;
+        if (forLookup && m_scopeDepth > 0 && m_takenInScope)
+            return;
+        m_takenInScope = m_scopeDepth > 0;
         alignas(inotify_event) char buffer[16384];
         ssize_t n;
-        while ((n = read(m_fd, buffer, sizeof buffer)) > 0) {
+        // A reading takes every event that fits: one that left room for
+        // the largest event emptied the queue, and needs no read after it.
+        constexpr ssize_t kRoomForAny = sizeof(inotify_event) + NAME_MAX + 1;
+        bool more = true;
+        while (more && (n = read(m_fd, buffer, sizeof buffer)) > 0) {
+            more = n > static_cast<ssize_t>(sizeof buffer) - kRoomForAny;
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -645,6 +655,12 @@ public:
         }
     }
 
+    void enter_scope() { ++m_scopeDepth; }
+    void leave_scope() {
+        if (--m_scopeDepth == 0)
+            m_takenInScope = false;
+    }
+
 private:
     static void note(CachedTable& table, const inotify_event& event) {
         if (table.seen.size() >= kSeenEvents) {
@@ -656,6 +672,8 @@ private:
 
     int m_fd = -1;
     std::map<int, std::set<std::string>> m_watched;  // watch descriptor -> directories
+    int m_scopeDepth = 0;
+    bool m_takenInScope = false;
 };
 
 UnsettledWatches& unsettled_watches() {
@@ -756,7 +774,7 @@ std::optional<std::shared_ptr<const NameTable>> watched_table(const std::string&
     const auto it = cache.find(key);
     if (it == cache.end() || !it->second.up_to_date())
         return std::nullopt;
-    unsettled_watches().take_events(cache);
+    unsettled_watches().take_events(cache, true);
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     if (!it->second.up_to_date() || it->second.modified.tv_sec + 2 < now.tv_sec)
@@ -774,7 +792,7 @@ Result<std::shared_ptr<const NameTable>> cached_table(const std::string& key, co
         return host_error(ENOTDIR);
     auto& cache = table_cache();
     auto& watches = unsettled_watches();
-    watches.take_events(cache);
+    watches.take_events(cache, true);
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     auto it = cache.find(key);
@@ -896,6 +914,10 @@ void follow_own_rename(int fromFd, std::string_view fromName, int toFd, std::str
     follow_own_changes(fromFd, {{NameChange::Removed, fromName}});
     follow_own_changes(toFd, {{added, toName}});
 }
+
+TableEventsScope::TableEventsScope() { unsettled_watches().enter_scope(); }
+
+TableEventsScope::~TableEventsScope() { unsettled_watches().leave_scope(); }
 
 std::uint64_t directory_table_reads() { return table_reads(); }
 

@@ -168,6 +168,18 @@ Result<std::shared_ptr<const NameTable>> directory_table_at(const HostDirectory&
                                                             TableUse use = TableUse::Listing);
 void clear_directory_tables();
 
+// One DOS call takes the watches' events once for its lookups (see
+// DosCallScope): while a scope is open, a lookup after the first reads no
+// events; what this process itself changes meanwhile is still taken by
+// follow_own_changes, which always reads them.
+class TableEventsScope {
+public:
+    TableEventsScope();
+    ~TableEventsScope();
+    TableEventsScope(const TableEventsScope&) = delete;
+    TableEventsScope& operator=(const TableEventsScope&) = delete;
+};
+
 // What this process itself just did to an entry of a directory: removed it,
 // added it, or put another file in the place of the one it was.
 enum class NameChange : unsigned char { Removed, Added, Replaced };

@@ -247,6 +247,7 @@ void remove_held_temporaries() {
 using namespace platform::dos;
 
 int dos_creattemp(char* path, unsigned attrib) {
+    const DosCallScope oneCall;
     if (!path || (attrib & ~DOS_A_ARCH))
         return fail(DOS_ERROR_INVALID_PARAMETER);
     auto where = resolve_dos_path(path, PathKind::Directory);
@@ -284,6 +285,7 @@ int dos_unlinktemp(int handle) {
 }
 
 int dos_renametemp(int handle, const char* newPath, const char* hostName, unsigned flags) {
+    const DosCallScope oneCall;
     if (!newPath)
         return fail(DOS_ERROR_INVALID_PARAMETER);
     auto file = opened_file(handle);
