@@ -2,8 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <ctime>
 
 #include "accessories/alarms.h"
 #include "core/shell_state.h"
@@ -36,8 +35,9 @@ std::uint64_t g_diskFree = 0;
 // The timer was started at start-up.
 bool g_ticking = false;
 
-// Measures the figures and draws them into the panel.
-void RefreshPanel() {
+// Measures the figures and draws them into the panel, the date and time
+// those of `now`.
+void RefreshPanel(const std::tm& now) {
     if (Shell.CurrentDriveFixed || Shell.DiskInfoStale) {
         dos_diskfree_t info;
         g_diskFree = dos_getdiskfree(0, &info) == 0 ? info.avail_bytes : 0;
@@ -49,8 +49,8 @@ void RefreshPanel() {
 
     if (!Shell.ClockPanel)
         return;
-    const std::string date = LogDateText();
-    const std::string time = LogTimeText();
+    const std::string date = FormatLogDate(now);
+    const std::string time = FormatLogTime(now);
     const std::string text = FormatClockPanelText(date.c_str(), time.c_str(), freeMemory, g_diskFree);
     RECT area;
     GetClientRect(Shell.ClockPanel, &area);
@@ -63,12 +63,13 @@ void RefreshPanel() {
     ReleaseDC(Shell.ClockPanel, dc);
 }
 
-void CheckAlarmsAt(const char* timeText) {
+void CheckAlarmsAt(const std::tm& now) {
     dos_date_t today;
-    dos_getdate(&today);
-    const int hour = std::atoi(timeText);
-    const int minute = std::strlen(timeText) > 3 ? std::atoi(timeText + 3) : 0;
-    CheckAlarms(today, hour, minute);
+    today.day = static_cast<BYTE>(now.tm_mday);
+    today.month = static_cast<BYTE>(now.tm_mon + 1);
+    today.year = static_cast<WORD>(now.tm_year + 1900);
+    today.dayofweek = static_cast<BYTE>(now.tm_wday);
+    CheckAlarms(today, now.tm_hour, now.tm_min);
 }
 
 }  // namespace
@@ -80,12 +81,15 @@ BOOL StartClockTimer() {
 
 void DrawClockPanel() {
     if (g_ticking)
-        RefreshPanel();
+        RefreshPanel(LocalNow());
 }
 
 void UPDATERAM(HWND, UINT message, UINT, DWORD) {
     if (message != WM_TIMER)
         return;
-    RefreshPanel();
-    CheckAlarmsAt(LogTimeText());
+    // One reading of the clock for the panel and the alarms: they agree on
+    // the minute, and the date shown is that of the time beside it.
+    const std::tm now = LocalNow();
+    RefreshPanel(now);
+    CheckAlarmsAt(now);
 }
