@@ -1,8 +1,7 @@
 #include "accessories/clock_panel.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <ctime>
+#include <string_view>
 
 #include "accessories/alarms.h"
 #include "core/shell_state.h"
@@ -10,21 +9,46 @@
 #include "platform/api.h"
 #include "resources/PALVERN.H"
 
+namespace {
+
+// `text` after blanks that make it `width` wide, as "%*s" writes it.
+void AppendRightAligned(std::string& out, std::string_view text, std::size_t width) {
+    if (text.size() < width)
+        out.append(width - text.size(), ' ');
+    out.append(text);
+}
+
+}  // namespace
+
+// Put together without the printf family: the clock formats these once a
+// second, and a call of it costs more than the rest of the tick's text.
 std::string FormatSizeFigure(std::uint64_t bytes, std::uint64_t mbAbove) {
     const std::uint64_t unit = bytes > mbAbove ? 1048576 : 1024;
     const std::uint64_t whole = bytes / unit;
     const std::uint64_t hundredths = (bytes % unit) * 100 / unit;
-    char text[48];
-    std::snprintf(text, sizeof text, "%7" PRIu64 ".%02" PRIu64 " %s", whole, hundredths, unit == 1048576 ? "MB" : "KB");
+    std::string text;
+    text.reserve(16);
+    AppendRightAligned(text, std::to_string(whole), 7);
+    text += '.';
+    text += static_cast<char>('0' + hundredths / 10);
+    text += static_cast<char>('0' + hundredths % 10);
+    text += unit == 1048576 ? " MB" : " KB";
     return text;
 }
 
 std::string FormatClockPanelText(const char* dateText, const char* timeText, std::uint64_t freeMemory,
                                  std::uint64_t freeDisk) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%10s \n%10s \n", dateText, timeText);
-    return head + FormatSizeFigure(freeMemory, CLOCK_MEMORY_MB_ABOVE) + " \n"
-           + FormatSizeFigure(freeDisk, CLOCK_DISK_MB_ABOVE) + " ";
+    std::string text;
+    text.reserve(64);
+    AppendRightAligned(text, dateText, 10);
+    text += " \n";
+    AppendRightAligned(text, timeText, 10);
+    text += " \n";
+    text += FormatSizeFigure(freeMemory, CLOCK_MEMORY_MB_ABOVE);
+    text += " \n";
+    text += FormatSizeFigure(freeDisk, CLOCK_DISK_MB_ABOVE);
+    text += ' ';
+    return text;
 }
 
 namespace {
