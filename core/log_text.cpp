@@ -40,17 +40,40 @@ std::tm LocalNow() {
     return local;
 }
 
+namespace {
+
+// As "%02d" writes value % 100: the clock formats these once a second, and
+// a call of the printf family costs more than the rest of the text.
+void AppendTwoDigits(std::string& text, int value) {
+    value %= 100;
+    if (value < 0) {
+        text += std::to_string(value);
+        return;
+    }
+    text += static_cast<char>('0' + value / 10);
+    text += static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
 std::string FormatLogDate(const std::tm& when) {
-    char text[32];
-    int day = when.tm_wday >= 0 && when.tm_wday < 7 ? when.tm_wday : 0;
-    int month = when.tm_mon >= 0 && when.tm_mon < 12 ? when.tm_mon : 0;
-    std::snprintf(text, sizeof text, "%s %s %02d", kDayNames[day], kMonthNames[month], when.tm_mday % 100);
+    const int day = when.tm_wday >= 0 && when.tm_wday < 7 ? when.tm_wday : 0;
+    const int month = when.tm_mon >= 0 && when.tm_mon < 12 ? when.tm_mon : 0;
+    std::string text;
+    text.reserve(10);
+    text.append(kDayNames[day]).append(" ").append(kMonthNames[month]).append(" ");
+    AppendTwoDigits(text, when.tm_mday);
     return text;
 }
 
 std::string FormatLogTime(const std::tm& when) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", when.tm_hour % 100, when.tm_min % 100, when.tm_sec % 100);
+    std::string text;
+    text.reserve(8);
+    AppendTwoDigits(text, when.tm_hour);
+    text += ':';
+    AppendTwoDigits(text, when.tm_min);
+    text += ':';
+    AppendTwoDigits(text, when.tm_sec);
     return text;
 }
 

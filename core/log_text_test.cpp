@@ -21,6 +21,9 @@ TEST(LogText, DateAndTimeTexts) {
     EXPECT_EQ(FormatLogTime(Moment(2026, 1, 2, 5, 14, 5, 9)), "14:05:09");
     EXPECT_EQ(FormatLogDate(Moment(2026, 12, 31, 4, 0, 0, 0)), "Thu Dec 31");
     EXPECT_EQ(FormatLogTime(Moment(2026, 12, 31, 4, 0, 0, 0)), "00:00:00");
+    // As "%02d" would write any field, out of range or not.
+    EXPECT_EQ(FormatLogDate(Moment(2026, 13, 105, 9, 0, 0, 0)), "Sun Jan 05");
+    EXPECT_EQ(FormatLogTime(Moment(2026, 1, 1, 0, 123, -5, -15)), "23:-5:-15");
     // The live texts have the fixed widths the clock panel relies on.
     EXPECT_EQ(std::string(LogDateText()).size(), 10u);
     EXPECT_EQ(std::string(LogTimeText()).size(), 8u);

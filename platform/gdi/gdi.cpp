@@ -560,6 +560,11 @@ std::string expandTabs(std::string_view line) {
 
 TextLine prefixed(std::string_view line, bool prefix) {
     TextLine out;
+    if (!prefix || line.find('&') == std::string_view::npos) {
+        out.text = line;
+        return out;
+    }
+    out.text.reserve(line.size());
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (prefix && line[i] == '&' && i + 1 < line.size()) {
             ++i;
@@ -608,13 +613,17 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     if (!dc || !rect)
         return 0;
     std::string_view all = textOf(text, count);
-    std::vector<std::string> raw;
+    // The lines are views of the text; only a line that tabs, wrapping or
+    // a mnemonic change is copied, so that a panel redrawn once a second
+    // (the clock's) allocates little.
+    std::string one;
+    std::vector<std::string_view> raw;
     if (format & DT_SINGLELINE) {
-        std::string one;
         for (char c : all)
             one += (c == '\r' || c == '\n') ? ' ' : c;
         raw.push_back(one);
     } else {
+        raw.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
         std::size_t start = 0;
         while (start <= all.size()) {
             std::size_t nl = all.find('\n', start);
@@ -622,21 +631,28 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
                 all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
-            raw.emplace_back(line);
+            raw.push_back(line);
             if (nl == std::string_view::npos)
                 break;
             start = nl + 1;
         }
     }
     int widthCells = (rect->right - rect->left) / kCellWidth;
+    const bool prefix = !(format & DT_NOPREFIX);
     std::vector<TextLine> lines;
-    for (auto& r : raw) {
-        std::string expanded = (format & DT_EXPANDTABS) ? expandTabs(r) : r;
-        std::vector<std::string> pieces{expanded};
-        if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE))
-            pieces = wrapWords(expanded, widthCells);
-        for (auto& p : pieces)
-            lines.push_back(prefixed(p, !(format & DT_NOPREFIX)));
+    lines.reserve(raw.size());
+    for (std::string_view r : raw) {
+        std::string expanded;
+        if (format & DT_EXPANDTABS) {
+            expanded = expandTabs(r);
+            r = expanded;
+        }
+        if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
+            for (const std::string& p : wrapWords(std::string(r), widthCells))
+                lines.push_back(prefixed(p, prefix));
+        } else {
+            lines.push_back(prefixed(r, prefix));
+        }
     }
     int height = static_cast<int>(lines.size()) * kCellHeight;
     if (format & DT_CALCRECT) {

@@ -56,12 +56,13 @@ DWORD GetWinFlags() { return WF_PMODE | WF_ENHANCED | WF_CPU486 | WF_80x87; }
 // The clock asks once a second, so the figure is read with plain calls,
 // from /proc/meminfo held open: reading it again from its start makes the
 // kernel write the figures afresh, one call where opening it each time
-// takes three.
+// takes three. MemAvailable is the third line, so only the head of the
+// text is copied out and searched.
 std::uint64_t GetFreeSpace64() {
     static const int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
-    char text[4096];
+    char text[512];
     const ssize_t n = pread(fd, text, sizeof text - 1, 0);
     if (n <= 0)
         return 0;

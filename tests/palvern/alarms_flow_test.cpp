@@ -100,6 +100,29 @@ TEST_F(Alarms, AnAlarmAtMidnightGoesOffOnceInThatMinute) {
     EXPECT_EQ(AlarmBoxes(), 2);
 }
 
+// Each tick shows the date and the time of one reading of the clock, and
+// the alarms go by that same reading: the tick at midnight shows the new
+// day beside 00:00:00 and sets off the midnight alarm.
+TEST_F(Alarms, ThePanelShowsTheDateAndTimeOfEachTick) {
+    Start("Enabled1=1\nTime1=00:00\nMessage1=Midnight\nEvent1={Tag}{}{}{}{TAGALL}\n", At(2026, 12, 31, 23, 59, 58));
+    struct Shown {
+        const char* date;
+        const char* time;
+        int boxes;
+    };
+    for (const Shown& want : {Shown{"Thu Dec 31", "23:59:58", 0}, Shown{"Thu Dec 31", "23:59:59", 0},
+                              Shown{"Fri Jan 01", "00:00:00", 1}, Shown{"Fri Jan 01", "00:00:01", 1}}) {
+        const auto date = run.harness().find(want.date);
+        const auto time = run.harness().find(want.time);
+        ASSERT_TRUE(date && time) << want.date << " " << want.time << "\n" << run.harness().text();
+        // Right-aligned: the time's eight characters end where the date's ten do.
+        EXPECT_EQ(time->second, date->second + 1) << run.harness().text();
+        EXPECT_EQ(time->first, date->first + 2) << run.harness().text();
+        EXPECT_EQ(AlarmBoxes(), want.boxes) << want.time;
+        Seconds(1);
+    }
+}
+
 TEST_F(Alarms, WhatMakesAnAlarmStaySilent) {
     // A message without an event; a disabled slot; an event without a
     // message runs without a box; a minute missed whole is not caught up.
