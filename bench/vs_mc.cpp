@@ -106,8 +106,7 @@ struct Row {
 // and stime come in ticks of 10 ms, too coarse for a start of a few
 // milliseconds) and the count of timeslices, each one a wake-up. A thread
 // that has ended is gone from /proc/PID/task, though, and its time with it:
-// the process's utime and stime keep it, so the CPU time is the larger of
-// the two.
+// the process's utime and stime keep it (CpuSecondsSinceStart).
 struct ProcessTimes {
     double cpuSeconds = -1;  // -1 when the process is gone
     long long timeslices = 0;
@@ -144,9 +143,16 @@ ProcessTimes ThreadTimes(pid_t pid) {
             times.timeslices += static_cast<long long>(slices);
         }
     }
-    if (times.cpuSeconds >= 0)
-        times.cpuSeconds = std::max(times.cpuSeconds, TickedCpuSeconds(pid));
     return times;
+}
+
+// The CPU time a process has had since it started: that of its threads
+// now, or its utime and stime when those are more. The differences of the
+// keys and idle rows take ThreadTimes alone, whose nanoseconds the ticks
+// would swallow.
+double CpuSecondsSinceStart(pid_t pid) {
+    const double live = ThreadTimes(pid).cpuSeconds;
+    return live < 0 ? live : std::max(live, TickedCpuSeconds(pid));
 }
 
 long ResidentKiB(pid_t pid) {
@@ -675,7 +681,7 @@ public:
                 }
                 const pid_t pid = m_pane.pid();
                 FigureOf(shown, program) = Figure{t};
-                FigureOf(cpu, program) = Figure{ThreadTimes(pid).cpuSeconds * 1000};
+                FigureOf(cpu, program) = Figure{CpuSecondsSinceStart(pid) * 1000};
                 const long kib = ResidentKiB(pid);
                 FigureOf(memory, program) = baseKiB[p] < 0 || kib < 0
                                                 ? Missing("no memory figure")
