@@ -1,7 +1,10 @@
 #include "platform/dos/host_changes.h"
 
+#include <sys/inotify.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace platform::dos {
@@ -40,5 +43,20 @@ struct timespec file_clock_now() {
 }
 
 std::chrono::seconds set_file_clock_ahead(std::chrono::seconds ahead) { return std::exchange(g_fileClockAhead, ahead); }
+
+bool read_waiting_events(int fd) {
+    alignas(inotify_event) char buffer[4096];
+    bool any = false;
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            any = true;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        return any;
+    }
+}
 
 }  // namespace platform::dos

@@ -12,6 +12,10 @@ namespace platform::dos {
 // never hears of (nor when the file system cannot be told).
 bool changes_are_reported(const std::filesystem::path& dir);
 
+// Reads every event waiting on the inotify descriptor `fd` (non-blocking);
+// whether there was any.
+bool read_waiting_events(int fd);
+
 // The time of day that the times of files are taken against when the layer
 // asks whether a file's last change is far enough behind it to show the
 // next one in its times.

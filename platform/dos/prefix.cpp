@@ -323,7 +323,7 @@ public:
             m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_fd < 0 || !changes_are_reported(devices))
             return;
-        drain();
+        read_waiting_events(m_fd);
         constexpr std::uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB
                                          | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
         if (m_wd >= 0)
@@ -334,28 +334,12 @@ public:
 
     // Whether nothing has changed in the directory since arm().
     bool quiet() {
-        if (m_quiet && drain())
+        if (m_quiet && read_waiting_events(m_fd))
             m_quiet = false;
         return m_quiet;
     }
 
 private:
-    // Reads every waiting event; whether there was any.
-    bool drain() {
-        alignas(inotify_event) char buffer[4096];
-        bool any = false;
-        for (;;) {
-            const ssize_t got = read(m_fd, buffer, sizeof buffer);
-            if (got > 0) {
-                any = true;
-                continue;
-            }
-            if (got < 0 && errno == EINTR)
-                continue;
-            return any;
-        }
-    }
-
     int m_fd = -1;
     int m_wd = -1;
     bool m_quiet = false;

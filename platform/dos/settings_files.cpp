@@ -162,18 +162,7 @@ private:
     bool take_events() {
         if (m_fd < 0)
             return false;
-        alignas(inotify_event) char buffer[4096];
-        bool any = false;
-        for (;;) {
-            const ssize_t got = read(m_fd, buffer, sizeof buffer);
-            if (got > 0) {
-                any = true;
-                continue;
-            }
-            if (got < 0 && errno == EINTR)
-                continue;
-            break;
-        }
+        const bool any = read_waiting_events(m_fd);
         if (any) {
             m_kept.clear();
             // A directory that went took its watch with it: watch afresh.
