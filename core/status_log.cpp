@@ -73,6 +73,7 @@ void LogWriteFailed(int handle) {
 struct StatusText {
     std::string Shown = " ";
     bool Pending = false;
+    std::string Line;  // the shown text with the blanks that fill its line
 };
 
 StatusText& Status() {
@@ -99,13 +100,26 @@ void DrawStatus() {
         return;
     // The control's own text stays empty, so the next repaint of the
     // control clears what is drawn here.
-    SetWindowText(Shell.StatusLine, "");
-    UpdateWindow(Shell.StatusLine);
+    if (GetWindowTextLength(Shell.StatusLine) != 0) {
+        SetWindowText(Shell.StatusLine, "");
+        UpdateWindow(Shell.StatusLine);
+    }
     HDC dc = GetDC(Shell.StatusLine);
     if (dc) {
         RECT area;
         GetClientRect(Shell.StatusLine, &area);
-        DrawText(dc, status.Shown.c_str(), static_cast<int>(status.Shown.size()), &area, DT_LEFT | DT_TOP);
+        // The text and blanks to the end of the line, drawn at once: the
+        // line is never blank between two texts, which a frame shown at
+        // that moment would show.
+        TEXTMETRIC metrics{};
+        GetTextMetrics(dc, &metrics);
+        const int columns = metrics.tmAveCharWidth > 0 ? area.right / metrics.tmAveCharWidth : 0;
+        std::string& line = status.Line;
+        line = status.Shown;
+        const int cells = GetTextCells(line.c_str(), static_cast<int>(line.size()));
+        if (cells < columns)
+            line.append(static_cast<std::size_t>(columns - cells), ' ');
+        DrawText(dc, line.c_str(), static_cast<int>(line.size()), &area, DT_LEFT | DT_TOP);
         ReleaseDC(Shell.StatusLine, dc);
     }
 }
