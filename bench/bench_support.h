@@ -14,7 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,14 +92,75 @@ inline double Now() {
     return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Runs argv (looked up on PATH, as words, never through a shell) with stdout
-// into the file `output` and stderr on /dev/null; returns the exit status,
-// -1 when it did not start or did not exit.
-inline int RunWithOutput(const std::vector<std::string>& args, const std::filesystem::path& output) {
+// A program's process: its CPU time and wake-ups over all its threads.
+// Both from each thread's schedstat: the time on a CPU in nanoseconds (utime
+// and stime come in ticks of 10 ms, too coarse for a start of a few
+// milliseconds) and the count of timeslices, each one a wake-up. A thread
+// that has ended is gone from /proc/PID/task, though, and its time with it:
+// the process's utime and stime keep it (CpuSecondsSinceStart).
+struct ProcessTimes {
+    double cpuSeconds = -1;  // -1 when the process is gone
+    long long timeslices = 0;
+};
+
+// utime and stime of the whole process, ended threads included.
+inline double TickedCpuSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(end + 1));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    // After the name: state is field 3, utime field 14, stime field 15.
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14)
+            utime = std::strtoull(field.c_str(), nullptr, 10);
+        if (number == 15)
+            stime = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+inline ProcessTimes ThreadTimes(pid_t pid) {
+    ProcessTimes times;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        unsigned long long ns = 0, waited = 0, slices = 0;
+        if (schedstat >> ns >> waited >> slices) {
+            times.cpuSeconds = std::max(times.cpuSeconds, 0.0) + static_cast<double>(ns) / 1e9;
+            times.timeslices += static_cast<long long>(slices);
+        }
+    }
+    return times;
+}
+
+// The CPU time a process has had since it started: that of its threads
+// now, or its utime and stime when those are more. The differences of the
+// keys and idle rows take ThreadTimes alone, whose nanoseconds the ticks
+// would swallow.
+inline double CpuSecondsSinceStart(pid_t pid) {
+    const double live = ThreadTimes(pid).cpuSeconds;
+    return live < 0 ? live : std::max(live, TickedCpuSeconds(pid));
+}
+
+// The argv of `args` for posix_spawn: views of the strings, which must
+// outlive it, and the null that ends it.
+inline std::vector<char*> ArgvOf(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+// Runs argv (looked up on PATH, as words, never through a shell) with stdout
+// into the file `output` and stderr on /dev/null; returns the exit status,
+// -1 when it did not start or did not exit.
+inline int RunWithOutput(const std::vector<std::string>& args, const std::filesystem::path& output) {
+    std::vector<char*> argv = ArgvOf(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -37,21 +37,6 @@ using namespace std::chrono_literals;
 
 std::string Quoted(const fs::path& path) { return e2e::shellQuoted(path.string()); }
 
-struct SchedStat {
-    double cpuSeconds = -1;
-    long long runs = -1;
-};
-
-// The scheduler's own figures: nanoseconds on a CPU and the number of
-// times the task was run.
-SchedStat ReadSchedStat(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-    unsigned long long cpu = 0, waited = 0, runs = 0;
-    if (!(in >> cpu >> waited >> runs))
-        return {};
-    return {static_cast<double>(cpu) / 1e9, static_cast<long long>(runs)};
-}
-
 // The calls in an `strace -f -o` record before the program first waits
 // for input with a timeout (a poll whose last argument is not 0); -1 when
 // it never does.
@@ -186,17 +171,17 @@ int main(int argc, char** argv) {
     // The program runs as the pane's own process (exec), so its pid is the pane's.
     const pid_t program = pid();
     std::this_thread::sleep_for(1s);
-    const SchedStat before = ReadSchedStat(program);
+    const bench::ProcessTimes before = bench::ThreadTimes(program);
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
-    const SchedStat after = ReadSchedStat(program);
-    if (before.runs < 0 || after.runs < 0) {
+    const bench::ProcessTimes after = bench::ThreadTimes(program);
+    if (before.cpuSeconds < 0 || after.cpuSeconds < 0) {
         std::printf("%-44s %10s\n", "idle", "n/a");
     } else {
         char what[64];
         std::snprintf(what, sizeof what, "idle CPU over %d s, ms", idleSeconds);
         std::printf("%-44s %10.2f\n", what, (after.cpuSeconds - before.cpuSeconds) * 1000);
         std::snprintf(what, sizeof what, "idle wake-ups over %d s", idleSeconds);
-        std::printf("%-44s %10lld\n", what, after.runs - before.runs);
+        std::printf("%-44s %10lld\n", what, after.timeslices - before.timeslices);
     }
     control.command("respawn-pane -k -t S 'exec cat'");
     fs::remove_all(root, ignored);

@@ -85,14 +85,10 @@ struct Figures {
     double calls = -1;
 };
 
-// The process's time on a CPU in milliseconds, from the scheduler's count in
-// nanoseconds (utime and stime come in ticks of 10 ms, too coarse here).
+// The process's time on a CPU in milliseconds, over all its threads.
 double CpuMs(pid_t pid) {
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-    unsigned long long nanoseconds = 0;
-    if (!(schedstat >> nanoseconds))
-        return -1;
-    return static_cast<double>(nanoseconds) / 1e6;
+    const double seconds = bench::ThreadTimes(pid).cpuSeconds;
+    return seconds < 0 ? -1 : seconds * 1000;
 }
 
 bool Traced(pid_t pid) {
@@ -108,10 +104,7 @@ class SyscallCount {
 public:
     SyscallCount(pid_t pid, const fs::path& output) : m_output(output) {
         const std::vector<std::string> args = {"strace", "-f", "-c", "-o", output.string(), "-p", std::to_string(pid)};
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
+        std::vector<char*> argv = bench::ArgvOf(args);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "tests/e2e/tmux_session.h"
 
 extern char** environ;
@@ -42,10 +43,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const std::vector<std::string> args = {
             "tmux", "-u", "-L", tmux.socketName(), "-f", tmux.configFile().string(), "-C", "attach", "-t", "S"};
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
+        std::vector<char*> argv = bench::ArgvOf(args);
         const bool started = posix_spawnp(&m_pid, "tmux", &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         close(down[0]);

@@ -101,60 +101,6 @@ struct Row {
     Figure peers[kPeerCount];
 };
 
-// A program's process: its CPU time and wake-ups over all its threads.
-// Both from each thread's schedstat: the time on a CPU in nanoseconds (utime
-// and stime come in ticks of 10 ms, too coarse for a start of a few
-// milliseconds) and the count of timeslices, each one a wake-up. A thread
-// that has ended is gone from /proc/PID/task, though, and its time with it:
-// the process's utime and stime keep it (CpuSecondsSinceStart).
-struct ProcessTimes {
-    double cpuSeconds = -1;  // -1 when the process is gone
-    long long timeslices = 0;
-};
-
-// utime and stime of the whole process, ended threads included.
-double TickedCpuSeconds(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::size_t end = stat.rfind(')');
-    if (end == std::string::npos)
-        return 0;
-    std::istringstream fields(stat.substr(end + 1));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    // After the name: state is field 3, utime field 14, stime field 15.
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number == 14)
-            utime = std::strtoull(field.c_str(), nullptr, 10);
-        if (number == 15)
-            stime = std::strtoull(field.c_str(), nullptr, 10);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-ProcessTimes ThreadTimes(pid_t pid) {
-    ProcessTimes times;
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream schedstat(task.path() / "schedstat");
-        unsigned long long ns = 0, waited = 0, slices = 0;
-        if (schedstat >> ns >> waited >> slices) {
-            times.cpuSeconds = std::max(times.cpuSeconds, 0.0) + static_cast<double>(ns) / 1e9;
-            times.timeslices += static_cast<long long>(slices);
-        }
-    }
-    return times;
-}
-
-// The CPU time a process has had since it started: that of its threads
-// now, or its utime and stime when those are more. The differences of the
-// keys and idle rows take ThreadTimes alone, whose nanoseconds the ticks
-// would swallow.
-double CpuSecondsSinceStart(pid_t pid) {
-    const double live = ThreadTimes(pid).cpuSeconds;
-    return live < 0 ? live : std::max(live, TickedCpuSeconds(pid));
-}
-
 long ResidentKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
@@ -681,7 +627,7 @@ public:
                 }
                 const pid_t pid = m_pane.pid();
                 FigureOf(shown, program) = Figure{t};
-                FigureOf(cpu, program) = Figure{CpuSecondsSinceStart(pid) * 1000};
+                FigureOf(cpu, program) = Figure{bench::CpuSecondsSinceStart(pid) * 1000};
                 const long kib = ResidentKiB(pid);
                 FigureOf(memory, program) = baseKiB[p] < 0 || kib < 0
                                                 ? Missing("no memory figure")
@@ -723,7 +669,7 @@ public:
             std::vector<double> times[kProgramCount];
             double cpuBefore[kProgramCount];
             for (int p = 0; p < kProgramCount; ++p)
-                cpuBefore[p] = ThreadTimes(panes[p]->pid()).cpuSeconds;
+                cpuBefore[p] = bench::ThreadTimes(panes[p]->pid()).cpuSeconds;
             for (int i = 0; i < b.o.keyCount; ++i)
                 for (int p = 0; p < kProgramCount; ++p)
                     if (up[p])
@@ -740,7 +686,7 @@ public:
                 }
                 FigureOf(median, program) = Figure{Median(times[p])};
                 FigureOf(p90, program) = Figure{P90(times[p])};
-                FigureOf(cpu, program) = Figure{(ThreadTimes(panes[p]->pid()).cpuSeconds - cpuBefore[p]) * 1000
+                FigureOf(cpu, program) = Figure{(bench::ThreadTimes(panes[p]->pid()).cpuSeconds - cpuBefore[p]) * 1000
                                                 / static_cast<double>(b.o.keyCount)};
             }
             rows.insert(rows.end(), {median, p90, cpu});
@@ -748,13 +694,13 @@ public:
         if (idle) {
             Row cpu{"idle " + std::to_string(b.o.idleSeconds) + " s, CPU time", "ms", "", {}, {}};
             Row wakes{"  wake-ups (timeslices)", "count", "", {}, {}};
-            ProcessTimes before[kProgramCount];
+            bench::ProcessTimes before[kProgramCount];
             for (int p = 0; p < kProgramCount; ++p)
-                before[p] = ThreadTimes(panes[p]->pid());
+                before[p] = bench::ThreadTimes(panes[p]->pid());
             std::this_thread::sleep_for(std::chrono::seconds(b.o.idleSeconds));
             for (int p = 0; p < kProgramCount; ++p) {
                 const auto program = static_cast<Program>(p);
-                const ProcessTimes after = ThreadTimes(panes[p]->pid());
+                const bench::ProcessTimes after = bench::ThreadTimes(panes[p]->pid());
                 if (!up[p] || before[p].cpuSeconds < 0 || after.cpuSeconds < 0) {
                     FigureOf(cpu, program) = Missing(std::string(kProgramNames[p]) + " was not up");
                     continue;
