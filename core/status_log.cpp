@@ -136,32 +136,37 @@ void DrawPendingStatus() {
         DrawStatus();
 }
 
+enum class Passing { No, Yes };
+
+// Formats the text, draws it (a passing one only when a frame is due, else
+// with the next round of messages) and logs it; its length.
+int ShowFormattedStatus(Passing passing, const char* format, std::va_list args) {
+    const int length = FormatStatus(format, args);
+    if (length < 0)
+        return 0;
+    if (passing == Passing::No || IsFrameDue())
+        DrawStatus();
+    else
+        Status().Pending = true;
+    LogStatus(length);
+    return length;
+}
+
 }  // namespace
 
 int ShowStatus(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    const int length = FormatStatus(format, args);
+    const int length = ShowFormattedStatus(Passing::No, format, args);
     va_end(args);
-    if (length < 0)
-        return 0;
-    DrawStatus();
-    LogStatus(length);
     return length;
 }
 
 int ShowPassingStatus(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    const int length = FormatStatus(format, args);
+    const int length = ShowFormattedStatus(Passing::Yes, format, args);
     va_end(args);
-    if (length < 0)
-        return 0;
-    if (IsFrameDue())
-        DrawStatus();
-    else
-        Status().Pending = true;
-    LogStatus(length);
     return length;
 }
 
